@@ -1,0 +1,61 @@
+// A growable list of object pointers: ten entries inside the list, more in an
+// engine block. It can be sorted by a key and searched by key with a one-entry
+// cache of the last hit.
+#pragma once
+
+#include <cstdint>
+
+namespace qleng {
+
+class object_list {
+public:
+  using key_function = int32_t (*)(const void* entry);
+
+  object_list() = default;
+  object_list(const object_list&) = delete;
+  object_list& operator=(const object_list&) = delete;
+  virtual ~object_list();
+
+  virtual void append(void* entry);
+  virtual void add_if_absent(void* entry);
+
+  void reserve(int32_t n);
+  // Appends every entry of other; a failure restores the count and passes on.
+  void append_all(const object_list& other);
+  void* remove_at(int32_t i);
+  // Stores at i (below the capacity); an index at or past the count makes the
+  // count i + 1.
+  void set(int32_t i, void* entry);
+  void* pop();
+  void free();
+  // Every entry up to the capacity becomes null, and the count the capacity.
+  void clear();
+  template <class Function>
+  void for_each(Function&& function) const {
+    for (int32_t i = 0; i < count_; ++i) function(entries_[i]);
+  }
+  void sort_by_key(key_function key);
+  void* find_by_key(int32_t key, key_function key_of);
+
+  bool contains(const void* entry) const;
+  int32_t count() const { return count_; }
+  int32_t capacity() const { return capacity_; }
+  int32_t last_found() const { return last_found_; }
+  void* at(int32_t i) const { return entries_[i]; }
+  template <class T>
+  T* at(int32_t i) const {
+    return static_cast<T*>(entries_[i]);
+  }
+
+  static constexpr int32_t inline_capacity = 10;
+
+private:
+  void* inline_entries_[inline_capacity] = {};
+  void** entries_ = nullptr;
+  void** block_ = nullptr;
+  int32_t capacity_ = 0;
+  int32_t count_ = 0;
+  int32_t last_found_ = 0;
+};
+
+}  // namespace qleng

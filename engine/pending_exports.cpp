@@ -1,0 +1,92 @@
+// Entry points of the interface whose implementations are not in this build
+// yet. Each answers the engine's "not available" code, or the failure answer
+// of its own convention where its result is a count, a handle or a pointer;
+// none reports success. An implementation replaces its entry here.
+#include "engine_codes.h"
+#include "qleng.h"
+
+using qleng::code_not_available;
+
+extern "C" {
+
+QLENG_API int32_t read_world(void*, char*, int32_t) { return code_not_available; }
+
+QLENG_API int32_t run_world(void*, void*, void*, int32_t, void*, qleng_progress_fn,
+                            int32_t* status) {
+  if (status != nullptr) {
+    for (int i = 0; i < 13; ++i) status[i] = 0;
+    status[0] = code_not_available;
+    status[1] = -1;
+    status[2] = -1;
+  }
+  return code_not_available;
+}
+
+QLENG_API int32_t load_hist(void*, void*) { return code_not_available; }
+
+QLENG_API int32_t parse_equation(char*, int32_t*, qleng_kmsr*, double*, int32_t*, void**) {
+  return code_not_available;
+}
+
+QLENG_API int32_t execute_program(int32_t, void*, void*, intptr_t, double*) {
+  return code_not_available;
+}
+
+QLENG_API int32_t area_cofm(double*, int32_t, double*, double*, double*) {
+  return code_not_available;
+}
+
+QLENG_API int32_t gaussjfull(double**, double*, int32_t*, int32_t, int32_t, int32_t*, int32_t*,
+                             int32_t) {
+  return code_not_available;
+}
+
+// No result to carry the code: the solution is left as it was.
+QLENG_API void gaussback(double**, double*, double*, int32_t*, int32_t, int32_t, int32_t) {}
+
+QLENG_API void* EngineNewSpline(qleng_spline_type) { return nullptr; }
+
+QLENG_API void EngineDeleteSpline(void*) {}
+
+QLENG_API int32_t EngineSetSplineType(void*, qleng_spline_type) { return -1; }
+
+QLENG_API int32_t EngineSetSplinePoints(void*, int32_t, double*) { return -1; }
+
+QLENG_API int32_t EngineCurvPolySetSplinePoints(void*, int32_t, double*) { return -1; }
+
+QLENG_API int32_t EngineSplineNearestPoint(void*, double*, double, double*, int16_t*, double*,
+                                           double*, double*) {
+  return -1;
+}
+
+QLENG_API int32_t EngineSplinePointInside(void*, double*, double) { return -3; }
+
+QLENG_API int32_t EngineSplineBoundingBox(void*, double*, double*, double*, double*) {
+  return -1;
+}
+
+QLENG_API int32_t EngineSplineExtrapolate(void*, double, double, double, double, double*) {
+  return -1;
+}
+
+QLENG_API int32_t EngineSplineInterpolateDerivs(void*, double*, double*, double*, int32_t, double,
+                                                double, double, double, double, int16_t*, double*,
+                                                double*, int16_t) {
+  return -1;
+}
+
+QLENG_API int32_t EngineSplineInterpolate5(void*, double*, int32_t, double, double, double, double,
+                                           double, int16_t*, double*, double*, int16_t) {
+  return -1;
+}
+
+QLENG_API int32_t EngineSplineInterpolate6(void*, double*, int32_t, double, double, double, double,
+                                           double, double, int16_t*, double*, double*, int16_t) {
+  return -1;
+}
+
+QLENG_API int32_t EngineSplineQuickInterpolate(void*, double*, int32_t) { return -1; }
+
+QLENG_API double* EngineSplineAt(void*, double, double*, double*, double*) { return nullptr; }
+
+}  // extern "C"
