@@ -90,4 +90,15 @@ auto guarded_pass_on(Body&& body, Cleanup&& cleanup) -> decltype(body()) {
   });
 }
 
+// The outermost layer of an export: nothing may leave it as an exception, so
+// an unexpected one ends the call with the given result.
+template <class Result, class Body>
+Result export_boundary(Result fallback, Body&& body) {
+  try {
+    return std::forward<Body>(body)();
+  } catch (...) {
+    return fallback;
+  }
+}
+
 }  // namespace qleng

@@ -1,6 +1,4 @@
 // The world functions of the library interface.
-#include <exception>
-
 #include "engine_error.h"
 #include "engine_progress.h"
 #include "engine_startup.h"
@@ -10,17 +8,6 @@
 using namespace qleng;
 
 namespace {
-
-// Nothing may leave an export as an exception: an unexpected one ends the call
-// with the given result.
-template <class Body, class Result>
-Result export_boundary(Result fallback, Body&& body) {
-  try {
-    return body();
-  } catch (...) {
-    return fallback;
-  }
-}
 
 void destroy_engine_parts() {
   if (engine.registry != nullptr) engine.registry->destroy(true);
@@ -89,8 +76,14 @@ QLENG_API int32_t init_engine(void) {
   });
 }
 
+// Worlds still in slots are freed first: they give their objects back to the
+// registry, and a handle kept past free_engine would name a world whose
+// registry is gone.
 QLENG_API int32_t free_engine(void) {
   return export_boundary(int32_t{0}, [] {
+    for (int32_t slot = 1; slot <= world_slot_count; ++slot) {
+      if (engine.slots[slot] != nullptr) free_world(handle_of_slot(slot));
+    }
     destroy_engine_parts();
     return int32_t{0};
   });

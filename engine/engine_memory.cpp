@@ -7,9 +7,23 @@
 
 namespace qleng {
 
+namespace {
+
+int32_t allocation_budget = -1;
+
+void* allocate(std::size_t bytes) {
+  if (allocation_budget == 0) return nullptr;
+  if (allocation_budget > 0) --allocation_budget;
+  return std::malloc(bytes == 0 ? 1 : bytes);
+}
+
+}  // namespace
+
+void set_allocation_budget(int32_t n) { allocation_budget = n; }
+
 void* try_alloc_block(std::size_t bytes) {
   if (bytes > static_cast<std::size_t>(block_limit)) return nullptr;
-  return std::malloc(bytes == 0 ? 1 : bytes);
+  return allocate(bytes);
 }
 
 void* alloc_block(std::size_t bytes) {
@@ -22,7 +36,7 @@ void* alloc_elements(std::size_t count, std::size_t element_size, std::size_t co
   if (count > static_cast<std::size_t>(element_limit(counted_size))) {
     raise_error(code_out_of_memory);
   }
-  void* block = std::malloc(count == 0 ? 1 : count * element_size);
+  void* block = allocate(count * element_size);
   if (block == nullptr) raise_error(code_out_of_memory);
   return block;
 }

@@ -28,6 +28,10 @@ inline constexpr int32_t element_limit(std::size_t counted_size) {
 void* try_alloc_block(std::size_t bytes);
 
 void free_block(void* block);
+
+// For tests of memory exhaustion: after n more engine blocks every allocation
+// fails, until the budget is lifted with a negative n.
+void set_allocation_budget(int32_t n);
 void* handle_ptr(void* handle);
 void* lock_handle(void* handle);
 void unlock_handle(void* handle);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine_error.h"
+#include "engine_memory.h"
 #include "qleng.h"
 #include "world_slots.h"
 
@@ -129,6 +130,37 @@ TEST_F(Exports, EntriesNotInThisBuildReportNotAvailable) {
   EXPECT_EQ(run_world(w, nullptr, nullptr, 0, nullptr, nullptr, status), QLENG_NOT_AVAILABLE);
   EXPECT_EQ(status[0], QLENG_NOT_AVAILABLE);
   EXPECT_EQ(status[12], 0);
+}
+
+TEST_F(Exports, OutOfMemoryLeavesNoHalfBuiltState) {
+  EXPECT_EQ(free_engine(), 0);
+  for (int32_t budget : {0, 1}) {  // the registry, then the formula system fails
+    set_allocation_budget(budget);
+    EXPECT_EQ(init_engine(), 1202) << budget;
+    set_allocation_budget(-1);
+    EXPECT_EQ(engine.registry, nullptr);
+    EXPECT_EQ(engine.formula_system, nullptr);
+  }
+  ASSERT_EQ(init_engine(), 0);
+
+  set_allocation_budget(0);
+  EXPECT_EQ(new_world(), nullptr);
+  set_allocation_budget(1);  // the world, but not its reserve block: still built
+  void* w = new_world();
+  set_allocation_budget(-1);
+  EXPECT_EQ(slot(w), 1u);
+  EXPECT_EQ(engine.slots[1]->reserve_block, nullptr);
+  EXPECT_EQ(engine.registry->lock_flag(), 0);
+}
+
+TEST_F(Exports, FreeEngineFreesTheWorldsLeftInSlots) {
+  new_world();
+  void* held = new_world();
+  select_world(held);
+  release_world(held, release_hold);
+  EXPECT_EQ(free_engine(), 0);
+  for (int32_t s = 1; s <= world_slot_count; ++s) EXPECT_EQ(engine.slots[s], nullptr);
+  EXPECT_EQ(engine.held_count, 0);
 }
 
 TEST(SuggestExternalDt, TableStepAndSpeedLimit) {
