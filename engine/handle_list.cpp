@@ -34,7 +34,7 @@ void handle_list::reserve(int32_t n) {
 }
 
 void handle_list::get(int32_t i, void* out) const {
-  assert(i >= 0 && i < count_);
+  assert(i >= 0 && i < capacity_);
   copy_bytes(out, element(i), element_size_);
 }
 
