@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "res_compiler.h"
+
+using rescomp::CompileError;
+using rescomp::ResCompiler;
+
+namespace {
+
+std::vector<uint8_t> CompileOne(const std::string& text) {
+  ResCompiler c;
+  c.CompileText(text, "test.res");
+  auto entries = c.Entries();
+  EXPECT_EQ(entries.size(), 1u);
+  return entries.empty() ? std::vector<uint8_t>{} : entries[0].data;
+}
+
+TEST(ResourceCompiler, StandardKindsCompileToTheirDocumentedLayouts) {
+  using B = std::vector<uint8_t>;
+  EXPECT_EQ(CompileOne("menu 1 { popup \"&F\" { item \"A\" 258 checked; separator } }"),
+            (B{0, 1, 0, 0x10, 0, 0, 0, 2, '&', 'F', 0, 2, 0, 8, 1, 2, 0, 1, 'A', 8, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(CompileOne("accelerators 1 { key \"Ctrl+Shift+z\" 7; key \"F12\" 8 }"),
+            (B{0, 2, 0, 13, 0, 'Z', 0, 7, 0, 1, 0, 0x7B, 0, 8}));
+  EXPECT_EQ(CompileOne("toolbar 1 size 16 15 { button 5 separator }"), (B{0, 1, 0, 16, 0, 15, 0, 2, 0, 5, 0, 0}));
+  EXPECT_EQ(CompileOne("cursor 1 hotspot 1 0 { row \"#_\" }"),
+            (B{0, 1, 0, 0, 'K', 'N', 'P', 'X', 0, 2, 0, 1, 0, 0, 0, 0xFF, 0, 0, 0, 0}));
+  EXPECT_EQ(CompileOne("resource 'abcd' 1 { list32 int8 { -1 2 } float 1 }"),
+            (B{0, 0, 0, 2, 0xFF, 2, 0x3F, 0x80, 0, 0}));
+}
+
+TEST(ResourceCompiler, FaultsNameTheFileAndLine) {
+  struct Case { const char* text; const char* message; };
+  Case cases[] = {
+      {"resource 'STRD' 1 {\n int16 70000 }", "test.res:2: number 70000 is outside"},
+      {"resource 'STRD' 1 { pstring \"unterminated }", "test.res:1: unterminated text"},
+      {"resource 'STRD' 1 { int16 1 }\nresource 'STRD' 1 { int16 2 }", "test.res:2: resource defined twice"},
+      {"menu \"m\" {}\nmenu \"M\" {}", "test.res:2: resource defined twice"},
+      {"bitmap 1 { row \"#.\" row \"#\" }", "same width"},
+      {"bitmap 1 { row \"#x\" }", "no colour named 'x'"},
+      {"resource 'STRD' 70000 { }", "outside"},
+      {"resource 'ABC' 1 { fourcc 'ABC' }", "four characters"},
+      {"accelerators 1 { key \"Hyper+A\" 1 }", "unknown key modifier"},
+      {"resource 'X' 1 { file \"missing.bin\" }", "cannot read"},
+      {"frobnicate 1", "unknown statement 'frobnicate'"},
+      {"resource 'X' 1 { hex \"ABC\" }", "pairs of hexadecimal digits"},
+  };
+  for (const Case& c : cases) {
+    ResCompiler compiler;
+    try {
+      compiler.CompileText(c.text, "test.res");
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const CompileError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(ResourceCompiler, IncludesFilesBesideTheSource) {
+  ResCompiler c;
+  c.CompileFile(std::string(PLATFORM_FIXTURES) + "/second.res");
+  c.CompileText("resource 'RAW' 1 { file \"second.res\" }", std::string(PLATFORM_FIXTURES) + "/inline.res");
+  ASSERT_EQ(c.Entries().size(), 2u);
+  EXPECT_EQ(c.Inputs().size(), 2u);
+  EXPECT_EQ(c.Entries()[0].data[0], '#');
+}
+
+}  // namespace
