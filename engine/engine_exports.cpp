@@ -1,6 +1,5 @@
 // The world functions of the library interface.
 #include "engine_error.h"
-#include "engine_progress.h"
 #include "engine_startup.h"
 #include "qleng.h"
 #include "world_slots.h"
@@ -21,20 +20,6 @@ int32_t first_free_slot() {
     if (engine.slots[slot] == nullptr) return slot;
   }
   return 0;
-}
-
-// The body of an export that works on one world and has no failure path.
-template <class Work>
-int32_t on_world(void* handle, release_mode mode, Work&& work) {
-  return export_boundary(int32_t{0}, [&] {
-    set_progress_callback(nullptr);
-    world* w = world_of_handle(handle);
-    if (w == nullptr) return int32_t{0};
-    select_world(handle);
-    work(*w);
-    release_world(handle, mode);
-    return int32_t{0};
-  });
 }
 
 double table_step(double size) {
@@ -125,11 +110,11 @@ QLENG_API int32_t free_world(void* handle) {
 }
 
 QLENG_API int32_t clear_world(void* handle) {
-  return on_world(handle, release_free_lock, [](world& w) { w.clear(); });
+  return world_call(handle, release_free_lock, [](world& w) { w.clear(); });
 }
 
 QLENG_API int32_t unlock_world(void* handle) {
-  return on_world(handle, release_free_lock, [](world& w) { w.release_run(); });
+  return world_call(handle, release_free_lock, [](world& w) { w.release_run(); });
 }
 
 QLENG_API int32_t suggest_external_dt(const double* size, int32_t count, const double* speed,

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
+#include "engine_error.h"
 #include "engine_object.h"
+#include "engine_progress.h"
 #include "world.h"
 
 namespace qleng {
@@ -46,5 +48,44 @@ void release_world(void* handle, release_mode mode);
 
 // Empties every slot and clears every held flag.
 void empty_world_slots();
+
+// The shape of a world export with no failure path: clears the progress
+// callback, selects the world, runs work(world) and releases with mode; a
+// handle without a world does nothing. Answers 0.
+template <class Work>
+int32_t world_call(void* handle, release_mode mode, Work&& work) {
+  return export_boundary(int32_t{0}, [&] {
+    set_progress_callback(nullptr);
+    world* w = world_of_handle(handle);
+    if (w == nullptr) return int32_t{0};
+    select_world(handle);
+    work(*w);
+    release_world(handle, mode);
+    return int32_t{0};
+  });
+}
+
+// The shape of a guarded world export: as world_call, with work(world) under
+// an error frame; the slot is released with mode after success and failure
+// alike. Answers 0 or the recorded code, and no_world for a handle without a
+// world.
+template <class Work>
+int32_t guarded_world_call(void* handle, release_mode mode, int32_t no_world, Work&& work) {
+  return export_boundary(int32_t{code_out_of_memory}, [&] {
+    set_progress_callback(nullptr);
+    world* w = world_of_handle(handle);
+    if (w == nullptr) return no_world;
+    select_world(handle);
+    const int32_t result = guarded(
+        [&] {
+          work(*w);
+          return int32_t{0};
+        },
+        [] { return raise_error(raise_query); });
+    release_world(handle, mode);
+    set_progress_callback(nullptr);
+    return result;
+  });
+}
 
 }  // namespace qleng

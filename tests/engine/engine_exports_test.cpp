@@ -101,24 +101,31 @@ TEST_F(Exports, HeldFlagsKeepTheSharedPartsLockedUntilTheLastRelease) {
   EXPECT_EQ(engine.formula_system->lock_flag(), 0);
 }
 
-TEST_F(Exports, FailureInsideAGuardedSectionReturnsItsCodeAndTheEngineStaysUsable) {
+TEST_F(Exports, FailureInsideAGuardedWorldCallReturnsItsCodeAndTheEngineStaysUsable) {
   void* w = new_world();
-  select_world(w);
-  const int32_t code = guarded(
-      [] {
-        raise_error(1340, 12);
-        return int32_t{0};
-      },
-      [&] {
-        release_world(w, release_free_lock);
-        int32_t status[3];
-        return get_error(status);
-      });
-  EXPECT_EQ(code, 1340);
+  world* built = engine.slots[slot(w)];
+  // The shape of read_world: released after a failure as after success.
+  EXPECT_EQ(guarded_world_call(w, release_free_lock, -5, [](world&) { raise_error(1340, 12); }),
+            1340);
   EXPECT_EQ(error_frame_head(), nullptr);
-  EXPECT_EQ(engine.slots[slot(w)]->lock_flag(), 0);
+  EXPECT_EQ(built->lock_flag(), 0);
   EXPECT_EQ(engine.registry->lock_flag(), 0);
+  EXPECT_EQ(engine.current_world, nullptr);
   raise_error(raise_clear);
+
+  // The shape of load_hist: the world stays held after a failure.
+  EXPECT_EQ(guarded_world_call(w, release_hold, -5, [](world&) { raise_error(1201); }), 1201);
+  EXPECT_EQ(engine.held[slot(w)], 1);
+  EXPECT_EQ(built->lock_flag(), 1);
+  EXPECT_EQ(engine.registry->lock_flag(), 1);
+  raise_error(raise_clear);
+
+  EXPECT_EQ(guarded_world_call(w, release_free_lock, -5, [](world& inside) {
+              EXPECT_EQ(&inside, engine.current_world);
+            }),
+            0);
+  EXPECT_EQ(engine.held_count, 0);
+  EXPECT_EQ(guarded_world_call(handle_of_slot(9), release_free_lock, -5, [](world&) {}), -5);
   EXPECT_EQ(clear_world(w), 0);
   EXPECT_NE(new_world(), nullptr);
 }
