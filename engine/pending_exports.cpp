@@ -32,10 +32,6 @@ QLENG_API int32_t execute_program(int32_t, void*, void*, intptr_t, double*) {
   return code_not_available;
 }
 
-QLENG_API int32_t area_cofm(double*, int32_t, double*, double*, double*) {
-  return code_not_available;
-}
-
 QLENG_API int32_t gaussjfull(double**, double*, int32_t*, int32_t, int32_t, int32_t*, int32_t*,
                              int32_t) {
   return code_not_available;
