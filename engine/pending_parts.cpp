@@ -1,5 +1,5 @@
 // Stand-ins for the parts init_engine builds whose implementations are not in
-// this build yet: an empty registry, an empty formula system, no constants.
+// this build yet: an empty formula system, no constants.
 // An implementation replaces its stand-in here.
 #include "engine_startup.h"
 
@@ -8,8 +8,6 @@ namespace qleng {
 namespace {
 class empty_engine_part : public engine_object {};
 }  // namespace
-
-engine_object* create_engine_registry() { return alloc_object<empty_engine_part>(); }
 
 engine_object* create_engine_formula_system() { return alloc_object<empty_engine_part>(); }
 
