@@ -1,0 +1,36 @@
+// Resources by four-character type and number from the three resource
+// libraries (searched first, second and third) and then the program itself;
+// each comes back as a private copy in a handle that the caller releases.
+// String lists ('STRD') and command names ('CmdN') are read here too.
+#pragma once
+
+#include <cstdint>
+
+#include "Handle.h"
+#include "PString.h"
+#include "platform/windef.h"
+
+void SetResourceLibrary1(platform::HMODULE library);
+void SetResourceLibrary2(platform::HMODULE library);
+void SetResourceLibrary3(platform::HMODULE library);
+platform::HMODULE GetResourceLibrary1();
+platform::HMODULE GetResourceLibrary2();
+platform::HMODULE GetResourceLibrary3();
+
+// A copy of the first resource of the type and number, or null.
+Handle GetResource(uint32_t type, int16_t number);
+inline void ReleaseResource(Handle resource) { DisposeHandle(resource); }
+// Every resource is already a private copy.
+inline void AddResource(Handle) {}
+inline void DetachResource(Handle) {}
+inline int16_t ResError() { return 0; }
+
+// Item of a 'STRD' list; falls back to the string resource list + item.
+void GetStringListItem(Str255& destination, int16_t list, int16_t item);
+
+// The name of a command: its 'CmdN' resource, else its menu item's text.
+void GetCmdName(int16_t command, Str255& destination);
+// The menu bar's text of a command identifier, for GetCmdName; the menus
+// install it. It answers whether the identifier has an item.
+using MenuItemTextSource = bool (*)(int32_t identifier, Str255& text);
+void SetMenuItemTextSource(MenuItemTextSource source);
