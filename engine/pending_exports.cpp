@@ -32,14 +32,6 @@ QLENG_API int32_t execute_program(int32_t, void*, void*, intptr_t, double*) {
   return code_not_available;
 }
 
-QLENG_API int32_t gaussjfull(double**, double*, int32_t*, int32_t, int32_t, int32_t*, int32_t*,
-                             int32_t) {
-  return code_not_available;
-}
-
-// No result to carry the code: the solution is left as it was.
-QLENG_API void gaussback(double**, double*, double*, int32_t*, int32_t, int32_t, int32_t) {}
-
 QLENG_API void* EngineNewSpline(qleng_spline_type) { return nullptr; }
 
 QLENG_API void EngineDeleteSpline(void*) {}
