@@ -94,8 +94,9 @@ int32_t polygon_properties(const double* xy, int32_t n, double& area, double& mo
     vec2_scale(t.centre, t.area, weighted);
     vec2_add(m, weighted, m);
   }
-  // Collinear points bound no area and have no centre.
-  if (a == 0.0) return circle_replacement(p, area, moment);
+  // Collinear points bound no area and have no centre; neither has an area
+  // too small to divide by.
+  if (!std::isfinite(1.0 / a)) return circle_replacement(p, area, moment);
   vec2_scale(m, 1.0 / a, m);
 
   double j = 0.0;

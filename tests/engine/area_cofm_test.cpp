@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine_codes.h"
@@ -75,6 +76,15 @@ TEST(AreaCofm, PolygonsThatAreNotSimpleBecomeTheirCircle) {
     EXPECT_EQ(p.centre[0], -7.0);
     EXPECT_EQ(p.centre[1], -7.0);
   }
+}
+
+TEST(AreaCofm, AreaTooSmallToDivideByIsNotSimple) {
+  // Found by fuzzing: the area underflows to a denormal whose inverse is
+  // infinite, which made the centre not a number.
+  const properties p = area_of({0, 0, 1e-160, 0, 0, 1e-160});
+  EXPECT_EQ(p.result, qleng::code_not_simple);
+  EXPECT_TRUE(std::isfinite(p.area) && std::isfinite(p.moment));
+  EXPECT_EQ(p.centre[0], -7.0);
 }
 
 }  // namespace
