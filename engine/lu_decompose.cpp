@@ -43,6 +43,8 @@ int32_t lu_decompose(double** a, int32_t n, int32_t* pivots, double* scale) {
         pivot_row = i;
       }
     }
+    // The scales travel with their rows, so that the pivot is judged by the
+    // scale of its own row.
     if (pivot_row != j) {
       std::swap_ranges(a[j], a[j] + n, a[pivot_row]);
       std::swap(scale[j], scale[pivot_row]);

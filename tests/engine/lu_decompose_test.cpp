@@ -54,6 +54,20 @@ TEST(LuDecompose, SolvesRandomSystemsAcrossBlocks) {
   }
 }
 
+TEST(LuDecompose, PivotIsJudgedByItsOwnRowsScale) {
+  // Row 1 becomes the first pivot; judged by the scale of the row it replaced
+  // (1e-15) this regular matrix would count as singular.
+  square m({{0, 1e15}, {1, 0}});
+  std::vector<int32_t> pivots(2);
+  std::vector<double> scale(2);
+  ASSERT_EQ(lu_decompose(m.a, 2, pivots.data(), scale.data()), 0);
+  EXPECT_EQ(pivots[0], 1);
+  double b[2] = {2e15, 3};
+  lu_solve(m.a, 2, pivots.data(), b);
+  EXPECT_DOUBLE_EQ(b[0], 3.0);
+  EXPECT_DOUBLE_EQ(b[1], 2.0);
+}
+
 TEST(LuDecompose, SingularMatrices) {
   std::vector<int32_t> pivots(3);
   std::vector<double> scale(3);
