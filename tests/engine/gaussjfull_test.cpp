@@ -154,6 +154,14 @@ TEST(Gaussjfull, PivotSearchWidensBeyondDependentPriorityRows) {
   const auto sol = s.solve(2);
   EXPECT_EQ(sol.rank, 2);
   EXPECT_EQ(sol.priority, 1);
+
+  // The widened search takes its pivot from column 4 of three rows: the right
+  // side, three entries long, is permuted only within its own rows.
+  system wide({{1, 1, 0, 0, 0}, {2, 2, 0, 0, 0}, {0, 0, 0, 1, 3}}, {1, 2, 3});
+  const auto wide_sol = wide.solve(2);
+  EXPECT_EQ(wide_sol.rank, 2);
+  EXPECT_EQ(wide.pivots[1], 4);
+  EXPECT_LT(wide.residual(wide_sol.x, {1, 2, 3}), 1e-12);
 }
 
 void stop_at_once(int32_t* stop, double*, double*, double*) { *stop = 1; }
