@@ -1,0 +1,95 @@
+// The event-handler chain: every request that is not a window message (keys,
+// menu commands, menu set-up, item events, idle time, command objects) goes to
+// the current target and is handed down the chain until a handler answers it.
+#pragma once
+
+#include <climits>
+#include <cstdint>
+
+#include "TObject.h"
+
+class TCommand;
+class TEventHandler;
+class TObjectList;
+
+// A Toolbox event as the key and tracking code receive it.
+struct EventRecord {
+  int16_t what = 0;
+  int32_t message = 0;
+  int32_t when = 0;
+  int32_t where = 0;  // packed point
+  int16_t modifiers = 0;
+};
+
+// What the handler and command bases need of the application object. The
+// application shell installs it at start-up; without one, handlers and
+// commands work alone.
+class TApplicationContext {
+public:
+  virtual ~TApplicationContext() = default;
+  virtual TEventHandler* GetTarget() const = 0;
+  virtual void SetTarget(TEventHandler* handler) = 0;
+  // The application's own handler part, the end of every chain.
+  virtual TEventHandler* GetHandlerPart() = 0;
+  // The queue of posted commands, or null.
+  virtual TObjectList* GetCommandQueue() = 0;
+  // Fetches a pending event of the mask (7: a mouse-up); answers whether one was there.
+  virtual bool GetNextEvent(int16_t /*mask*/, EventRecord* /*event*/) { return false; }
+  virtual void ClearUserActionFlag() {}
+};
+
+void SetApplicationContext(TApplicationContext* application);
+TApplicationContext* GetApplicationContext();
+
+class TEventHandler : public TObject {
+  ZN_CLASS_ID(TObject, 318)
+
+public:
+  static constexpr int32_t kNoIdle = INT_MAX;
+  using ChainFunction = void (*)(TEventHandler* handler, void* data);
+
+  TEventHandler() = default;
+  ~TEventHandler() override;
+
+  void IEventHandler(TEventHandler* next);
+
+  virtual void ChainNotify();
+  virtual bool DoIdle(int16_t phase);
+  virtual int16_t DoKeyDown(int16_t character, int32_t keyData, EventRecord* event);
+  virtual int16_t DoCommandKey(int16_t character, int32_t keyData);
+  virtual int32_t HandleScriptEvent(int32_t a, int32_t b, int32_t c);
+  virtual void ChainNotifyWith(int32_t value);
+  virtual TCommand* DoMenuCommand(int16_t command);
+  virtual void DoSetupMenus();
+  virtual void DoItemEvent(TObject* source, int16_t eventCode);
+  virtual void CommitLastCommand();
+  virtual TCommand* GetLastCommand();
+  virtual TCommand* GetNextCommand();
+  virtual void PerformCommand(TCommand* command);
+  virtual void PostCommand(TCommand* command);
+  virtual void ChainRelay();
+
+  TEventHandler* SetNextHandler(TEventHandler* next);
+  TEventHandler* GetNextHandler() const { return fNextHandler; }
+  TEventHandler* RemoveFromChain(TEventHandler* head);
+  void ForEachInChain(ChainFunction function, void* data);
+  void TargetChanged(int16_t /*losing*/, int16_t /*gaining*/) {}
+
+  int32_t fIdleFreq = kNoIdle;
+  int32_t fLastIdle = 0;
+
+  template <class F>
+  void ForEachInChainDo(F&& f) {
+    ForEachInChain([](TEventHandler* h, void* d) { (*static_cast<F*>(d))(h); }, &f);
+  }
+
+private:
+  TEventHandler* fNextHandler = nullptr;
+};
+
+// One idle pass over a chain at tick `now`: each due handler gets DoIdle
+// (phase); nextInterval is lowered to the ticks until the next handler is due.
+void IdleChain(TEventHandler* head, int16_t phase, int32_t now, int32_t& nextInterval);
+
+// Deletes a command that reached the end of a chain when it asks for that.
+void DropCommand(TCommand* command);

@@ -1,0 +1,50 @@
+#include "ToolboxSubstitutes.h"
+
+#include <cstring>
+#include <new>
+
+#include "GetResource.h"
+#include "TCollection.h"
+#include "ZNException.h"
+#include "platform/keystate.h"
+
+namespace {
+constexpr int32_t kStringBlockSize = 256;
+}
+
+bool Button() { return platform::GetAsyncKeyState(platform::VK_LBUTTON) & 0x8000; }
+
+void GetIndString(Str255& destination, int16_t list, int16_t index) { GetStringListItem(destination, list, index); }
+
+Handle NewString(const Str255& text) {
+  Handle h = NewHandle(kStringBlockSize);
+  if (h) std::memcpy(*h, text.AsStringPtr(), kStringBlockSize);
+  return h;
+}
+
+void InitToolboxSubstitutes() {}
+
+TStringCollector::~TStringCollector() {
+  if (!fList) return;
+  for (int32_t i = 1; i <= fList->GetSize(); ++i) {
+    Ptr text = nullptr;
+    fList->GetElementsAt(i, &text, 1);
+    DisposePtr(text);
+  }
+  fList->Free();
+}
+
+int16_t TStringCollector::AddString() {
+  if (!fList) return 0;
+  Ptr text = NewPtr(kStringBlockSize);
+  if (!text) return 0;
+  std::memset(text, 0, kStringBlockSize);
+  try {
+    fList->InsertElementsBefore(fList->GetSize() + 1, &text, 1);
+  } catch (ZNException* failure) {
+    delete failure;
+    DisposePtr(text);
+    return 0;
+  }
+  return 1;
+}

@@ -1,0 +1,48 @@
+// Small Toolbox calls carried out with what the platform offers, or doing
+// nothing where they have no meaning here.
+#pragma once
+
+#include <cstdint>
+
+#include "Handle.h"
+#include "PString.h"
+
+class TElementArray;
+
+// True while the left mouse button is down.
+bool Button();
+
+void GetIndString(Str255& destination, int16_t list, int16_t index);
+// A new handle whose block is a 256-byte copy of the string.
+Handle NewString(const Str255& text);
+
+inline void SystemTask() {}
+inline void FlushEvents() {}
+inline void DoNothing1(int32_t) {}
+inline void DoNothing3(int32_t, int32_t, int32_t) {}
+void InitToolboxSubstitutes();
+
+// The holder of strings that the application's script object keeps. Only
+// its third operation does something; nothing gives it a list so far.
+class TStringCollector {
+public:
+  TStringCollector() = default;
+  TStringCollector(const TStringCollector&) = delete;
+  TStringCollector& operator=(const TStringCollector&) = delete;
+  virtual ~TStringCollector();
+
+  virtual void Operation1() {}
+  virtual void Operation2() {}
+  // Appends a new empty 256-byte string to the list; 1, or 0 without a list
+  // or when the allocation fails.
+  virtual int16_t AddString();
+  virtual void Operation4() {}
+  virtual void Operation5() {}
+
+  // The list holds one pointer (Ptr) per string; the holder owns both.
+  void SetList(TElementArray* list) { fList = list; }
+  TElementArray* GetList() const { return fList; }
+
+private:
+  TElementArray* fList = nullptr;
+};
