@@ -1,0 +1,195 @@
+#include "simplex_solve.h"
+
+#include <cmath>
+#include <utility>
+
+#include "engine_progress.h"
+
+namespace qleng {
+
+double simplex_tolerance = 0.0;
+
+simplex_choice simplex_max_coefficient(double** a, int32_t row, const int32_t* list,
+                                       int32_t count, bool absolute) {
+  if (count <= 0) return {0, 0.0};
+  auto measure = [&](int32_t column) {
+    const double v = a[row][column + 1];
+    return absolute ? std::fabs(v) : v;
+  };
+  simplex_choice best{list[1], measure(list[1])};
+  for (int32_t k = 2; k <= count; ++k) {
+    const double v = measure(list[k]);
+    if (v > best.value) best = {list[k], v};
+  }
+  return best;
+}
+
+namespace {
+
+double ratio(double** a, int32_t i, int32_t column, int32_t q) {
+  return -a[i + 1][column] / a[i + 1][q + 1];
+}
+
+// Whether challenger row i beats row best on an exact tie of their ratios:
+// the first column whose ratios differ decides.
+bool wins_tie(double** a, int32_t n, int32_t best, int32_t i, int32_t q) {
+  for (int32_t k = 1; k <= n; ++k) {
+    const double held = ratio(a, best, k + 1, q);
+    const double challenger = ratio(a, i, k + 1, q);
+    if (challenger != held) return challenger < held;
+  }
+  return false;
+}
+
+}  // namespace
+
+int32_t simplex_pivot_row(double** a, int32_t n, const int32_t* rows, int32_t count, int32_t q) {
+  int32_t best = 0;
+  double best_ratio = 0.0;
+  for (int32_t j = 1; j <= count; ++j) {
+    const int32_t i = rows[j];
+    if (!(a[i + 1][q + 1] < -simplex_tolerance)) continue;
+    const double r = ratio(a, i, 1, q);
+    if (best == 0 || r < best_ratio || (r == best_ratio && wins_tie(a, n, best, i, q))) {
+      best = i;
+      best_ratio = r;
+    }
+  }
+  return best;
+}
+
+void simplex_exchange(double** a, int32_t last_row, int32_t last_column, int32_t r, int32_t q) {
+  const double piv = 1.0 / a[r + 1][q + 1];
+  for (int32_t ii = 1; ii <= last_row + 1; ++ii) {
+    if (ii == r + 1) continue;
+    a[ii][q + 1] *= piv;
+    for (int32_t kk = 1; kk <= last_column + 1; ++kk) {
+      if (kk != q + 1) a[ii][kk] -= a[r + 1][kk] * a[ii][q + 1];
+    }
+  }
+  for (int32_t kk = 1; kk <= last_column + 1; ++kk) {
+    if (kk != q + 1) a[r + 1][kk] *= -piv;
+  }
+  a[r + 1][q + 1] = piv;
+}
+
+namespace {
+
+struct tableau_run {
+  double** a;
+  int32_t m, n, m1, m2, m3;
+  int32_t* izrov;
+  int32_t* iposv;
+  int32_t* l1;
+  int32_t* l2;
+  int32_t* l3;
+  int32_t columns;  // entries of l1 still candidates
+
+  void set_tolerance() {
+    double largest = 0.0;
+    for (int32_t i = 2; i <= m + 1; ++i) {
+      for (int32_t k = 2; k <= n + 1; ++k) largest = std::fmax(largest, std::fabs(a[i][k]));
+    }
+    simplex_tolerance = n * largest * 1e-7;
+  }
+
+  void negate_column(int32_t q) {
+    for (int32_t i = 1; i <= m + 2; ++i) a[i][q + 1] = -a[i][q + 1];
+  }
+
+  void drop_candidate(int32_t q) {
+    int32_t k = 1;
+    while (k <= columns && l1[k] != q) ++k;
+    for (--columns; k <= columns; ++k) l1[k] = l1[k + 1];
+  }
+
+  // A phase-1 pivot, then the bookkeeping for an artificial variable leaving.
+  void phase1_pivot(int32_t r, int32_t q) {
+    simplex_exchange(a, m + 1, n, r, q);
+    const int32_t v = iposv[r];
+    if (v > m1 + m2 + n) {
+      drop_candidate(q);
+      a[m + 2][q + 1] += 1.0;
+      negate_column(q);
+    } else if (v > m1 + n && l3[v - m1 - n] == 1) {
+      l3[v - m1 - n] = 0;
+      a[m + 2][q + 1] += 1.0;
+      negate_column(q);
+    }
+    std::swap(izrov[q], iposv[r]);
+    report_fraction(0.5);
+  }
+
+  // An equality row whose artificial variable is still basic, pivoted out on
+  // its largest coefficient; false when there is none to pivot.
+  bool pivot_out_artificial() {
+    for (int32_t r = m1 + m2 + 1; r <= m; ++r) {
+      if (iposv[r] != r + n) continue;
+      const simplex_choice c = simplex_max_coefficient(a, r + 1, l1, columns, true);
+      if (c.value > 0.0) {
+        phase1_pivot(r, c.column);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  // Drives the artificial variables out; false when the program is infeasible.
+  bool phase1() {
+    for (int32_t k = 1; k <= n + 1; ++k) {
+      double sum = 0.0;
+      for (int32_t i = m1 + 1; i <= m; ++i) sum += a[i + 1][k];
+      a[m + 2][k] = -sum;
+    }
+    for (;;) {
+      const simplex_choice c = simplex_max_coefficient(a, m + 2, l1, columns, false);
+      const double aux = a[m + 2][1];
+      if (c.value <= simplex_tolerance && aux < -simplex_tolerance) return false;
+      if (c.value <= simplex_tolerance && aux <= simplex_tolerance) {
+        if (pivot_out_artificial()) continue;
+        for (int32_t r = m1 + 1; r <= m1 + m2; ++r) {
+          if (l3[r - m1] != 1) continue;
+          for (int32_t k = 1; k <= n + 1; ++k) a[r + 1][k] = -a[r + 1][k];
+        }
+        return true;
+      }
+      const int32_t r = simplex_pivot_row(a, n, l2, m, c.column);
+      if (r == 0) return false;
+      phase1_pivot(r, c.column);
+    }
+  }
+
+  int32_t phase2() {
+    for (;;) {
+      const simplex_choice c = simplex_max_coefficient(a, 1, l1, columns, false);
+      if (c.value <= 0.0) return simplex_optimum;
+      const int32_t r = simplex_pivot_row(a, n, l2, m, c.column);
+      if (r == 0) return simplex_unbounded;
+      simplex_exchange(a, m, n, r, c.column);
+      std::swap(izrov[c.column], iposv[r]);
+      report_fraction(0.5);
+    }
+  }
+};
+
+}  // namespace
+
+void simplex_solve(double** a, int32_t m, int32_t n, int32_t m1, int32_t m2, int32_t m3,
+                   int32_t& result, int32_t* izrov, int32_t* iposv, int32_t* l1, int32_t* l2,
+                   int32_t* l3) {
+  tableau_run run{a, m, n, m1, m2, m3, izrov, iposv, l1, l2, l3, n};
+  run.set_tolerance();
+  for (int32_t k = 1; k <= n; ++k) izrov[k] = l1[k] = k;
+  for (int32_t i = 1; i <= m; ++i) {
+    l2[i] = i;
+    iposv[i] = n + i;
+  }
+  for (int32_t i = 1; i <= m2; ++i) l3[i] = 1;
+  if (m2 + m3 != 0 && !run.phase1()) {
+    result = simplex_infeasible;
+    return;
+  }
+  result = run.phase2();
+}
+
+}  // namespace qleng
