@@ -32,49 +32,4 @@ QLENG_API int32_t execute_program(int32_t, void*, void*, intptr_t, double*) {
   return code_not_available;
 }
 
-QLENG_API void* EngineNewSpline(qleng_spline_type) { return nullptr; }
-
-QLENG_API void EngineDeleteSpline(void*) {}
-
-QLENG_API int32_t EngineSetSplineType(void*, qleng_spline_type) { return -1; }
-
-QLENG_API int32_t EngineSetSplinePoints(void*, int32_t, double*) { return -1; }
-
-QLENG_API int32_t EngineCurvPolySetSplinePoints(void*, int32_t, double*) { return -1; }
-
-QLENG_API int32_t EngineSplineNearestPoint(void*, double*, double, double*, int16_t*, double*,
-                                           double*, double*) {
-  return -1;
-}
-
-QLENG_API int32_t EngineSplinePointInside(void*, double*, double) { return -3; }
-
-QLENG_API int32_t EngineSplineBoundingBox(void*, double*, double*, double*, double*) {
-  return -1;
-}
-
-QLENG_API int32_t EngineSplineExtrapolate(void*, double, double, double, double, double*) {
-  return -1;
-}
-
-QLENG_API int32_t EngineSplineInterpolateDerivs(void*, double*, double*, double*, int32_t, double,
-                                                double, double, double, double, int16_t*, double*,
-                                                double*, int16_t) {
-  return -1;
-}
-
-QLENG_API int32_t EngineSplineInterpolate5(void*, double*, int32_t, double, double, double, double,
-                                           double, int16_t*, double*, double*, int16_t) {
-  return -1;
-}
-
-QLENG_API int32_t EngineSplineInterpolate6(void*, double*, int32_t, double, double, double, double,
-                                           double, double, int16_t*, double*, double*, int16_t) {
-  return -1;
-}
-
-QLENG_API int32_t EngineSplineQuickInterpolate(void*, double*, int32_t) { return -1; }
-
-QLENG_API double* EngineSplineAt(void*, double, double*, double*, double*) { return nullptr; }
-
 }  // extern "C"
