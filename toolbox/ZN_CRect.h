@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/windef.h"
+
 struct ZN_CPoint {
   int16_t v, h;
 
@@ -18,6 +20,9 @@ struct ZN_CPoint {
   bool operator==(ZN_CPoint o) const { return v == o.v && h == o.h; }
   bool operator!=(ZN_CPoint o) const { return !(*this == o); }
   int16_t* VH(int index) { return index == 0 ? &v : &h; }
+  platform::POINT ToPOINT() const { return platform::POINT{h, v}; }
+  // The point in the next of four rotating slots, valid for four further calls.
+  const platform::POINT* ToRotatingPOINT() const;
 };
 
 // Packs (h, v) into the 32-bit memory image of a point.
@@ -45,6 +50,9 @@ struct ZN_CRect {
   }
   bool operator==(const ZN_CRect& o) const { return top == o.top && left == o.left && bottom == o.bottom && right == o.right; }
   bool operator!=(const ZN_CRect& o) const { return !(*this == o); }
+  platform::RECT ToRECT() const { return platform::RECT{left, top, right, bottom}; }
+  // The rectangle in one process-wide copy, valid until the next call.
+  const platform::RECT* ToStaticRECT() const;
   bool IsValid() const { return bottom >= top && right >= left; }
   void Normalize() {
     if (top > bottom) Swap(top, bottom);

@@ -90,6 +90,11 @@ TEST(Geometry, ScreenPointsAndRectangles) {
   EXPECT_FALSE(flipped.IsValid());
   flipped.Normalize();
   EXPECT_EQ(flipped, (ZN_CRect{0, 2, 10, 8}));
+  EXPECT_EQ(ZN_CPoint(3, -4).ToPOINT(), (platform::POINT{3, -4}));
+  EXPECT_EQ(r.ToRECT(), (platform::RECT{0, 0, 10, 10}));
+  const platform::POINT* first = ZN_CPoint(1, 2).ToRotatingPOINT();
+  for (int i = 0; i < 3; ++i) EXPECT_NE(ZN_CPoint(5, 5).ToRotatingPOINT(), first);
+  EXPECT_EQ(ZN_CPoint(7, 8).ToRotatingPOINT(), first);
   DRect world{0, 5, 4, 1};
   EXPECT_TRUE(world.ContainsXY(4, 5));
   EXPECT_FALSE(world.ContainsXY(4.01, 3));
