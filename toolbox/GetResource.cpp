@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Menus.h"
 #include "TFourCC.h"
+#include "platform/menu.h"
 #include "platform/resource.h"
 
 using platform::HMODULE;
@@ -11,7 +13,6 @@ using platform::HMODULE;
 namespace {
 
 HMODULE gLibraries[3] = {nullptr, nullptr, nullptr};
-MenuItemTextSource gMenuItemText = nullptr;
 
 // The modules searched: the three libraries, then the program itself. A
 // library that did not load is null and searches the program in its place.
@@ -100,8 +101,6 @@ void GetStringListItem(Str255& destination, int16_t list, int16_t item) {
   LoadStringResource(static_cast<int32_t>(list) + item, destination);
 }
 
-void SetMenuItemTextSource(MenuItemTextSource source) { gMenuItemText = source; }
-
 void GetCmdName(int16_t command, Str255& destination) {
   if (command != 0) {
     Handle name = GetResource(FourCC("CmdN"), command);
@@ -113,12 +112,15 @@ void GetCmdName(int16_t command, Str255& destination) {
       return;
     }
   }
-  Str255 text;
-  if (gMenuItemText != nullptr && (!gMenuItemText(command, text) || text.IsEmpty())) {
-    text = Str255();
-    gMenuItemText(command + 0x4000, text);
+  // At most 154 characters of the item's text; an item with the command in
+  // its menu-bar form (0x4000 added) serves when the first has no text.
+  char item[155] = "";
+  const platform::HMENU bar = GetMenuBar();
+  const auto id = static_cast<platform::UINT>(static_cast<uint16_t>(command));
+  if (platform::GetMenuString(bar, id, item, sizeof item, platform::MF_BYCOMMAND) == 0) {
+    platform::GetMenuString(bar, id + 0x4000, item, sizeof item, platform::MF_BYCOMMAND);
   }
-  text = text.Copy(1, 154);
+  Str255 text = Str255::FromCString(item);
   const int ampersand = text.PosCString("&", 1);
   if (ampersand != 0) text.Delete(ampersand, 1);
   const int backspace = text.PosCString("\b", 1);

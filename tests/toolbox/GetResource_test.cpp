@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "Menus.h"
 #include "ResourceLibraries.h"
+#include "platform/menu.h"
 #include "TFourCC.h"
 
 namespace {
@@ -62,17 +64,31 @@ TEST(GetStringListItem, ItemsAndFallbacks) {
 
 namespace {
 
-bool MenuText(int32_t identifier, Str255& text) {
-  if (identifier == 501) text.AssignCString("&Paste\bCtrl+V");
-  if (identifier == 502 + 0x4000) text.AssignCString("Cu&t && more");
-  return identifier == 501 || identifier == 502 + 0x4000;
-}
+// A main window whose menu bar holds the commands 501 and 502 + 0x4000.
+struct MenuBarFrame : TMenuFrame {
+  MenuBarFrame() {
+    platform::HMENU edit = platform::CreatePopupMenu();
+    platform::AppendMenu(edit, platform::MF_STRING, 501, "&Paste\bCtrl+V");
+    platform::AppendMenu(edit, platform::MF_STRING, 502 + 0x4000, "Cu&t && more");
+    platform::AppendMenu(bar, platform::MF_POPUP, reinterpret_cast<platform::UINT_PTR>(edit), "Edit");
+  }
+  ~MenuBarFrame() override { platform::DestroyMenu(bar); }
+  platform::HWND GetWindowHandle() const override { return nullptr; }
+  platform::HMENU GetMenuBar() override { return bar; }
+  platform::HMENU GetFrameMenu() override { return bar; }
+  bool IsChildMaximized() const override { return false; }
+  void InstallAccelerators(platform::HACCEL) override {}
+  void PostMessage(platform::UINT, platform::WPARAM, platform::LPARAM) override {}
+  void DrawMenuBar() override {}
+  platform::HMENU bar = platform::CreateMenu();
+};
 
 }  // namespace
 
 TEST(GetCmdName, NameResourceElseMenuText) {
   auto fixtures = ScopedResourceLibraries::WithFixtures();
-  SetMenuItemTextSource(MenuText);
+  MenuBarFrame frame;
+  SetMenuFrame(&frame);
   Str255 name;
   GetCmdName(500, name);
   EXPECT_STREQ(name.Text(), "Duplicate Objects");
@@ -80,7 +96,7 @@ TEST(GetCmdName, NameResourceElseMenuText) {
   EXPECT_STREQ(name.Text(), "Paste Ctrl+V");
   GetCmdName(502, name);
   EXPECT_STREQ(name.Text(), "Cut && more");  // only the first ampersand goes
-  GetCmdName(0, name);
+  GetCmdName(503, name);
   EXPECT_STREQ(name.Text(), "");
-  SetMenuItemTextSource(nullptr);
+  SetMenuFrame(nullptr);
 }
