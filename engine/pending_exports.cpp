@@ -24,12 +24,4 @@ QLENG_API int32_t run_world(void*, void*, void*, int32_t, void*, qleng_progress_
 
 QLENG_API int32_t load_hist(void*, void*) { return code_not_available; }
 
-QLENG_API int32_t parse_equation(char*, int32_t*, qleng_kmsr*, double*, int32_t*, void**) {
-  return code_not_available;
-}
-
-QLENG_API int32_t execute_program(int32_t, void*, void*, intptr_t, double*) {
-  return code_not_available;
-}
-
 }  // extern "C"

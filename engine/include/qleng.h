@@ -59,6 +59,17 @@ QLENG_API int32_t suggest_external_dt(const double* size, int32_t count, const d
                                       double* frame_step, double* tolerance);
 
 /* Formula language. */
+/* The table of 47 functions through which a running formula reaches objects
+ * (execute_program). Entries 0 to 5 look an object up: (owner, number,
+ * context, result); the others read a property of an object: (object,
+ * context, result). Object handles are 32-bit; 0 means none. */
+typedef void (*qleng_lookup_fn)(int32_t owner, int32_t number, intptr_t context, void* result);
+typedef void (*qleng_property_fn)(int32_t object, intptr_t context, void* result);
+typedef struct qleng_formula_callbacks {
+  qleng_lookup_fn lookup[6];      /* entries 0 to 5 */
+  qleng_property_fn property[41]; /* entries 6 to 46 */
+} qleng_formula_callbacks;
+
 QLENG_API int32_t parse_equation(char* text, int32_t* result_type, qleng_kmsr* units,
                                  double* constant, int32_t* program_bytes, void** program);
 QLENG_API int32_t execute_program(int32_t program_bytes, void* program, void* callbacks,

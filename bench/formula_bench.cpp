@@ -1,0 +1,170 @@
+// Evaluations per second of typical formulas: compiled by the engine and run
+// at derivative order 0, against the same expressions as native C++ and
+// through muparser. Prints the ratios at the end.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <muParser.h>
+
+#include "compile_formula.h"
+#include "formula_system.h"
+#include "formula_world.h"
+#include "qleng.h"
+#include "run_program.h"
+
+namespace {
+
+// Allocations counted while a benchmark loop runs.
+long allocations = 0;
+bool counting = false;
+
+// The replacements of the global allocation functions go through these, kept
+// out of line so that the compiler pairs them with each other only.
+[[gnu::noinline]] void* take_block(std::size_t n) {
+  if (counting) ++allocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void give_block(void* p) noexcept { std::free(p); }
+
+}  // namespace
+
+void* operator new(std::size_t n) { return take_block(n); }
+void operator delete(void* p) noexcept { give_block(p); }
+void operator delete(void* p, std::size_t) noexcept { give_block(p); }
+
+namespace {
+
+using namespace qleng;
+
+// One body whose position and velocity the spring reads; time is t.
+class bench_world : public formula_world {
+public:
+  double t = 0.0, x = 1.0, v = 0.5;
+  double time() override { return t; }
+  int32_t body(int32_t) override { return 1; }
+  int32_t ground_body() override { return 1; }
+  void body_state(int32_t, int32_t which, double out[3]) override {
+    out[0] = which == 0 ? x : v;
+    out[1] = out[2] = 0.0;
+  }
+};
+
+struct formula {
+  const char* name;
+  const char* engine_text;
+  const char* muparser_text;
+  double (*native)(double t, double x, double v);
+};
+
+const formula formulas[] = {
+    {"spring", "-20*(body[1].p.x-1.5)-0.8*body[1].v.x", "-20*(x-1.5)-0.8*v",
+     [](double, double x, double v) { return -20 * (x - 1.5) - 0.8 * v; }},
+    {"trig_drive", "0.5*sin(2*pi()*0.75*t+0.3)+0.1*cos(3*t)",
+     "0.5*sin(2*_pi*0.75*t+0.3)+0.1*cos(3*t)",
+     [](double t, double, double) {
+       return 0.5 * std::sin(2 * M_PI * 0.75 * t + 0.3) + 0.1 * std::cos(3 * t);
+     }},
+    {"conditional", "if(t>2, 9.81*(t-2), -sqr(t)/2)", "t>2 ? 9.81*(t-2) : -(t^2)/2",
+     [](double t, double, double) { return t > 2 ? 9.81 * (t - 2) : -(t * t) / 2; }},
+};
+
+bench_world world;
+
+std::vector<std::byte> compile_engine(const char* text) {
+  std::string copy = text;
+  engine_formula_system& fs = *the_formula_system();
+  int32_t type, bytes;
+  unit_record units;
+  double constant;
+  const void* program;
+  if (compile_formula(fs.keywords(), formula_system::keyword_count, fs.symbols(), copy.data(),
+                      &type, &units, &constant, &bytes, &program) != 0 || !program) {
+    std::fprintf(stderr, "does not compile: %s\n", text);
+    std::exit(1);
+  }
+  const auto* p = static_cast<const std::byte*>(program);
+  return {p, p + bytes};
+}
+
+void step_time(double& t) { t = t > 10.0 ? 0.0 : t + 0.001; }
+
+void engine_eval(benchmark::State& state, const formula* f) {
+  std::vector<std::byte> program = compile_engine(f->engine_text);
+  set_current_formula_world(&world);
+  allocations = 0;
+  counting = true;
+  for (auto _ : state) {
+    step_time(world.t);
+    double r[3];
+    run_program(static_cast<int32_t>(program.size()), program.data(), &engine_callbacks(), 0, 0,
+                r);
+    benchmark::DoNotOptimize(r[0]);
+  }
+  counting = false;
+  state.counters["allocations"] = static_cast<double>(allocations);
+  if (allocations != 0) state.SkipWithError("order 0 evaluation allocated");
+}
+
+void native_eval(benchmark::State& state, const formula* f) {
+  double t = 0.0;
+  for (auto _ : state) {
+    step_time(t);
+    benchmark::DoNotOptimize(t);
+    benchmark::DoNotOptimize(f->native(t, world.x, world.v));
+  }
+}
+
+void muparser_eval(benchmark::State& state, const formula* f) {
+  double t = 0.0, x = world.x, v = world.v;
+  mu::Parser parser;
+  parser.DefineVar("t", &t);
+  parser.DefineVar("x", &x);
+  parser.DefineVar("v", &v);
+  parser.SetExpr(f->muparser_text);
+  for (auto _ : state) {
+    step_time(t);
+    benchmark::DoNotOptimize(parser.Eval());
+  }
+}
+
+// Keeps each run's time per iteration, to print the ratios after the runs.
+class ratio_reporter : public benchmark::ConsoleReporter {
+public:
+  std::map<std::string, double> seconds;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (init_engine() != 0) return 1;
+  for (const formula& f : formulas) {
+    benchmark::RegisterBenchmark((std::string("engine/") + f.name).c_str(), engine_eval, &f);
+    benchmark::RegisterBenchmark((std::string("native/") + f.name).c_str(), native_eval, &f);
+    benchmark::RegisterBenchmark((std::string("muparser/") + f.name).c_str(), muparser_eval, &f);
+  }
+  benchmark::Initialize(&argc, argv);
+  ratio_reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\n%-12s %18s %18s\n", "formula", "muparser/engine", "engine/native");
+  for (const formula& f : formulas) {
+    double e = reporter.seconds[std::string("engine/") + f.name];
+    double n = reporter.seconds[std::string("native/") + f.name];
+    double m = reporter.seconds[std::string("muparser/") + f.name];
+    if (e > 0 && n > 0) std::printf("%-12s %18.2f %18.2f\n", f.name, m / e, e / n);
+  }
+  set_current_formula_world(nullptr);
+  free_engine();
+  return 0;
+}

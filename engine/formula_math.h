@@ -1,0 +1,51 @@
+// Guarded mathematics of the formula language. These functions never fail:
+// 1e200 and -1e200 stand for the infinities, the engine's quiet NaN for an
+// undefined value, and every input outside a function's domain maps to one of
+// them. Other parts of the engine use the guarded root and power as well.
+#pragma once
+
+#include <cstdint>
+
+namespace qleng {
+
+inline constexpr double formula_infinity = 1e200;
+inline constexpr double formula_pi = 3.141592653589793;
+inline constexpr double formula_half_pi = 1.5707963267948966;
+
+// Strictly between the infinities (NaN is not).
+inline bool formula_inside(double x) { return x > -formula_infinity && x < formula_infinity; }
+// Between the infinities, both included (NaN is not).
+inline bool formula_in_range(double x) { return x >= -formula_infinity && x <= formula_infinity; }
+
+double formula_pow(double x, double y);
+double formula_sqrt(double x);
+double formula_sin(double x);
+double formula_cos(double x);
+double formula_tan(double x);
+double formula_asin(double x);
+double formula_acos(double x);
+double formula_atan(double x);
+double formula_atan2(double y, double x);
+double formula_exp(double x);
+double formula_ln(double x);
+double formula_log10(double x);
+double formula_abs(double x);
+double formula_ceil(double x);
+double formula_floor(double x);
+double formula_trunc(double x);
+double formula_round(double x);
+double formula_sign(double x);
+
+// Succeeds when v lies within tolerance of an integer; the integer goes to
+// *rounded (0 on failure).
+bool formula_near_integer(double v, double tolerance, double* rounded);
+
+// The language's "rand": a linear congruential sequence per thread, starting
+// from state 1, giving values from 0 to 1 inclusive.
+double formula_rand();
+
+// A formula number used as an object or record number: rounded to the
+// nearest integer; 0 when it has no 32-bit integer value.
+int32_t formula_index(double x);
+
+}  // namespace qleng
