@@ -7,7 +7,9 @@
 #include "engine_error.h"
 #include "engine_memory.h"
 #include "engine_startup.h"
+#include "force_group.h"
 #include "model_object.h"
+#include "var_list.h"
 #include "world_slots.h"
 
 namespace qleng {
@@ -213,7 +215,9 @@ model_object* make_object_of_code(int32_t code) {
     case 1302: case 1310: return registry.constraint_pool.take();
     case 1303: return registry.point_pair_pool.take();
     case 1500: return registry.point_pool.take();
+    case 1600: return alloc_object<var_list>();
     case 1701: return alloc_object<data_table>();
+    case 1800: case 1802: return alloc_object<force_group>();
     default: break;
   }
   const object_maker maker = is_registered_description_code(code) ? maker_of_code(code) : nullptr;

@@ -101,6 +101,9 @@ class engine_registry : public engine_object {
   object_pool* pool_of(int32_t code);
 };
 
+// The quarter turn: rows (0, -1) and (1, 0), for the point-pair kinematics.
+inline constexpr double quarter_turn[2][2] = {{0.0, -1.0}, {1.0, 0.0}};
+
 // Makers of the classes of later parts of the engine, by type code; a code
 // without one is unknown (1360).
 using object_maker = model_object* (*)();

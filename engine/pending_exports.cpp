@@ -9,8 +9,6 @@ using qleng::code_not_available;
 
 extern "C" {
 
-QLENG_API int32_t read_world(void*, char*, int32_t) { return code_not_available; }
-
 QLENG_API int32_t run_world(void*, void*, void*, int32_t, void*, qleng_progress_fn,
                             int32_t* status) {
   if (status != nullptr) {

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "formula_value.h"
+
 namespace qleng {
 
 namespace {
@@ -267,12 +269,9 @@ void token_reader::skip_field() {
 bool token_reader::seek_record(int32_t code) {
   while (error == 0) {
     if (mode == text_mode) skip_separators();
-    if (at_data_end()) {
-      // The object is complete: the description ends where a further
-      // record could have followed.
-      end_reached = true;
-      return false;
-    }
+    // The object is complete: the description may end where a further
+    // record could have followed.
+    if (at_data_end()) return false;
     const int32_t value = read_integer();
     if (error != 0 || value == -1) return false;
     if (value == code) return true;
@@ -359,6 +358,12 @@ formula_field token_reader::read_formula() {
   field.is_formula = true;
   field.text = (*first == '#' || *first == '`') ? expand_unit_factors(first) : source;
   return field;
+}
+
+void token_reader::read_formula_field(formula_value& value) {
+  const formula_field field = read_formula();
+  if (field.is_formula) value.set_text(field.text.c_str());
+  else value.set_constant(field.constant);
 }
 
 void token_reader::read_point(double* xy) {

@@ -36,16 +36,23 @@ class token_reader {
   // Keeps the first error code only.
   void record_error(int32_t code);
 
-  // Field readers shared by every object.
+  // Field readers shared by every object. Errors are recorded, not raised:
+  // reading goes on, and the record loop raises the first code at the end.
   int32_t read_integer();
   double read_double();
+  // Into the token buffer, NUL-terminated; valid until the next read.
   const char* read_string();
   char read_char();
+  // Kind and size that open an object's fields; text form wants kind 1 or 2 (1015).
   field_head read_field_head();
+  // Text form: drops one token; binary form: reads nothing.
   void skip_token();
   void skip_field();
+  // Reads integers, skipping a field after each, until one equals the code;
+  // stops at -1, at the end of the data or at a recorded error.
   bool seek_record(int32_t code);
   formula_field read_formula();
+  // A constant, or formula text to be compiled when a run is prepared.
   void read_formula_field(formula_value& value);
   void read_point(double* xy);
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine_object.h"
+#include "world_model.h"
 
 namespace qleng {
 
@@ -19,6 +20,10 @@ public:
   void clear();
   // Releases the run state that running leaves behind.
   void release_run();
+  // Reads a world description into the model (the objects join those read
+  // before); a failure passes on with the first code met.
+  void read(const char* text, int32_t length);
+  world_model& the_model() { return *static_cast<world_model*>(model); }
 
   int32_t prepared = 0;         // 1 while the run state exists
   int32_t stepper_started = 0;  // 0: the next frame first starts the stepper

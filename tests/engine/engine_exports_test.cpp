@@ -152,7 +152,7 @@ TEST_F(Exports, OutOfMemoryLeavesNoHalfBuiltState) {
 
   set_allocation_budget(0);
   EXPECT_EQ(new_world(), nullptr);
-  set_allocation_budget(1);  // the world, but not its reserve block: still built
+  set_allocation_budget(2);  // the world and its model, but not its reserve block: still built
   void* w = new_world();
   set_allocation_budget(-1);
   EXPECT_EQ(slot(w), 1u);

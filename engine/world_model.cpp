@@ -1,0 +1,249 @@
+#include "world_model.h"
+
+#include <climits>
+#include <cstring>
+
+#include "engine_error.h"
+#include "engine_progress.h"
+#include "engine_registry.h"
+#include "engine_warning.h"
+#include "force_group.h"
+#include "formula_value.h"
+
+namespace qleng {
+
+namespace {
+
+body_services services;
+world_model* current = nullptr;
+
+template <class F>
+void each_entry(const object_list& list, F f) {
+  for (int32_t i = 0; i < list.count(); ++i) f(list.at<model_object>(i));
+}
+
+}  // namespace
+
+void register_body_services(const body_services& s) { services = s; }
+
+const body_services& registered_body_services() { return services; }
+
+world_model* current_model() { return current; }
+
+void set_current_model(world_model* model) { current = model; }
+
+world_model::world_model()
+    : all_objects(sizeof(model_object*), 4),
+      read_objects(sizeof(model_object*), 4),
+      formulas(sizeof(formula_value*), 4) {
+  if (services.make_ground_body) ground_body = services.make_ground_body();
+  if (services.make_default_constraint) default_constraint = services.make_default_constraint();
+}
+
+world_model::~world_model() {
+  if (current == this) current = nullptr;
+  free_all();
+  if (ground_body) ground_body->destroy(true);
+  if (default_constraint) default_constraint->destroy(true);
+}
+
+model_object* world_model::find_object(int32_t family, int32_t id) {
+  if (family == 1200 && id == 0) return ground_body;
+  if (family == 1500 && id == 0) {
+    return ground_body && services.ground_point ? services.ground_point(ground_body) : nullptr;
+  }
+  for (int32_t i = 0; i < all_objects.count(); ++i) {
+    model_object* object = object_at(i);
+    if ((family == 0 || object->family_code() == family) && object->id == id) return object;
+  }
+  return nullptr;
+}
+
+model_object* world_model::object_by_id(int32_t id) {
+  if (id == -2) return self_object ? self_object : ground_body;
+  if (id == -3) return other_object ? other_object : ground_body;
+  if (id < 1) return ground_body;
+  void* body = bodies.find_by_key(id, object_id);
+  return body ? static_cast<model_object*>(body) : ground_body;
+}
+
+model_object* world_model::constraint_by_id(int32_t id) {
+  void* constraint = id > 0 ? constraints.find_by_key(id, object_id) : nullptr;
+  return constraint ? static_cast<model_object*>(constraint) : default_constraint;
+}
+
+model_object* world_model::constraint_on(model_object* object) {
+  if (services.constraint_touches) {
+    for (int32_t i = 0; i < constraints.count(); ++i) {
+      model_object* c = constraints.at<model_object>(i);
+      if (services.constraint_touches(c, object)) return c;
+    }
+  }
+  return default_constraint;
+}
+
+bool world_model::in_collision_group(model_object* object) {
+  for (int32_t i = 0; i < collision_groups.count(); ++i) {
+    if (collision_groups.at<force_group>(i)->contains(object->id)) return true;
+  }
+  return false;
+}
+
+void world_model::register_formula(formula_value* value) {
+  if (value->is_formula()) formulas.append(&value);
+}
+
+double world_model::total_kinetic() {
+  double sum = 0.0;
+  if (services.kinetic) each_entry(bodies, [&](model_object* b) { sum += services.kinetic(b); });
+  return sum;
+}
+
+void world_model::pair_zero(double* out, int32_t id1, int32_t id2) {
+  object_by_id(id1);
+  object_by_id(id2);
+  out[0] = out[1] = out[2] = 0.0;
+}
+
+void world_model::set_body_states(const double* frame) {
+  if (!services.set_state_from_frame) return;
+  // A frame need not lie on an 8-byte boundary: each record is copied out.
+  for (int32_t i = 0; i < bodies.count(); ++i) {
+    double record[8];
+    std::memcpy(record, frame + 8 * i, sizeof record);
+    services.set_state_from_frame(bodies.at<model_object>(i), record);
+  }
+}
+
+double world_model::body_extent(model_object* body, const double* direction) {
+  return services.extent ? services.extent(body, direction) : 0.0;
+}
+
+void world_model::lock_objects() {
+  if (objects_locked) return;
+  for (int32_t i = 0; i < all_objects.count(); ++i) object_at(i)->lock();
+  objects_locked = 1;
+}
+
+void world_model::unlock_objects() {
+  if (!objects_locked) return;
+  for (int32_t i = 0; i < all_objects.count(); ++i) object_at(i)->unlock();
+  objects_locked = 0;
+}
+
+void world_model::add_read_objects() {
+  int32_t added = 0;
+  guarded_pass_on(
+      [&] {
+        lock_objects();
+        for (; added < read_objects.count(); ++added) {
+          model_object* object = read_objects.value<model_object*>(added);
+          all_objects.append(&object);
+        }
+        unlock_objects();
+        read_objects.clear();
+      },
+      [&] {
+        for (int32_t i = added; i < read_objects.count(); ++i) {
+          release_engine_object(read_objects.value<model_object*>(i));
+        }
+        read_objects.clear();
+        unlock_objects();
+      });
+}
+
+void world_model::reset() {
+  world_variables.set_single(0.0);
+  self_object = other_object = nullptr;
+  int32_t& stamp = settings.evaluation_stamp;
+  stamp = (stamp < 0 || stamp > INT32_MAX - 10) ? 10 : stamp + 10;
+  prepared = 0;
+  objects_locked = 1;
+  unlock_objects();
+}
+
+void world_model::publish_warning_switches() const {
+  current_warning_switches.accuracy = settings.accuracy_warnings;
+  current_warning_switches.redundant = settings.warn_2107;
+  current_warning_switches.deviation = settings.warn_2128;
+  current_warning_switches.inconsistent = settings.warn_2130;
+}
+
+void world_model::sort_run_lists() {
+  for (object_list* list : {&variable_lists, &bodies, &points, &constraints, &tables}) {
+    list->sort_by_key(object_id);
+  }
+}
+
+void world_model::free_run_lists() {
+  for (object_list* list : {&bodies, &points, &constraints, &variable_lists, &tables, &collision_groups}) {
+    list->free();
+  }
+}
+
+void world_model::prepare_run() {
+  if (prepared) return;
+  guarded_pass_on(
+      [&] {
+        lock_objects();
+        formulas.clear();
+        for (int32_t i = 0; i < all_objects.count(); ++i) object_at(i)->register_formulas(*this);
+        for (int32_t i = 0; i < all_objects.count(); ++i) {
+          model_object* object = object_at(i);
+          if (model_object* vars = object->variable_list()) variable_lists.append(vars);
+          switch (object->family_code()) {
+            case 1200: bodies.append(object); break;
+            case 1310: constraints.append(object); break;
+            case 1500: points.append(object); break;
+            case 1701: tables.append(object); break;
+            default: break;
+          }
+          if (object->type_code() == 1802) collision_groups.append(object);
+        }
+        sort_run_lists();
+        for (int32_t i = 0; i < bodies.count(); ++i) bodies.at<model_object>(i)->list_index = i;
+        body_count = bodies.count();
+        curved_outline = 0;
+        for (int32_t i = 0; i < bodies.count() && services.is_curved; ++i) {
+          model_object* body = bodies.at<model_object>(i);
+          if (body->type_code() == 1201 && services.is_curved(body)) {
+            curved_outline = 1;
+            break;
+          }
+        }
+        world_variables.link();
+        if (ground_body) ground_body->link();
+        for (int32_t i = 0; i < all_objects.count(); ++i) {
+          report_fraction(0.0);
+          object_at(i)->link();
+        }
+        if (services.finish_preparation) each_entry(bodies, services.finish_preparation);
+        prepared = 1;
+      },
+      [&] { unprepare_run(); });
+}
+
+void world_model::unprepare_run() {
+  for (int32_t i = 0; i < all_objects.count(); ++i) object_at(i)->unlink();
+  unlock_objects();
+  free_run_lists();
+  world_variables.set_single(0.0);
+  prepared = 0;
+}
+
+void world_model::reset_states() {
+  world_variables.set_single(0.0);
+  if (services.reset_body) {
+    for (int pass = 0; pass < 2; ++pass) each_entry(bodies, services.reset_body);
+  }
+  if (services.reset_constraint) each_entry(constraints, services.reset_constraint);
+}
+
+void world_model::free_all() {
+  unlock_objects();
+  formulas.clear();
+  for (int32_t i = 0; i < all_objects.count(); ++i) release_engine_object(object_at(i));
+  all_objects.clear();
+}
+
+}  // namespace qleng

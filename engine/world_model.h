@@ -1,0 +1,113 @@
+// The world model: every object read from the world description, the world
+// settings, the ground body and the sorted lists that runs, formulas and the
+// history buffer walk through.
+#pragma once
+
+#include <cstdint>
+
+#include "data_table.h"
+#include "engine_object.h"
+#include "handle_list.h"
+#include "model_object.h"
+#include "object_list.h"
+#include "var_list.h"
+#include "world_settings.h"
+
+namespace qleng {
+
+class formula_value;
+
+// What the model asks of the body and constraint classes. They fill these in
+// when they are part of the build; an operation left null does nothing (and
+// there is no ground body or default constraint without its maker).
+struct body_services {
+  model_object* (*make_ground_body)() = nullptr;
+  model_object* (*make_default_constraint)() = nullptr;
+  // The ground point: the ground body's reference point, or its centre point
+  // when the ground body's offset flag is set.
+  model_object* (*ground_point)(model_object* ground) = nullptr;
+  // A body of type 1201 whose outline is a curve through its vertices.
+  bool (*is_curved)(model_object* body) = nullptr;
+  void (*finish_preparation)(model_object* body) = nullptr;
+  void (*reset_body)(model_object* body) = nullptr;
+  void (*reset_constraint)(model_object* constraint) = nullptr;
+  // Reference pose and velocity, as stored in a history frame.
+  void (*set_state_from_frame)(model_object* body, const double* state) = nullptr;
+  double (*kinetic)(model_object* body) = nullptr;
+  double (*extent)(model_object* body, const double* direction) = nullptr;
+  // Whether the object is the first or second attached object of the constraint.
+  bool (*constraint_touches)(model_object* constraint, model_object* object) = nullptr;
+};
+
+void register_body_services(const body_services& services);
+const body_services& registered_body_services();
+
+class world_model : public engine_object {
+ public:
+  world_model();
+  ~world_model() override;
+
+  // Lookups; they never fail.
+  model_object* find_object(int32_t family, int32_t id);
+  model_object* object_by_id(int32_t id);
+  model_object* constraint_by_id(int32_t id);
+  model_object* constraint_on(model_object* object);
+  bool in_collision_group(model_object* object);
+  void register_formula(formula_value* value);
+  double total_kinetic();
+  void pair_zero(double* out, int32_t id1, int32_t id2);
+  void set_body_states(const double* frame);
+  double body_extent(model_object* body, const double* direction);
+
+  // After a read: the objects of the read join every object.
+  void add_read_objects();
+  void lock_objects();
+  void unlock_objects();
+
+  void reset();
+  void prepare_run();
+  void unprepare_run();
+  void reset_states();
+  void free_all();
+
+  // The model's time, the one value of the world variables.
+  double time() { return world_variables.value_at(0); }
+  void set_time(double t) { world_variables.set_single(t); }
+  // The settings become current: their warning switches decide which warnings are kept.
+  void publish_warning_switches() const;
+
+  model_object* self_object = nullptr;
+  model_object* other_object = nullptr;
+  int32_t* run_status = nullptr;
+  model_object* ground_body = nullptr;
+  int32_t body_count = 0;
+  var_list world_variables;
+  model_object* default_constraint = nullptr;
+  var_list default_variables;
+  data_table default_table;
+  world_settings settings;
+  handle_list all_objects;
+  handle_list read_objects;
+  handle_list formulas;
+  object_list bodies;
+  object_list points;
+  object_list constraints;
+  object_list variable_lists;
+  object_list tables;
+  object_list collision_groups;
+  int32_t prepared = 0;
+  int32_t objects_locked = 0;
+  int16_t curved_outline = 0;
+
+  model_object* object_at(int32_t i) const { return all_objects.value<model_object*>(i); }
+
+ private:
+  void sort_run_lists();
+  void free_run_lists();
+};
+
+// The model of the world being worked on.
+world_model* current_model();
+void set_current_model(world_model* model);
+
+}  // namespace qleng
