@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine_codes.h"
+#include "engine_error.h"
+#include "engine_warning.h"
+#include "state_storage.h"
+#include "stepper.h"
+#include "world_settings.h"
+
+namespace {
+
+using namespace qleng;
+
+// Point bodies on springs to the origin: every coordinate obeys q'' = -q, so
+// from rest at q = 1 the exact motion is q = cos t. Bodies given a motion
+// mode follow x = 2 + t instead.
+class oscillators : public stepper_host {
+ public:
+  explicit oscillators(int32_t count, int32_t integrator, bool variable) {
+    settings_.integrator = integrator;
+    settings_.variable_step = variable ? 1 : 0;
+    settings_.accuracy_warnings = 0;
+    states.assign(count, {1, 1, 1, 0, 0, 0});
+    modes.assign(count, 0);
+    storage.size_for(count + 1);
+    the_stepper.reset(stepper::code);
+    the_stepper.bind(*this, storage);
+  }
+  ~oscillators() override {
+    the_stepper.drop_sub_objects();
+    storage.free();
+  }
+
+  world_settings& settings() override { return settings_; }
+  int32_t body_count() override { return static_cast<int32_t>(states.size()); }
+  int32_t body_index(int32_t i) override { return i; }
+  int32_t body_id(int32_t i) override { return 100 + i; }
+  int32_t motion_mode(int32_t i) override { return modes[i]; }
+  double body_radius(int32_t) override { return 1.0; }
+  void centre_state(int32_t i, double* s) override {
+    for (int k = 0; k < 6; ++k) s[k] = states[i][k];
+  }
+  void set_state(int32_t i, const double* s) override {
+    for (int k = 0; k < 6; ++k) states[i][k] = s[k];
+    if (modes[i] != 0) states[i] = {2 + now, 0, 0, 1, 0, 0};
+  }
+  void velocity(int32_t i, double* v) override {
+    for (int k = 0; k < 3; ++k) v[k] = states[i][3 + k];
+  }
+  void acceleration(int32_t i, double* a) override {
+    for (int k = 0; k < 3; ++k) a[k] = modes[i] != 0 ? 0.0 : -states[i][k];
+  }
+  void merge_contacts() override {}
+  void set_time(double t) override { now = t; }
+  void solve_forces(object_list&, double, bool) override { ++evaluations; }
+  bool resolve_impacts(object_list&, bool) override { return false; }
+  void find_contacts(object_list&) override {}
+  void mark_new_contacts(object_list&, object_list&) override {}
+  void drive_limits(void*, double, double&, double&) override {}
+  void attached_ids(void*, int32_t&, int32_t&) override {}
+  void engaged_deviations(double, double&, double&) override {}
+
+  // Frame 0, then frames up to and including `frames`, as the driver runs them.
+  void run_frames(int32_t frames) {
+    the_stepper.start(0.0);
+    the_stepper.step_to(0.0, 0.0, true);
+    for (int32_t n = 1; n <= frames; ++n) run_frame(n);
+  }
+  void run_frame(int32_t n) {
+    const double previous = settings_.frame_step * (n - 1), target = settings_.frame_step * n;
+    while (the_stepper.time < target) {
+      the_stepper.step_to(previous, target, false);
+      ++steps;
+    }
+  }
+  double position() { return the_stepper.state_of(the_stepper.current, 0)[0]; }
+
+  world_settings settings_;
+  std::vector<std::vector<double>> states;
+  std::vector<int32_t> modes;
+  state_storage storage;
+  stepper the_stepper;
+  double now = 0.0;
+  int32_t evaluations = 0;
+  int32_t steps = 0;
+};
+
+double error_at_one_second(int32_t integrator, double h) {
+  oscillators world(1, integrator, false);
+  world.settings_.frame_step = 0.1;
+  world.settings_.integration_step = h;
+  world.run_frames(10);
+  return std::fabs(world.position() - std::cos(1.0));
+}
+
+TEST(Stepper, IntegratorsConvergeAtTheirOrder) {
+  struct order_case {
+    int32_t integrator;
+    double order;
+  };
+  for (const order_case c : {order_case{0, 1.0}, order_case{3, 4.0}}) {
+    SCOPED_TRACE(c.integrator);
+    const double coarse = error_at_one_second(c.integrator, 0.1 / 4);
+    const double fine = error_at_one_second(c.integrator, 0.1 / 8);
+    EXPECT_NEAR(std::log2(coarse / fine), c.order, 0.15);
+  }
+}
+
+TEST(Stepper, StepsLandOnTheFrameTime) {
+  struct landing_case {
+    double integration_step;
+    int32_t steps;
+  };
+  // Frame step 0.02: half of it takes two steps; slightly more than half
+  // splits the frame into equal halves; 0.008 leaves 1.5 steps after the
+  // first, taken as 0.006 and a step that lands; the 1 % rule stretches
+  // 0.0199 to the frame.
+  for (const landing_case c : {landing_case{0.01, 2}, landing_case{0.0101, 2},
+                               landing_case{0.008, 3}, landing_case{0.0199, 1}}) {
+    SCOPED_TRACE(c.integration_step);
+    oscillators world(1, 0, false);
+    world.settings_.frame_step = 0.02;
+    world.settings_.integration_step = c.integration_step;
+    world.run_frames(1);
+    EXPECT_EQ(world.steps, c.steps);
+    EXPECT_EQ(world.the_stepper.time, 0.02);
+    EXPECT_EQ(world.now, 0.02);  // the frame ends with an evaluation at its time
+  }
+}
+
+TEST(Stepper, RemainderOfOneAndAHalfStepsIsSplitInHalves) {
+  oscillators world(1, 0, false);
+  world.settings_.integration_step = 0.02;
+  world.the_stepper.time = 0.0;
+  EXPECT_FALSE(world.the_stepper.choose_step(0.03));
+  EXPECT_DOUBLE_EQ(world.the_stepper.step, 0.015);
+  world.the_stepper.time = 0.015;
+  EXPECT_TRUE(world.the_stepper.choose_step(0.03));
+  EXPECT_DOUBLE_EQ(world.the_stepper.step, 0.015);
+}
+
+TEST(Stepper, VariableStepRejectsLargeErrorsAndGrowsAfterExactSteps) {
+  oscillators world(1, 3, true);
+  world_settings& s = world.settings_;
+  s.integration_step = 0.02;
+  s.integration_tolerance = 0.01;
+  stepper& st = world.the_stepper;
+
+  st.step = st.next_step = 0.02;
+  st.step_error = 0.001;  // at 0.1 x the tolerance: rejected
+  EXPECT_FALSE(st.accept_step());
+  EXPECT_DOUBLE_EQ(st.step, 0.01);
+  EXPECT_DOUBLE_EQ(st.next_step, 0.01);
+
+  st.step_error = 0.0;
+  EXPECT_TRUE(st.accept_step());
+  EXPECT_DOUBLE_EQ(st.next_step, 0.02);
+  st.next_step = 0.04;  // more than the integration step: the choice caps it
+  st.time = 0.0;
+  st.choose_step(1.0);
+  EXPECT_DOUBLE_EQ(st.step, 0.02);
+}
+
+TEST(Stepper, StepTooSmallRaises2135OnlyOnce) {
+  oscillators world(1, 3, true);
+  world.settings_.integration_step = 0.02;
+  world.settings_.accuracy_warnings = 1;
+  stepper& st = world.the_stepper;
+  raise_error(raise_rearm);
+  auto reject_tiny_step = [&] {
+    st.step = 1.5e-6;
+    st.step_error = 1.0;
+    return guarded([&] { return st.accept_step() ? 1 : 0; },
+                   [] { return raise_error(raise_query); });
+  };
+  EXPECT_EQ(reject_tiny_step(), code_step_too_small);
+  raise_error(raise_clear);
+  EXPECT_EQ(reject_tiny_step(), 0);  // halving goes on
+  raise_error(raise_rearm);
+}
+
+// Step doubling: the error of the two half steps is their whole difference
+// from the full step, so every accepted step's true local error stays within
+// the acceptance threshold (a tenth of the integration tolerance).
+TEST(Stepper, DoublingEulerKeepsAcceptedStepsWithinTolerance) {
+  oscillators world(1, 0, true);
+  world_settings& s = world.settings_;
+  s.frame_step = 0.1;
+  s.integration_step = 0.101;
+  s.integration_tolerance = 1e-4;
+  stepper& st = world.the_stepper;
+  st.start(0.0);
+  st.step_to(0.0, 0.0, true);
+  double worst = 0.0;
+  for (int32_t n = 1; n <= 3; ++n) {
+    while (st.time < 0.1 * n) {
+      const double* before = st.state_of(st.current, 0);
+      const double x0 = before[0], v0 = before[3];
+      st.step_to(0.1 * (n - 1), 0.1 * n, false);
+      const double h = st.step;
+      const double exact = x0 * std::cos(h) + v0 * std::sin(h);
+      worst = std::fmax(worst, std::fabs(world.position() - exact));
+    }
+  }
+  EXPECT_LT(worst, 1.2 * 0.1 * s.integration_tolerance);
+}
+
+TEST(Stepper, PrescribedBodiesKeepTheirMotionAndAreNotEstimated) {
+  oscillators world(2, 3, true);
+  world.modes[1] = 1;
+  world.settings_.frame_step = 0.1;
+  world.settings_.integration_step = 0.101;
+  world.run_frames(2);
+  EXPECT_NEAR(world.the_stepper.state_of(world.the_stepper.current, 1)[0], 2.2, 1e-12);
+  EXPECT_NEAR(world.position(), std::cos(0.2), 1e-6);
+  // The prescribed body's records differ between slots; the estimate ignores it.
+  double* a = world.the_stepper.state_of(0, 1);
+  double* b = world.the_stepper.state_of(1, 1);
+  a[0] = 0.0;
+  b[0] = 5.0;
+  for (int k = 0; k < 6; ++k) world.the_stepper.state_of(0, 0)[k] = world.the_stepper.state_of(1, 0)[k];
+  world.the_stepper.estimate_error(0, 1, 0.0, 0.0);
+  EXPECT_EQ(world.the_stepper.step_error, 0.0);
+}
+
+TEST(Stepper, EvaluationStampWrapsAt210000000) {
+  oscillators world(1, 3, false);
+  world.settings_.evaluation_stamp = 210000000;
+  world.the_stepper.load_slot(0);
+  EXPECT_EQ(world.settings_.evaluation_stamp, 0);
+  world.the_stepper.load_slot(0);
+  EXPECT_EQ(world.settings_.evaluation_stamp, 1);
+}
+
+TEST(Stepper, LimitWarningsNameTheFirstBodyOverALimit) {
+  oscillators world(2, 0, false);
+  world_settings& s = world.settings_;
+  s.accuracy_warnings = 1;
+  s.velocity_limit = 10.0;
+  s.acceleration_limit = 10.0;
+  stepper& st = world.the_stepper;
+  for (int32_t b = 0; b < 2; ++b) {
+    for (int k = 0; k < 6; ++k) st.state_of(0, b)[k] = 0.0;
+    for (int k = 0; k < 3; ++k) st.derivative_of(0, b)[k] = 0.0;
+  }
+  post_warning(warning_clear);
+  st.derivative_of(0, 0)[0] = 10.0;  // at the limit: not above it
+  st.state_of(0, 1)[5] = 10.5;       // angle rate x radius 1 above it
+  st.check_limits(0, false);
+  const warning_record w = *post_warning(code_none);
+  EXPECT_EQ(w.code, code_velocity);
+  EXPECT_EQ(w.first_index, 101);
+  post_warning(warning_clear);
+  s.variable_step = 1;  // no limit checks with a variable step
+  st.check_limits(0, false);
+  EXPECT_EQ(post_warning(code_none)->code, 0);
+}
+
+}  // namespace
