@@ -148,10 +148,10 @@ void body_outline::place_segments(const frame& f) {
 void body_outline::set_frame(const frame& f) { placement = f; }
 
 double body_outline::project_midpoint(int32_t i, int32_t j, bool curved) {
-  const vec2& m = contact.m;
+  const vec2 m{contact.mid[0], contact.mid[1]};
   projection = m;
   if (!curved && i == j) return 0;
-  vec2 d = contact.b - contact.a;
+  vec2 d{contact.q[0] - contact.p[0], contact.q[1] - contact.p[1]};
   double length = vec2_length(d);
   // A contact segment of no length has no normal to project along.
   if (length == 0) return 0;
@@ -182,8 +182,9 @@ double body_outline::project_midpoint(int32_t i, int32_t j, bool curved) {
 
 int16_t body_outline::projections_agree(const body_outline& other, double scale_a,
                                         double scale_b) const {
-  vec2 u = (1 / scale_a) * (projection - contact.m);
-  vec2 w = (1 / scale_b) * (other.projection - contact.m);
+  const vec2 m{contact.mid[0], contact.mid[1]};
+  vec2 u = (1 / scale_a) * (projection - m);
+  vec2 w = (1 / scale_b) * (other.projection - m);
   return u.x * w.x + u.y * w.y > 0 ? 1 : 0;
 }
 

@@ -11,16 +11,9 @@
 
 #include "curve_segment.h"
 #include "engine_vector.h"
+#include "model_object.h"
 
 namespace qleng {
-
-// A contact segment's end points and its midpoint, set by the collision
-// finder before it projects the midpoint onto an outline.
-struct contact_segment {
-  vec2 a;
-  vec2 b;
-  vec2 m;
-};
 
 struct body_outline {
   body_outline();
@@ -56,7 +49,7 @@ struct body_outline {
   frame placement{1, 0, 0, 0, 0};
   std::unique_ptr<curve_segment[]> local_segments;
   std::unique_ptr<curve_segment[]> world_segments;
-  contact_segment contact{};
+  segment contact{};  // set by the collision finder (segment_make) before a projection
   vec2 projection{0, 0};
   int32_t order = 4;
   int32_t released = 1;

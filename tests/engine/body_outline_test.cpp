@@ -136,7 +136,8 @@ TEST(BodyOutline, MidpointProjectsToTheNearerCrossingOfTheNormal) {
   frame identity;
   frame_identity(identity);
   o.set_frame(identity);
-  o.contact = {{1, 1.5}, {-1, 1.5}, {0, 1.5}};
+  const double from[2] = {1, 1.5}, to[2] = {-1, 1.5};
+  segment_make(o.contact, from, to);
   EXPECT_NEAR(o.project_midpoint(0, 2, false), 0.5, 1e-3);
   EXPECT_NEAR(distance(o.projection, {0, 2}), 0, 1e-3);
   // Placed with the body's frame before the search.
@@ -159,7 +160,7 @@ TEST(BodyOutline, MidpointProjectsToTheNearerCrossingOfTheNormal) {
 
 TEST(BodyOutline, ProjectionsAgreeWhenOnOneSide) {
   body_outline p, q;
-  p.contact.m = {0, 0};
+  p.contact.mid[0] = p.contact.mid[1] = 0;
   p.projection = {0, 1};
   q.projection = {0, 2};
   EXPECT_EQ(p.projections_agree(q, 1, 1), 1);
