@@ -25,7 +25,7 @@ std::vector<CommandStatus> gCommandStatus;
 bool gMenusSetUp = false;
 bool gMenuBarRedraw = false;
 bool gMenuItemsChanged = false;
-int gDynamicSubmenuPosition = 0;
+int gDynamicSubmenuPosition = 1;  // the recent-scripts popup of the Scripts menu
 
 struct LoadedBar {
   int16_t mode;
