@@ -59,6 +59,7 @@ void model_object::reset(int32_t) {
   list_index = 0;
   attached_vars = nullptr;
   attached_vars_handle = nullptr;
+  formula_handle = 0;
 }
 
 void model_object::drop_sub_objects() {

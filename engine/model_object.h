@@ -51,6 +51,9 @@ class model_object : public engine_object {
   int32_t list_index = 0;
   model_object* attached_vars = nullptr;
   engine_object* attached_vars_handle = nullptr;
+  // The 32-bit handle running formulas name the object by (0 = none),
+  // given by the world model when a run is prepared.
+  int32_t formula_handle = 0;
 };
 
 // Key function of the engine's sorted lists.

@@ -7,6 +7,7 @@
 
 #include "data_table.h"
 #include "engine_object.h"
+#include "formula_world.h"
 #include "handle_list.h"
 #include "model_object.h"
 #include "object_list.h"
@@ -37,12 +38,18 @@ struct body_services {
   double (*extent)(model_object* body, const double* direction) = nullptr;
   // Whether the object is the first or second attached object of the constraint.
   bool (*constraint_touches)(model_object* constraint, model_object* object) = nullptr;
+  // What running formulas ask of bodies, points and constraints, and the run's
+  // queries; objects are named by their formula handles (see
+  // world_model::object_of_formula_handle).
+  formula_world* object_answers = nullptr;
 };
 
 void register_body_services(const body_services& services);
 const body_services& registered_body_services();
 
-class world_model : public engine_object {
+// The model is the world that running formulas see: it answers the model's
+// own lookups and hands questions about objects to the body classes.
+class world_model : public engine_object, public formula_world {
  public:
   world_model();
   ~world_model() override;
@@ -58,6 +65,7 @@ class world_model : public engine_object {
   void pair_zero(double* out, int32_t id1, int32_t id2);
   void set_body_states(const double* frame);
   double body_extent(model_object* body, const double* direction);
+  using formula_world::body_extent;
 
   // After a read: the objects of the read join every object.
   void add_read_objects();
@@ -71,18 +79,18 @@ class world_model : public engine_object {
   void free_all();
 
   // The model's time, the one value of the world variables.
-  double time() { return world_variables.value_at(0); }
-  void set_time(double t) { world_variables.set_single(t); }
+  double time() override { return world_vars.value_at(0); }
+  void set_time(double t) { world_vars.set_single(t); }
   // The settings become current: their warning switches decide which warnings are kept.
   void publish_warning_switches() const;
 
   model_object* self_object = nullptr;
   model_object* other_object = nullptr;
   int32_t* run_status = nullptr;
-  model_object* ground_body = nullptr;
+  model_object* ground = nullptr;
   int32_t body_count = 0;
-  var_list world_variables;
-  model_object* default_constraint = nullptr;
+  var_list world_vars;
+  model_object* default_constraint_object = nullptr;
   var_list default_variables;
   data_table default_table;
   world_settings settings;
@@ -100,10 +108,56 @@ class world_model : public engine_object {
   int16_t curved_outline = 0;
 
   model_object* object_at(int32_t i) const { return all_objects.value<model_object*>(i); }
+  // The object a formula handle names; null for 0 and unknown handles.
+  model_object* object_of_formula_handle(int32_t handle) const;
+
+  // The formula world, model side.
+  int32_t self_body() override;
+  int32_t other_body() override;
+  int32_t ground_body() override;
+  int32_t body(int32_t number) override;
+  int32_t constraint(int32_t number) override;
+  int32_t default_constraint() override;
+  int32_t point(int32_t number) override;
+  int32_t default_point() override;
+  int32_t variable_list(int32_t number) override;
+  int32_t default_variable_list() override;
+  int32_t world_variables() override;
+  int32_t variable_list_kind(int32_t handle) override;
+  int32_t variable_count(int32_t handle) override;
+  double variable_value(int32_t handle, int32_t i) override;
+  int32_t default_data_table() override;
+  const void* inputs_table() override { return inputs; }
+  int32_t formula_value_count() override { return formulas.count(); }
+  formula_value* formula_value_at(int32_t i) override;
+
+  // The formula world, object side: answered by the body classes.
+  void body_state(int32_t h, int32_t which, double out[3]) override;
+  double body_parameter(int32_t h, int32_t which) override;
+  int32_t body_cofm_point(int32_t h) override;
+  double body_extent(int32_t h, int32_t which) override;
+  int32_t body_vertex_count(int32_t h) override;
+  void body_vertex(int32_t h, int32_t i, double out[3]) override;
+  void point_state(int32_t h, int32_t which, double out[3]) override;
+  int32_t point_body(int32_t h) override;
+  void point_force(int32_t h, double out[3]) override;
+  double constraint_active(int32_t h) override;
+  void constraint_force(int32_t h, double out[3]) override;
+  void constraint_separation(int32_t h, int32_t order, double out[3]) override;
+  int32_t constraint_point(int32_t h, int32_t which) override;
+  void world_query(world_query_id query, const world_query_args& args, double out[3]) override;
+
+  // The run's inputs table while a frame is computed.
+  const void* inputs = nullptr;
+  // Entry h is the object of formula handle h; rebuilt by each preparation.
+  object_list formula_handles;
 
  private:
   void sort_run_lists();
   void free_run_lists();
+  void give_formula_handles();
+  void give_formula_handle(model_object* object);
+  void clear_formula_handles();
 };
 
 // The model of the world being worked on.

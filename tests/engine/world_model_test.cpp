@@ -11,6 +11,7 @@
 #include "engine_error.h"
 #include "engine_registry.h"
 #include "force_group.h"
+#include "formula_system.h"
 #include "history_buffer.h"
 #include "qleng.h"
 #include "var_list.h"
@@ -278,6 +279,37 @@ TEST_F(Model, OwnBodyModes) {
   group->pair_mode = force_group::other_pairs;
   model->prepare_run();
   EXPECT_EQ(group->pair_count(), 3);  // (3,4), (3,5), (4,5)
+}
+
+// ---- what running formulas see ----
+
+TEST_F(Model, FormulaHandlesNameTheModelsObjects) {
+  probe* body = add(1201, 1200, 64, 5);
+  probe* point = add(1501, 1500, 24, 3);
+  var_list* meter = attach_values(body, 2);
+  meter->at(1).set_text("t*2");
+  model->prepare_run();
+  EXPECT_EQ(model->object_of_formula_handle(model->body(5)), body);
+  EXPECT_EQ(model->object_of_formula_handle(model->body(77)), ground);
+  EXPECT_EQ(model->object_of_formula_handle(model->point(3)), point);
+  EXPECT_EQ(model->object_of_formula_handle(model->point(9)), ground_point);
+  EXPECT_EQ(model->object_of_formula_handle(model->variable_list(5)), meter);
+  EXPECT_EQ(model->variable_list(8), model->default_variable_list());
+  EXPECT_EQ(model->variable_list_kind(model->world_variables()), 1);
+  EXPECT_EQ(model->variable_list_kind(model->variable_list(5)), 11);
+  EXPECT_EQ(model->variable_list_kind(model->body(5)), 0);
+  EXPECT_NE(model->default_data_table(), 0);
+  EXPECT_EQ(model->object_of_formula_handle(0), nullptr);
+  EXPECT_EQ(model->object_of_formula_handle(100000), nullptr);
+  ASSERT_EQ(model->formula_value_count(), 1);
+
+  // The registered formula compiles and runs against the model's time.
+  the_formula_system()->bind_model(*model);
+  model->set_time(1.5);
+  EXPECT_DOUBLE_EQ(model->variable_value(model->variable_list(5), 1), 3.0);
+  set_current_formula_world(nullptr);
+  model->unprepare_run();
+  EXPECT_EQ(body->formula_handle, 0);
 }
 
 // ---- history ----
