@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine_codes.h"
+#include "engine_warning.h"
+#include "force_solver.h"
+#include "run_statistics.h"
+
+namespace {
+
+using namespace qleng;
+
+// An island system: e equality, f1 one-sided, f2 other-sign and g friction
+// variables in that order.
+struct island {
+  std::vector<std::vector<double>> a;
+  std::vector<double> b;
+  int32_t e, f1, f2, g;
+  std::vector<int32_t> partner = {};       // per one-sided variable, its friction variable
+  std::vector<double> coefficient = {};  // per friction variable, static = kinetic
+};
+
+struct solved {
+  std::vector<double> x;
+  int32_t solves;
+  warning_record warning;
+};
+
+solved solve(const island& s, bool warn = true) {
+  const int32_t n = static_cast<int32_t>(s.b.size());
+  force_solver solver;
+  run_statistics stats;
+  solver.statistics = &stats;
+  solver.ensure_capacity(n + s.e + 4);
+  solver.mode_ends[0] = s.e;
+  solver.mode_ends[1] = s.e + s.f1;
+  solver.mode_ends[2] = s.e + s.f1 + s.f2;
+  solver.mode_ends[3] = n;
+  for (int32_t i = 0; i < n; ++i) {
+    solver.rhs[i] = s.b[i];
+    solver.companion[i] = 1.0;
+    solver.friction_partner[i] = -1;
+    for (int32_t j = 0; j < n; ++j) solver.coupling[i][j] = s.a[i][j];
+  }
+  for (size_t k = 0; k < s.partner.size(); ++k) solver.friction_partner[s.e + k] = s.partner[k];
+  for (size_t k = 0; k < s.coefficient.size(); ++k) {
+    const int32_t phi = solver.mode_ends[2] + static_cast<int32_t>(k);
+    solver.static_coefficient[phi] = solver.companion[phi] = s.coefficient[k];
+  }
+  double largest = 0.0;
+  for (double v : s.b) largest = std::max(largest, std::fabs(v));
+  solver.largest_rhs = largest * 1e-11;
+  solver.force_tolerance = largest * 1e-11;
+  post_warning(warning_clear);
+  solver.solve_system(n, warn);
+  solved out{std::vector<double>(solver.forces, solver.forces + n), stats.solves,
+             *post_warning(code_none)};
+  post_warning(warning_clear);
+  return out;
+}
+
+std::vector<std::vector<double>> identity(int32_t n) {
+  std::vector<std::vector<double>> a(n, std::vector<double>(n, 0.0));
+  for (int32_t i = 0; i < n; ++i) a[i][i] = 1.0;
+  return a;
+}
+
+// A diagonally dominant matrix with non-positive coupling, as stacked
+// contacts give: its linear program and its complementarity problem agree.
+std::vector<std::vector<double>> chain(int32_t n) {
+  std::vector<std::vector<double>> a = identity(n);
+  for (int32_t i = 0; i < n; ++i) {
+    a[i][i] = 3.0;
+    if (i + 1 < n) a[i][i + 1] = a[i + 1][i] = -1.0;
+  }
+  return a;
+}
+
+void expect_complementary(const island& s, const std::vector<double>& x) {
+  const size_t n = s.b.size();
+  for (size_t i = 0; i < n; ++i) {
+    double w = -s.b[i];
+    for (size_t j = 0; j < n; ++j) w += s.a[i][j] * x[j];
+    EXPECT_GE(x[i], -1e-9) << i;
+    EXPECT_GE(w, -1e-9) << i;
+    EXPECT_NEAR(x[i] * w, 0.0, 1e-9) << i;
+  }
+}
+
+TEST(ForceSolver, EqualitySystemsAndTheirSingularCases) {
+  const island plain{{{2, 1}, {1, 3}}, {3, 5}, 2, 0, 0, 0};
+  solved s = solve(plain);
+  EXPECT_NEAR(s.x[0], 0.8, 1e-12);
+  EXPECT_NEAR(s.x[1], 1.4, 1e-12);
+  EXPECT_EQ(s.solves, 1);
+  EXPECT_EQ(s.warning.code, 0);
+
+  current_warning_switches.redundant = 1;
+  const island twice{{{1, 1}, {1, 1}}, {2, 2}, 2, 0, 0, 0};
+  s = solve(twice);
+  EXPECT_EQ(s.warning.code, code_redundant);
+  EXPECT_NEAR(s.x[0] + s.x[1], 2.0, 1e-9);
+  EXPECT_EQ(solve(twice, false).warning.code, 0);
+  current_warning_switches.redundant = 0;
+
+  const island contradictory{{{1, 1}, {1, 1}}, {2, 3}, 2, 0, 0, 0};
+  EXPECT_EQ(solve(contradictory).warning.code, code_inconsistent);
+}
+
+TEST(ForceSolver, OneSidedForcesNeverPull) {
+  const island pair{identity(2), {1, -1}, 0, 2, 0, 0};
+  solved s = solve(pair);
+  EXPECT_NEAR(s.x[0], 1.0, 1e-12);
+  EXPECT_EQ(s.x[1], 0.0);
+
+  for (double b : {-2.0, 2.0}) {  // the other sign: force <= 0
+    const island other{identity(1), {b}, 0, 0, 1, 0};
+    EXPECT_NEAR(solve(other).x[0], b < 0 ? b : 0.0, 1e-12) << b;
+  }
+}
+
+TEST(ForceSolver, SearchAndProgramSolveContactProblems) {
+  struct dispatch_case {
+    int32_t equalities, one_sided;
+    bool search;
+  };
+  // Seven one-sided variables: the program; five among 25: the program; five
+  // among 24: the search (which solves linear systems, the program none).
+  for (const dispatch_case c : {dispatch_case{0, 5, true}, dispatch_case{0, 7, false},
+                                dispatch_case{20, 5, false}, dispatch_case{19, 5, true}}) {
+    SCOPED_TRACE(c.equalities * 100 + c.one_sided);
+    const int32_t n = c.equalities + c.one_sided;
+    island s{chain(n), std::vector<double>(n), c.equalities, c.one_sided, 0, 0};
+    for (int32_t i = 0; i < n; ++i) s.b[i] = (i % 3 == 1) ? -1.0 : 1.0 + 0.1 * i;
+    const solved r = solve(s);
+    EXPECT_EQ(r.solves > 0, c.search);
+    for (int32_t i = 0; i < c.equalities; ++i) {
+      double w = -s.b[i];
+      for (int32_t j = 0; j < n; ++j) w += s.a[i][j] * r.x[j];
+      EXPECT_NEAR(w, 0.0, 1e-9) << i;
+    }
+    if (c.equalities == 0) expect_complementary(s, r.x);
+    for (int32_t i = c.equalities; i < n; ++i) EXPECT_GE(r.x[i], -1e-9) << i;
+  }
+}
+
+TEST(ForceSolver, FrictionSticksWithinItsBoundAndSlidesAtIt) {
+  // A normal force of 1 and friction coefficient 0.5: friction of 0.2 is
+  // held; 5 is limited to 0.5 in either direction.
+  struct friction_case {
+    double wanted, force;
+  };
+  for (const friction_case c : {friction_case{0.2, 0.2}, friction_case{5, 0.5},
+                                friction_case{-5, -0.5}}) {
+    SCOPED_TRACE(c.wanted);
+    const island s{identity(2), {1, c.wanted}, 0, 1, 0, 1, {1}, {0.5}};
+    const solved r = solve(s);
+    EXPECT_NEAR(r.x[0], 1.0, 1e-12);
+    EXPECT_NEAR(r.x[1], c.force, 1e-12);
+  }
+  // A normal force that is dropped takes its friction with it.
+  const island lifted{identity(2), {-1, 1}, 0, 1, 0, 1, {1}, {0.5}};
+  const solved r = solve(lifted);
+  EXPECT_EQ(r.x[0], 0.0);
+  EXPECT_EQ(r.x[1], 0.0);
+}
+
+}  // namespace
