@@ -142,3 +142,12 @@ TEST_F(Registry, NewObjectsStartCleanAndGoBack) {
   EXPECT_EQ(table->extra_state_size(), 0);
   release_engine_object(table);
 }
+
+TEST_F(Registry, SteppersComeFromTheirPool) {
+  model_object* stepper = new_engine_object(204);
+  EXPECT_EQ(stepper->type_code(), 204);
+  release_engine_object(stepper);
+  EXPECT_EQ(registry->stepper_pool.spare_count(), 1);
+  EXPECT_EQ(new_engine_object(204), stepper);
+  release_engine_object(stepper);
+}
