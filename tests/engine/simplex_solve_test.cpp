@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "engine_error.h"
@@ -31,6 +32,8 @@ solved solve(const program& p, double scale = 1.0) {
   const int32_t m = p.m1 + p.m2 + p.m3;
   void* handle = nullptr;
   double** a = matrix_of_doubles(handle, m + 3, n + 2);
+  // Freed also when the solve is stopped by a raised failure.
+  const std::unique_ptr<double*, void (*)(double**)> owner(a, [](double** t) { matrix_free(t); });
   zero_matrix(a, m + 3, n + 2);
   for (int32_t k = 1; k <= n; ++k) a[1][k + 1] = p.objective[k - 1];
   for (int32_t i = 1; i <= m; ++i) {
@@ -46,7 +49,6 @@ solved solve(const program& p, double scale = 1.0) {
   for (int32_t i = 1; i <= m; ++i) {
     if (iposv[i] <= n) out.x[iposv[i] - 1] = a[i + 1][1];
   }
-  matrix_free(a);
   return out;
 }
 
