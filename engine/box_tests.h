@@ -14,13 +14,13 @@ struct box {
 };
 
 // A segment refers to its two end points.
-struct segment {
+struct segment_ends {
   const vec2& start;
   const vec2& end;
 };
 
 // 1 when the segment's extent and the box overlap; touching counts.
-int segment_box_overlap(const segment& s, const box& b);
+int segment_box_overlap(const segment_ends& s, const box& b);
 
 // 1 when the two boxes overlap; touching counts.
 int box_pair_overlap(const box& a, const box& b);

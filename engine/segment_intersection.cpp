@@ -6,7 +6,7 @@ namespace qleng {
 
 namespace {
 
-box box_of(const segment& s) {
+box box_of(const segment_ends& s) {
   return {max_double(s.start.x, s.end.x), min_double(s.start.x, s.end.x),
           max_double(s.start.y, s.end.y), min_double(s.start.y, s.end.y)};
 }
@@ -27,7 +27,7 @@ int side(const vec2& x, const vec2& o, const vec2& v) {
 
 }  // namespace
 
-int segment_intersection(const segment& a, const segment& b, vec2& at) {
+int segment_intersection(const segment_ends& a, const segment_ends& b, vec2& at) {
   if (!box_pair_overlap(box_of(a), box_of(b))) return segments_apart;
 
   vec2 da, db;

@@ -19,7 +19,7 @@ enum segment_meeting : int {
 
 // Answers a segment_meeting; unless the segments are apart, `at` receives the
 // meeting point (for two end points, the midpoint of the first two found).
-int segment_intersection(const segment& a, const segment& b, vec2& at);
+int segment_intersection(const segment_ends& a, const segment_ends& b, vec2& at);
 
 // How the segment a to b lies against the circle of radius r about o.
 enum segment_circle : int {
