@@ -1,0 +1,67 @@
+// A test world: the engine started, one world made, descriptions read into
+// it and the run prepared (every object linked), with its model current.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "engine_error.h"
+#include "engine_warning.h"
+#include "model_object.h"
+#include "qleng.h"
+#include "world.h"
+#include "world_model.h"
+#include "world_slots.h"
+
+namespace qleng {
+
+inline std::string engine_fixture(const char* name) {
+  std::ifstream in(std::string(ENGINE_FIXTURES) + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class engine_world : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(init_engine(), 0);
+    handle = new_world();
+    ASSERT_NE(handle, nullptr);
+  }
+  void TearDown() override {
+    set_current_model(nullptr);
+    free_world(handle);
+    free_engine();
+  }
+  int32_t read(std::string text) {
+    int32_t code = read_world(handle, text.data(), static_cast<int32_t>(text.size()));
+    set_current_model(&model());
+    return code;
+  }
+  // Reads and links; answers the code of the first failure, 0 when none.
+  int32_t read_and_link(const std::string& text) {
+    int32_t code = read(text);
+    if (code != 0) return code;
+    return guarded(
+        [&] {
+          model().prepare_run();
+          return 0;
+        },
+        [] { return raise_error(raise_query); });
+  }
+  world_model& model() { return world_of_handle(handle)->the_model(); }
+  template <class T>
+  T* object(int32_t id) {
+    for (int32_t i = 0; i < model().all_objects.count(); ++i)
+      if (model().object_at(i)->id == id) return static_cast<T*>(model().object_at(i));
+    return nullptr;
+  }
+  // The code of the warning kept so far.
+  static int32_t kept_warning() { return post_warning(0)->code; }
+
+  void* handle = nullptr;
+};
+
+}  // namespace qleng
