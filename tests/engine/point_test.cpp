@@ -1,0 +1,126 @@
+#include "point.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "body_base.h"
+#include "engine_codes.h"
+#include "engine_world_fixture.h"
+
+namespace qleng {
+namespace {
+
+class Points : public engine_world {
+ protected:
+  void SetUp() override {
+    engine_world::SetUp();
+    ASSERT_EQ(read_and_link(engine_fixture("bodies.txt")), 0);
+  }
+};
+
+// Sets a body's centre state and the forces that give it the acceleration
+// (ax, ay, alpha) through its centre of mass.
+void move(body_base& b, const vec3& pose, const vec3& v, const vec3& a) {
+  b.set_state(body_state{pose, v});
+  const vec3& c = b.centre_pose();
+  b.add_force(force_applied, {a.x * b.mass(), a.y * b.mass(), a.angle * b.moment()}, {c.x, c.y}, 0);
+}
+
+TEST_F(Points, FollowRigidBodyKinematics) {
+  auto* rect = object<body_base>(3);  // mass 6, moment 2.5, centre at its reference point
+  point* p = object<point>(13);       // at (1, 0) on it
+  move(*rect, {0, 0, 1.5707963267948966}, {1, 1, 2}, {1, 2, 0});
+  const vec3& v = p->world_velocity();
+  EXPECT_NEAR(v.x, 1 - 2, 1e-12);
+  EXPECT_NEAR(v.y, 1, 1e-12);
+  EXPECT_EQ(v.angle, 2);
+  const vec3& a = p->world_acceleration();
+  EXPECT_NEAR(a.x, 1, 1e-12);
+  EXPECT_NEAR(a.y, 2 - 4, 1e-12);
+
+  // an offset centre of mass, turning and speeding up its turn
+  auto* circle = object<body_base>(2);  // centre at (0.1, 0.2) in its frame
+  point* q = object<point>(10);         // at (0.4, 0, angle 0.1)
+  vec3 pose{1, -1, 0.7}, vel{0.3, -0.2, 1.5}, acc{0.5, 0.25, -2};
+  move(*circle, pose, vel, acc);
+  double c = std::cos(pose.angle), s = std::sin(pose.angle);
+  vec2 r{c * 0.3 - s * -0.2, s * 0.3 + c * -0.2};  // (0.4, 0) - (0.1, 0.2), turned
+  const vec3& w = q->world_pose();
+  EXPECT_NEAR(w.x, pose.x + r.x, 1e-12);
+  EXPECT_NEAR(w.y, pose.y + r.y, 1e-12);
+  EXPECT_NEAR(w.angle, pose.angle + 0.1, 1e-12);
+  const vec3& qv = q->world_velocity();
+  EXPECT_NEAR(qv.x, vel.x - vel.angle * r.y, 1e-12);
+  EXPECT_NEAR(qv.y, vel.y + vel.angle * r.x, 1e-12);
+  const vec3& qa = q->world_acceleration();
+  EXPECT_NEAR(qa.x, acc.x - acc.angle * r.y - vel.angle * vel.angle * r.x, 1e-12);
+  EXPECT_NEAR(qa.y, acc.y + acc.angle * r.x - vel.angle * vel.angle * r.y, 1e-12);
+  EXPECT_NEAR(qa.angle, acc.angle, 1e-12);
+}
+
+TEST_F(Points, CachesFollowTheBodyStamps) {
+  point* anchored = object<point>(14);  // constant offsets on the ground
+  uint16_t first = anchored->update_position();
+  EXPECT_EQ(anchored->update_position(), first);
+  EXPECT_EQ(anchored->refresh, 0);
+  EXPECT_EQ(anchored->world_pose().x, 0.5);
+
+  point* moving = object<point>(15);  // x offset follows the time on the ground
+  EXPECT_EQ(moving->refresh, 1);
+  model().set_time(0.25);
+  EXPECT_EQ(moving->world_pose().x, 0.25);
+  model().set_time(0.5);
+  EXPECT_EQ(moving->world_pose().x, 0.5);
+
+  // a reset point computes on first use, whatever its body's stamp
+  point* p = object<point>(13);
+  auto* rect = object<body_base>(3);
+  rect->set_state(body_state{{2, 0, 0}, {0, 0, 0}});
+  EXPECT_EQ(p->world_pose().x, 3);
+  p->offset_x.set_constant(0.5);
+  EXPECT_EQ(p->world_pose().x, 3);  // same body state: the cached pose
+  p->reset(1500);
+  p->body = rect;
+  EXPECT_EQ(p->world_pose().x, 2.5);
+}
+
+TEST_F(Points, PlacementHelpers) {
+  point* p = object<point>(13);
+  auto* rect = object<body_base>(3);
+  rect->set_state(body_state{{1, 2, 1.5707963267948966}, {0, 0, 0}});
+  p->place_at_world(1, 3);  // one unit along the body's x axis
+  EXPECT_NEAR(p->local_position().x, 1, 1e-12);
+  EXPECT_NEAR(p->local_position().y, 0, 1e-12);
+  p->place_at_vertex(5);  // vertex 5 mod 4: corner (-1, 0.5)
+  EXPECT_EQ(p->local_position().x, -1);
+  EXPECT_EQ(p->local_position().y, 0.5);
+  double record[3];
+  double* cursor = record;
+  p->write_extra_state(cursor);
+  EXPECT_EQ(cursor - record, 3);
+  EXPECT_EQ(record[0], -1);
+  EXPECT_EQ(object<point>(12)->extra_state_size(), 0);  // a gear point writes nothing
+  EXPECT_EQ(object<point>(12)->type_code(), 1502);
+  EXPECT_EQ(object<point>(11)->type_code(), 1501);
+  EXPECT_EQ(object<point>(11)->family_code(), 1500);
+}
+
+TEST_F(Points, UnknownBodyFailsTheLink) {
+  model().unprepare_run();
+  EXPECT_EQ(read_and_link("0\n30 1500  2 6  77 0 0 0  0 0\n-1\n"), code_point_body_missing);
+}
+
+TEST(PointHelpers, RoundHalfInAndWrapToPeriod) {
+  const struct {
+    double x;
+    int32_t rounded;
+  } rows[] = {{2.5, 2}, {-2.5, -2}, {2.6, 3}, {-2.6, -3}, {0.4, 0}, {1e300, INT32_MAX}, {NAN, 0}};
+  for (const auto& r : rows) EXPECT_EQ(round_half_in(r.x), r.rounded) << r.x;
+  double angle = 0.1;
+  EXPECT_EQ(wrap_to_period(12.6, angle, 6.283185307179586), 2);
+  EXPECT_NEAR(angle, 0.1 + 2 * 6.283185307179586, 1e-12);
+}
+
+}  // namespace
+}  // namespace qleng
