@@ -128,8 +128,7 @@ void body::make_pieces() {
 void body::make_outline(vec2* vertices, int32_t n) {
   world_model* model = current_model();
   outline = build_body_outline(vertices, n, has_curved_outline(type_code(), curved) != 0,
-                               model->curved_outline != 0, model->settings.variable_step,
-                               model->settings.constraint_tolerance);
+                               model->curved_outline != 0, model->settings);
 }
 
 void body::unlink() {

@@ -286,7 +286,7 @@ void constraint::reset(int32_t code) {
   for (point*& p : internal) p = static_cast<point*>(new_engine_object(1500));
   pair_count = 1;
   pairs[0] = &embedded_pair;
-  double tolerance = current_model()->settings.small_tolerance;
+  double tolerance = 0.3 * current_model()->settings.constraint_tolerance;
   for (int32_t i = 0; i < 2; ++i) drives[i] = static_cast<drive*>(new_engine_object(1301));
   drive_count = 2;
   drives[0]->init(drive_position, drive_at_least, component_first, this, -tolerance);

@@ -1,0 +1,194 @@
+#include "constraint.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "body_base.h"
+#include "drive.h"
+#include "engine_codes.h"
+#include "engine_registry.h"
+#include "engine_world_fixture.h"
+#include "formula_levels.h"
+#include "point.h"
+
+namespace qleng {
+
+// Two circular bodies (ids 1 and 2: mass 1, moment 0.5, radius 0.5, at x = 0
+// and x = 2), a point at the centre of each (11, 12), one on the ground (13)
+// and one more on body 2 (14).
+inline std::string two_bodies() {
+  const char* body_block = "  1200  2 24  %g 0 0  0 0 0  1 0.5  0 0  %g %g 0.5 0  0 0 0  0  0 0 0\n-1\n";
+  std::string text = "0\n";
+  char buffer[200];
+  const double rows[2][3] = {{0, 0.2, 0.4}, {2, 0.6, 0.3}};
+  for (int i = 0; i < 2; ++i) {
+    text += std::to_string(i + 1) + " 1202  2 4  1 0  0 0\n";
+    std::snprintf(buffer, sizeof buffer, body_block, rows[i][0], rows[i][1], rows[i][2]);
+    text += buffer;
+  }
+  text += "11 1500  2 6  1 0 0 0  0 0\n-1\n12 1500  2 6  2 0 0 0  0 0\n-1\n";
+  text += "13 1500  2 6  0 0 0 0  0 0\n-1\n14 1500  2 6  2 0.5 0 0  0 0\n-1\n";
+  return text;
+}
+
+struct drive_spec {
+  int32_t kind, sub_kind, component;
+  std::string target = "0";
+};
+
+// A constraint record 1310 with the given reference, points and drives.
+inline std::string constraint_record(int32_t id, int32_t reference, const std::vector<int32_t>& points,
+                                     const std::vector<drive_spec>& drives, int32_t group = 0) {
+  std::string r = std::to_string(id) + " 1310  2 9  " + std::to_string(reference) + " 0  0 1  0 " +
+                  std::to_string(group) + " 0  0  0 0 0 0\n  " + std::to_string(points.size());
+  for (int32_t p : points) r += " " + std::to_string(p);
+  r += "\n  " + std::to_string(drives.size());
+  for (const drive_spec& d : drives)
+    r += "  " + std::to_string(d.kind) + " " + std::to_string(d.sub_kind) + " " +
+         std::to_string(d.component) + " " + d.target + " 0 0 0 0 0 0 0";
+  return r + "\n-1\n";
+}
+
+namespace {
+
+using Constraints = engine_world;
+
+TEST_F(Constraints, KindsFromReferenceDrivesAndPoints) {
+  const struct {
+    int32_t reference;
+    std::vector<int32_t> points;
+    std::vector<drive_spec> drives;
+    int32_t kind;
+  } rows[] = {
+      {-1, {11, 12}, {{0, 0, 0}}, 2},
+      {-1, {11, 12}, {{1, 0, 0}}, 14},
+      {-1, {11, 12}, {{1, 1, 0}}, 13},
+      {-1, {11, 12}, {{1, 2, 0}}, 12},
+      {-1, {11, 12}, {{2, 0, 0}}, 15},
+      {-1, {11, 12}, {{3, 0, 0}}, 16},
+      {1, {11, 12}, {{1, 0, 0}}, 5},
+      {1, {11, 12}, {{1, 0, 1}}, 6},
+      {0, {11, 12}, {{1, 0, 2}}, 17},
+      {0, {11, 12}, {{2, 0, 2}}, 18},
+      {0, {11, 12}, {{3, 0, 2}}, 19},
+      {-1, {11, 12, 14}, {{1, 0, 0}}, 11},
+      {0, {11, 12}, {{0, 0, 0}, {1, 0, 1}}, 3},
+      {0, {11, 12}, {{1, 0, 1}, {1, 0, 0}}, 20},
+      {0, {11, 12}, {{1, 0, 0}, {1, 0, 1}}, 20},
+      {0, {11, 12}, {{1, 0, 1}, {1, 0, 2}}, 8},
+      {0, {11, 12}, {{1, 0, 0}, {1, 0, 2}}, 7},
+      {0, {11, 12}, {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}}, 4},
+      {0, {11, 12}, {{0, 0, 0}, {1, 0, 1}, {1, 0, 2}}, 21},
+      {0, {11, 12}, {{2, 0, 0}, {1, 0, 1}, {1, 0, 2}}, 23},
+      {0, {11, 12}, {{3, 0, 0}, {1, 0, 1}, {1, 0, 2}}, 24},
+      {0, {11, 12}, {{1, 0, 0, "0.1"}, {1, 0, 1}, {1, 0, 2}}, 22},
+      {0, {11, 12}, {{1, 0, 0}, {1, 0, 1}, {1, 0, 2}}, 25},
+      {0, {11, 12}, {{1, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}}, 10},
+  };
+  int32_t id = 100;
+  std::string text = two_bodies();
+  for (const auto& r : rows) text += constraint_record(id++, r.reference, r.points, r.drives);
+  ASSERT_EQ(read_and_link(text), 0);
+  id = 100;
+  for (const auto& r : rows) {
+    auto* c = object<constraint>(id++);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->kind, r.kind) << "constraint " << id - 1;
+  }
+  // the weld joined the two bodies
+  EXPECT_TRUE(body_base::same_rigid_group(object<body_base>(1), object<body_base>(2)));
+  EXPECT_TRUE(constraint::is_force_kind(25));
+  EXPECT_FALSE(constraint::is_force_kind(14));
+  EXPECT_TRUE(constraint::is_frame_kind(14));
+}
+
+TEST_F(Constraints, RecordAndLinkErrors) {
+  std::vector<int32_t> sixteen(16, 11);
+  std::vector<drive_spec> sixteen_drives(16, drive_spec{0, 0, 0});
+  const struct {
+    std::string record;
+    int32_t code;
+  } rows[] = {
+      {constraint_record(50, -1, sixteen, {{0, 0, 0}}), code_too_many_links},
+      {constraint_record(50, -1, {11, 12}, sixteen_drives), code_too_many_links},
+      {constraint_record(50, 9, {11, 12}, {{1, 0, 0}}), code_constraint_points},
+      {constraint_record(50, -1, {11, 12}, {{1, 0, 0}}, 77), code_constraint_points},
+      {constraint_record(50, -1, {11, 99}, {{1, 0, 0}}), code_constraint_objects},
+      {constraint_record(50, 0, {11, 12}, {{1, 0, 0}, {2, 0, 0}}), code_constraint_kind},
+      {constraint_record(50, 0, {11, 12}, {{1, 0, 7}}), code_constraint_kind},
+  };
+  for (const auto& r : rows) {
+    TearDown();
+    SetUp();
+    EXPECT_EQ(read_and_link(two_bodies() + r.record), r.code) << r.record;
+  }
+}
+
+TEST_F(Constraints, SinglePointGetsTheGroundOrIsDropped) {
+  std::string text = two_bodies() + constraint_record(60, -1, {12}, {{0, 0, 0}}) +
+                     constraint_record(61, -1, {12}, {{1, 0, 0}});
+  ASSERT_EQ(read_and_link(text), 0);
+  auto* kept = object<constraint>(60);
+  ASSERT_NE(kept, nullptr);
+  ASSERT_EQ(kept->point_id_count, 2);
+  EXPECT_EQ(kept->point_ids[0], 0);
+  EXPECT_EQ(kept->point_ids[1], 12);
+  EXPECT_EQ(kept->drive_count, 1);
+  EXPECT_EQ(object<constraint>(61), nullptr);
+  body_base *a, *b;
+  kept->points_of(5, a, b);
+  EXPECT_EQ(a, model().ground_body);
+  EXPECT_EQ(b, model().ground_body);
+}
+
+TEST_F(Constraints, SeparationsAndForcesOfALine) {
+  std::string text = two_bodies() + constraint_record(70, -1, {11, 12}, {{1, 0, 0, "1.5"}});
+  ASSERT_EQ(read_and_link(text), 0);
+  auto* c = object<constraint>(70);
+  vec3 s = c->total_separation();
+  EXPECT_DOUBLE_EQ(s.x, 2);
+  EXPECT_EQ(c->separation(3).x, 0);  // past the last pair
+  // the solver's force along the line pulls body 2 towards body 1
+  c->drives[0]->store_result(1, -4);
+  vec3 on_b = c->force_on(2), on_a = c->force_on(1);
+  EXPECT_DOUBLE_EQ(on_b.x, -4);
+  EXPECT_DOUBLE_EQ(on_a.x, 4);
+  EXPECT_EQ(c->force_on(9).x, 0);
+  EXPECT_DOUBLE_EQ(c->force_between(1, 2).x, -4);
+  EXPECT_EQ(c->force_between(9, 2).x, 0);
+  c->apply_results(0, 1);
+  EXPECT_DOUBLE_EQ(object<body_base>(2)->acceleration().x, -4);
+  EXPECT_DOUBLE_EQ(object<body_base>(1)->acceleration().x, 4);
+  EXPECT_DOUBLE_EQ(c->radius(), 0.5);
+  box b = c->box_of_points();
+  EXPECT_EQ(b.max_x, 2);
+  EXPECT_EQ(b.min_x, 0);
+}
+
+TEST_F(Constraints, ContactsOfFrictionlessBodiesHaveNoFrictionDrive) {
+  ASSERT_EQ(read_and_link(two_bodies()), 0);
+  auto* a = object<body_base>(1);
+  auto* b = object<body_base>(2);
+  auto* c = static_cast<constraint*>(new_engine_object(1302));
+  EXPECT_EQ(c->type_code(), 1302);
+  EXPECT_EQ(c->drive_count, 2);
+  EXPECT_DOUBLE_EQ(formula_now(c->drives[0]->target), -0.3 * model().settings.constraint_tolerance);
+  b->static_friction.set_constant(0);
+  b->kinetic_friction.set_constant(0);
+  c->setup_contact(a, b, 0, 0, nullptr, nullptr, contact_circles);
+  EXPECT_EQ(c->drive_count, 1);
+  EXPECT_EQ(c->friction_force(0).x, 0);
+  EXPECT_EQ(c->friction_force(0).y, 0);
+  // the two circles of radius 0.5 are 2 apart: a gap of 1
+  EXPECT_DOUBLE_EQ(c->separation(0).x, 1);
+  vec2 p = c->contact_point();
+  EXPECT_DOUBLE_EQ(p.x, 1);
+  release_engine_object(c);
+}
+
+}  // namespace
+}  // namespace qleng
