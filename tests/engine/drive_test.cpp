@@ -1,0 +1,112 @@
+#include "drive.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "body_base.h"
+#include "constraint.h"
+#include "constraint_records.h"
+#include "engine_registry.h"
+#include "engine_world_fixture.h"
+#include "formula_levels.h"
+
+namespace qleng {
+namespace {
+
+class Drives : public engine_world {
+ protected:
+  // Reads the two bodies with one constraint (id 70) and answers its first drive.
+  drive& with(int32_t reference, const drive_spec& spec) {
+    EXPECT_EQ(read_and_link(two_bodies() + constraint_record(70, reference, {11, 12}, {spec})), 0);
+    world_settings& s = model().settings;
+    s.variable_step = 0;
+    s.current_step = 0.01;
+    s.constraint_tolerance = 0.05;
+    return *object<constraint>(70)->drives[0];
+  }
+  void place_second(const vec3& pose, const vec3& velocity) {
+    object<body_base>(2)->set_state(body_state{pose, velocity});
+  }
+};
+
+TEST_F(Drives, AngularPositionErrorWrapsIntoOneTurn) {
+  drive& d = with(0, {1, 0, 2});
+  place_second({2, 0, 3.5}, {0, 0, 0});
+  double companion;
+  double result = d.right_hand_side(1, companion, 0);
+  double g = model().settings.stage_factor, h = 0.01;
+  EXPECT_NEAR(result / (g * g / (h * h)), 0 - 3.5 + 6.283185307179586, 1e-9);
+  EXPECT_EQ(companion, 1);
+}
+
+TEST_F(Drives, OneSidedLimitEngagesWithinTheWorkingTolerance) {
+  drive& d = with(-1, {1, 1, 0});
+  place_second({0.5, 0, 0}, {0, 0, 0});
+  model().settings.working_tolerance = 0.3;
+  EXPECT_FALSE(d.is_engaged());
+  model().settings.working_tolerance = 0.6;
+  EXPECT_TRUE(d.is_engaged());
+  EXPECT_DOUBLE_EQ(d.engage_threshold(), 0.6);
+}
+
+TEST_F(Drives, ReanchorMovesATargetOnlyBeyondTheTolerance) {
+  drive& d = with(-1, {1, 0, 0, "1.0"});
+  place_second({1.03, 0, 0}, {0, 0, 0});
+  d.reanchor();
+  EXPECT_DOUBLE_EQ(formula_now(d.target), 1.0);
+  place_second({1.2, 0, 0}, {0, 0, 0});
+  d.reanchor();
+  EXPECT_DOUBLE_EQ(formula_now(d.target), 1.2);
+}
+
+TEST_F(Drives, ImpulseRightHandSides) {
+  drive& d = with(-1, {2, 0, 0, "0.5"});
+  place_second({2, 0, 0}, {2, 0, 0});  // moving apart at 2
+  double companion = 0;
+  EXPECT_DOUBLE_EQ(d.right_hand_side(2, companion, 0), 0.5 - 2);
+  EXPECT_EQ(companion, 1);
+
+  // a contact's normal drive restitutes with the smaller elasticity
+  auto* contact = static_cast<constraint*>(new_engine_object(1302));
+  auto* a = object<body_base>(1);
+  auto* b = object<body_base>(2);
+  place_second({2, 0, 0}, {-1, 0, 0});  // closing at 1
+  contact->setup_contact(a, b, 0, 0, nullptr, nullptr, contact_circles);
+  EXPECT_DOUBLE_EQ(contact->drives[0]->right_hand_side(2, companion, 1), 1.5 * (0 - -1));
+  double s, k;
+  contact->drives[0]->friction_coefficients(s, k);
+  EXPECT_DOUBLE_EQ(s, 0.3);  // static 0.2 and 0.6 raised to the kinetic 0.3
+  EXPECT_DOUBLE_EQ(k, 0.3);
+  release_engine_object(contact);
+}
+
+TEST_F(Drives, TargetsFollowTheirFormulas) {
+  const struct {
+    int32_t kind;
+    double value, rate, accel;
+  } rows[] = {{1, 0.75, 1, 0}, {2, 0, 0.75, 1}, {3, 0, 0, 0.75}};
+  for (const auto& r : rows) {
+    TearDown();
+    SetUp();
+    drive& d = with(-1, {r.kind, 0, 0, "\"t\""});
+    model().set_time(0.75);
+    double v = -1, rate = -1, accel = -1;
+    d.target_levels(v, rate, accel);
+    EXPECT_DOUBLE_EQ(v, r.value) << r.kind;
+    EXPECT_DOUBLE_EQ(rate, r.rate) << r.kind;
+    EXPECT_DOUBLE_EQ(accel, r.accel) << r.kind;
+  }
+  // a value drive hands its formula's value on as a force
+  TearDown();
+  SetUp();
+  drive& force = with(-1, {0, 0, 0, "\"t\""});
+  model().set_time(2.5);
+  double a[3] = {0, 0, 0}, b[3] = {0, 0, 0};
+  force.results(0, a, b);
+  EXPECT_DOUBLE_EQ(a[0], 2.5);
+  EXPECT_EQ(b[0], 0);
+}
+
+}  // namespace
+}  // namespace qleng
