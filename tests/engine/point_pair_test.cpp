@@ -1,0 +1,142 @@
+#include "point_pair.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "body_base.h"
+#include "constraint.h"
+#include "constraint_records.h"
+#include "engine_codes.h"
+#include "engine_registry.h"
+#include "engine_world_fixture.h"
+#include "point.h"
+
+namespace qleng {
+namespace {
+
+class Pairs : public engine_world {
+ protected:
+  void SetUp() override {
+    engine_world::SetUp();
+    std::string extra =
+        "15 1500  2 6  1 0.3 -0.2 0  0 0\n-1\n"
+        "21 1701  2 8  2 3  0 0  1 0  2 0\n-1\n"
+        "16 1501  2 2  0 21\n  1500  2 6  0 0 0 0  0 0\n-1\n"
+        "17 1502  2 6  2 0 0 0  0 0\n-1\n";
+    ASSERT_EQ(read_and_link(two_bodies() + extra), 0);
+    pair = static_cast<point_pair*>(new_engine_object(1303));
+  }
+  void TearDown() override {
+    release_engine_object(pair);
+    engine_world::TearDown();
+  }
+  point* p(int32_t id) { return object<point>(id); }
+
+  point_pair* pair = nullptr;
+};
+
+// Both bodies turn and move with constant accelerations, given to them as
+// forces through their centres.
+void move_bodies(body_base& a, body_base& b, double t) {
+  struct motion {
+    double x0, y0, th0, vx, vy, w, ax, ay, al;
+  } m[2] = {{0.1, -0.2, 0.3, 0.5, -0.4, 1.3, 0.2, 0.7, -0.9}, {1.6, 0.9, -0.4, -0.3, 0.2, -0.8, 0.4, -0.1, 0.6}};
+  body_base* bodies[2] = {&a, &b};
+  for (int i = 0; i < 2; ++i) {
+    const motion& k = m[i];
+    body_base& body = *bodies[i];
+    body.set_state(body_state{{k.x0 + k.vx * t + 0.5 * k.ax * t * t, k.y0 + k.vy * t + 0.5 * k.ay * t * t,
+                               k.th0 + k.w * t + 0.5 * k.al * t * t},
+                              {k.vx + k.ax * t, k.vy + k.ay * t, k.w + k.al * t}});
+    const vec3& c = body.centre_pose();
+    body.add_force(force_applied, {k.ax * body.mass(), k.ay * body.mass(), k.al * body.moment()},
+                   {c.x, c.y}, 0);
+  }
+}
+
+TEST_F(Pairs, ResidualRatesFollowTheMovingBodies) {
+  auto* a = object<body_base>(1);
+  auto* b = object<body_base>(2);
+  attachment frame_of_a;
+  frame_of_a.reference = 1;
+  frame_of_a.body = a;
+  attachment line;
+  const struct {
+    attachment* link;
+    const char* check;
+  } rows[] = {{&frame_of_a, "xya"}, {&line, "x"}};
+  for (const auto& r : rows) {
+    pair->attach_points(p(15), p(14), r.link);
+    const double t = 0.37, h = 1e-5;
+    vec3 level[3][3];  // [time t-h, t, t+h][level]
+    for (int k = 0; k < 3; ++k) {
+      move_bodies(*a, *b, t + (k - 1) * h);
+      level[k][0] = pair->residual();
+      level[k][1] = pair->residual_rate();
+      level[k][2] = pair->residual_acceleration();
+    }
+    for (int n = 1; n <= 2; ++n) {
+      for (const char* c = r.check; *c; ++c) {
+        auto pick = [c](const vec3& v) { return *c == 'x' ? v.x : *c == 'y' ? v.y : v.angle; };
+        double fd = (pick(level[2][n - 1]) - pick(level[0][n - 1])) / (2 * h);
+        EXPECT_NEAR(pick(level[1][n]), fd, 1e-6 * (1 + std::fabs(fd)))
+            << "mode " << pair->mode << " level " << n << " component " << *c;
+      }
+    }
+  }
+}
+
+TEST_F(Pairs, ReattachedPairForgetsItsCachedValues) {
+  attachment line;
+  pair->attach_points(p(11), p(12), &line);
+  EXPECT_DOUBLE_EQ(pair->residual().x, 2);
+  EXPECT_DOUBLE_EQ(pair->separation().x, 2);
+  // other points whose bodies' stamps sum to the same value
+  pair->attach_points(p(12), p(11), &line);
+  EXPECT_DOUBLE_EQ(pair->separation().x, -2);
+  pair->attach_points(p(11), p(14), &line);
+  EXPECT_DOUBLE_EQ(pair->residual().x, 2.5);
+}
+
+TEST_F(Pairs, CoincidentPointsGiveFiniteLineTerms) {
+  attachment line;
+  pair->attach_points(p(11), p(11), &line);
+  vec3 r[3] = {pair->residual(), pair->residual_rate(), pair->residual_acceleration()};
+  for (const vec3& v : r) {
+    EXPECT_TRUE(std::isfinite(v.x));
+    EXPECT_TRUE(std::isfinite(v.y));
+  }
+  vec2 u = pair->direction(0);
+  EXPECT_DOUBLE_EQ(std::hypot(u.x, u.y), 1);
+}
+
+TEST_F(Pairs, HugeForceWarnsAndIsStillApplied) {
+  model().settings.accuracy_warnings = 1;
+  model().publish_warning_switches();
+  post_warning(warning_clear);
+  attachment line;
+  pair->attach_points(p(11), p(12), &line);
+  pair->apply(force_applied, {2e200, 0, 0});
+  EXPECT_EQ(kept_warning(), code_pair_kinematics);
+  EXPECT_GT(object<body_base>(2)->acceleration().x, 1e199);
+  EXPECT_LT(object<body_base>(1)->acceleration().x, -1e199);
+}
+
+TEST_F(Pairs, SplinePointIsAlwaysTheFirst) {
+  attachment link;
+  pair->attach_points(p(12), p(16), &link);
+  EXPECT_EQ(pair->a, p(16));
+  EXPECT_EQ(pair->mode, pair_spline);
+  EXPECT_EQ(link.reference, reference_spline);
+  attachment gear;
+  pair->attach_points(p(17), p(11), &gear);
+  EXPECT_EQ(gear.reference, reference_gear);
+  object<body_base>(1)->set_state(body_state{{2, 0, 0}, {0, 0, 0}});  // onto body 2
+  vec2 u = pair->direction(0);
+  EXPECT_EQ(u.x, 0);
+  EXPECT_EQ(u.y, 0);
+}
+
+}  // namespace
+}  // namespace qleng
