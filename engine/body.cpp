@@ -28,13 +28,6 @@ object_maker_registration curved_body_maker{1205, &make_body};
 object_maker_registration circle_body_maker{1202, &make_circle_body};
 object_maker_registration rect_body_maker{1203, &make_rect_body};
 
-const box empty{-1e200, 1e200, -1e200, 1e200};
-
-void extend(box& b, const vec2& p) {
-  b = {max_double(b.max_x, p.x), min_double(b.min_x, p.x), max_double(b.max_y, p.y),
-       min_double(b.min_y, p.y)};
-}
-
 // The block of a body's sub-record 1200, which must follow its own block.
 int32_t read_body_block(body_base& b, token_reader& in) {
   if (!in.seek_record(1200)) {
@@ -84,7 +77,11 @@ int32_t collect_piece(void* context, int32_t count, const int16_t* entries) {
 // Polygon body.
 
 body::body() = default;
-body::~body() { release_geometry(); }
+body::~body() {
+  // without a registry at this point: the pieces go with the body
+  while (pieces.count() > 0) static_cast<model_object*>(pieces.pop())->destroy(true);
+  release_geometry();
+}
 
 int32_t body::type_code() const { return 1201; }
 
@@ -159,9 +156,9 @@ void body::drop_sub_objects() {
   body_base::drop_sub_objects();
 }
 
-void body::compute_box(box& out) {
-  out = empty;
-  for (int32_t i = 0; i < polygon_vertex_count(); ++i) extend(out, world_vertex(i));
+void body::compute_box(double out[4]) {
+  box_clear(out);
+  for (int32_t i = 0; i < polygon_vertex_count(); ++i) box_extend(out, world_vertex(i));
 }
 
 int32_t body::piece_count() { return curved ? 1 : pieces.count(); }
@@ -247,7 +244,7 @@ void circle_body::reset(int32_t code) {
   body_base::reset(code);
 }
 
-void circle_body::compute_box(box& out) { body_base::compute_box(out); }
+void circle_body::compute_box(double out[4]) { body_base::compute_box(out); }
 int32_t circle_body::piece_count() { return 1; }
 shape_holder* circle_body::piece(int32_t) { return &shape; }
 double circle_body::compute_radius() { return diameter / 2; }
@@ -289,7 +286,7 @@ void rect_body::reset(int32_t code) {
   body::reset(code);
 }
 
-void rect_body::compute_box(box& out) { body::compute_box(out); }
+void rect_body::compute_box(double out[4]) { body::compute_box(out); }
 int32_t rect_body::piece_count() { return 1; }
 shape_holder* rect_body::piece(int32_t) { return &shape; }
 int32_t rect_body::vertex_count() { return 4; }

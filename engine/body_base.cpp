@@ -3,8 +3,8 @@
 #include <cmath>
 #include <utility>
 
-#include "constant_vectors.h"
 #include "constraint.h"
+#include "object_answers.h"
 #include "engine_codes.h"
 #include "engine_error.h"
 #include "engine_warning.h"
@@ -69,10 +69,13 @@ body_services bodies_for_the_model() {
     return as_body(b)->extent(vec2{direction[0], direction[1]});
   };
   s.constraint_touches = [](model_object* c, model_object* object) {
-    body_base *a, *b;
-    static_cast<constraint*>(c)->points_of(0, a, b);
-    return a == object || b == object;
+    auto* k = static_cast<constraint*>(c);
+    if (k->pair_count == 0) return false;
+    point_pair* first = k->pairs[0];
+    return first->a == object || first->b == object || first->body_a() == object ||
+           first->body_b() == object;
   };
+  s.object_answers = &engine_object_answers();
   return s;
 }
 
@@ -196,12 +199,15 @@ void body_base::drop_sub_objects() {
   model_object::drop_sub_objects();
 }
 
-void body_base::square_box_of(box& out) {
+void body_base::square_box_of(double out[4]) {
   const vec3& p = state_.pose;
-  out = {p.x + radius, p.x - radius, p.y + radius, p.y - radius};
+  out[box_max_x] = p.x + radius;
+  out[box_min_x] = p.x - radius;
+  out[box_max_y] = p.y + radius;
+  out[box_min_y] = p.y - radius;
 }
 
-void body_base::compute_box(box& out) { square_box_of(out); }
+void body_base::compute_box(double out[4]) { square_box_of(out); }
 
 void body_base::add_force(int32_t kind, const vec3& force, const vec2& at, int32_t tag) {
   if (root_) {
@@ -494,7 +500,7 @@ void body_base::composite_mass() {
   touch_position();
 }
 
-const box& body_base::bounding_box() {
+const double* body_base::bounding_box() {
   if (!box_stamp_.current(position_stamp)) {
     compute_box(box_);
     box_stamp_.mark(position_stamp);
@@ -502,7 +508,7 @@ const box& body_base::bounding_box() {
   return box_;
 }
 
-const box& body_base::square_box() {
+const double* body_base::square_box() {
   if (!square_stamp_.current(position_stamp)) {
     square_box_of(square_);
     square_stamp_.mark(position_stamp);
@@ -511,13 +517,13 @@ const box& body_base::square_box() {
 }
 
 double body_base::square_box_max(int32_t axis) {
-  const box& b = square_box();
-  return axis == 0 ? b.max_x : b.max_y;
+  const double* b = square_box();
+  return axis == 0 ? b[box_max_x] : b[box_max_y];
 }
 
 double body_base::square_box_min(int32_t axis) {
-  const box& b = square_box();
-  return axis == 0 ? b.min_x : b.min_y;
+  const double* b = square_box();
+  return axis == 0 ? b[box_min_x] : b[box_min_y];
 }
 
 void body_base::begin_step() {

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "box_tests.h"
 #include "engine_vector.h"
 #include "formula_value.h"
 #include "model_object.h"
@@ -52,7 +51,7 @@ class body_base : public model_object {
   void drop_sub_objects() override;
 
   // Slots 15 to 24.
-  virtual void compute_box(box& out);
+  virtual void compute_box(double out[4]);
   virtual void add_force(int32_t kind, const vec3& force, const vec2& at, int32_t tag);
   virtual int32_t piece_count();
   virtual shape_holder* piece(int32_t i);
@@ -92,8 +91,8 @@ class body_base : public model_object {
   static bool same_rigid_group_by_index(int32_t i, int32_t j);
   static void weld(int32_t id_a, int32_t id_b, point& pa, point& pb);
   void composite_mass();
-  const box& bounding_box();
-  const box& square_box();
+  const double* bounding_box();
+  const double* square_box();
   double square_box_max(int32_t axis);
   double square_box_min(int32_t axis);
 
@@ -119,9 +118,9 @@ class body_base : public model_object {
   formula_value moment_of_inertia;
   double radius = 1e200;
   stamp_cache box_stamp_;
-  box box_{};
+  double box_[4]{};
   stamp_cache square_stamp_;
-  box square_{};
+  double square_[4]{};
   body_state state_{};
   vec3 acceleration_{};
   vec3 applied_{};
@@ -143,7 +142,7 @@ class body_base : public model_object {
   void touch_position();
   void check_mass_warning();
   void refresh_chain();
-  void square_box_of(box& out);
+  void square_box_of(double out[4]);
   void clear_state();
 };
 
@@ -165,7 +164,7 @@ class body : public body_base {
   void unlink() override;
   void reset(int32_t code) override;
   void drop_sub_objects() override;
-  void compute_box(box& out) override;
+  void compute_box(double out[4]) override;
   int32_t piece_count() override;
   shape_holder* piece(int32_t i) override;
   int32_t vertex_count() override;
@@ -212,7 +211,7 @@ class circle_body : public body_base {
   int32_t read(token_reader& in) override;
   void link() override;
   void reset(int32_t code) override;
-  void compute_box(box& out) override;
+  void compute_box(double out[4]) override;
   int32_t piece_count() override;
   shape_holder* piece(int32_t i) override;
   double compute_radius() override;
@@ -232,7 +231,7 @@ class rect_body : public body {
   int32_t read(token_reader& in) override;
   void link() override;
   void reset(int32_t code) override;
-  void compute_box(box& out) override;
+  void compute_box(double out[4]) override;
   int32_t piece_count() override;
   shape_holder* piece(int32_t i) override;
   int32_t vertex_count() override;

@@ -46,7 +46,7 @@ struct pair_objects_scope {
   }
 };
 
-body_base* ground_of(world_model& model) { return static_cast<body_base*>(model.ground_body); }
+body_base* ground_of(world_model& model) { return static_cast<body_base*>(model.ground); }
 
 void group_members(force_group& g, int32_t i, body_base*& a, body_base*& b) {
   model_object *first, *second;
@@ -60,8 +60,9 @@ void group_members(force_group& g, int32_t i, body_base*& a, body_base*& b) {
 void edge_ends(body_base* owner, int32_t i, vec2 ends[2]) {
   auto* poly = static_cast<body*>(owner);
   if (poly->curved && poly->outline) {
-    ends[0] = poly->outline->contact.a;
-    ends[1] = poly->outline->contact.b;
+    const segment& kept = poly->outline->contact;
+    ends[0] = {kept.p[0], kept.p[1]};
+    ends[1] = {kept.q[0], kept.q[1]};
     return;
   }
   int32_t n = owner->vertex_count();
@@ -76,7 +77,13 @@ void edge_ends(body_base* owner, int32_t i, vec2 ends[2]) {
 }  // namespace
 
 constraint::constraint() = default;
-constraint::~constraint() = default;
+constraint::~constraint() {
+  for (int32_t i = 0; i < drive_count; ++i) drives[i]->destroy(true);
+  for (int32_t i = 1; i < pair_count; ++i)
+    if (pairs[i] != &embedded_pair) pairs[i]->destroy(true);
+  for (point* p : internal)
+    if (p) p->destroy(true);
+}
 
 void constraint::lock() {
   model_object::lock();
@@ -447,15 +454,13 @@ vec3 constraint::lever_arm(int32_t i, int32_t body_index) {
   return p ? p->lever_arm(body_index) : vec3{0, 0, 0};
 }
 
-box constraint::box_of_points() {
-  box out{-1e200, 1e200, -1e200, 1e200};
-  if (group || pair_count == 0) return out;
+void constraint::box_of_points(double out[4]) {
+  box_clear(out);
+  if (group || pair_count == 0) return;
   for (point* p : {pairs[0]->a, pairs[0]->b}) {
     const vec3& w = p->world_pose();
-    out = {max_double(out.max_x, w.x), min_double(out.min_x, w.x), max_double(out.max_y, w.y),
-           min_double(out.min_y, w.y)};
+    box_extend(out, vec2{w.x, w.y});
   }
-  return out;
 }
 
 double constraint::radius() {

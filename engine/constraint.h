@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "attachment.h"
-#include "box_tests.h"
 #include "engine_vector.h"
 #include "formula_value.h"
 #include "model_object.h"
@@ -75,7 +74,7 @@ class constraint : public model_object {
   vec3 total_separation_acceleration();
   vec2 direction(int32_t i, int32_t which);
   vec3 lever_arm(int32_t i, int32_t body_index);
-  box box_of_points();
+  void box_of_points(double out[4]);
   double radius();
   double largest_violation(double h, int32_t selector);
   void drive_limits(double h, double& out1, double& out2);

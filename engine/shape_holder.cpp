@@ -15,20 +15,32 @@ namespace {
 model_object* make_piece_shape() { return new piece_shape(); }
 object_maker_registration piece_shape_maker{1251, &make_piece_shape};
 
-const box empty{-1e200, 1e200, -1e200, 1e200};
-
 }  // namespace
+
+void box_clear(double b[4]) {
+  b[box_max_x] = -1e200;
+  b[box_min_x] = 1e200;
+  b[box_max_y] = -1e200;
+  b[box_min_y] = 1e200;
+}
+
+void box_extend(double b[4], const vec2& p) {
+  b[box_max_x] = max_double(b[box_max_x], p.x);
+  b[box_min_x] = min_double(b[box_min_x], p.x);
+  b[box_max_y] = max_double(b[box_max_y], p.y);
+  b[box_min_y] = min_double(b[box_min_y], p.y);
+}
 
 void shape_holder::reset(int32_t code) {
   owner = nullptr;
-  cached_box = empty;
+  box_clear(cached_box);
   box_stamp.invalidate();
   model_object::reset(code);
 }
 
-void shape_holder::compute_box(box& out) { box_of_vertices(out); }
+void shape_holder::compute_box(double out[4]) { box_of_vertices(out); }
 
-const box& shape_holder::bounding_box() {
+const double* shape_holder::bounding_box() {
   if (!box_stamp.current(owner->position_stamp)) {
     compute_box(cached_box);
     box_stamp.mark(owner->position_stamp);
@@ -52,13 +64,9 @@ void shape_holder::edge(int32_t i, vec2& a, vec2& b) {
   b = vertex(n > 0 ? (i + 1) % n : 0);
 }
 
-void shape_holder::box_of_vertices(box& out) {
-  out = empty;
-  for (int32_t i = 0; i < vertex_count(); ++i) {
-    vec2 v = vertex(i);
-    out = {max_double(out.max_x, v.x), min_double(out.min_x, v.x), max_double(out.max_y, v.y),
-           min_double(out.min_y, v.y)};
-  }
+void shape_holder::box_of_vertices(double out[4]) {
+  box_clear(out);
+  for (int32_t i = 0; i < vertex_count(); ++i) box_extend(out, vertex(i));
 }
 
 bool shape_holder::polygon_contains(const vec2& p) {
@@ -106,7 +114,7 @@ void piece_shape::drop_sub_objects() {
   shape_holder::drop_sub_objects();
 }
 
-void piece_shape::compute_box(box& out) { box_of_vertices(out); }
+void piece_shape::compute_box(double out[4]) { box_of_vertices(out); }
 
 void piece_shape::set_owner(body_base* body, int32_t n, const int16_t* entries) {
   free_indices();
@@ -154,7 +162,7 @@ vec2 piece_shape::centroid() {
 // Rectangle and circle.
 
 int32_t rect_shape::type_code() const { return 1252; }
-void rect_shape::compute_box(box& out) { box_of_vertices(out); }
+void rect_shape::compute_box(double out[4]) { box_of_vertices(out); }
 void rect_shape::set_owner(body_base* body, int32_t, const int16_t*) { owner = body; }
 bool rect_shape::contains(const vec2& p) { return polygon_contains(p); }
 int32_t rect_shape::nearest_edge(const vec2& p) { return polygon_nearest_edge(p); }
@@ -163,8 +171,8 @@ int32_t rect_shape::vertex_index(int32_t i) { return i; }
 vec2 rect_shape::vertex(int32_t i) { return static_cast<body*>(owner)->world_vertex(i); }
 
 int32_t circle_shape::type_code() const { return 1253; }
-void circle_shape::compute_box(box&) {}
-const box& circle_shape::bounding_box() { return owner->bounding_box(); }
+void circle_shape::compute_box(double[4]) {}
+const double* circle_shape::bounding_box() { return owner->bounding_box(); }
 void circle_shape::set_owner(body_base* body, int32_t, const int16_t*) { owner = body; }
 
 bool circle_shape::contains(const vec2& p) {

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "box_tests.h"
 #include "engine_vector.h"
 #include "model_object.h"
 #include "stamp_cache.h"
@@ -13,13 +12,19 @@ namespace qleng {
 
 class body_base;
 
+// Boxes are four doubles: largest x, smallest x, largest y, smallest y.
+enum box_side : int32_t { box_max_x, box_min_x, box_max_y, box_min_y };
+// The empty box, which any point enlarges.
+void box_clear(double b[4]);
+void box_extend(double b[4], const vec2& p);
+
 class shape_holder : public model_object {
  public:
   void reset(int32_t code) override;
 
   // Slots 15 to 25.
-  virtual void compute_box(box& out);
-  virtual const box& bounding_box();
+  virtual void compute_box(double out[4]);
+  virtual const double* bounding_box();
   virtual void set_owner(body_base* body, int32_t n, const int16_t* indices);
   virtual bool contains(const vec2& p);
   virtual int32_t nearest_edge(const vec2& p);
@@ -34,12 +39,12 @@ class shape_holder : public model_object {
   void edge(int32_t i, vec2& a, vec2& b);
 
   body_base* owner = nullptr;
-  box cached_box{};
+  double cached_box[4]{};
   stamp_cache box_stamp;
 
  protected:
   // The polygon shapes' box, containment and nearest edge over their vertices.
-  void box_of_vertices(box& out);
+  void box_of_vertices(double out[4]);
   bool polygon_contains(const vec2& p);
   int32_t polygon_nearest_edge(const vec2& p);
 };
@@ -51,7 +56,7 @@ class piece_shape : public shape_holder {
   int32_t type_code() const override;
   void reset(int32_t code) override;
   void drop_sub_objects() override;
-  void compute_box(box& out) override;
+  void compute_box(double out[4]) override;
   void set_owner(body_base* body, int32_t n, const int16_t* indices) override;
   bool contains(const vec2& p) override;
   int32_t nearest_edge(const vec2& p) override;
@@ -75,7 +80,7 @@ class piece_shape : public shape_holder {
 class rect_shape : public shape_holder {
  public:
   int32_t type_code() const override;
-  void compute_box(box& out) override;
+  void compute_box(double out[4]) override;
   void set_owner(body_base* body, int32_t n, const int16_t* indices) override;
   bool contains(const vec2& p) override;
   int32_t nearest_edge(const vec2& p) override;
@@ -87,8 +92,8 @@ class rect_shape : public shape_holder {
 class circle_shape : public shape_holder {
  public:
   int32_t type_code() const override;
-  void compute_box(box& out) override;
-  const box& bounding_box() override;
+  void compute_box(double out[4]) override;
+  const double* bounding_box() override;
   void set_owner(body_base* body, int32_t n, const int16_t* indices) override;
   bool contains(const vec2& p) override;
 };

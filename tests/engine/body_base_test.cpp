@@ -212,11 +212,11 @@ TEST_F(Bodies, ShapesAnswerBoxesEdgesAndCentroids) {
   body* poly = object<body>(1);
   poly->motion_mode = 0;
   poly->set_state(body_state{{2, 1, 0}, {0, 0, 0}});
-  const box& bb = poly->bounding_box();
-  EXPECT_EQ(bb.max_x, 3);
-  EXPECT_EQ(bb.min_x, 2);
-  EXPECT_EQ(bb.max_y, 2);
-  EXPECT_EQ(bb.min_y, 1);
+  const double* bb = poly->bounding_box();
+  EXPECT_EQ(bb[box_max_x], 3);
+  EXPECT_EQ(bb[box_min_x], 2);
+  EXPECT_EQ(bb[box_max_y], 2);
+  EXPECT_EQ(bb[box_min_y], 1);
   EXPECT_TRUE(poly->contains({2.5, 1.5}));
   EXPECT_TRUE(poly->contains({3, 1.5}));  // on an edge
   EXPECT_FALSE(poly->contains({3.5, 1.5}));
@@ -233,8 +233,8 @@ TEST_F(Bodies, ShapesAnswerBoxesEdgesAndCentroids) {
   rect->set_state(body_state{{0, 0, 0}, {0, 0, 0}});
   EXPECT_EQ(rect->piece(0)->nearest_edge({0.2, -0.6}), 2);
   EXPECT_DOUBLE_EQ(rect->extent({1, 0}), 1);  // across x: the height
-  const box& sq = b(2)->square_box();
-  EXPECT_NEAR(sq.max_x - sq.min_x, 0.8, 1e-12);
+  const double* sq = b(2)->square_box();
+  EXPECT_NEAR(sq[box_max_x] - sq[box_min_x], 0.8, 1e-12);
 }
 
 }  // namespace

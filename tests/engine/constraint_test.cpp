@@ -106,8 +106,8 @@ TEST_F(Constraints, SinglePointGetsTheGroundOrIsDropped) {
   EXPECT_EQ(object<constraint>(61), nullptr);
   body_base *a, *b;
   kept->points_of(5, a, b);
-  EXPECT_EQ(a, model().ground_body);
-  EXPECT_EQ(b, model().ground_body);
+  EXPECT_EQ(a, model().ground);
+  EXPECT_EQ(b, model().ground);
 }
 
 TEST_F(Constraints, SeparationsAndForcesOfALine) {
@@ -129,9 +129,10 @@ TEST_F(Constraints, SeparationsAndForcesOfALine) {
   EXPECT_DOUBLE_EQ(object<body_base>(2)->acceleration().x, -4);
   EXPECT_DOUBLE_EQ(object<body_base>(1)->acceleration().x, 4);
   EXPECT_DOUBLE_EQ(c->radius(), 0.5);
-  box b = c->box_of_points();
-  EXPECT_EQ(b.max_x, 2);
-  EXPECT_EQ(b.min_x, 0);
+  double b[4];
+  c->box_of_points(b);
+  EXPECT_EQ(b[box_max_x], 2);
+  EXPECT_EQ(b[box_min_x], 0);
 }
 
 TEST_F(Constraints, ContactsOfFrictionlessBodiesHaveNoFrictionDrive) {

@@ -152,7 +152,9 @@ TEST_F(Exports, OutOfMemoryLeavesNoHalfBuiltState) {
 
   set_allocation_budget(0);
   EXPECT_EQ(new_world(), nullptr);
-  set_allocation_budget(2);  // the world and its model, but not its reserve block: still built
+  // the world, its model with the model's ground body and default constraint,
+  // but not its reserve block: still built
+  set_allocation_budget(4);
   void* w = new_world();
   set_allocation_budget(-1);
   EXPECT_EQ(slot(w), 1u);

@@ -1,5 +1,6 @@
 // A test world: the engine started, one world made, descriptions read into
-// it and the run prepared (every object linked), with its model current.
+// it and the run prepared (every object linked, every formula compiled), with
+// its model current.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include "engine_error.h"
 #include "engine_warning.h"
+#include "formula_system.h"
 #include "model_object.h"
 #include "qleng.h"
 #include "world.h"
@@ -47,6 +49,7 @@ class engine_world : public testing::Test {
     return guarded(
         [&] {
           model().prepare_run();
+          the_formula_system()->bind_model(model());
           return 0;
         },
         [] { return raise_error(raise_query); });
