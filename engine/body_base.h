@@ -16,7 +16,7 @@
 
 namespace qleng {
 
-class body_outline;
+struct body_outline;
 
 // Kinds of add_force: 0 and 1 applied forces, 2 contact forces.
 enum force_kind : int32_t { force_applied = 0, force_applied_other = 1, force_contact = 2 };
