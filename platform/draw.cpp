@@ -1,0 +1,522 @@
+// Drawing into device contexts: lines and shapes (QPainter, mixed into the
+// surface by the ROP2 mode), block transfers with ternary raster operations
+// evaluated per pixel, pixels, text and icons.
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <optional>
+
+#include "gdi_internal.h"
+#include "window_internal.h"
+
+namespace platform {
+namespace {
+
+struct Target {
+  HDC hdc;
+  QImage* surface;
+  QTransform transform;
+  QRegion clip;  // device coordinates, inside the surface
+};
+
+std::optional<Target> Open(HDC hdc) {
+  QImage* s = internal::Surface(hdc);
+  if (!s) return std::nullopt;
+  QRegion clip(s->rect());
+  if (hdc->state.clip) clip &= *hdc->state.clip;
+  if (hdc->paintArea) clip &= *hdc->paintArea;
+  return Target{hdc, s, internal::LogicalToDevice(hdc->state), clip};
+}
+
+bool MonochromeSurface(HDC hdc) { return hdc->kind == DeviceContext::Kind::Memory && hdc->bitmap->monochrome; }
+
+// A monochrome bitmap holds black and white only: colours drawn into it go to the nearer.
+void Threshold(QImage& image, const QRect& area) {
+  for (int y = area.top(); y <= area.bottom(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = area.left(); x <= area.right(); ++x) line[x] = qGray(line[x]) >= 128 ? 0xFFFFFFFF : 0xFF000000;
+  }
+}
+
+void Finish(const Target& t, const QRect& deviceRect) {
+  QRect r = deviceRect & t.surface->rect();
+  if (r.isEmpty()) return;
+  if (MonochromeSurface(t.hdc)) Threshold(*t.surface, r);
+  if (t.hdc->kind == DeviceContext::Kind::Window) internal::ShowOnScreen(t.hdc->window, r);
+}
+
+// A ternary raster operation: bit i of `rop` gives the result for pattern,
+// source and destination bits (i >> 2, i >> 1, i) & 1, applied to every bit.
+uint32_t Rop3(uint8_t rop, uint32_t p, uint32_t s, uint32_t d) {
+  uint32_t r = 0;
+  for (int i = 0; i < 8; ++i)
+    if ((rop >> i) & 1) r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+  return r & 0xFFFFFF;
+}
+
+// The ternary operation that mixes a pen or brush colour as the ROP2 mode does.
+uint8_t Rop2AsRop3(int rop2) {
+  unsigned table = static_cast<unsigned>(rop2 - 1) & 0xF;  // bit (pen << 1 | destination)
+  uint8_t r = 0;
+  for (int i = 0; i < 8; ++i)
+    if ((table >> (((i >> 2) & 1) << 1 | (i & 1))) & 1) r |= static_cast<uint8_t>(1 << i);
+  return r;
+}
+
+bool UsesSource(uint8_t rop) { return (((rop >> 2) ^ rop) & 0x33) != 0; }
+bool UsesPattern(uint8_t rop) { return (((rop >> 4) ^ rop) & 0x0F) != 0; }
+
+// The tile of a patterned or hatched brush in the context's colours
+// (transparent pixels leave the surface alone); null for a solid brush.
+QImage BrushTile(const Brush& b, const DCState& s) {
+  if (b.style == BS_PATTERN) {
+    if (!b.monochrome) return b.pattern;
+    QImage tile = b.pattern.copy();
+    QRgb fore = internal::ToQColor(s.textColour).rgb(), back = internal::ToQColor(s.bkColour).rgb();
+    for (int y = 0; y < tile.height(); ++y)
+      for (int x = 0; x < tile.width(); ++x) tile.setPixel(x, y, (tile.pixel(x, y) & 0xFFFFFF) ? back : fore);
+    return tile;
+  }
+  if (b.style != BS_HATCHED) return QImage();
+  QImage tile(8, 8, QImage::Format_ARGB32);
+  QRgb line = internal::ToQColor(b.colour).rgb();
+  QRgb back = s.bkMode == OPAQUE ? internal::ToQColor(s.bkColour).rgb() : 0;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      bool h = y == 0, v = x == 0, f = x == y, d = x + y == 7;
+      bool on = b.hatch == HS_HORIZONTAL ? h
+                : b.hatch == HS_VERTICAL ? v
+                : b.hatch == HS_FDIAGONAL ? f
+                : b.hatch == HS_BDIAGONAL ? d
+                : b.hatch == HS_CROSS ? h || v
+                                      : f || d;
+      tile.setPixel(x, y, on ? line : back);
+    }
+  return tile;
+}
+
+int Wrap(int v, int n) { return ((v % n) + n) % n; }
+
+// Mixes a brush, a source image and the surface by a ternary operation over a device area.
+void Blend(const Target& t, const QRegion& area, const Brush* brush, const QImage* source, QPoint sourceOrigin,
+           uint8_t rop) {
+  if (brush && brush->style == BS_NULL && UsesPattern(rop)) return;
+  const DCState& s = t.hdc->state;
+  QImage tile = brush ? BrushTile(*brush, s) : QImage();
+  // Every value here is a QRgb without its alpha: the operation works bit by bit.
+  uint32_t solid = brush ? internal::ToQColor(brush->colour).rgb() & 0xFFFFFF : 0;
+  QRegion drawn = area & t.clip;
+  for (const QRect& r : drawn) {
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(t.surface->scanLine(y));
+      for (int x = r.left(); x <= r.right(); ++x) {
+        uint32_t p = solid;
+        if (!tile.isNull()) {
+          QRgb c = tile.pixel(Wrap(x - s.brushOrigin.x, tile.width()), Wrap(y - s.brushOrigin.y, tile.height()));
+          if (qAlpha(c) == 0) continue;
+          p = c & 0xFFFFFF;
+        }
+        uint32_t src = source ? source->pixel(x - sourceOrigin.x(), y - sourceOrigin.y()) & 0xFFFFFF : 0;
+        line[x] = 0xFF000000 | Rop3(rop, p, src, line[x] & 0xFFFFFF);
+      }
+    }
+  }
+  Finish(t, drawn.boundingRect());
+}
+
+QPen QtPen(const Pen& pen, COLORREF colour, bool styled) {
+  QPen q{internal::ToQColor(colour)};
+  bool thin = pen.width <= 1;
+  q.setWidth(thin ? 0 : pen.width);
+  q.setCapStyle(thin ? Qt::FlatCap : Qt::RoundCap);
+  q.setJoinStyle(thin ? Qt::MiterJoin : Qt::RoundJoin);
+  if (!thin || !styled) return q;
+  switch (pen.style) {
+    case PS_DASH: q.setDashPattern({18, 6}); break;
+    case PS_DOT: q.setDashPattern({3, 3}); break;
+    case PS_DASHDOT: q.setDashPattern({9, 6, 3, 6}); break;
+    case PS_DASHDOTDOT: q.setDashPattern({9, 3, 3, 3, 3, 3}); break;
+    default: break;
+  }
+  return q;
+}
+
+bool Styled(const Pen& pen) { return pen.width <= 1 && pen.style >= PS_DASH && pen.style <= PS_DASHDOTDOT; }
+
+// Copies the drawn pixels of a scratch image into the surface by a ternary operation.
+void Mix(const Target& t, const QImage& scratch, QPoint origin, uint8_t rop) {
+  QRegion drawn = t.clip & QRect(origin, scratch.size());
+  for (const QRect& r : drawn)
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(t.surface->scanLine(y));
+      auto* from = reinterpret_cast<const QRgb*>(scratch.constScanLine(y - origin.y()));
+      for (int x = r.left(); x <= r.right(); ++x) {
+        QRgb c = from[x - origin.x()];
+        if (qAlpha(c) == 0) continue;
+        line[x] = 0xFF000000 | Rop3(rop, c & 0xFFFFFF, 0, line[x] & 0xFFFFFF);
+      }
+    }
+}
+
+// Draws a figure with the selected pen (outline) and brush (inside) as asked,
+// mixed into the surface by the ROP2 mode.
+BOOL DrawFigure(HDC hdc, bool withPen, bool withBrush, const QRectF& logicalBounds,
+                const std::function<void(QPainter&)>& draw) {
+  auto t = Open(hdc);
+  if (!t) return FALSE;
+  const DCState& s = hdc->state;
+  const Pen* pen = withPen && s.pen && s.pen->style != PS_NULL ? s.pen : nullptr;
+  const Brush* brush = withBrush ? internal::ResolveBrush(s.brush) : nullptr;
+  if (brush && brush->style == BS_NULL) brush = nullptr;
+  if ((!pen && !brush) || s.rop2 == R2_NOP) return TRUE;
+  int margin = (pen ? pen->width : 0) + 2;
+  QRect bounds =
+      t->transform.mapRect(logicalBounds.normalized()).toAlignedRect().adjusted(-margin, -margin, margin, margin) &
+      t->clip.boundingRect();
+  if (bounds.isEmpty()) return TRUE;
+  bool copy = s.rop2 == R2_COPYPEN;
+  QImage scratch;
+  QPainter p;
+  QTransform transform = t->transform;
+  QPoint deviceOrigin(0, 0);
+  if (copy) {
+    p.begin(t->surface);
+    p.setClipRegion(t->clip);
+  } else {
+    scratch = QImage(bounds.size(), QImage::Format_ARGB32);
+    scratch.fill(0);
+    p.begin(&scratch);
+    deviceOrigin = bounds.topLeft();
+    transform = transform * QTransform::fromTranslate(-bounds.x(), -bounds.y());
+  }
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setTransform(transform);
+  if (pen && Styled(*pen) && s.bkMode == OPAQUE) {  // the gaps of styled lines show the back colour
+    p.setPen(QtPen(*pen, s.bkColour, false));
+    p.setBrush(Qt::NoBrush);
+    draw(p);
+  }
+  p.setPen(pen ? QtPen(*pen, pen->colour, true) : QPen(Qt::NoPen));
+  if (brush) {
+    QImage tile = BrushTile(*brush, s);
+    p.setBrush(tile.isNull() ? QBrush(internal::ToQColor(brush->colour)) : QBrush(tile));
+    QPointF anchor(s.brushOrigin.x - deviceOrigin.x(), s.brushOrigin.y - deviceOrigin.y());
+    p.setBrushOrigin(transform.inverted().map(anchor));
+  } else {
+    p.setBrush(Qt::NoBrush);
+  }
+  draw(p);
+  p.end();
+  if (!copy) Mix(*t, scratch, deviceOrigin, Rop2AsRop3(s.rop2));
+  Finish(*t, bounds);
+  return TRUE;
+}
+
+QRect InclusiveRect(int left, int top, int right, int bottom) {
+  int l = std::min(left, right), r = std::max(left, right), t = std::min(top, bottom), b = std::max(top, bottom);
+  return QRect(l, t, std::max(0, r - l - 1), std::max(0, b - t - 1));
+}
+
+QRectF Bounds(int left, int top, int right, int bottom) { return QRectF(QPointF(left, top), QPointF(right, bottom)); }
+
+// Qt angles (sixteenths of a degree, counter-clockwise) of the radials through two points.
+std::pair<int, int> ArcAngles(const QRect& box, int xs, int ys, int xe, int ye) {
+  QPointF c = QRectF(box).center();
+  auto angle = [&](int x, int y) { return std::atan2(-(y - c.y()), x - c.x()) * 180.0 / std::numbers::pi; };
+  double a0 = angle(xs, ys), a1 = angle(xe, ye);
+  double span = a1 - a0;
+  while (span <= 0) span += 360.0;
+  return {static_cast<int>(std::lround(a0 * 16)), static_cast<int>(std::lround(span * 16))};
+}
+
+QPolygon ToPolygon(const POINT* points, int count) {
+  QPolygon polygon;
+  for (int i = 0; i < count; ++i) polygon << QPoint(points[i].x, points[i].y);
+  return polygon;
+}
+
+QRect DeviceRect(const Target& t, int left, int top, int right, int bottom) {
+  return t.transform.mapRect(QRectF(QPointF(left, top), QPointF(right, bottom)).normalized()).toRect();
+}
+
+QRegion DeviceRegion(const Target& t, HRGN region) { return t.transform.map(region->region); }
+
+const Font* SelectedFont(HDC hdc) {
+  static const Font* fallback = static_cast<const Font*>(GetStockObject(SYSTEM_FONT));
+  return hdc->state.font ? hdc->state.font : fallback;
+}
+
+bool IsRegion(HRGN r) { return r && r->kind == GdiObject::Kind::Region; }
+
+}  // namespace
+
+BOOL MoveToEx(HDC hdc, int x, int y, POINT* old) {
+  if (!internal::Surface(hdc)) return FALSE;
+  if (old) *old = hdc->state.position;
+  hdc->state.position = {x, y};
+  return TRUE;
+}
+
+BOOL GetCurrentPositionEx(HDC hdc, POINT* position) {
+  if (!internal::Surface(hdc) || !position) return FALSE;
+  *position = hdc->state.position;
+  return TRUE;
+}
+
+BOOL LineTo(HDC hdc, int x, int y) {
+  if (!internal::Surface(hdc)) return FALSE;
+  POINT from = hdc->state.position;
+  BOOL done = DrawFigure(hdc, true, false, Bounds(from.x, from.y, x, y),
+                         [&](QPainter& p) { p.drawLine(QPoint(from.x, from.y), QPoint(x, y)); });
+  hdc->state.position = {x, y};
+  return done;
+}
+
+BOOL Polyline(HDC hdc, const POINT* points, int count) {
+  if (!points || count < 2) return FALSE;
+  QPolygon polygon = ToPolygon(points, count);
+  return DrawFigure(hdc, true, false, QRectF(polygon.boundingRect()), [&](QPainter& p) { p.drawPolyline(polygon); });
+}
+
+BOOL Polygon(HDC hdc, const POINT* points, int count) {
+  if (!points || count < 2 || !internal::Surface(hdc)) return FALSE;
+  QPolygon polygon = ToPolygon(points, count);
+  Qt::FillRule rule = hdc->state.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
+  return DrawFigure(hdc, true, true, QRectF(polygon.boundingRect()),
+                    [&](QPainter& p) { p.drawPolygon(polygon, rule); });
+}
+
+BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
+  QRect r = InclusiveRect(left, top, right, bottom);
+  return DrawFigure(hdc, true, true, Bounds(left, top, right, bottom), [&](QPainter& p) { p.drawRect(r); });
+}
+
+BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height) {
+  QRect r = InclusiveRect(left, top, right, bottom);
+  return DrawFigure(hdc, true, true, Bounds(left, top, right, bottom),
+                    [&](QPainter& p) { p.drawRoundedRect(r, width / 2.0, height / 2.0); });
+}
+
+BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
+  QRect r = InclusiveRect(left, top, right, bottom);
+  return DrawFigure(hdc, true, true, Bounds(left, top, right, bottom), [&](QPainter& p) { p.drawEllipse(r); });
+}
+
+BOOL Arc(HDC hdc, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
+  QRect r = InclusiveRect(left, top, right, bottom);
+  auto [start, span] = ArcAngles(r, xs, ys, xe, ye);
+  return DrawFigure(hdc, true, false, Bounds(left, top, right, bottom),
+                    [&](QPainter& p) { p.drawArc(r, start, span); });
+}
+
+BOOL Pie(HDC hdc, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
+  QRect r = InclusiveRect(left, top, right, bottom);
+  auto [start, span] = ArcAngles(r, xs, ys, xe, ye);
+  return DrawFigure(hdc, true, true, Bounds(left, top, right, bottom),
+                    [&](QPainter& p) { p.drawPie(r, start, span); });
+}
+
+BOOL Chord(HDC hdc, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
+  QRect r = InclusiveRect(left, top, right, bottom);
+  auto [start, span] = ArcAngles(r, xs, ys, xe, ye);
+  return DrawFigure(hdc, true, true, Bounds(left, top, right, bottom),
+                    [&](QPainter& p) { p.drawChord(r, start, span); });
+}
+
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF colour) {
+  auto t = Open(hdc);
+  if (!t) return CLR_INVALID;
+  QPoint d = t->transform.map(QPoint(x, y));
+  if (!t->clip.contains(d)) return CLR_INVALID;
+  t->surface->setPixel(d, 0xFF000000 | internal::ToQColor(colour).rgb());
+  Finish(*t, QRect(d, QSize(1, 1)));
+  return internal::ToColorRef(t->surface->pixel(d));
+}
+
+COLORREF GetPixel(HDC hdc, int x, int y) {
+  auto t = Open(hdc);
+  if (!t) return CLR_INVALID;
+  QPoint d = t->transform.map(QPoint(x, y));
+  return t->clip.contains(d) ? internal::ToColorRef(t->surface->pixel(d)) : CLR_INVALID;
+}
+
+int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
+  auto t = Open(hdc);
+  const Brush* b = internal::ResolveBrush(brush);
+  if (!t || !rect || !b) return 0;
+  Blend(*t, DeviceRect(*t, rect->left, rect->top, rect->right, rect->bottom), b, nullptr, {}, 0xF0);
+  return 1;
+}
+
+int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
+  auto t = Open(hdc);
+  const Brush* b = internal::ResolveBrush(brush);
+  if (!t || !rect || !b) return 0;
+  QRect r = DeviceRect(*t, rect->left, rect->top, rect->right, rect->bottom);
+  Blend(*t, QRegion(r) - QRegion(r.adjusted(1, 1, -1, -1)), b, nullptr, {}, 0xF0);
+  return 1;
+}
+
+BOOL InvertRect(HDC hdc, const RECT* rect) {
+  auto t = Open(hdc);
+  if (!t || !rect) return FALSE;
+  Blend(*t, DeviceRect(*t, rect->left, rect->top, rect->right, rect->bottom), nullptr, nullptr, {}, 0x55);
+  return TRUE;
+}
+
+BOOL FillRgn(HDC hdc, HRGN region, HBRUSH brush) {
+  auto t = Open(hdc);
+  const Brush* b = internal::ResolveBrush(brush);
+  if (!t || !IsRegion(region) || !b) return FALSE;
+  Blend(*t, DeviceRegion(*t, region), b, nullptr, {}, 0xF0);
+  return TRUE;
+}
+
+BOOL PaintRgn(HDC hdc, HRGN region) {
+  auto t = Open(hdc);
+  if (!t || !IsRegion(region)) return FALSE;
+  const Brush* b = internal::ResolveBrush(hdc->state.brush);
+  Blend(*t, DeviceRegion(*t, region), b, nullptr, {}, Rop2AsRop3(hdc->state.rop2));
+  return TRUE;
+}
+
+BOOL FrameRgn(HDC hdc, HRGN region, HBRUSH brush, int width, int height) {
+  auto t = Open(hdc);
+  const Brush* b = internal::ResolveBrush(brush);
+  if (!t || !IsRegion(region) || !b) return FALSE;
+  QRegion r = DeviceRegion(*t, region);
+  QRegion inner = r & r.translated(width, 0) & r.translated(-width, 0) & r.translated(0, height) &
+                  r.translated(0, -height);
+  Blend(*t, r - inner, b, nullptr, {}, 0xF0);
+  return TRUE;
+}
+
+BOOL InvertRgn(HDC hdc, HRGN region) {
+  auto t = Open(hdc);
+  if (!t || !IsRegion(region)) return FALSE;
+  Blend(*t, DeviceRegion(*t, region), nullptr, nullptr, {}, 0x55);
+  return TRUE;
+}
+
+BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source, int xs, int ys, int widthSource,
+                int heightSource, DWORD rop) {
+  auto t = Open(destination);
+  if (!t) return FALSE;
+  auto rop3 = static_cast<uint8_t>(rop >> 16);
+  QRect d = DeviceRect(*t, x, y, x + width, y + height);
+  QImage image;
+  if (UsesSource(rop3)) {
+    QImage* from = internal::Surface(source);
+    if (!from) return FALSE;
+    QTransform st = internal::LogicalToDevice(source->state);
+    QRect s = st.mapRect(QRectF(QPointF(xs, ys), QPointF(xs + widthSource, ys + heightSource)).normalized()).toRect();
+    image = from->copy(s).convertToFormat(QImage::Format_RGB32);
+    if (image.size() != d.size()) image = image.scaled(d.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    bool flipH = (width < 0) != (widthSource < 0), flipV = (height < 0) != (heightSource < 0);
+    if (flipH || flipV) image = image.mirrored(flipH, flipV);
+    bool sourceMono = MonochromeSurface(source), destinationMono = MonochromeSurface(destination);
+    const DCState& ds = destination->state;
+    for (int yy = 0; yy < image.height() && sourceMono != destinationMono; ++yy)
+      for (int xx = 0; xx < image.width(); ++xx) {
+        COLORREF c = internal::ToColorRef(image.pixel(xx, yy));
+        COLORREF mapped = sourceMono ? (c ? ds.bkColour : ds.textColour)  // white bits: back colour
+                                     : (c == (source->state.bkColour & 0xFFFFFF) ? RGB(255, 255, 255) : 0);
+        image.setPixel(xx, yy, internal::ToQColor(mapped).rgb());
+      }
+  }
+  const Brush* brush = UsesPattern(rop3) ? internal::ResolveBrush(destination->state.brush) : nullptr;
+  Blend(*t, QRegion(d), brush, image.isNull() ? nullptr : &image, d.topLeft(), rop3);
+  return TRUE;
+}
+
+BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int xs, int ys, DWORD rop) {
+  return StretchBlt(destination, x, y, width, height, source, xs, ys, width, height, rop);
+}
+
+BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
+  if (UsesSource(static_cast<uint8_t>(rop >> 16))) return FALSE;
+  return StretchBlt(hdc, x, y, width, height, nullptr, 0, 0, width, height, rop);
+}
+
+BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int length) {
+  auto t = Open(hdc);
+  if (!t || !text || length < 0) return FALSE;
+  DCState& s = hdc->state;
+  const Font* font = SelectedFont(hdc);
+  QFontMetrics fm(font->font);
+  QString string = QString::fromLatin1(text, length);
+  int width = fm.horizontalAdvance(string);
+  POINT at = (s.textAlign & TA_UPDATECP) ? s.position : POINT{x, y};
+  UINT horizontal = s.textAlign & TA_CENTER, vertical = s.textAlign & TA_BASELINE;
+  int left = horizontal == TA_RIGHT ? at.x - width : horizontal == TA_CENTER ? at.x - width / 2 : at.x;
+  int baseline = vertical == TA_BASELINE ? at.y : vertical == TA_BOTTOM ? at.y - fm.descent() : at.y + fm.ascent();
+  QRect cell(left, baseline - fm.ascent(), width, fm.height());
+  {
+    QPainter p(t->surface);
+    p.setClipRegion(t->clip);
+    p.setTransform(t->transform);
+    if (s.bkMode == OPAQUE) p.fillRect(cell, internal::ToQColor(s.bkColour));
+    p.setFont(font->font);
+    p.setPen(internal::ToQColor(s.textColour));
+    p.drawText(QPoint(left, baseline), string);
+  }
+  if (s.textAlign & TA_UPDATECP) s.position.x = horizontal == TA_RIGHT ? left : left + width;
+  Finish(*t, t->transform.mapRect(cell));
+  return TRUE;
+}
+
+BOOL GetTextExtentPoint32(HDC hdc, LPCSTR text, int length, SIZE* size) {
+  if (!internal::Surface(hdc) || !text || length < 0 || !size) return FALSE;
+  QFontMetrics fm(SelectedFont(hdc)->font);
+  *size = SIZE{fm.horizontalAdvance(QString::fromLatin1(text, length)), fm.height()};
+  return TRUE;
+}
+
+BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* m) {
+  if (!internal::Surface(hdc) || !m) return FALSE;
+  const Font* font = SelectedFont(hdc);
+  QFontMetrics fm(font->font);
+  const LOGFONT& lf = font->logFont;
+  *m = TEXTMETRIC{fm.height(),
+                  fm.ascent(),
+                  fm.descent(),
+                  std::max(0, fm.height() - font->font.pixelSize()),
+                  fm.leading(),
+                  fm.averageCharWidth(),
+                  fm.maxWidth(),
+                  lf.lfWeight ? lf.lfWeight : FW_NORMAL,
+                  lf.lfItalic,
+                  lf.lfUnderline,
+                  lf.lfStrikeOut};
+  return TRUE;
+}
+
+int GetTextFace(HDC hdc, int size, LPSTR name) {
+  if (!internal::Surface(hdc)) return 0;
+  std::string face = SelectedFont(hdc)->font.family().toStdString();
+  if (!name || size <= 0) return static_cast<int>(face.size()) + 1;
+  int n = std::min(static_cast<int>(face.size()), size - 1);
+  face.copy(name, static_cast<size_t>(n));
+  name[n] = '\0';
+  return n;
+}
+
+BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) {
+  auto t = Open(hdc);
+  if (!t || !icon || icon->kind != GdiObject::Kind::Bitmap) return FALSE;
+  QRect area;
+  {
+    QPainter p(t->surface);
+    p.setClipRegion(t->clip);
+    p.setTransform(t->transform);
+    p.drawImage(QPoint(x, y), icon->image);
+    area = t->transform.mapRect(QRect(QPoint(x, y), icon->image.size()));
+  }
+  Finish(*t, area);
+  return TRUE;
+}
+
+}  // namespace platform

@@ -1,0 +1,130 @@
+#pragma once
+// Windows: classes, creation and destruction, parents and children, showing,
+// moving and sizing, update areas and painting, capture, focus, activation.
+//
+// A window's rectangle is its client area: the layer draws no frame of its
+// own (a top-level window's frame belongs to the desktop), so the window and
+// client rectangles have the same size. Each window keeps a backing image of
+// its client area; device contexts draw into it at any time and the screen
+// shows it.
+#include <string>
+
+#include "message.h"
+#include "windef.h"
+
+namespace platform {
+
+inline constexpr DWORD WS_OVERLAPPED = 0x00000000, WS_POPUP = 0x80000000, WS_CHILD = 0x40000000,
+                       WS_MINIMIZE = 0x20000000, WS_VISIBLE = 0x10000000, WS_DISABLED = 0x08000000,
+                       WS_CLIPSIBLINGS = 0x04000000, WS_CLIPCHILDREN = 0x02000000, WS_MAXIMIZE = 0x01000000,
+                       WS_CAPTION = 0x00C00000, WS_BORDER = 0x00800000, WS_DLGFRAME = 0x00400000,
+                       WS_VSCROLL = 0x00200000, WS_HSCROLL = 0x00100000, WS_SYSMENU = 0x00080000,
+                       WS_THICKFRAME = 0x00040000, WS_MINIMIZEBOX = 0x00020000, WS_MAXIMIZEBOX = 0x00010000,
+                       WS_OVERLAPPEDWINDOW = 0x00CF0000;
+inline constexpr UINT CS_VREDRAW = 0x1, CS_HREDRAW = 0x2, CS_DBLCLKS = 0x8;
+inline constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
+
+inline constexpr int SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOWMAXIMIZED = 3,
+                     SW_MAXIMIZE = 3, SW_SHOWNOACTIVATE = 4, SW_SHOW = 5, SW_MINIMIZE = 6, SW_SHOWNA = 8,
+                     SW_RESTORE = 9;
+inline constexpr UINT SWP_NOSIZE = 0x1, SWP_NOMOVE = 0x2, SWP_NOZORDER = 0x4, SWP_NOREDRAW = 0x8,
+                      SWP_NOACTIVATE = 0x10, SWP_SHOWWINDOW = 0x40, SWP_HIDEWINDOW = 0x80;
+inline HWND HWND_TOP() { return nullptr; }
+inline constexpr int GWLP_USERDATA = -21, GWL_STYLE = -16, GWL_EXSTYLE = -20, GWLP_ID = -12;
+
+struct WNDCLASS {
+  UINT style = 0;
+  WNDPROC lpfnWndProc = nullptr;
+  HCURSOR hCursor = nullptr;
+  HBRUSH hbrBackground = nullptr;  // null: the window erases nothing
+  LPCSTR lpszClassName = nullptr;
+};
+
+struct CREATESTRUCT {
+  void* lpCreateParams;
+  HMENU hMenu;
+  HWND hwndParent;
+  int cy, cx, y, x;
+  LONG style;
+  LPCSTR lpszName;
+  LPCSTR lpszClass;
+  DWORD dwExStyle;
+};
+
+struct PAINTSTRUCT {
+  HDC hdc = nullptr;
+  BOOL fErase = FALSE;
+  RECT rcPaint;
+};
+
+BOOL RegisterClass(const WNDCLASS* wc);
+// A child's `menu` is its control id. lpParam reaches WM_CREATE in CREATESTRUCT.
+HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
+                    int height, HWND parent, HMENU menu, HINSTANCE instance, void* lpParam);
+BOOL DestroyWindow(HWND hwnd);
+BOOL IsWindow(HWND hwnd);
+LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+HWND GetParent(HWND hwnd);
+HWND SetParent(HWND child, HWND newParent);
+// Children in creation order; GW_CHILD gives the first, GW_HWNDNEXT the next sibling.
+inline constexpr UINT GW_HWNDNEXT = 2, GW_HWNDPREV = 3, GW_CHILD = 5;
+HWND GetWindow(HWND hwnd, UINT relation);
+BOOL IsChild(HWND parent, HWND hwnd);
+HWND GetDlgItem(HWND parent, int id);
+int GetDlgCtrlID(HWND hwnd);
+HWND GetDesktopWindow();
+
+BOOL ShowWindow(HWND hwnd, int command);
+BOOL IsWindowVisible(HWND hwnd);
+BOOL IsIconic(HWND hwnd);
+BOOL IsZoomed(HWND hwnd);
+BOOL EnableWindow(HWND hwnd, BOOL enable);
+BOOL IsWindowEnabled(HWND hwnd);
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+BOOL GetWindowRect(HWND hwnd, RECT* rect);  // screen coordinates
+BOOL GetClientRect(HWND hwnd, RECT* rect);  // (0, 0, width, height)
+BOOL ClientToScreen(HWND hwnd, POINT* point);
+BOOL ScreenToClient(HWND hwnd, POINT* point);
+int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
+HWND WindowFromPoint(POINT screenPoint);
+BOOL SetWindowText(HWND hwnd, LPCSTR text);
+int GetWindowText(HWND hwnd, LPSTR buffer, int size);
+std::string GetWindowTextString(HWND hwnd);
+intptr_t GetWindowLongPtr(HWND hwnd, int index);
+intptr_t SetWindowLongPtr(HWND hwnd, int index, intptr_t value);
+
+// Update areas. A null rectangle means the whole client area.
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
+BOOL InvalidateRgn(HWND hwnd, HRGN region, BOOL erase);
+BOOL ValidateRect(HWND hwnd, const RECT* rect);
+BOOL ValidateRgn(HWND hwnd, HRGN region);
+BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);
+int GetUpdateRgn(HWND hwnd, HRGN region, BOOL erase);
+// Sends WM_PAINT at once when the window has an update area.
+BOOL UpdateWindow(HWND hwnd);
+// A context clipped to the update area, after WM_ERASEBKGND when erasing is due;
+// the update area is validated.
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint);
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
+
+HWND SetCapture(HWND hwnd);
+BOOL ReleaseCapture();
+HWND GetCapture();
+HWND SetFocus(HWND hwnd);
+HWND GetFocus();
+HWND SetActiveWindow(HWND hwnd);
+HWND GetActiveWindow();
+BOOL SetForegroundWindow(HWND hwnd);
+
+// Input as if the desktop reported it over a window (client coordinates):
+// routed, translated and queued as the window system's own events are.
+void InjectMouseInput(HWND over, UINT message, int x, int y, WPARAM keys);
+void InjectKeyInput(HWND over, int virtualKey, bool down, const std::string& text);
+
+// Writes what the window shows (with its children) as a PNG file.
+bool SaveWindowImage(HWND hwnd, const std::string& path);
+
+}  // namespace platform

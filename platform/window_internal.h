@@ -1,0 +1,68 @@
+#pragma once
+// The layer's own window record and the Qt widget that shows it. Only the
+// layer's sources include this header.
+#include <QImage>
+#include <QPointer>
+#include <QRegion>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "window.h"
+
+namespace platform {
+
+class CWnd;
+class HostWidget;
+
+struct Window {
+  std::string className;
+  WNDPROC proc = nullptr;
+  UINT classStyle = 0;
+  HCURSOR classCursor = nullptr;
+  HBRUSH background = nullptr;
+  std::string text;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  HWND parent = nullptr;
+  std::vector<HWND> children;  // WS_CHILD windows, in creation order
+  std::vector<HWND> owned;     // top-level windows this one owns
+  int id = 0;
+  QRect rect;  // the client area, in the parent's client coordinates (screen for top-level windows)
+  bool visible = false;
+  bool enabled = true;
+  bool minimized = false;
+  bool maximized = false;
+  QImage backing;
+  QRegion update;
+  bool erasePending = false;
+  QPointer<QWidget> widget;  // the HostWidget showing the window
+  intptr_t userData = 0;
+  CWnd* object = nullptr;       // the CWnd this window belongs to, if any
+  CWnd* ownedObject = nullptr;  // a CWnd made by FromHandle, deleted with the window
+  bool destroying = false;
+};
+
+namespace internal {
+
+bool IsLive(HWND hwnd);
+// The live windows in creation order.
+const std::vector<HWND>& AllWindows();
+// A visible window (filtered by hwnd: it or its descendants) with an update area.
+HWND WindowNeedingPaint(HWND filter);
+bool InFilter(HWND hwnd, HWND filter);
+QPoint ClientOrigin(HWND hwnd);  // screen position of the client area's top-left
+// The Qt widget's region of the window that needs showing again.
+void ShowOnScreen(HWND hwnd, const QRect& deviceRect);
+
+// From the message queue.
+void PostInput(const MSG& msg, std::string text = {});  // text: the characters of a key
+// Depth of window-system event handlers in progress (nothing may be deleted under them).
+int& EventDepth();
+void ForgetWindow(HWND hwnd);  // drops its posted messages and timers
+void ProcessWindowSystemEvents(bool wait, int timeoutMs);
+// The virtual-key code of a Qt key, 0 for keys without one.
+int VirtualKeyOf(int qtKey);
+
+}  // namespace internal
+}  // namespace platform

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+#include "platform/application.h"
+#include "platform/cursor.h"
+#include "platform/message_box.h"
+#include "platform/profile.h"
+#include "platform/resource.h"
+
+using namespace platform;
+
+namespace {
+
+TEST(MessageBoxes, OfferTheButtonsOfTheirKindAndAnswerThroughAResponder) {
+  struct Case { UINT type; std::vector<int> buttons; };
+  for (const Case& c : {Case{MB_OK | MB_ICONINFORMATION, {IDOK}}, Case{MB_OKCANCEL, {IDOK, IDCANCEL}},
+                        Case{MB_YESNO | MB_ICONQUESTION, {IDYES, IDNO}},
+                        Case{MB_YESNOCANCEL | MB_ICONWARNING, {IDYES, IDNO, IDCANCEL}}})
+    EXPECT_EQ(MessageBoxButtons(c.type), c.buttons) << c.type;
+  MessageBoxRequest seen{};
+  SetMessageBoxResponder([&](const MessageBoxRequest& r) {
+    seen = r;
+    return IDNO;
+  });
+  EXPECT_EQ(MessageBox(nullptr, "Save changes?", "kn", MB_YESNOCANCEL | MB_ICONQUESTION), IDNO);
+  EXPECT_EQ(seen.text, "Save changes?");
+  EXPECT_EQ(seen.caption, "kn");
+  EXPECT_EQ(seen.type, MB_YESNOCANCEL | MB_ICONQUESTION);
+  SetMessageBoxResponder({});
+}
+
+TEST(Profile, SettingsRoundTripThroughTheIniFile) {
+  std::string path = std::filesystem::temp_directory_path() / ("kn-profile-" + std::to_string(::getpid()) + ".ini");
+  SetProfileFile(path);
+  EXPECT_EQ(GetProfileString("Font", "Name", "none"), "none");
+  EXPECT_EQ(GetProfileInt("Font", "Size", 7), 7);
+  EXPECT_TRUE(WriteProfileString("Font", "Name", "Arial"));
+  EXPECT_TRUE(WriteProfileInt("Font", "Size", 12));
+  EXPECT_TRUE(WriteProfileString("ImportFonts", "MS Sans/Serif", "A"));
+  EXPECT_TRUE(WriteProfileBinary("WindowPos", "Main", {0, 1, 0xFE, 0xFF}));
+  EXPECT_EQ(GetProfileString("Font", "Name", ""), "Arial");
+  EXPECT_EQ(GetProfileInt("Font", "Size", 0), 12);
+  EXPECT_EQ(GetProfileString("ImportFonts", "MS Sans/Serif", ""), "A");
+  std::vector<uint8_t> bytes;
+  EXPECT_TRUE(GetProfileBinary("WindowPos", "Main", &bytes));
+  EXPECT_EQ(bytes, (std::vector<uint8_t>{0, 1, 0xFE, 0xFF}));
+  EXPECT_TRUE(std::filesystem::exists(path));
+  std::filesystem::remove(path);
+  SetProfileFile("");
+  EXPECT_EQ(ProfileFile(), ConfigurationDirectory() + "kn.ini");
+}
+
+TEST(Cursors, StandardOnesByIdAndLibraryOnesByNumberElseNull) {
+  HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
+  EXPECT_NE(arrow, nullptr);
+  EXPECT_EQ(LoadCursor(nullptr, IDC_ARROW), arrow) << "standard cursors are shared";
+  EXPECT_NE(LoadCursor(nullptr, IDC_WAIT), arrow);
+  EXPECT_EQ(LoadCursor(nullptr, MAKEINTRESOURCE(20)), nullptr);
+  HMODULE lib = LoadLibrary("kntestres");
+  HCURSOR own = LoadCursor(lib, MAKEINTRESOURCE(20));
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(CursorHotspot(own), (POINT{3, 4}));
+  EXPECT_EQ(LoadCursor(lib, MAKEINTRESOURCE(21)), nullptr);
+  EXPECT_EQ(SetCursor(own), nullptr);
+  EXPECT_EQ(SetCursor(arrow), own);
+  DestroyCursor(own);
+  FreeLibrary(lib);
+}
+
+}  // namespace
