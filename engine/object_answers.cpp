@@ -32,6 +32,18 @@ void write_zero(double out[3]) { out[0] = out[1] = out[2] = 0.0; }
 
 int32_t handle_of(const model_object* object) { return object ? object->formula_handle : 0; }
 
+// The handle of a point inside a body, which the model does not list: it gets
+// one when a formula first reaches it, and keeps it as long as its body.
+int32_t body_point_handle(model_object* object) {
+  world_model* model = current_model();
+  if (!model) return 0;
+  if (object->formula_handle == 0 && model->formula_handles.count() > 0) {
+    object->formula_handle = model->formula_handles.count();
+    model->formula_handles.append(object);
+  }
+  return object->formula_handle;
+}
+
 }  // namespace
 
 void object_answers::body_state(int32_t h, int32_t which, double out[3]) {
@@ -54,7 +66,8 @@ double object_answers::body_parameter(int32_t h, int32_t which) {
 int32_t object_answers::body_cofm_point(int32_t h) {
   body_base* b = body_of(h);
   if (!b) return 0;
-  return handle_of(b->offset_flag ? &b->centre_point : static_cast<qleng::point*>(&b->reference_point));
+  return body_point_handle(b->offset_flag ? &b->centre_point
+                                           : static_cast<qleng::point*>(&b->reference_point));
 }
 
 double object_answers::body_extent(int32_t h, int32_t which) {

@@ -1,0 +1,64 @@
+// Formulas of a world read its bodies, points and constraints.
+#include "object_answers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "body_base.h"
+#include "constraint.h"
+#include "constraint_records.h"
+#include "drive.h"
+#include "engine_world_fixture.h"
+#include "formula_levels.h"
+
+namespace qleng {
+namespace {
+
+using ObjectAnswers = engine_world;
+
+TEST_F(ObjectAnswers, FormulasReadBodiesPointsAndConstraints) {
+  const struct {
+    const char* formula;
+    double value;
+  } rows[] = {
+      {"body[2].p.x", 2},           {"body[1].mass", 1},         {"body[2].staticfric", 0.6},
+      {"body[2].radius", 0.5},      {"body[2].width", 1},        {"body[999].mass", 1e200},
+      {"point[14].p.x", 2.5},       {"point[14].offset.x", 0.5}, {"point[14].body.mass", 1},
+      {"constraint[70].length", 2}, {"body[2].cofm.p.x", 2},     {"constraint[70].p2.p.x", 2},
+  };
+  std::string text = two_bodies() + constraint_record(70, -1, {11, 12}, {{1, 0, 0, "1"}});
+  int32_t id = 80;
+  for (const auto& r : rows)
+    text += constraint_record(id++, -1, {11, 12}, {{0, 0, 0, std::string("\"") + r.formula + "\""}});
+  ASSERT_EQ(read_and_link(text), 0);
+  id = 80;
+  for (const auto& r : rows) {
+    drive* d = object<constraint>(id++)->drives[0];
+    EXPECT_DOUBLE_EQ(formula_now(d->target), r.value) << r.formula;
+  }
+}
+
+TEST_F(ObjectAnswers, BodyFallsAtGInTheGravityGroup) {
+  // the program's gravity: the ground with every body, the force on "self"
+  std::string text = two_bodies() + "30 1800  2 9  3 0  0 0 0 0  0\n-1\n" +
+                     constraint_record(40, 0, {}, {{0, 0, 1, "\"-self.mass*9.81\""}}, 30);
+  ASSERT_EQ(read_and_link(text), 0);
+  auto* gravity = object<constraint>(40);
+  auto* body = object<body_base>(2);
+  body->mass_value.set_constant(3);
+  double y = 0, vy = 0, h = 1e-3;
+  for (int step = 0; step < 1000; ++step) {
+    body->set_state(body_state{{2, y, 0}, {0, vy, 0}});
+    for (int32_t i = 0; i < gravity->point_count(); ++i) gravity->apply_results(i, 0);
+    double ay = body->acceleration().y;
+    ASSERT_NEAR(ay, -9.81, 1e-12);
+    y += h * vy + 0.5 * h * h * ay;
+    vy += h * ay;
+  }
+  EXPECT_NEAR(y, -0.5 * 9.81, 1e-9);  // after one second
+}
+
+}  // namespace
+}  // namespace qleng
