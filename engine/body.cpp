@@ -116,6 +116,7 @@ void body::link() {
 }
 
 void body::make_pieces() {
+  if (vertices < 3) return;
   piece_collector collector{this};
   int32_t result = convex_decomposition(local_vertices, vertices, reversed, &collector, &collect_piece);
   if (collector.failed) raise_error(code_pass_on);
@@ -123,6 +124,7 @@ void body::make_pieces() {
 }
 
 void body::make_outline(vec2* vertices, int32_t n) {
+  if (n < 3) return;
   world_model* model = current_model();
   outline = build_body_outline(vertices, n, has_curved_outline(type_code(), curved) != 0,
                                model->curved_outline != 0, model->settings);

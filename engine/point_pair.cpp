@@ -144,7 +144,7 @@ const vec3& point_pair::separation_acceleration() {
 }
 
 const vec2& point_pair::state() {
-  if (mode == pair_idle_8 || mode == pair_idle_9) return u;
+  if (idle()) return u;
   uint16_t now = mode == pair_frame && link && link->body ? link->body->position_stamp
                                                            : stamp_sum(0, false);
   if (mode != pair_spline && steady() && direction_cache.current(now)) return u;
@@ -244,7 +244,10 @@ pair_motion point_pair::motion(int32_t level) {
   return m;
 }
 
+bool point_pair::idle() const { return mode == pair_idle_8 || mode == pair_idle_9; }
+
 const vec3& point_pair::residual() {
+  if (idle()) return res[0];
   bool with_third = pair_is_edge_mode(mode);
   uint16_t now = stamp_sum(0, with_third);
   if (mode == pair_line || mode == pair_spline || !steady() || !res_cache[0].current(now)) {
@@ -255,6 +258,7 @@ const vec3& point_pair::residual() {
 }
 
 const vec3& point_pair::residual_rate() {
+  if (idle()) return res[1];
   bool with_third = pair_is_edge_mode(mode);
   uint16_t now = stamp_sum(1, with_third);
   if (!steady() || !res_cache[1].current(now)) {
@@ -266,6 +270,7 @@ const vec3& point_pair::residual_rate() {
 }
 
 const vec3& point_pair::residual_acceleration() {
+  if (idle()) return res[2];
   bool with_third = pair_is_edge_mode(mode);
   uint16_t now = stamp_sum(2, with_third);
   if (!steady() || !res_cache[2].current(now)) {

@@ -75,6 +75,8 @@ class point_pair : public model_object {
   bool steady() const;
   pair_motion motion(int32_t level);
   void mode_from_link();
+  // Modes -8 and -9 compute nothing and keep their last values.
+  bool idle() const;
 };
 
 }  // namespace qleng

@@ -106,9 +106,22 @@ TEST_F(Points, PlacementHelpers) {
   EXPECT_EQ(object<point>(11)->family_code(), 1500);
 }
 
-TEST_F(Points, UnknownBodyFailsTheLink) {
-  model().unprepare_run();
-  EXPECT_EQ(read_and_link("0\n30 1500  2 6  77 0 0 0  0 0\n-1\n"), code_point_body_missing);
+using PointRecords = engine_world;
+
+TEST_F(PointRecords, MissingPartsAndObjects) {
+  const struct {
+    const char* text;
+    int32_t code;
+  } rows[] = {
+      {"0\n30 1500  2 6  77 0 0 0  0 0\n-1\n", code_point_body_missing},
+      {"0\n31 1501  2 2  0 99\n  1500  2 6  0 0 0 0  0 0\n-1\n", code_object_missing},
+      {"0\n32 1501  2 2  0 99\n  1600  2 1 0\n-1\n", code_missing_part},
+  };
+  for (const auto& r : rows) {
+    TearDown();
+    SetUp();
+    EXPECT_EQ(read_and_link(r.text), r.code) << r.text;
+  }
 }
 
 TEST(PointHelpers, RoundHalfInAndWrapToPeriod) {
