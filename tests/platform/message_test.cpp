@@ -214,3 +214,26 @@ TEST(Ticks, SixtiethsFollowTheMillisecondClock) {
 }
 
 }  // namespace
+
+namespace {
+
+// Waiting with a timer as the wake-up, on the real clock: paint is handled on
+// the way and the timer's message ends the wait.
+TEST(Waiting, GetMessageWaitsForATimerAndPaintsOnTheWay) {
+  Log log;
+  Recorder w(log, "w");
+  ASSERT_TRUE(w.CreateEx(0, nullptr, "wait", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr, 0));
+  log.entries.clear();
+  w.SetTimer(1, 30);
+  DWORD start = GetTickCount();
+  MSG msg;
+  do {
+    ASSERT_TRUE(GetMessage(&msg, nullptr, 0, 0));
+    if (msg.message != WM_TIMER) DispatchMessage(&msg);
+  } while (msg.message != WM_TIMER);
+  EXPECT_GE(GetTickCount() - start, 30u);
+  EXPECT_EQ(log.entries.front(), "w:PAINT");
+  w.DestroyWindow();
+}
+
+}  // namespace
