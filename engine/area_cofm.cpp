@@ -110,6 +110,11 @@ int32_t polygon_properties(const double* xy, int32_t n, double& area, double& mo
     vec2_sub(m, t.centre, offset);
     j += vec2_length2(offset) * t.area + own;
   }
+  // Coordinates so large that the area or the moment overflow give no
+  // usable properties either.
+  if (!std::isfinite(a) || !std::isfinite(j) || !std::isfinite(m.x) || !std::isfinite(m.y)) {
+    return circle_replacement(p, area, moment);
+  }
 
   area = a > 0.0 ? a : -a;
   moment = j > 0.0 ? j : -j;

@@ -87,4 +87,14 @@ TEST(AreaCofm, AreaTooSmallToDivideByIsNotSimple) {
   EXPECT_EQ(p.centre[0], -7.0);
 }
 
+TEST(AreaCofm, OverflowingMomentIsNotSimple) {
+  // Found by fuzzing: coordinates near 1e98 make the polar moment overflow,
+  // which gave a moment that was not a number with result 0.
+  const properties p = area_of({5.142915354223592e+25, 4.2835380654062033e-75,
+                                2.5194700025415937e+93, 2.5194700025325828e+93,
+                                6.079560013172202e+98, 3.4650847019311207e-273});
+  EXPECT_EQ(p.result, qleng::code_not_simple);
+  EXPECT_EQ(p.centre[0], -7.0);
+}
+
 }  // namespace
