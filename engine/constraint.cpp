@@ -99,6 +99,7 @@ int32_t constraint::type_code() const { return contact ? 1302 : 1310; }
 int32_t constraint::family_code() const { return 1310; }
 
 int32_t constraint::read(token_reader& in) {
+  release_drives_from(0);  // a contact's own, when the record is a 1302
   in.read_field_head();
   att.reference = in.read_integer();
   in.skip_token();
