@@ -178,3 +178,51 @@ TEST_F(Constraints, CouplingThroughOneBody) {
 
 }  // namespace
 }  // namespace qleng
+
+namespace qleng {
+namespace {
+
+TEST_F(Constraints, ContactTypesMeasureTheirGaps) {
+  // a unit square (body 5) at the origin and the circle of radius 0.5 (body 2)
+  // at (2, 0): the gap between them is 1
+  std::string text = two_bodies() +
+                     "20 1701  2 10  2 4  -0.5 -0.5  0.5 -0.5  0.5 0.5  -0.5 0.5\n-1\n"
+                     "5 1201  2 5  0 0  2 3  20 0 0\n"
+                     "  1200  2 24  0 0 0  0 0 0  1 1  0 0  0.5 0.5 0 0  0 0 0  0  0 0 0\n-1\n";
+  ASSERT_EQ(read_and_link(text), 0);
+  auto* square = object<body_base>(5);
+  auto* circle = object<body_base>(2);
+  square->set_state(body_state{});
+  const double surfaces[7] = {0.5, 0, 1.5, 0, 0.25, 0, 0};
+  const double offsets[7] = {0.5, 0, 1.5, 0, 0.3, 0.1, 0};
+  const double edge[7] = {0.5, -0.5, 0.5, 0.5, 1.5, 0, 0.2};
+  const double frame[7] = {0.5, 0, 1.5, 0, 0, 1, 0};
+  const double on_circle[7] = {1.5, 0, 0, 0, 0, 0, 0};
+  const struct {
+    int32_t type;
+    body_base *a, *b;
+    int32_t i, j;
+    const double* geometry;
+    double gap;
+  } rows[] = {
+      {contact_outer_value, square, circle, 0, 0, surfaces, 1 - 0.25},
+      {contact_inner_value, square, circle, 0, 0, surfaces, 0.25 - 1},
+      {contact_inner_offsets, square, circle, 0, 0, offsets, 0.3 - 1 - 0.1},
+      {contact_offset_circles, square, circle, 0, 0, offsets, 1 - 0.1 - 0.3},
+      {contact_edge_value, square, circle, 0, 0, edge, 1 - 0.2},
+      {contact_circle_edge, square, circle, 1, 0, nullptr, 1},
+      {contact_vertex, circle, square, 0, 1, nullptr, std::sqrt(2.5) - 0.5},
+      {contact_edge, square, circle, 1, 0, on_circle, 1},
+      {contact_frame, square, circle, 0, 0, frame, 0},
+  };
+  for (const auto& r : rows) {
+    auto* c = static_cast<constraint*>(new_engine_object(1302));
+    c->setup_contact(r.a, r.b, r.i, r.j, r.geometry, nullptr, r.type);
+    EXPECT_EQ(c->embedded_pair.mode, r.type);
+    EXPECT_NEAR(c->separation(0).x, r.gap, 1e-12) << "contact type " << r.type;
+    release_engine_object(c);
+  }
+}
+
+}  // namespace
+}  // namespace qleng
