@@ -8,6 +8,8 @@
 #include <functional>
 #include <numbers>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "gdi_internal.h"
 #include "window_internal.h"
@@ -502,6 +504,108 @@ int GetTextFace(HDC hdc, int size, LPSTR name) {
   face.copy(name, static_cast<size_t>(n));
   name[n] = '\0';
   return n;
+}
+
+namespace {
+
+std::string WithoutPrefixes(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) ++i;
+    else if (text[i] == '&') continue;
+    out += text[i];
+  }
+  return out;
+}
+
+// The lines of a text: at '\n', and where a word would pass the width.
+std::vector<std::string> TextLines(const std::string& text, UINT format, const QFontMetrics& fm, int width) {
+  std::vector<std::string> lines;
+  std::string rest = text;
+  if (format & DT_SINGLELINE) {
+    for (char& c : rest)
+      if (c == '\n' || c == '\r') c = ' ';
+    return {rest};
+  }
+  size_t start = 0;
+  for (;;) {
+    size_t end = rest.find('\n', start);
+    std::string line = rest.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!(format & DT_WORDBREAK)) {
+      lines.push_back(line);
+    } else {
+      std::string current;
+      size_t i = 0;
+      while (i <= line.size()) {
+        size_t space = line.find(' ', i);
+        std::string word = line.substr(i, space == std::string::npos ? std::string::npos : space - i);
+        std::string candidate = current.empty() ? word : current + " " + word;
+        if (!current.empty() && fm.horizontalAdvance(QString::fromLatin1(candidate.c_str())) > width) {
+          lines.push_back(current);
+          current = word;
+        } else {
+          current = candidate;
+        }
+        if (space == std::string::npos) break;
+        i = space + 1;
+      }
+      lines.push_back(current);
+    }
+    if (end == std::string::npos) return lines;
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+int DrawText(HDC hdc, LPCSTR text, int length, RECT* rect, UINT format) {
+  if (!internal::Surface(hdc) || !text || !rect) return 0;
+  std::string s = length < 0 ? std::string(text) : std::string(text, static_cast<size_t>(length));
+  if (format & DT_EXPANDTABS)
+    for (size_t at = s.find('\t'); at != std::string::npos; at = s.find('\t', at)) s.replace(at, 1, 8, ' ');
+  if (!(format & DT_NOPREFIX)) s = WithoutPrefixes(s);
+  QFontMetrics fm(SelectedFont(hdc)->font);
+  int width = rect->right - rect->left;
+  std::vector<std::string> lines = TextLines(s, format, fm, width);
+  int lineHeight = fm.height(), height = lineHeight * static_cast<int>(lines.size()), widest = 0;
+  for (const std::string& line : lines) widest = std::max(widest, fm.horizontalAdvance(QString::fromLatin1(line.c_str())));
+  if (format & DT_CALCRECT) {
+    rect->right = rect->left + widest;
+    rect->bottom = rect->top + height;
+    return height;
+  }
+  int top = rect->top;
+  if (format & DT_SINGLELINE) {
+    if (format & DT_VCENTER) top = (rect->top + rect->bottom - lineHeight) / 2;
+    else if (format & DT_BOTTOM) top = rect->bottom - lineHeight;
+  }
+  int saved = SaveDC(hdc);
+  if (!(format & DT_NOCLIP)) IntersectClipRect(hdc, rect->left, rect->top, rect->right, rect->bottom);
+  SetTextAlign(hdc, TA_TOP | TA_LEFT);
+  for (const std::string& line : lines) {
+    int w = fm.horizontalAdvance(QString::fromLatin1(line.c_str()));
+    int left = (format & DT_CENTER) ? rect->left + (width - w) / 2 : (format & DT_RIGHT) ? rect->right - w : rect->left;
+    TextOut(hdc, left, top, line.c_str(), static_cast<int>(line.size()));
+    top += lineHeight;
+  }
+  RestoreDC(hdc, saved);
+  return height;
+}
+
+BOOL DrawFocusRect(HDC hdc, const RECT* rect) {
+  auto t = Open(hdc);
+  if (!t || !rect) return FALSE;
+  QRect r = DeviceRect(*t, rect->left, rect->top, rect->right, rect->bottom);
+  QRegion dots;
+  for (int x = r.left(); x <= r.right(); ++x)
+    for (int y : {r.top(), r.bottom()})
+      if ((x + y) % 2 == 0) dots += QRect(x, y, 1, 1);
+  for (int y = r.top() + 1; y < r.bottom(); ++y)
+    for (int x : {r.left(), r.right()})
+      if ((x + y) % 2 == 0) dots += QRect(x, y, 1, 1);
+  Blend(*t, dots, nullptr, nullptr, {}, 0x55);
+  return TRUE;
 }
 
 BOOL DrawIcon(HDC hdc, int x, int y, HICON icon) {

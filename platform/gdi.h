@@ -242,6 +242,17 @@ BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int length);
 BOOL GetTextExtentPoint32(HDC hdc, LPCSTR text, int length, SIZE* size);
 BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* metrics);
 int GetTextFace(HDC hdc, int size, LPSTR name);
+// Text in a rectangle: lines split at '\n' (and at word ends with
+// DT_WORDBREAK), "&x" shows x ("&&" an ampersand) unless DT_NOPREFIX, clipped
+// to the rectangle unless DT_NOCLIP. DT_CALCRECT only measures: the rectangle
+// becomes the text's size. A length of -1 takes the text to its NUL. Answers the
+// height drawn.
+inline constexpr UINT DT_TOP = 0x0, DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4,
+                      DT_BOTTOM = 0x8, DT_WORDBREAK = 0x10, DT_SINGLELINE = 0x20, DT_EXPANDTABS = 0x40,
+                      DT_NOCLIP = 0x100, DT_CALCRECT = 0x400, DT_NOPREFIX = 0x800;
+int DrawText(HDC hdc, LPCSTR text, int length, RECT* rect, UINT format);
+// A dotted frame drawn by inverting every other pixel: drawing it twice removes it.
+BOOL DrawFocusRect(HDC hdc, const RECT* rect);
 
 // Bitmaps, icons and cursors of resource libraries.
 HBITMAP LoadBitmap(HINSTANCE module, LPCSTR name);

@@ -231,5 +231,9 @@ BOOL KillTimer(HWND hwnd, uintptr_t id) {
 
 const MSG& GetCurrentMessage() { return Q().current; }
 DWORD GetMessageTime() { return Q().current.time; }
+DWORD GetMessagePos() {
+  const POINT& p = Q().current.pt;
+  return static_cast<DWORD>(MAKELONG(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
+}
 
 }  // namespace platform

@@ -71,5 +71,7 @@ BOOL KillTimer(HWND hwnd, uintptr_t id);
 // The message being dispatched (the one GetMessage or PeekMessage took last).
 const MSG& GetCurrentMessage();
 DWORD GetMessageTime();
+// The cursor's screen position of that message: x in the low word, y in the high word.
+DWORD GetMessagePos();
 
 }  // namespace platform

@@ -752,6 +752,85 @@ HWND GetActiveWindow() { return IsWindow(S().active) ? S().active : nullptr; }
 
 BOOL SetForegroundWindow(HWND hwnd) { return SetActiveWindow(hwnd) != nullptr || GetActiveWindow() == TopLevelOf(hwnd); }
 
+namespace {
+
+// Moves the pixels of `area` by (dx, dy), staying inside `clip`; answers the part of
+// the area that no pixel moved into.
+QRegion ShiftPixels(QImage& image, const QRect& area, const QRect& clip, int dx, int dy) {
+  QRect inside = area & clip & image.rect();
+  QImage moved = image.copy(inside);
+  QRegion target = QRegion(inside.translated(dx, dy)) & inside;
+  {
+    QPainter p(&image);
+    p.setClipRegion(target);
+    p.drawImage(inside.topLeft() + QPoint(dx, dy), moved);
+  }
+  return QRegion(inside) - target;
+}
+
+QRect OptionalRect(const RECT* r, const QRect& whole) { return r ? ToQRect(*r) : whole; }
+
+}  // namespace
+
+int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, RECT* updateRect,
+                   UINT flags) {
+  if (!IsWindow(hwnd)) return ERROR;
+  QRect client = ClientRect(hwnd);
+  QRect area = OptionalRect(scroll, client), limit = OptionalRect(clip, client);
+  QRegion uncovered = ShiftPixels(hwnd->backing, area, limit, dx, dy);
+  // What was waiting to be painted inside the area moves with the pixels.
+  QRegion waiting = hwnd->update & area;
+  hwnd->update = (hwnd->update - area) | (waiting.translated(dx, dy) & area & limit);
+  if (flags & SW_INVALIDATE) {
+    hwnd->update |= uncovered;
+    hwnd->erasePending = hwnd->erasePending || (flags & SW_ERASE);
+  }
+  if (flags & SW_SCROLLCHILDREN)
+    for (HWND child : hwnd->children)
+      if (!scroll || area.intersects(child->rect))
+        SetWindowPos(child, nullptr, child->rect.x() + dx, child->rect.y() + dy, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (update) internal::RegionOf(update) = uncovered;
+  if (updateRect) *updateRect = uncovered.isEmpty() ? RECT{} : ToRECT(uncovered.boundingRect());
+  internal::ShowOnScreen(hwnd, area);
+  return internal::RegionComplexity(uncovered);
+}
+
+BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip) {
+  UINT flags = SW_INVALIDATE | SW_ERASE | (scroll ? 0 : SW_SCROLLCHILDREN);
+  return ScrollWindowEx(hwnd, dx, dy, scroll, clip, nullptr, nullptr, flags) != ERROR;
+}
+
+BOOL BringWindowToTop(HWND hwnd) {
+  if (!IsWindow(hwnd)) return FALSE;
+  if (hwnd->widget) hwnd->widget->raise();
+  return TRUE;
+}
+
+int GetSystemMetrics(int index) {
+  QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
+  QRect available = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : screen;
+  switch (index) {
+    case SM_CXSCREEN: return screen.width();
+    case SM_CYSCREEN: return screen.height();
+    case SM_CXFULLSCREEN: return available.width();
+    case SM_CYFULLSCREEN: return available.height();
+    case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVSCROLL: case SM_CXHSCROLL: case SM_CYVTHUMB:
+    case SM_CXHTHUMB: return 16;
+    case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR: return 32;
+    case SM_CYMENU: return 19;
+    case SM_CXSIZE: case SM_CYSIZE: return 18;
+    case SM_CXMIN: case SM_CXMINTRACK: return 112;
+    case SM_CYMIN: case SM_CYMINTRACK: return 27;
+    case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: return 4;
+    case SM_CXICONSPACING: case SM_CYICONSPACING: return 75;
+    case SM_MOUSEPRESENT: return 1;
+    default: return 0;  // frames, borders, captions; Kanji, debug, swapped buttons, pen windows, DBCS
+  }
+}
+
+UINT GetDoubleClickTime() { return static_cast<UINT>(QApplication::doubleClickInterval()); }
+
 void InjectMouseInput(HWND over, UINT message, int x, int y, WPARAM keys) {
   if (IsWindow(over)) TranslateMouse(over, message, QPoint(x, y), keys);
 }

@@ -119,6 +119,31 @@ HWND SetActiveWindow(HWND hwnd);
 HWND GetActiveWindow();
 BOOL SetForegroundWindow(HWND hwnd);
 
+// Moves the pixels of the client area (all of it, or `scroll`) by (dx, dy)
+// inside `clip`; the area left behind joins the update area with
+// SW_INVALIDATE (erased with SW_ERASE) and is answered in `update` /
+// `updateRect`. SW_SCROLLCHILDREN (and ScrollWindow without a rectangle)
+// moves the children too.
+inline constexpr UINT SW_SCROLLCHILDREN = 0x1, SW_INVALIDATE = 0x2, SW_ERASE = 0x4;
+int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update, RECT* updateRect,
+                   UINT flags);
+BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip);
+BOOL BringWindowToTop(HWND hwnd);
+
+// System metrics with their Windows indices. The layer draws no window frames,
+// so the sizes of captions, borders and frames are 0.
+inline constexpr int SM_CXSCREEN = 0, SM_CYSCREEN = 1, SM_CXVSCROLL = 2, SM_CYHSCROLL = 3, SM_CYCAPTION = 4,
+                     SM_CXBORDER = 5, SM_CYBORDER = 6, SM_CXDLGFRAME = 7, SM_CYDLGFRAME = 8, SM_CYVTHUMB = 9,
+                     SM_CXHTHUMB = 10, SM_CXICON = 11, SM_CYICON = 12, SM_CXCURSOR = 13, SM_CYCURSOR = 14,
+                     SM_CYMENU = 15, SM_CXFULLSCREEN = 16, SM_CYFULLSCREEN = 17, SM_CYKANJIWINDOW = 18,
+                     SM_MOUSEPRESENT = 19, SM_CYVSCROLL = 20, SM_CXHSCROLL = 21, SM_DEBUG = 22, SM_SWAPBUTTON = 23,
+                     SM_CXMIN = 28, SM_CYMIN = 29, SM_CXSIZE = 30, SM_CYSIZE = 31, SM_CXFRAME = 32,
+                     SM_CYFRAME = 33, SM_CXMINTRACK = 34, SM_CYMINTRACK = 35, SM_CXDOUBLECLK = 36,
+                     SM_CYDOUBLECLK = 37, SM_CXICONSPACING = 38, SM_CYICONSPACING = 39, SM_MENUDROPALIGNMENT = 40,
+                     SM_PENWINDOWS = 41, SM_DBCSENABLED = 42;
+int GetSystemMetrics(int index);
+UINT GetDoubleClickTime();
+
 // Input as if the desktop reported it over a window (client coordinates):
 // routed, translated and queued as the window system's own events are.
 void InjectMouseInput(HWND over, UINT message, int x, int y, WPARAM keys);

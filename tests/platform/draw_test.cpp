@@ -340,4 +340,60 @@ TEST(WindowDrawing, PaintIsClippedToTheUpdateAreaAndTheBackingImageKeepsDrawing)
   EXPECT_EQ(GetPixel(dc, 0, 0), CLR_INVALID) << "a released context draws nowhere";
 }
 
+TEST(WindowDrawing, ScrollingMovesPixelsAndInvalidatesWhatIsUncovered) {
+  Painter w;
+  ASSERT_TRUE(w.CreateEx(0, nullptr, "scroll", WS_POPUP | WS_VISIBLE, 0, 0, 40, 30, nullptr, 0));
+  ValidateRect(w.m_hWnd, nullptr);
+  HDC dc = w.GetDC();
+  RECT all{0, 0, 40, 30}, mark{0, 0, 2, 2};
+  FillRect(dc, &all, GetStockBrush(WHITE_BRUSH));
+  FillRect(dc, &mark, GetStockBrush(BLACK_BRUSH));
+  HRGN uncovered = CreateRectRgn(0, 0, 0, 0);
+  RECT box;
+  EXPECT_EQ(ScrollWindowEx(w.m_hWnd, 10, 5, nullptr, nullptr, uncovered, &box, SW_INVALIDATE), COMPLEXREGION);
+  EXPECT_EQ(GetPixel(dc, 10, 5), kBlack);
+  EXPECT_EQ(GetPixel(dc, 11, 6), kBlack);
+  EXPECT_EQ(GetPixel(dc, 12, 7), kWhite);
+  EXPECT_EQ(box, (RECT{0, 0, 40, 30}));
+  EXPECT_TRUE(PtInRegion(uncovered, 5, 20));
+  EXPECT_TRUE(PtInRegion(uncovered, 20, 2));
+  EXPECT_FALSE(PtInRegion(uncovered, 20, 20));
+  RECT update;
+  EXPECT_TRUE(GetUpdateRect(w.m_hWnd, &update, FALSE));
+  w.ReleaseDC(dc);
+  DeleteObject(uncovered);
+  w.DestroyWindow();
+}
+
+TEST(Drawing, DrawTextMeasuresWrapsAndDropsPrefixes) {
+  Canvas c(200, 100);
+  SIZE word;
+  GetTextExtentPoint32(c.dc, "Open", 4, &word);
+  RECT r{0, 0, 1000, 0};
+  int h = DrawText(c.dc, "&Open", -1, &r, DT_CALCRECT | DT_SINGLELINE);
+  EXPECT_EQ(r.right, word.cx) << "the ampersand is not shown";
+  EXPECT_EQ(h, word.cy);
+  RECT narrow{0, 0, word.cx + 2, 0};
+  EXPECT_EQ(DrawText(c.dc, "Open Open Open", -1, &narrow, DT_CALCRECT | DT_WORDBREAK), 3 * word.cy);
+  RECT twoLines{0, 0, 1000, 0};
+  EXPECT_EQ(DrawText(c.dc, "a\nb", -1, &twoLines, DT_CALCRECT), 2 * word.cy);
+  RECT box{10, 10, 60, 30};
+  SetBkMode(c.dc, TRANSPARENT);
+  DrawText(c.dc, "WWWWWWWWWWWWWWWWWWWWWW", -1, &box, DT_SINGLELINE | DT_VCENTER);
+  EXPECT_EQ(GetPixel(c.dc, 61, 20), kWhite) << "clipped to the rectangle";
+  EXPECT_GT(c.Count(kBlack), 0);
+}
+
+TEST(Drawing, AFocusFrameDrawnTwiceIsGone) {
+  Canvas c(20, 20);
+  std::vector<COLORREF> before = c.Pixels();
+  RECT r{2, 2, 12, 9};
+  DrawFocusRect(c.dc, &r);
+  EXPECT_EQ(GetPixel(c.dc, 2, 2), kBlack);
+  EXPECT_EQ(GetPixel(c.dc, 3, 2), kWhite);
+  EXPECT_EQ(GetPixel(c.dc, 5, 5), kWhite);
+  DrawFocusRect(c.dc, &r);
+  EXPECT_EQ(c.Pixels(), before);
+}
+
 }  // namespace

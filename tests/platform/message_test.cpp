@@ -201,6 +201,12 @@ TEST_F(MessageTest, SizingSendsSizeAndInvalidatesWhatIsNew) {
   EXPECT_EQ(screen, (RECT{110, 10, 230, 110}));
 }
 
+TEST(Metrics, WindowsHaveNoFrameOfTheirOwn) {
+  for (int index : {SM_CYCAPTION, SM_CXFRAME, SM_CYFRAME, SM_CXBORDER, SM_CXDLGFRAME}) EXPECT_EQ(GetSystemMetrics(index), 0);
+  EXPECT_GT(GetSystemMetrics(SM_CXSCREEN), 0);
+  EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 16);
+}
+
 TEST(Ticks, SixtiethsFollowTheMillisecondClock) {
   DWORD ms = 5000;
   SetMillisecondClock([&] { return ms; });

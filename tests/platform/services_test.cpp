@@ -64,8 +64,9 @@ TEST(Cursors, StandardOnesByIdAndLibraryOnesByNumberElseNull) {
   ASSERT_NE(own, nullptr);
   EXPECT_EQ(CursorHotspot(own), (POINT{3, 4}));
   EXPECT_EQ(LoadCursor(lib, MAKEINTRESOURCE(21)), nullptr);
-  EXPECT_EQ(SetCursor(own), nullptr);
-  EXPECT_EQ(SetCursor(arrow), own);
+  HCURSOR before = SetCursor(own);
+  EXPECT_EQ(GetCursor(), own);
+  EXPECT_EQ(SetCursor(before), own);
   DestroyCursor(own);
   FreeLibrary(lib);
 }
