@@ -25,7 +25,8 @@ struct MessageBoxRequest {
   UINT type;
 };
 
-// Shows the box (text and caption are Latin-1) and waits for the user.
+// Shows the box (text and caption are Latin-1) and waits for the user, dispatching
+// the program's messages meanwhile; a WM_QUIT closes it with its cancel answer.
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 // The ids of the buttons a box of that type offers, in order.
 std::vector<int> MessageBoxButtons(UINT type);

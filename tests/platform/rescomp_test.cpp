@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "res_compiler.h"
 
 using rescomp::CompileError;
@@ -51,6 +54,19 @@ TEST(ResourceCompiler, FaultsNameTheFileAndLine) {
       ADD_FAILURE() << "accepted: " << c.text;
     } catch (const CompileError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(ResourceCompiler, EveryCutOfASourceCompilesOrFailsCleanly) {
+  std::ifstream in(std::string(PLATFORM_FIXTURES) + "/lookup.res");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(text.size(), 100u);
+  for (size_t n = 0; n <= text.size(); ++n) {
+    ResCompiler c;
+    try {
+      c.CompileText(text.substr(0, n), std::string(PLATFORM_FIXTURES) + "/cut.res");
+    } catch (const CompileError&) {
     }
   }
 }

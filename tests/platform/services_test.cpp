@@ -6,7 +6,9 @@
 
 #include "platform/application.h"
 #include "platform/cursor.h"
+#include "platform/message.h"
 #include "platform/message_box.h"
+#include "platform/window.h"
 #include "platform/profile.h"
 #include "platform/resource.h"
 
@@ -30,6 +32,26 @@ TEST(MessageBoxes, OfferTheButtonsOfTheirKindAndAnswerThroughAResponder) {
   EXPECT_EQ(seen.caption, "kn");
   EXPECT_EQ(seen.type, MB_YESNOCANCEL | MB_ICONQUESTION);
   SetMessageBoxResponder({});
+}
+
+// A timer of a window keeps firing while a box is up; its quit request closes the box.
+LRESULT QuitOnTimer(HWND, UINT message, WPARAM, LPARAM) {
+  if (message == WM_TIMER) PostQuitMessage(5);
+  return 0;
+}
+
+TEST(MessageBoxes, MessagesKeepFlowingWhileABoxIsUpAndQuitClosesIt) {
+  WNDCLASS wc;
+  wc.lpfnWndProc = QuitOnTimer;
+  wc.lpszClassName = "QuitOnTimer";
+  RegisterClass(&wc);
+  HWND w = CreateWindowEx(0, "QuitOnTimer", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  SetTimer(w, 1, 10, nullptr);
+  EXPECT_EQ(MessageBox(nullptr, "Continue?", "kn", MB_OKCANCEL), IDCANCEL);
+  MSG msg;
+  EXPECT_FALSE(GetMessage(&msg, nullptr, 0, 0)) << "the quit request is still there";
+  EXPECT_EQ(msg.wParam, 5u);
+  DestroyWindow(w);
 }
 
 TEST(Profile, SettingsRoundTripThroughTheIniFile) {
