@@ -129,6 +129,11 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
 // bits: rows of 1-bit (word-aligned, bit set = white) or 32-bit (B, G, R, x) pixels, or null for black.
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
 HPALETTE CreatePalette(const LOGPALETTE* palette);
+// A bitmap's pixels in CreateBitmap's layout (rows top first; 1-bit rows
+// word-aligned, or B, G, R, 0 per pixel); answer the bytes copied, 0 on a
+// bad handle or a buffer too small.
+LONG GetBitmapBits(HBITMAP bitmap, LONG size, void* bits);
+LONG SetBitmapBits(HBITMAP bitmap, LONG size, const void* bits);
 // Answers the object replaced, or null when that object was deleted while
 // selected (it is gone now). Selecting a region sets the clip and answers its
 // complexity (1, 2 or 3) as the handle.

@@ -252,6 +252,49 @@ HPALETTE CreatePalette(const LOGPALETTE* palette) {
   return p;
 }
 
+namespace {
+
+size_t RowBytes(const Bitmap& b) {
+  size_t w = static_cast<size_t>(b.image.width());
+  return b.monochrome ? (w + 15) / 16 * 2 : w * 4;
+}
+
+bool IsBitmap(HBITMAP b) { return b && b->kind == GdiObject::Kind::Bitmap; }
+
+}  // namespace
+
+LONG GetBitmapBits(HBITMAP bitmap, LONG size, void* bits) {
+  if (!IsBitmap(bitmap) || !bits) return 0;
+  size_t row = RowBytes(*bitmap), total = row * static_cast<size_t>(bitmap->image.height());
+  if (size < 0 || static_cast<size_t>(size) < total) return 0;
+  auto* out = static_cast<uint8_t*>(bits);
+  std::memset(out, 0, total);
+  for (int y = 0; y < bitmap->image.height(); ++y) {
+    uint8_t* line = out + row * static_cast<size_t>(y);
+    for (int x = 0; x < bitmap->image.width(); ++x) {
+      QRgb p = bitmap->image.pixel(x, y);
+      if (bitmap->monochrome) {
+        if (p & 0xFFFFFF) line[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+      } else {
+        line[4 * x] = static_cast<uint8_t>(qBlue(p));
+        line[4 * x + 1] = static_cast<uint8_t>(qGreen(p));
+        line[4 * x + 2] = static_cast<uint8_t>(qRed(p));
+      }
+    }
+  }
+  return static_cast<LONG>(total);
+}
+
+LONG SetBitmapBits(HBITMAP bitmap, LONG size, const void* bits) {
+  if (!IsBitmap(bitmap) || !bits) return 0;
+  size_t row = RowBytes(*bitmap), total = row * static_cast<size_t>(bitmap->image.height());
+  if (size < 0 || static_cast<size_t>(size) < total) return 0;
+  HBITMAP decoded = CreateBitmap(bitmap->image.width(), bitmap->image.height(), 1, bitmap->monochrome ? 1 : 32, bits);
+  bitmap->image = decoded->image;
+  DeleteObject(decoded);
+  return static_cast<LONG>(total);
+}
+
 BOOL DeleteObject(HGDIOBJ object) {
   if (!object) return FALSE;
   if (object->stock) return TRUE;

@@ -299,6 +299,26 @@ TEST(Objects, AnObjectDeletedWhileSelectedLivesUntilDeselected) {
   DeleteObject(fromMono);
 }
 
+TEST(Objects, BitmapBitsRoundTripInTheCreationLayout) {
+  const uint8_t colour[8] = {0x10, 0x20, 0x30, 0, 0xFF, 0xFF, 0xFF, 0};
+  HBITMAP b = CreateBitmap(2, 1, 1, 32, colour);
+  uint8_t out[8] = {};
+  EXPECT_EQ(GetBitmapBits(b, sizeof out, out), 8);
+  EXPECT_EQ(std::vector<uint8_t>(out, out + 8), std::vector<uint8_t>(colour, colour + 8));
+  EXPECT_EQ(GetBitmapBits(b, 7, out), 0) << "a buffer too small gets nothing";
+  const uint8_t other[8] = {1, 2, 3, 0, 4, 5, 6, 0};
+  EXPECT_EQ(SetBitmapBits(b, sizeof other, other), 8);
+  GetBitmapBits(b, sizeof out, out);
+  EXPECT_EQ(out[4], 4);
+  const uint8_t mono[4] = {0xA0, 0, 0x50, 0};
+  HBITMAP m = CreateBitmap(4, 2, 1, 1, mono);
+  uint8_t monoOut[4];
+  EXPECT_EQ(GetBitmapBits(m, sizeof monoOut, monoOut), 4);
+  EXPECT_EQ(std::vector<uint8_t>(monoOut, monoOut + 4), std::vector<uint8_t>(mono, mono + 4));
+  DeleteObject(b);
+  DeleteObject(m);
+}
+
 // Paints through the window procedure: fills everything it is given in black.
 class Painter : public CWnd {
  public:
