@@ -49,7 +49,7 @@ int32_t body_point_handle(model_object* object) {
 void object_answers::body_state(int32_t h, int32_t which, double out[3]) {
   body_base* b = body_of(h);
   if (!b) return write_zero(out);
-  if (which == 0) write(out, b->state().pose);
+  if (which == 0) write(out, b->pose());
   else if (which == 1) write(out, b->velocity());
   else if (which == 2) write(out, b->acceleration());
   else write_zero(out);

@@ -106,6 +106,19 @@ TEST_F(Points, PlacementHelpers) {
   EXPECT_EQ(object<point>(11)->family_code(), 1500);
 }
 
+TEST_F(Points, SplinePointTracksItsCurve) {
+  auto* sp = object<spline_point>(11);  // closed curve through (1,0) (0,1) (-1,0) (0,-1)
+  ASSERT_NE(sp->curve, nullptr);        // in the frame of body 3, at (-1, 0)
+  vec3 out;
+  double curvature = 0;
+  ASSERT_EQ(sp->track({1, 0, 7.0}, out, &curvature), 0);
+  EXPECT_NEAR(out.x, 0, 1e-6);
+  EXPECT_NEAR(out.y, 0, 1e-6);
+  // the tangent turns counter-clockwise, by whole turns nearest the asked angle
+  EXPECT_NEAR(out.angle, 1.5707963267948966 + 6.283185307179586, 1e-6);
+  EXPECT_GT(curvature, 0);
+}
+
 using PointRecords = engine_world;
 
 TEST_F(PointRecords, MissingPartsAndObjects) {
