@@ -62,12 +62,21 @@ TEST_F(Pairs, ResidualRatesFollowTheMovingBodies) {
   frame_of_a.reference = 1;
   frame_of_a.body = a;
   attachment line;
+  // frame of A's body, along the line, against an edge of A's body, a gear
   const struct {
     attachment* link;
-    const char* check;
-  } rows[] = {{&frame_of_a, "xya"}, {&line, "x"}};
+    int32_t edge_mode;
+    const char* check1;
+    const char* check2;
+  } rows[] = {{&frame_of_a, 0, "xya", "xya"}, {&line, 0, "x", "x"}, {nullptr, pair_edge, "x", "xya"},
+              {&line, pair_gear, "xya", "xya"}};
   for (const auto& r : rows) {
-    pair->attach_points(p(15), p(14), r.link);
+    if (r.edge_mode == pair_edge)
+      pair->attach_with(p(15), p(14), p(11), pair_edge);
+    else if (r.edge_mode == pair_gear)
+      pair->attach_points(p(17), p(11), r.link);
+    else
+      pair->attach_points(p(15), p(14), r.link);
     const double t = 0.37, h = 1e-5;
     vec3 level[3][3];  // [time t-h, t, t+h][level]
     for (int k = 0; k < 3; ++k) {
@@ -77,7 +86,7 @@ TEST_F(Pairs, ResidualRatesFollowTheMovingBodies) {
       level[k][2] = pair->residual_acceleration();
     }
     for (int n = 1; n <= 2; ++n) {
-      for (const char* c = r.check; *c; ++c) {
+      for (const char* c = n == 1 ? r.check1 : r.check2; *c; ++c) {
         auto pick = [c](const vec3& v) { return *c == 'x' ? v.x : *c == 'y' ? v.y : v.angle; };
         double fd = (pick(level[2][n - 1]) - pick(level[0][n - 1])) / (2 * h);
         EXPECT_NEAR(pick(level[1][n]), fd, 1e-6 * (1 + std::fabs(fd)))
