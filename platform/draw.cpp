@@ -470,6 +470,23 @@ BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int length) {
   return TRUE;
 }
 
+BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, int length) {
+  if (!internal::Surface(hdc)) return FALSE;
+  if (rect && (options & ETO_OPAQUE)) {
+    HBRUSH back = CreateSolidBrush(hdc->state.bkColour);
+    FillRect(hdc, rect, back);
+    DeleteObject(back);
+  }
+  if (!text || length <= 0) return TRUE;
+  int saved = SaveDC(hdc);
+  if (rect && (options & ETO_CLIPPED)) IntersectClipRect(hdc, rect->left, rect->top, rect->right, rect->bottom);
+  BOOL done = TextOut(hdc, x, y, text, length);
+  POINT position = hdc->state.position;  // moved by TA_UPDATECP; the clip goes, the position stays
+  RestoreDC(hdc, saved);
+  hdc->state.position = position;
+  return done;
+}
+
 BOOL GetTextExtentPoint32(HDC hdc, LPCSTR text, int length, SIZE* size) {
   if (!internal::Surface(hdc) || !text || length < 0 || !size) return FALSE;
   QFontMetrics fm(SelectedFont(hdc)->font);

@@ -245,6 +245,13 @@ BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source
 // colour when the background mode is OPAQUE.
 BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int length);
 BOOL GetTextExtentPoint32(HDC hdc, LPCSTR text, int length, SIZE* size);
+inline BOOL GetTextExtentPoint32A(HDC hdc, LPCSTR text, int length, SIZE* size) {
+  return GetTextExtentPoint32(hdc, text, length, size);
+}
+// TextOut that may first fill `rect` with the back colour (ETO_OPAQUE) and keep
+// the text inside it (ETO_CLIPPED).
+inline constexpr UINT ETO_OPAQUE = 0x2, ETO_CLIPPED = 0x4;
+BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, int length);
 BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* metrics);
 int GetTextFace(HDC hdc, int size, LPSTR name);
 // Text in a rectangle: lines split at '\n' (and at word ends with

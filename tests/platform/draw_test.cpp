@@ -404,6 +404,16 @@ TEST(Drawing, DrawTextMeasuresWrapsAndDropsPrefixes) {
   EXPECT_GT(c.Count(kBlack), 0);
 }
 
+TEST(Drawing, ExtTextOutFillsAndClipsToItsRectangle) {
+  Canvas c(100, 30);
+  SetBkColor(c.dc, kBlue);
+  RECT r{0, 0, 12, 20};
+  ExtTextOut(c.dc, 2, 2, ETO_OPAQUE | ETO_CLIPPED, &r, "WWWWWWWW", 8);
+  EXPECT_EQ(GetPixel(c.dc, 11, 19), kBlue);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 12; x < 100; ++x) ASSERT_EQ(GetPixel(c.dc, x, y), kWhite) << x << "," << y;
+}
+
 TEST(Drawing, AFocusFrameDrawnTwiceIsGone) {
   Canvas c(20, 20);
   std::vector<COLORREF> before = c.Pixels();

@@ -175,6 +175,20 @@ TEST_F(MessageTest, FocusMovesWithKillFocusFirstAndKeysGoToTheFocus) {
   EXPECT_EQ(right.received.back().wParam, static_cast<WPARAM>('q'));
 }
 
+TEST_F(MessageTest, ActivationDeactivatesTheOldWindowFirstAndFocusesTheNew) {
+  Recorder other(log, "other");
+  ASSERT_TRUE(other.CreateEx(0, nullptr, "other", WS_POPUP | WS_VISIBLE, 300, 0, 50, 50, nullptr, 0));
+  EXPECT_EQ(GetActiveWindow(), other.m_hWnd) << "showing a top-level window activates it";
+  EXPECT_EQ(GetFocus(), other.m_hWnd);
+  log.entries.clear();
+  left.SetActiveWindow();  // activates left's top-level window
+  // As on Windows: activation first, then the new window's default handling moves the focus.
+  EXPECT_EQ(log.entries, (Entries{"other:ACTIVATE", "top:ACTIVATE", "other:KILLFOCUS", "top:SETFOCUS"}));
+  EXPECT_EQ(GetActiveWindow(), top.m_hWnd);
+  EXPECT_EQ(other.received[other.received.size() - 2].wParam, WA_INACTIVE);
+  other.DestroyWindow();
+}
+
 TEST_F(MessageTest, DestroyingAParentDestroysItsChildrenAndDropsTheirMessages) {
   HWND gone = left.m_hWnd;
   left.PostMessage(WM_A);
