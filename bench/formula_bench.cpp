@@ -135,12 +135,13 @@ void muparser_eval(benchmark::State& state, const formula* f) {
   }
 }
 
-// Keeps each run's time per iteration, to print the ratios after the runs.
+// Keeps each run's processor time per iteration (steadier than wall time on a
+// busy machine), to print the ratios after the runs.
 class ratio_reporter : public benchmark::ConsoleReporter {
 public:
   std::map<std::string, double> seconds;
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const Run& r : runs) seconds[r.benchmark_name()] = r.GetAdjustedCPUTime();
     ConsoleReporter::ReportRuns(runs);
   }
 };

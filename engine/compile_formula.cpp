@@ -17,9 +17,27 @@ namespace {
 // Bounds on the analysis of one text: sub-ranges are parsed again after a
 // failed split, which without a bound grows exponentially with the number of
 // operators. Every character examined costs one unit.
-constexpr int64_t work_budget = 40'000'000;
+constexpr int64_t work_budget = 8'000'000;
 constexpr int32_t depth_limit = 600;
 constexpr int32_t argument_limit = 4;
+
+// Ranges that failed to parse in the current compilation, with their codes: a
+// failure depends only on the text of its range, so the retries after failed
+// splits need not repeat it. Direct-mapped; a newer failure replaces an older.
+struct failure_entry {
+  uint32_t compilation;
+  int32_t begin;
+  int32_t end;
+  int32_t code;
+};
+constexpr uint32_t failure_slots = 8192;
+failure_entry failures[failure_slots];
+uint32_t compilation_number = 0;
+
+failure_entry& failure_slot(int32_t begin, int32_t end) {
+  return failures[(static_cast<uint32_t>(begin) * 2053u + static_cast<uint32_t>(end)) %
+                  failure_slots];
+}
 
 struct text_range {
   int32_t begin;
@@ -156,6 +174,7 @@ private:
     entry.units(out.units, operands, count);
   }
 
+  int32_t parse(text_range r, parsed_operand& out);
   int32_t operation(std::span<const operation_entry> overloads, const text_range* ranges,
                     int32_t count, parsed_operand& out, bool& all_parsed);
   bool binary(text_range r, parsed_operand& out);
@@ -186,6 +205,15 @@ private:
 int32_t formula_parser::expression(text_range r, parsed_operand& out) {
   depth_scope scope(*this);
   r = trim(r);
+  failure_entry& known = failure_slot(r.begin, r.end);
+  if (known.compilation == compilation_number && known.begin == r.begin && known.end == r.end)
+    return known.code;
+  int32_t rc = parse(r, out);
+  if (rc != 0) known = {compilation_number, r.begin, r.end, rc};
+  return rc;
+}
+
+int32_t formula_parser::parse(text_range r, parsed_operand& out) {
   if (!balanced(r)) return code_formula_syntax;
   if (r.empty()) return code_formula_empty;
   if (binary(r, out)) return 0;
@@ -452,6 +480,10 @@ int32_t compile_formula(const keyword_record* keywords, int32_t keyword_count,
     if (text[i] >= 'A' && text[i] <= 'Z') text[i] = static_cast<char>(text[i] - 'A' + 'a');
   return guarded(
       [&]() -> int32_t {
+        if (++compilation_number == 0) {  // the counter wrapped: forget every failure
+          std::fill(std::begin(failures), std::end(failures), failure_entry{});
+          compilation_number = 1;
+        }
         formula_parser parser(keywords, keyword_count, symbols, code, text);
         double value;
         if (parser.is_number(parser.trim({0, length}), value)) {

@@ -51,13 +51,20 @@ double formula_pow(double x, double y) {
 
 double formula_sqrt(double x) { return formula_pow(x, 0.5); }
 
-double formula_sin(double x) {
-  return formula_inside(x) ? std::sin(std::fmod(x, 2.0 * formula_pi)) : quiet_nan;
+namespace {
+
+// The remainder of x by 2 pi; x itself within one turn, where the remainder
+// is exact and equal to it.
+double one_turn(double x) {
+  constexpr double turn = 2.0 * formula_pi;
+  return x > -turn && x < turn ? x : std::fmod(x, turn);
 }
 
-double formula_cos(double x) {
-  return formula_inside(x) ? std::cos(std::fmod(x, 2.0 * formula_pi)) : quiet_nan;
-}
+}  // namespace
+
+double formula_sin(double x) { return formula_inside(x) ? std::sin(one_turn(x)) : quiet_nan; }
+
+double formula_cos(double x) { return formula_inside(x) ? std::cos(one_turn(x)) : quiet_nan; }
 
 double formula_tan(double x) {
   if (!formula_inside(x)) return quiet_nan;

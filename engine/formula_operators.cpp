@@ -70,9 +70,12 @@ void divide(formula_stacks& s, int32_t order) {
   if (b.v == 0.0) {
     q.v = quiet_nan;
   } else {
-    double n = a.d1 * b.v - a.v * b.d1;
-    q = {a.v / b.v, n / (b.v * b.v),
-         (b.v * a.d2 - a.v * b.d2) / (b.v * b.v) - 2.0 * b.d1 * n / (b.v * b.v * b.v)};
+    q.v = a.v / b.v;
+    if (order >= 1) {
+      double n = a.d1 * b.v - a.v * b.d1;
+      q.d1 = n / (b.v * b.v);
+      q.d2 = (b.v * a.d2 - a.v * b.d2) / (b.v * b.v) - 2.0 * b.d1 * n / (b.v * b.v * b.v);
+    }
   }
   push_dual(s, order, q);
 }
@@ -180,7 +183,28 @@ void register_value_types(symbol_table& symbols) {
   for (const type_descriptor& t : value_types) symbols.add(category_type, &t);
 }
 
+// The order-0 effects that the interpreter performs in place.
+void declare_fast_routines() {
+  declare_fast_routine(sum<1, 1>, {fast_add});
+  declare_fast_routine(sum<1, -1>, {fast_subtract});
+  declare_fast_routine(multiply, {fast_multiply});
+  declare_fast_routine(divide, {fast_divide});
+  declare_fast_routine(negate<1>, {fast_negate});
+  declare_fast_routine(compare<greater>, {fast_greater});
+  declare_fast_routine(compare<less>, {fast_less});
+  declare_fast_routine(compare<greater_equal>, {fast_greater_equal});
+  declare_fast_routine(compare<less_equal>, {fast_less_equal});
+  declare_fast_routine(compare<equal>, {fast_equal});
+  declare_fast_routine(compare<not_equal>, {fast_not_equal});
+  declare_fast_routine(component<2, 0>, {fast_component, 2, 0});
+  declare_fast_routine(component<2, 1>, {fast_component, 2, 1});
+  declare_fast_routine(component<3, 0>, {fast_component, 3, 0});
+  declare_fast_routine(component<3, 1>, {fast_component, 3, 1});
+  declare_fast_routine(component<3, 2>, {fast_component, 3, 2});
+}
+
 void register_operators(symbol_table& symbols) {
+  declare_fast_routines();
   symbols.add(category_unary, &negation);
   for (const binary_operator_record& op : binary_operators) symbols.add(category_binary, &op);
 }

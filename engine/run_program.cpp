@@ -2,6 +2,7 @@
 
 #include "engine_codes.h"
 #include "engine_error.h"
+#include "engine_vector.h"
 
 namespace qleng {
 
@@ -13,6 +14,7 @@ namespace {
 
 constexpr int32_t routine_capacity = 512;
 formula_routine routines[routine_capacity];
+fast_routine fast_effects[routine_capacity];
 int32_t routines_used = 0;
 
 // Leftovers of abandoned evaluations above this are cleared before a new
@@ -67,7 +69,94 @@ void walk(const std::byte* p, const std::byte* end, int32_t order) {
   }
 }
 
+double load(const std::byte* p) {
+  double v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+void store(std::byte* p, double v) { std::memcpy(p, &v, 8); }
+
+double compare(fast_kind kind, double a, double b) {
+  switch (kind) {
+    case fast_greater: return a > b ? 1.0 : 0.0;
+    case fast_less: return a < b ? 1.0 : 0.0;
+    case fast_greater_equal: return a >= b ? 1.0 : 0.0;
+    case fast_less_equal: return a <= b ? 1.0 : 0.0;
+    case fast_equal: return a == b ? 1.0 : 0.0;
+    default: return a != b ? 1.0 : 0.0;
+  }
+}
+
+// The walk at order 0: the value stack's top stays local, and plain
+// arithmetic happens in place; other routines are called with the top stored.
+void walk_values(const std::byte* p, const std::byte* end) {
+  formula_stacks& s = evaluation_stacks;
+  std::byte* top = s.top.value;
+  const std::byte* const floor = s.floor.value;
+  const std::byte* const limit = s.end.value;
+  while (p < end) {
+    if (end - p < 8) stack_underflow();
+    const int32_t opcode = read_int32(p);
+    if (opcode == op_number) {
+      if (end - p < 12) stack_underflow();
+      if (limit - top < 8) stack_overflow();
+      std::memcpy(top, p + 4, 8);
+      top += 8;
+      p += 12;
+      continue;
+    }
+    if (opcode == op_handle) {
+      if (limit - top < 4) stack_overflow();
+      std::memcpy(top, p + 4, 4);
+      top += 4;
+      p += 8;
+      continue;
+    }
+    if (opcode != op_call) stack_underflow();
+    const int32_t index = read_int32(p + 4);
+    p += 8;
+    if (index < 0 || index >= routines_used) stack_underflow();
+    const fast_routine f = fast_effects[index];
+    if (f.kind == fast_none) {
+      s.top.value = top;
+      routines[index](s, 0);
+      top = s.top.value;
+      continue;
+    }
+    if (f.kind == fast_negate) {
+      if (top - floor < 8) stack_underflow();
+      store(top - 8, -load(top - 8));
+      continue;
+    }
+    if (f.kind == fast_component) {
+      if (top - floor < 8 * f.components) stack_underflow();
+      std::byte* first = top - 8 * f.components;
+      store(first, load(first + 8 * f.keep));
+      top = first + 8;
+      continue;
+    }
+    if (top - floor < 16) stack_underflow();
+    const double a = load(top - 16), b = load(top - 8);
+    double r;
+    switch (f.kind) {
+      case fast_add: r = a + b; break;
+      case fast_subtract: r = a - b; break;
+      case fast_multiply: r = a * b; break;
+      case fast_divide: r = b == 0.0 ? quiet_nan : a / b; break;
+      default: r = compare(f.kind, a, b); break;
+    }
+    top -= 8;
+    store(top - 8, r);
+  }
+  s.top.value = top;
+}
+
 }  // namespace
+
+void declare_fast_routine(formula_routine routine, fast_routine effect) {
+  fast_effects[routine_index(routine)] = effect;
+}
 
 void emit_call(code_buffer& code, formula_routine routine) {
   int32_t index = routine_index(routine);
@@ -145,7 +234,11 @@ void run_program(int32_t bytes, const void* program, const qleng_formula_callbac
   const auto* code = static_cast<const std::byte*>(program);
   guarded(
       [&] {
-        walk(code, code + (bytes > 0 ? bytes : 0), order);
+        const std::byte* end = code + (bytes > 0 ? bytes : 0);
+        if (order == 0)
+          walk_values(code, end);
+        else
+          walk(code, end, order);
         dual value = pop_dual(s, order);
         result[0] = value.v;
         if (order >= 1) result[1] = value.d1;

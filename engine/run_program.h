@@ -42,6 +42,34 @@ void emit_handle(code_buffer& code, int32_t value);
 int32_t routine_index(formula_routine routine);
 formula_routine routine_at(int32_t index);
 
+// Routines whose order-0 effect is plain arithmetic on the value stack; the
+// interpreter performs them in place instead of calling them (derivative
+// orders 1 and 2 always call the routine).
+enum fast_kind : uint8_t {
+  fast_none,
+  fast_add,
+  fast_subtract,
+  fast_multiply,
+  fast_divide,
+  fast_negate,
+  fast_greater,
+  fast_less,
+  fast_greater_equal,
+  fast_less_equal,
+  fast_equal,
+  fast_not_equal,
+  fast_component,  // component `keep` of a vector of `components` doubles
+};
+
+struct fast_routine {
+  fast_kind kind = fast_none;
+  uint8_t components = 0;
+  uint8_t keep = 0;
+};
+
+// Declares the order-0 effect of a routine (registering it in the table).
+void declare_fast_routine(formula_routine routine, fast_routine effect);
+
 // True when every instruction has a known opcode, a whole operand and, for a
 // call, a routine of the table, and the program is at most 4096 bytes.
 bool program_is_valid(int32_t bytes, const void* program);
