@@ -2,11 +2,16 @@
 
 #include <cmath>
 
+#include "body_base.h"
+#include "constraint.h"
+#include "contact_manager.h"
+#include "drive.h"
 #include "engine_codes.h"
 #include "engine_error.h"
 #include "engine_progress.h"
 #include "engine_warning.h"
 #include "formula_math.h"
+#include "point.h"
 #include "lu_decompose.h"
 #include "qleng.h"
 #include "residual_check.h"
@@ -76,6 +81,144 @@ void force_solver::ensure_capacity(int32_t n) {
         capacity = n;
       },
       [&] { free_storage(); });
+}
+
+// Islands.
+
+void force_solver::solve(const object_list& links, contact_manager& manager, int32_t mode,
+                         bool at_start, bool warn) {
+  int32_t at = 0;
+  while (at < links.count() && links.at(at) != nullptr) {
+    at = collect_island(links, at);
+    const int32_t n = variables.count();
+    if (n == 0) continue;
+    build_right_sides(manager, mode, at_start);
+    assemble(manager);
+    scale();
+    solve_system(n, warn);
+    for (int32_t i = 0; i < n; ++i) variables.at<drive>(i)->store_result(mode, forces[i]);
+  }
+}
+
+int32_t force_solver::collect_island(const object_list& links, int32_t at) {
+  while (variables.count() > 0) variables.pop();
+  while (variable_entries.count() > 0) variable_entries.pop();
+  int32_t end = at;
+  while (end < links.count() && links.at(end) != nullptr) ++end;
+  for (int32_t m = variable_equality; m <= variable_friction; ++m) {
+    for (int32_t l = at; l < end; ++l) {
+      auto* link = links.at<body_link>(l);
+      constraint& c = *link->owner;
+      // A constraint of several attachments is collected once.
+      if (link->attachment != c.first_free_pair) continue;
+      for (int32_t j = 0;; ++j) {
+        drive* d = c.drive_in_range(m, m, true, j);
+        if (d == nullptr) break;
+        variables.append(d);
+        variable_entries.append(link);
+      }
+    }
+    mode_ends[m] = variables.count();
+  }
+  // Room for the linear program too, whose equality variables come in two
+  // parts; friction-only islands need their own count as well.
+  ensure_capacity(variables.count() + mode_ends[0] + 4);
+  return end + 1;
+}
+
+void force_solver::build_right_sides(contact_manager& manager, int32_t mode, bool at_start) {
+  const int32_t n = variables.count();
+  largest_rhs = 0.0;
+  double smallest_mass = 1e200, largest_mass = 0.0;
+  int32_t lightest = -1, heaviest = -1;
+  for (int32_t i = 0; i < n; ++i) {
+    double c = 0.0;
+    rhs[i] = variables.at<drive>(i)->right_hand_side(mode, c, at_start ? 1 : 0);
+    companion[i] = c;
+    largest_rhs = std::fmax(largest_rhs, std::fabs(rhs[i]));
+    auto* link = variable_entries.at<body_link>(i);
+    for (int32_t index : {link->body_index, link->other_index}) {
+      if (!manager.body_is_free(index)) continue;
+      body_base& body = *manager.body(index);
+      const double mass = body.mass();
+      if (!(mass > 0.0)) continue;
+      if (mass < smallest_mass) {
+        smallest_mass = mass;
+        lightest = body.id;
+      }
+      if (mass > largest_mass) {
+        largest_mass = mass;
+        heaviest = body.id;
+      }
+    }
+  }
+  if (1e5 * smallest_mass < largest_mass) post_warning(code_mass_ratio, lightest, heaviest);
+  for (int32_t i = 0; i < n; ++i) friction_partner[i] = -1;
+  for (int32_t i = mode_ends[0]; i < mode_ends[2]; ++i) {
+    drive* end = variables.at<drive>(i)->owner->chain_end_drive();
+    friction_partner[i] = end == nullptr ? -1 : number_of(end);
+  }
+  for (int32_t i = mode_ends[2]; i < n; ++i) {
+    double kinetic = 0.0;
+    variables.at<drive>(i)->friction_coefficients(static_coefficient[i], kinetic);
+    companion[i] = kinetic;
+  }
+}
+
+int32_t force_solver::number_of(const drive* d) const {
+  for (int32_t i = 0; i < variables.count(); ++i) {
+    if (variables.at(i) == d) return i;
+  }
+  return -1;
+}
+
+void force_solver::assemble(contact_manager& manager) {
+  const int32_t n = variables.count();
+  zero_matrix(coupling, n, n);
+  largest_diagonal = 0.0;
+  for (int32_t i = 0; i < n; ++i) {
+    drive& di = *variables.at<drive>(i);
+    auto* own = variable_entries.at<body_link>(i);
+    constraint& c = *own->owner;
+    auto couple_through = [&](body_base& body) {
+      manager.for_each_link(manager.index_of(&body), [&](const body_link& link) {
+        constraint& other = *link.owner;
+        for (int32_t k = 0;; ++k) {
+          drive* dj = other.drive_in_range(variable_equality, variable_friction, true, k);
+          if (dj == nullptr) break;
+          const int32_t j = number_of(dj);
+          if (j < 0 || j > i) continue;
+          const double v = point_coupling(*dj, link.attachment, di, own->attachment, body);
+          if (j < i) {
+            coupling[i][j] += v;
+            coupling[j][i] = coupling[i][j];
+          } else {
+            coupling[i][i] += v;
+            largest_diagonal = std::fmax(largest_diagonal, std::fabs(coupling[i][i]));
+          }
+        }
+      });
+    };
+    if (c.group != nullptr) {
+      couple_through(*manager.body(own->body_index));
+      couple_through(*manager.body(own->other_index));
+      continue;
+    }
+    for (int32_t k = 0; k < c.point_count(); ++k) {
+      body_base *a, *b;
+      c.points_of(k, a, b);
+      if (a == b) continue;
+      couple_through(*a);
+      couple_through(*b);
+    }
+  }
+}
+
+void force_solver::scale() {
+  force_tolerance = largest_diagonal > 1e-8 ? largest_rhs / largest_diagonal : largest_rhs * 1e8;
+  force_tolerance *= 1e-11;
+  largest_diagonal *= 1e-11;
+  largest_rhs *= 1e-11;
 }
 
 // Dispatch.

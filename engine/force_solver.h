@@ -12,6 +12,9 @@
 
 namespace qleng {
 
+class contact_manager;
+class drive;
+struct body_link;
 struct run_statistics;
 
 // Variable classes, numbered in this order within an island.
@@ -34,6 +37,12 @@ class force_solver {
 
   void ensure_capacity(int32_t n);
   void release();
+
+  // Solves every island of the links list (islands closed by a null entry,
+  // an empty island ending the list) for forces (mode 1) or impulses (mode
+  // 2), and hands every solved value to its drive.
+  void solve(const object_list& links, contact_manager& manager, int32_t mode, bool at_start,
+             bool warn);
 
   // With A, b, the class counts in mode_ends, and the friction inputs
   // (static_coefficient, companion, friction_partner) in place: solves the
@@ -80,6 +89,13 @@ class force_solver {
   int32_t capacity = 0;
 
  private:
+  // Collects the variables of the island at links[at]; answers the position
+  // past its closing null.
+  int32_t collect_island(const object_list& links, int32_t at);
+  void build_right_sides(contact_manager& manager, int32_t mode, bool at_start);
+  void assemble(contact_manager& manager);
+  void scale();
+  int32_t number_of(const drive* d) const;
   void prepare_friction_data(int32_t n);
   void build_work_system(int32_t k);
   double row_times_forces(int32_t i, int32_t k) const;

@@ -130,12 +130,13 @@ TEST_F(Exports, FailureInsideAGuardedWorldCallReturnsItsCodeAndTheEngineStaysUsa
   EXPECT_NE(new_world(), nullptr);
 }
 
-TEST_F(Exports, EntriesNotInThisBuildReportNotAvailable) {
+TEST_F(Exports, RunWorldWithoutRoomForAFrameReportsAFullHistory) {
   void* w = new_world();
   int32_t status[13];
   std::fill(std::begin(status), std::end(status), 7);
-  EXPECT_EQ(run_world(w, nullptr, nullptr, 0, nullptr, nullptr, status), QLENG_NOT_AVAILABLE);
-  EXPECT_EQ(status[0], QLENG_NOT_AVAILABLE);
+  EXPECT_EQ(run_world(w, nullptr, nullptr, 0, nullptr, nullptr, status), 1201);
+  EXPECT_EQ(status[0], 1201);
+  EXPECT_EQ(status[2], -1);
   EXPECT_EQ(status[12], 0);
 }
 
