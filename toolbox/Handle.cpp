@@ -44,7 +44,7 @@ void PushBack(MasterRecord* r) {
   gFreeList = r;
 }
 
-void InUse(MasterRecord* r, char* block, int32_t size) {
+void MarkInUse(MasterRecord* r, char* block, int32_t size) {
   r->block = block;
   r->size = size;
   r->lockCount = 0;
@@ -92,7 +92,7 @@ Handle NewHandle(int32_t size) {
     PushBack(r);
     Failure(-108, 0);
   }
-  InUse(r, block, size);
+  MarkInUse(r, block, size);
   return HandleOf(r);
 }
 
