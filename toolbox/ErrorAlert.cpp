@@ -1,10 +1,10 @@
 #include "ErrorAlert.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "GetResource.h"
 #include "TFourCC.h"
+#include "platform/message_box.h"
 
 Str255 gAlertSubject;
 int16_t NumberFieldFocusCheck = 1;
@@ -12,13 +12,6 @@ int16_t NumberFieldFocusCheck = 1;
 namespace {
 
 Str255 gParamText[4];
-
-bool StandardErrorPresenter(const char* text, AlertKind) {
-  std::fprintf(stderr, "%s\n", text);
-  return false;
-}
-
-AlertPresenter gPresenter = StandardErrorPresenter;
 
 // Replaces ^0 to ^3 in one left-to-right pass; inserted text is never scanned
 // again, so a name holding "^1" stays as it is. Only the placeholders from
@@ -77,20 +70,19 @@ char PStrFindChar(ConstStringPtr text, char c) {
   return '\0';
 }
 
-void SetAlertPresenter(AlertPresenter presenter) { gPresenter = presenter != nullptr ? presenter : StandardErrorPresenter; }
-
 void ShowAlert(int16_t alert) {
   Str255 text;
   GetAlertText(text, alert);
   NumberFieldFocusCheck = 0;
-  gPresenter(text.Text(), AlertKind::kExclamation);
+  platform::MessageBox(nullptr, text.Text(), "", platform::MB_OK | platform::MB_ICONEXCLAMATION);
   NumberFieldFocusCheck = 1;
 }
 
 bool AskYesNo(int16_t alert) {
   Str255 text;
   GetAlertText(text, alert);
-  return gPresenter(text.Text(), AlertKind::kYesNoQuestion);
+  return platform::MessageBox(nullptr, text.Text(), "", platform::MB_YESNO | platform::MB_ICONQUESTION) ==
+         platform::IDYES;
 }
 
 bool LookupErrorString(int16_t error, int16_t table, Str255& destination) {

@@ -20,12 +20,8 @@ const Str255& ParamTextString(int index);
 void GetAlertText(Str255& destination, int16_t alert);
 char PStrFindChar(ConstStringPtr text, char c);
 
-// Shows an alert text; the presenter is the platform's message box, replaced
-// in tests by a recorder. It answers true for Yes.
-enum class AlertKind { kExclamation, kYesNoQuestion };
-using AlertPresenter = bool (*)(const char* text, AlertKind kind);
-void SetAlertPresenter(AlertPresenter presenter);
-
+// The alert texts in the platform's message box: ShowAlert with the
+// exclamation icon, AskYesNo with Yes and No and the question icon.
 void ShowAlert(int16_t alert);
 bool AskYesNo(int16_t alert);
 inline bool ConfirmYesNo(int16_t alert) { return AskYesNo(alert); }

@@ -7,32 +7,31 @@
 
 #include "ResourceLibraries.h"
 #include "ZNException.h"
+#include "platform/message_box.h"
 
 namespace {
 
 struct Shown {
   std::string text;
-  AlertKind kind;
+  platform::UINT type;
   int16_t focusCheck;
 };
 
 std::vector<Shown> gShown;
-bool gAnswer = false;
+int gAnswer = platform::IDNO;
 
-bool Record(const char* text, AlertKind kind) {
-  gShown.push_back({text, kind, NumberFieldFocusCheck});
-  return gAnswer;
-}
-
-// Records every alert instead of showing a message box.
+// Records every message box instead of showing it.
 struct AlertTest : ::testing::Test {
   void SetUp() override {
     gShown.clear();
     InitParamTextStrings();
-    SetAlertPresenter(Record);
+    platform::SetMessageBoxResponder([](const platform::MessageBoxRequest& box) {
+      gShown.push_back({box.text, box.type, NumberFieldFocusCheck});
+      return (box.type & platform::MB_TYPEMASK) == platform::MB_YESNO ? gAnswer : platform::IDOK;
+    });
   }
   void TearDown() override {
-    SetAlertPresenter(nullptr);
+    platform::SetMessageBoxResponder({});
     gAlertSubject = Str255();
   }
   static std::string Param(int i) { return ParamTextString(i).Text(); }
@@ -49,7 +48,7 @@ TEST_F(AlertTest, FailureReachesTheUserWithItsReasonHintAndOperation) {
   EXPECT_EQ(Last(), "Could not delete the point, because polygons must have at least 3 points. "
                     "Re-arrange your simulation and try again.");
   ASSERT_EQ(gShown.size(), 1u);
-  EXPECT_EQ(gShown[0].kind, AlertKind::kExclamation);
+  EXPECT_EQ(gShown[0].type, platform::MB_OK | platform::MB_ICONEXCLAMATION);
   EXPECT_EQ(gShown[0].focusCheck, 0);
   EXPECT_EQ(NumberFieldFocusCheck, 1);
 }
@@ -114,11 +113,11 @@ TEST_F(AlertTest, PlaceholderReplacement) {
 }
 
 TEST_F(AlertTest, QuestionsAnswerYesOrNo) {
-  gAnswer = true;
+  gAnswer = platform::IDYES;
   EXPECT_TRUE(AskYesNo(1503));
-  EXPECT_EQ(gShown.back().kind, AlertKind::kYesNoQuestion);
+  EXPECT_EQ(gShown.back().type, platform::MB_YESNO | platform::MB_ICONQUESTION);
   EXPECT_EQ(Last(), "You must reset to the initial conditions before making changes. Reset now?");
-  gAnswer = false;
+  gAnswer = platform::IDNO;
   EXPECT_FALSE(ConfirmYesNo(1504));
 }
 

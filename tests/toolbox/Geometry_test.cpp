@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "CursorRef.h"
 #include "Numerics.h"
 #include "Transform2D.h"
 
@@ -152,4 +153,20 @@ TEST(Geometry, AxisAlignedTransformsAreExact) {
   const Vector2D p = ApplyTransformToVector(quarter, {Infinity, 2});
   EXPECT_EQ(p.x, -2);
   EXPECT_EQ(p.y, Infinity);
+}
+
+TEST(CursorRef, NumberZeroIsTheStandardArrow) {
+  CursorRef arrow;
+  EXPECT_EQ(arrow.Number(), 0);
+  EXPECT_TRUE(arrow.IsStandardArrow());
+  EXPECT_EQ(arrow.Cursor(), nullptr);
+  arrow.SetId(0);
+  EXPECT_NE(arrow.Cursor(), nullptr);
+  CursorRef missing;
+  missing.SetId(4242);  // no such cursor in library 1
+  EXPECT_FALSE(missing.IsStandardArrow());
+  EXPECT_EQ(missing.Cursor(), nullptr);
+  missing.Assign(arrow);
+  EXPECT_TRUE(missing.IsStandardArrow());
+  EXPECT_EQ(missing.Cursor(), arrow.Cursor());
 }
