@@ -1,0 +1,174 @@
+// qleng-run FILE --frames N: reads a world description, runs frames 0 to N - 1
+// through the engine's exports and prints them as CSV: frame, t, then x, y,
+// angle, vx, vy, omega of every body in description order, then the world's
+// variables. Warnings go to standard error with their code and frame; an
+// error ends the run with its code and a non-zero exit.
+//
+// Bodies and points are found in the text form by their record codes, each
+// record starting after a line that holds only -1.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "qleng.h"
+
+namespace {
+
+constexpr int32_t header_bytes = 44;
+constexpr int32_t frame_step_at = 8;
+constexpr int32_t frame_doubles_at = 40;
+constexpr int32_t history_full = 1201;
+
+struct layout {
+  std::vector<int32_t> body_ids;  // in description order
+  int32_t points = 0;             // points that take room in a frame
+  bool binary = false;
+};
+
+bool is_body_code(int32_t code) { return code == 1201 || code == 1202 || code == 1203 || code == 1205; }
+
+std::string without_comments(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "/*") == 0) {
+      const size_t end = text.find("*/", i + 2);
+      if (end == std::string::npos) break;
+      i = end + 1;
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+layout scan(const std::string& text) {
+  layout found;
+  if (!text.empty() && (text[0] == 'F' || text[0] == 'P')) {
+    found.binary = true;
+    return found;
+  }
+  std::istringstream lines(without_comments(text));
+  std::string line;
+  bool record_starts = false;
+  bool header_seen = false;
+  while (std::getline(lines, line)) {
+    std::istringstream tokens(line);
+    std::string first;
+    if (!(tokens >> first)) continue;
+    if (first == "-1") {
+      record_starts = true;
+      continue;
+    }
+    if (!header_seen) {
+      header_seen = true;
+      record_starts = true;
+      continue;
+    }
+    if (!record_starts) continue;
+    record_starts = false;
+    int32_t code = 0;
+    if (!(tokens >> code)) continue;
+    const int32_t id = std::atoi(first.c_str());
+    if (is_body_code(code)) found.body_ids.push_back(id);
+    if (code == 1500 || code == 1501) ++found.points;
+  }
+  return found;
+}
+
+int32_t read32(const std::vector<uint8_t>& h, int32_t at) {
+  int32_t v;
+  std::memcpy(&v, h.data() + at, 4);
+  return v;
+}
+
+double read_double(const std::vector<uint8_t>& h, size_t at) {
+  double v;
+  std::memcpy(&v, h.data() + at, 8);
+  return v;
+}
+
+int usage() {
+  std::fprintf(stderr, "usage: qleng-run FILE --frames N\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4 || std::strcmp(argv[2], "--frames") != 0) return usage();
+  char* end = nullptr;
+  const long frames = std::strtol(argv[3], &end, 10);
+  if (*end != '\0' || frames < 0 || frames > 100000000) return usage();
+
+  std::ifstream in(argv[1], std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "qleng-run: cannot read %s\n", argv[1]);
+    return 1;
+  }
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const layout bodies = scan(text);
+  if (bodies.binary) {
+    std::fprintf(stderr, "qleng-run: %s: only the text form lists its bodies to this tool\n", argv[1]);
+    return 1;
+  }
+
+  if (init_engine() != 0) return 1;
+  void* world = new_world();
+  int32_t code = read_world(world, text.data(), static_cast<int32_t>(text.size()));
+  if (code != 0) {
+    std::fprintf(stderr, "qleng-run: error %d reading %s\n", code, argv[1]);
+    free_engine();
+    return 1;
+  }
+
+  // Frames store bodies by ascending id.
+  std::vector<int32_t> sorted = bodies.body_ids;
+  std::sort(sorted.begin(), sorted.end());
+  std::vector<uint8_t> history(header_bytes + 4096, 0);
+  for (long n = 0; n < frames; ++n) {
+    int32_t status[13];
+    for (;;) {
+      code = run_world(world, nullptr, history.data(), static_cast<int32_t>(history.size()),
+                       nullptr, nullptr, status);
+      if (code != history_full || history.size() > (1u << 30)) break;
+      history.resize(history.size() * 2, 0);
+    }
+    const bool warning = code >= 2102 && code <= 2130;
+    if (code != 0 && !warning) {
+      std::fprintf(stderr, "qleng-run: error %d at frame %ld (objects %d, %d)\n", code, n,
+                   status[1], status[2]);
+      free_engine();
+      return 1;
+    }
+    if (code != 0) std::fprintf(stderr, "qleng-run: warning %d at frame %ld\n", code, n);
+  }
+
+  const int32_t doubles = read32(history, frame_doubles_at);
+  const double frame_step = read_double(history, frame_step_at);
+  const int32_t first_variable = 8 * static_cast<int32_t>(sorted.size()) + 3 * bodies.points;
+  std::printf("frame,t");
+  for (int32_t id : bodies.body_ids) {
+    for (const char* name : {"x", "y", "angle", "vx", "vy", "omega"}) std::printf(",%s%d", name, id);
+  }
+  for (int32_t k = first_variable; k < doubles; ++k) std::printf(",v%d", k - first_variable + 1);
+  std::printf("\n");
+  for (long n = 0; n < frames; ++n) {
+    const size_t frame = header_bytes + static_cast<size_t>(n) * doubles * 8;
+    std::printf("%ld,%.17g", n, frame_step * static_cast<double>(n));
+    for (int32_t id : bodies.body_ids) {
+      const size_t at = std::lower_bound(sorted.begin(), sorted.end(), id) - sorted.begin();
+      for (int32_t k = 0; k < 6; ++k) std::printf(",%.17g", read_double(history, frame + (at * 8 + k) * 8));
+    }
+    for (int32_t k = first_variable; k < doubles; ++k) std::printf(",%.17g", read_double(history, frame + k * 8));
+    std::printf("\n");
+  }
+  free_engine();
+  return 0;
+}
