@@ -90,7 +90,7 @@ void history_write_objects(history_cursor& cursor, const object_list& objects) {
       },
       [] {});
   const size_t written = static_cast<size_t>(at - values.data()) * sizeof(double);
-  std::memcpy(cursor.buffer + cursor.offset, values.data(), written);
+  if (written > 0) std::memcpy(cursor.buffer + cursor.offset, values.data(), written);
   cursor.offset += static_cast<int32_t>(written);
 }
 
