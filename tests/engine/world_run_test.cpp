@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -116,6 +117,84 @@ TEST_F(WorldRun, LoadedHistoryContinuesAfterItsLastFrame) {
   ASSERT_EQ(run(h), 0);
   EXPECT_EQ(h.frames(), 4);
   expect_drifted(h, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Frames of a world description run through the exports.
+struct run_result {
+  std::vector<std::vector<double>> frames;  // the first 6 doubles of body 1
+  double frame_step;
+};
+
+run_result run_fixture(const char* name, int32_t frames) {
+  EXPECT_EQ(init_engine(), 0);
+  void* w = new_world();
+  std::string text = fixture(name);
+  EXPECT_EQ(read_world(w, text.data(), static_cast<int32_t>(text.size())), 0);
+  history h(frames, 64);
+  run_result out{};
+  for (int32_t n = 0; n < frames; ++n) {
+    int32_t status[13];
+    EXPECT_EQ(run_world(w, nullptr, h.bytes.data(), h.size(), nullptr, nullptr, status), 0) << n;
+    std::vector<double> state(6);
+    for (int32_t k = 0; k < 6; ++k) state[k] = h.value(n, k);
+    out.frames.push_back(state);
+  }
+  double step;
+  std::memcpy(&step, h.bytes.data() + qleng::history_frame_step_at, 8);
+  out.frame_step = step;
+  free_engine();
+  return out;
+}
+
+TEST(Physics, ValueDriveGivesFreeFall) {
+  const run_result r = run_fixture("free_fall.txt", 11);
+  for (size_t n = 0; n < r.frames.size(); ++n) {
+    const double t = r.frame_step * static_cast<double>(n);
+    EXPECT_NEAR(r.frames[n][1], -9.81 * t * t / 2, 1e-9) << n;
+    EXPECT_NEAR(r.frames[n][4], -9.81 * t, 1e-9) << n;
+    EXPECT_EQ(r.frames[n][0], 0.0);
+  }
+}
+
+// Complete elliptic integral of the first kind by the arithmetic-geometric mean.
+double elliptic_k(double k) {
+  double a = 1.0, b = std::sqrt(1.0 - k * k);
+  for (int i = 0; i < 40; ++i) {
+    const double m = (a + b) / 2;
+    b = std::sqrt(a * b);
+    a = m;
+  }
+  return 3.141592653589793 / (2 * a);
+}
+
+TEST(Physics, PinnedPendulumKeepsItsExactPeriodAndEnergy) {
+  const run_result r = run_fixture("pendulum.txt", 300);
+  const double g = 9.81, length = 1.0, mass = 1.0;
+  const double pivot_moment = 0.001 + mass * length * length;
+  const double period = 4 * std::sqrt(pivot_moment / (mass * g * length)) *
+                        elliptic_k(std::sin(3.141592653589793 / 4));
+  // Released at rest from the horizontal: it is back there, at rest, after one
+  // period, where the angle rate turns from rising to falling.
+  double back = 0.0;
+  for (size_t n = 100; n + 1 < r.frames.size(); ++n) {
+    const double w0 = r.frames[n][5], w1 = r.frames[n + 1][5];
+    if (w0 > 0 && w1 <= 0) {
+      back = r.frame_step * (static_cast<double>(n) + w0 / (w0 - w1));
+      break;
+    }
+  }
+  EXPECT_NEAR(back, period, 1e-3 * period);
+  for (const std::vector<double>& s : r.frames) {
+    const double x = s[0], y = s[1];
+    EXPECT_NEAR(x * x + y * y, length * length, 1e-4);  // the pin holds
+    const double energy = 0.5 * (mass * (s[3] * s[3] + s[4] * s[4]) + 0.001 * s[5] * s[5]) +
+                          mass * g * y;
+    EXPECT_NEAR(energy, 0.0, 1e-3);
+  }
 }
 
 }  // namespace
