@@ -198,3 +198,57 @@ TEST(Physics, PinnedPendulumKeepsItsExactPeriodAndEnergy) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pendulum with every warning switched on and further records added;
+// answers the first warning of its first frames.
+int32_t first_warning(const std::string& extra) {
+  std::string text = fixture("pendulum.txt");
+  const size_t at = text.find("2.0 0.001");
+  text.replace(at, 3, "1.0");
+  text += extra;
+  EXPECT_EQ(init_engine(), 0);
+  void* w = new_world();
+  EXPECT_EQ(read_world(w, text.data(), static_cast<int32_t>(text.size())), 0);
+  history h(4, 128);
+  int32_t found = 0;
+  for (int32_t n = 0; n < 4 && found == 0; ++n) {
+    int32_t status[13];
+    found = run_world(w, nullptr, h.bytes.data(), h.size(), nullptr, nullptr, status);
+  }
+  free_engine();
+  return found;
+}
+
+TEST(Physics, ConstraintAndMassWarnings) {
+  const std::string second_pin =
+      "30 1310  2 0  0 0 0 1 0 0 0 0  0 0 0 0  2 11 10  2  1 0 0 0  0 0 0 0 0 0 0  "
+      "1 0 1 0  0 0 0 0 0 0 0\n-1\n";
+  const std::string pin_elsewhere =
+      "13 1500  2 6  0 0.5 0 0  0 0\n-1\n"
+      "30 1310  2 0  0 0 0 1 0 0 0 0  0 0 0 0  2 13 10  2  1 0 0 0  0 0 0 0 0 0 0  "
+      "1 0 1 0  0 0 0 0 0 0 0\n-1\n";
+  // A second disc hanging from the first by a pin at their shared point.
+  auto heavy_disc = [](const char* mass) {
+    return std::string("2 1202  2 4  0.1 0  0 0\n  1200  2 24  1 -1 0  0 0 0  ") + mass +
+           " 0.001  0 0  0 0 0 0  0 0 0  0  0 0 0\n-1\n"
+           "14 1500  2 6  2 0 1 0  0 0\n-1\n15 1500  2 6  1 0 0 0  0 0\n-1\n"
+           "31 1310  2 0  0 0 0 1 0 0 0 0  0 0 0 0  2 15 14  2  1 0 0 0  0 0 0 0 0 0 0  "
+           "1 0 1 0  0 0 0 0 0 0 0\n-1\n";
+  };
+  struct warning_case {
+    std::string extra;
+    int32_t code;
+  };
+  const warning_case cases[] = {
+      {"", 0},
+      {second_pin, qleng::code_redundant},
+      {pin_elsewhere, qleng::code_inconsistent},
+      {heavy_disc("1e6"), qleng::code_mass_ratio},
+      {heavy_disc("1e5"), 0},  // the ratio test is strict
+  };
+  for (const warning_case& c : cases) EXPECT_EQ(first_warning(c.extra), c.code) << c.extra;
+}
+
+}  // namespace
