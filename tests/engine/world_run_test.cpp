@@ -252,3 +252,48 @@ TEST(Physics, ConstraintAndMassWarnings) {
 }
 
 }  // namespace
+
+namespace {
+
+// The frames' first two bodies: the six state values of each.
+std::vector<std::vector<double>> two_body_frames(const char* name, int32_t frames) {
+  EXPECT_EQ(init_engine(), 0);
+  void* w = new_world();
+  std::string text = fixture(name);
+  EXPECT_EQ(read_world(w, text.data(), static_cast<int32_t>(text.size())), 0);
+  history h(frames, 64);
+  std::vector<std::vector<double>> out;
+  for (int32_t n = 0; n < frames; ++n) {
+    int32_t status[13];
+    EXPECT_EQ(run_world(w, nullptr, h.bytes.data(), h.size(), nullptr, nullptr, status), 0);
+    std::vector<double> s;
+    for (int32_t k : {0, 1, 2, 3, 4, 5, 8, 9, 10}) s.push_back(h.value(n, k));
+    out.push_back(s);
+  }
+  free_engine();
+  return out;
+}
+
+TEST(Physics, MotorTurnsAtItsSpeed) {
+  const auto frames = two_body_frames("motor.txt", 11);
+  for (size_t n = 0; n < frames.size(); ++n) {
+    EXPECT_NEAR(frames[n][2], 2.0 * 0.1 * static_cast<double>(n), 1e-9) << n;
+    EXPECT_NEAR(frames[n][5], n == 0 ? 0.0 : 2.0, 1e-9) << n;
+    EXPECT_NEAR(std::hypot(frames[n][0], frames[n][1]), 0.0, 1e-9) << n;
+  }
+}
+
+// Welded, the pair moves as one body of mass 2: its centre falls at g / 2,
+// its two parts keep their distance and turn together.
+TEST(Physics, WeldedPairMovesAsOneBody) {
+  const auto frames = two_body_frames("welded_pair.txt", 6);
+  for (size_t n = 0; n < frames.size(); ++n) {
+    const std::vector<double>& s = frames[n];
+    const double t = 0.1 * static_cast<double>(n);
+    EXPECT_NEAR((s[1] + s[7]) / 2, -9.81 / 2 * t * t / 2, 1e-6) << n;
+    EXPECT_NEAR(std::hypot(s[6] - s[0], s[7] - s[1]), 1.0, 1e-6) << n;
+    EXPECT_NEAR(s[2], s[8], 1e-12) << n;
+  }
+}
+
+}  // namespace
