@@ -1,0 +1,91 @@
+// Collision detection of one world: which pairs of bodies may collide, the
+// sweep over the bodies' square boxes that keeps the pairs whose boxes overlap
+// on both axes, and the narrow phase that turns overlapping pairs into contact
+// entries.
+#pragma once
+
+#include <cstdint>
+
+#include "bit_matrix.h"
+#include "engine_registry.h"
+#include "object_list.h"
+#include "scratch_block.h"
+
+namespace qleng {
+
+class model_object;
+
+// One end of a body's interval on one axis, linked into the sorted list of
+// that axis.
+struct sweep_endpoint {
+  pool_record header;
+  model_object* body;
+  int32_t body_index;
+  int32_t upper;  // 0 the lower end, 1 the upper end
+  sweep_endpoint* previous;
+  sweep_endpoint* next;
+};
+static_assert(sizeof(sweep_endpoint) <= engine_registry::sweep_endpoint_bytes);
+
+enum sweep_axis : int32_t { axis_x = 0, axis_y = 1 };
+
+// What the sweep reads of a body: whether it takes part, and the ends of its
+// square box (the box of half-side the bounding radius around its reference
+// position) on an axis.
+struct sweep_reader {
+  bool (*collides)(model_object* body) = nullptr;
+  double (*box_end)(model_object* body, int32_t axis, int32_t upper) = nullptr;
+};
+
+class collision_state {
+ public:
+  collision_state();
+  ~collision_state();
+  collision_state(const collision_state&) = delete;
+  collision_state& operator=(const collision_state&) = delete;
+
+  // Matrices at their smallest size, no endpoints, the workspace empty.
+  void construct();
+  // Returns every endpoint to its pool and frees the lists, the workspace and
+  // the matrices' blocks.
+  void release();
+
+  // Lists reserved for n bodies, every matrix rebuilt for n and cleared.
+  void resize(int32_t n);
+  // Marks the pair (i, j) as one that may collide.
+  void allow_pair(int32_t i, int32_t j, bool on);
+  // Four endpoints for every body of the list that collides (the body's index
+  // is its position in the list), sorted with equal values passing each other.
+  // A failure returns the endpoints of the body being added and passes on.
+  void build_endpoints(const object_list& bodies);
+  // Re-sorts the endpoints of body i after it moved; answers the swaps made.
+  int32_t sort_body(int32_t i);
+  // Re-sorts every body's endpoints until both lists are in order.
+  void sort_all(int32_t body_count);
+
+  // Whether bodies i and j are a candidate pair: allowed, their intervals
+  // overlapping on x and on y.
+  bool candidate(int32_t i, int32_t j) const { return candidates_.test(i, j); }
+  // The next candidate partner of body i after j (-1 to start); false when none.
+  bool next_candidate(int32_t i, int32_t& j) const { return candidates_.next_in_row(i, j); }
+
+  sweep_reader reader;
+  scratch_block workspace;
+
+ private:
+  double value_of(const sweep_endpoint* e, int32_t axis) const;
+  int32_t swap_step(sweep_endpoint* e, sweep_endpoint* f, int32_t axis);
+  void set_overlap(int32_t axis, int32_t i, int32_t j, bool on);
+  int32_t sort_axis(sweep_endpoint* lower, sweep_endpoint* upper, int32_t axis);
+  void add_body_endpoints(model_object* body, int32_t index);
+  void chain(sweep_endpoint* tail[2], int32_t index);
+  void free_endpoints();
+
+  object_list ends_[4];  // x-lower, x-upper, y-lower, y-upper, by body index
+  bit_matrix overlap_[2];
+  bit_matrix allowed_;
+  bit_matrix candidates_;
+  int32_t initial_sort_ = 0;
+};
+
+}  // namespace qleng
