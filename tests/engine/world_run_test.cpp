@@ -297,3 +297,20 @@ TEST(Physics, WeldedPairMovesAsOneBody) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Physics, RodLinkedPairSpinsAboutItsCentreOfMass) {
+  const auto frames = two_body_frames("rod_pair.txt", 33);
+  for (size_t n = 0; n < frames.size(); ++n) {
+    const std::vector<double>& s = frames[n];
+    const double t = 0.1 * static_cast<double>(n);
+    EXPECT_NEAR((s[0] + s[6]) / 2, 1.0, 1e-6) << n;
+    EXPECT_NEAR((s[1] + s[7]) / 2, t, 1e-6) << n;
+    const double dx = s[6] - s[0], dy = s[7] - s[1];
+    EXPECT_NEAR(std::hypot(dx, dy), 2.0, 1e-6) << n;
+    EXPECT_NEAR(std::remainder(std::atan2(dy, dx) - t, 2 * 3.141592653589793), 0.0, 1e-5) << n;
+  }
+}
+
+}  // namespace
