@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include "GetResource.h"
+#include "GrafPort.h"
+#include "QDDraw.h"
+#include "QDRect.h"
+#include "platform/application.h"
+#include "platform/cwnd.h"
+#include "platform/gdi.h"
+#include "platform/module.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0);
+
+ZN_CRect R(int16_t l, int16_t t, int16_t r, int16_t b) { return RectFromLTRB(l, t, r, b); }
+
+// A port drawing into a white 40 x 40 memory bitmap.
+class DrawingTest : public ::testing::Test {
+protected:
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+  HBITMAP old = nullptr;
+  GrafPort port;
+
+  static void SetUpTestSuite() {
+    InitApplication(0, nullptr);
+    SetResourceLibrary1(LoadLibrary("kndll"));
+    LoadPatternBrushes();
+  }
+  void SetUp() override {
+    HDC screen = GetDC(nullptr);
+    dc = CreateCompatibleDC(screen);
+    bitmap = CreateCompatibleBitmap(screen, 40, 40);
+    ReleaseDC(nullptr, screen);
+    old = SelectObject(dc, bitmap);
+    PatBlt(dc, 0, 0, 40, 40, WHITENESS);
+    SetPort(&port);
+    SetCurrentDC(dc);
+    PenNormal();
+  }
+  void TearDown() override {
+    SetCurrentDC(nullptr);
+    SetPort(nullptr);
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  COLORREF At(int x, int y) const { return GetPixel(dc, x, y); }
+};
+
+TEST_F(DrawingTest, FillRectCoversLeftAndTopButNotRightAndBottom) {
+  for (int16_t pattern : {kBlackPattern, static_cast<int16_t>(kFirstBitmapPattern)}) {  // stock brush, bitmap 10
+    PatBlt(dc, 0, 0, 40, 40, WHITENESS);
+    FillRect(R(10, 10, 20, 20), pattern);
+    EXPECT_EQ(At(10, 10), kBlack) << pattern;
+    EXPECT_EQ(At(19, 19), kBlack) << pattern;
+    EXPECT_EQ(At(20, 15), kWhite) << pattern;
+    EXPECT_EQ(At(15, 20), kWhite) << pattern;
+    EXPECT_EQ(At(9, 15), kWhite) << pattern;
+  }
+  FillRect(R(0, 0, 5, 5), kWhitePattern);
+  EXPECT_EQ(At(2, 2), kWhite);
+  FillRect(R(0, 0, 5, 5), kFirstSystemColourPattern + 1);
+  EXPECT_EQ(At(2, 2), GetSysColor(1));
+}
+
+TEST_F(DrawingTest, BitmapPatternsShowInTheForeColourOnTheBackColour) {
+  RGBForeColor(DeviceToRGBColor(RGB(255, 0, 0)));
+  RGBBackColor(DeviceToRGBColor(RGB(0, 0, 255)));
+  FillRect(R(0, 0, 8, 8), kFirstBitmapPattern + 1);  // bitmap 11, the checkerboard
+  EXPECT_NE(At(0, 0), At(1, 0));
+  for (int x = 0; x < 2; ++x) {
+    const COLORREF c = At(x, 0);
+    EXPECT_TRUE(c == RGB(255, 0, 0) || c == RGB(0, 0, 255)) << std::hex << c;
+  }
+  EXPECT_EQ(At(0, 0), At(1, 1));
+}
+
+TEST_F(DrawingTest, LinesIncludeTheirLastPixelAndXorFeedbackRestores) {
+  MoveTo(5, 5);
+  LineTo(15, 5);
+  EXPECT_EQ(At(15, 5), kBlack);
+  EXPECT_EQ(At(16, 5), kWhite);
+  int32_t pen = 0;
+  GetPen(pen);
+  EXPECT_EQ(pen, PackPoint(15, 5));
+
+  PenMode(R2_NOTXORPEN);
+  FrameRect(R(20, 20, 30, 30));
+  EXPECT_EQ(At(20, 20), kBlack);
+  FrameRect(R(20, 20, 30, 30));
+  EXPECT_EQ(At(20, 20), kWhite);
+  PenNormal();
+
+  HidePen();
+  LineTo(5, 35);  // a hidden pen only moves
+  EXPECT_EQ(At(5, 30), kWhite);
+  ShowPen();
+}
+
+TEST_F(DrawingTest, EraseUsesTheBackColour) {
+  FillRect(R(0, 0, 40, 40), kBlackPattern);
+  EraseRect(R(0, 0, 10, 10));
+  EXPECT_EQ(At(5, 5), kWhite);
+  RGBBackColor(DeviceToRGBColor(kBlack));
+  PatBlt(dc, 0, 0, 40, 40, WHITENESS);
+  EraseRect(R(0, 0, 10, 10));
+  EXPECT_EQ(At(5, 5), kBlack);
+  RGBBackColor(DeviceToRGBColor(RGB(0, 128, 0)));
+  EraseRect(R(10, 10, 20, 20));
+  EXPECT_EQ(At(15, 15), RGB(0, 128, 0));
+  InvertRect(R(10, 10, 20, 20));
+  EXPECT_EQ(At(15, 15), RGB(255, 127, 255));
+}
+
+TEST_F(DrawingTest, RecordedPolygonKeepsItsPointsAndFills) {
+  MoveTo(0, 0);  // the pen location the polygon starts from
+  PolyHandle poly = OpenPoly();
+  MoveTo(10, 10);
+  LineTo(30, 10);
+  LineTo(30, 30);
+  LineTo(10, 30);
+  LineTo(10, 10);
+  ClosePoly();
+  EXPECT_EQ(At(20, 10), kWhite);  // nothing drawn while recording
+  EXPECT_EQ((*poly)->GetSize(), 5);
+  EXPECT_EQ((*poly)->polySize, 12 + 8 * 5);
+  EXPECT_EQ((*poly)->polyBBox, R(0, 0, 30, 30));  // the box starts at (0, 0)
+  FillPoly(poly, kBlackPattern);
+  EXPECT_EQ(At(20, 20), kBlack);
+  EXPECT_EQ(At(35, 35), kWhite);
+  EXPECT_EQ((*poly)->GetPoint(9).x, 0);
+  KillPoly(poly);
+}
+
+TEST_F(DrawingTest, ColoursKeepTheirHighBytes) {
+  RGBForeColor(RGBColor{0x1234, 0x5678, 0x9ABC});
+  RGBColor back;
+  GetForeColor(back);
+  EXPECT_EQ(back, (RGBColor{0x1200, 0x5600, 0x9A00}));
+}
+
+TEST(GrafPort, CurrentPortFollowsSetPortAndDeletion) {
+  InitApplication(0, nullptr);
+  {
+    GrafPort alone;
+    SetPort(&alone);
+    EXPECT_EQ(GetPort(), &alone);
+    EXPECT_EQ(GetCurrentDC(), nullptr);  // no window, no context
+  }
+  EXPECT_EQ(GetPort(), nullptr);
+
+  CWnd window;
+  ASSERT_TRUE(window.CreateEx(0, nullptr, "port", WS_POPUP | WS_VISIBLE, 100, 100, 50, 40, nullptr, 0));
+  {
+    TWindowPort port(&window);
+    EXPECT_EQ(FirstPort(), &port);
+    SetPort(&port);
+    ASSERT_NE(GetCurrentDC(), nullptr);
+    EXPECT_EQ(GetCurrentWindow(), window.m_hWnd);
+    ZN_CRect r;
+    port.GetPortRect(r);
+    EXPECT_EQ(r.right - r.left, 50);
+    FillRect(R(0, 0, 5, 5), kBlackPattern);
+    EXPECT_EQ(GetPixel(GetCurrentDC(), 2, 2), kBlack);
+    GrafPtr found = nullptr;
+    EXPECT_EQ(MacFindWindow(PackPoint(110, 110), &found), kInContent);
+    EXPECT_EQ(found, &port);
+    SetPort(nullptr);
+    EXPECT_EQ(GetCurrentDC(), nullptr);
+  }
+  EXPECT_EQ(FirstPort(), nullptr);
+  window.DestroyWindow();
+}
+
+}  // namespace

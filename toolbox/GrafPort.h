@@ -1,0 +1,115 @@
+// QuickDraw-style drawing ports over the platform's device contexts. A port
+// keeps the drawing state of one window (pen, colours, text style, clip);
+// exactly one port is current, and with it one device context and one window.
+#pragma once
+
+#include <cstdint>
+
+#include "RegionRecord.h"
+#include "ZN_CRect.h"
+#include "platform/cwnd.h"
+#include "platform/gdi.h"
+
+#include "PolygonRecord.h"
+
+// The view whose origin offsets the clip while it is focused (the window toolkit's views).
+class TFocusedView {
+public:
+  virtual ~TFocusedView() = default;
+  virtual void ReleaseFocus() = 0;
+  virtual ZN_CPoint FocusOrigin() const = 0;
+};
+
+class GrafPort {
+public:
+  GrafPort() = default;
+  explicit GrafPort(platform::CWnd* window) : fWindow(window) {}
+  GrafPort(const GrafPort&) = delete;
+  GrafPort& operator=(const GrafPort&) = delete;
+  virtual ~GrafPort();
+
+  void GetPortRect(ZN_CRect& out);
+  void ResetVisRgnToClient();
+  RgnHandle GetClipRgnRecord();
+  platform::HWND WindowHandle() const { return fWindow ? fWindow->m_hWnd : nullptr; }
+
+  int32_t fPenMode = platform::R2_COPYPEN;
+  ZN_CRect fPortRect{0, 0, 0, 0};
+  RgnHandle fVisRgn = nullptr;
+  RgnHandle fClipRgn = nullptr;
+  int32_t fPnLoc = 0;           // packed point
+  int32_t fPnSize = SetPt(1, 1);  // packed point; h is the pen width
+  int16_t fPnPat = platform::PS_SOLID;
+  int16_t fPnVis = 0;
+  int16_t fTxFont = 0;
+  uint8_t fTxFace = 0;
+  int16_t fTxSize = 9;
+  platform::COLORREF fFgColor = 0;
+  platform::COLORREF fBkColor = 0xFFFFFF;
+  PolyHandle fPolygon = nullptr;  // the polygon being recorded
+  platform::CWnd* fWindow = nullptr;
+};
+
+class TWindowPort : public GrafPort {
+public:
+  TWindowPort() { AddPortToList(this); }
+  explicit TWindowPort(platform::CWnd* window) : GrafPort(window) { AddPortToList(this); }
+  ~TWindowPort() override;
+
+  TWindowPort* GetNextPort() const { return fNextPort; }
+  RgnHandle GetStrucRegion();
+  RgnHandle GetUpdateRegion();
+  bool IsWindowVisible() const;
+
+  static void AddPortToList(TWindowPort* port);
+
+private:
+  RgnHandle fStrucRgn = nullptr, fContRgn = nullptr, fUpdateRgn = nullptr;
+  TWindowPort* fNextPort = nullptr;
+  friend TWindowPort* FirstPort();
+};
+
+using GrafPtr = GrafPort*;
+
+GrafPtr GetPort();
+GrafPtr SwapCurrentPort(GrafPtr port);
+GrafPtr QDGetPort(GrafPtr* out);
+void SetPort(GrafPtr port);
+void FocusPort(GrafPtr port);
+void UnfocusPort();
+int FocusCount();
+void SetFocusedView(TFocusedView* view);
+TFocusedView* GetFocusedView();
+
+platform::HDC GetCurrentDC();
+platform::HDC SetCurrentDC(platform::HDC hdc);
+platform::HWND GetCurrentWindow();
+platform::HWND SetCurrentWindow(platform::HWND hwnd);
+
+bool IsPrinting();
+void SetPrinting(bool on);
+bool IsRecordingPicture();
+void SetRecordingPicture(bool on);
+
+TWindowPort* FirstPort();
+using PortFunction = void (*)(TWindowPort* port, void* data);
+void ForEachPort(PortFunction function, void* data);
+
+void SetClip(RgnHandle region);
+void ClipRect(const ZN_CRect& rect);
+void GetClip(RgnHandle out);
+void ClipRectToPort(ZN_CRect& rect);
+
+void GlobalToLocal(ZN_CPoint& point);
+void LocalToGlobal(ZN_CPoint& point);
+void SetOrigin(int16_t h, int16_t v);
+void GetMouse(ZN_CPoint& point);
+
+platform::HGDIOBJ PortSelectObject(platform::HDC hdc, platform::HGDIOBJ object);
+void PortSelectClipRgn(platform::HDC hdc, platform::HRGN region);
+void SelectAndDeleteOld(platform::HDC hdc, platform::HGDIOBJ object);
+
+// Part codes of MacFindWindow.
+inline constexpr int16_t kInNoWindow = 0, kInFrame = 1, kInContent = 3;
+int16_t MacFindWindow(int32_t packedScreenPoint, GrafPtr* port);
+void ZoomPortWindow(GrafPtr port);
