@@ -16,7 +16,7 @@ namespace {
 constexpr int16_t kDefaultStyleResource = 3138;
 constexpr int16_t kFallbackSize = 8;
 // Import and export write the default font's name as this placeholder.
-constexpr const char* kDefaultFontPlaceholder = "A";
+const std::string kDefaultFontPlaceholder = "A";
 
 int16_t gDefaultFontSize = -1;
 
@@ -133,6 +133,6 @@ void MapImportFontName(std::string& name) {
 }
 
 void MapExportFontName(std::string& name) {
-  name = GetProfileString("ExportFonts", name, name);
-  if (name == FontNameOf(gDefaultTextStyle.tsFont)) name = kDefaultFontPlaceholder;
+  std::string mapped = GetProfileString("ExportFonts", name, name);
+  name = mapped == FontNameOf(gDefaultTextStyle.tsFont) ? kDefaultFontPlaceholder : std::move(mapped);
 }

@@ -4,6 +4,11 @@
 #include <string>
 
 #include "FontCache.h"
+#include "Fonts.h"
+#include "TFourCC.h"
+#include "platform/profile.h"
+
+#include <cstdio>
 
 using platform::HFONT;
 
@@ -86,6 +91,76 @@ TEST_F(FontCacheTest, EveryThirtiethLookupHalvesTheUses) {
   EXPECT_EQ(cache.At(1).uses, 0);
 }
 
+}  // namespace
+
+namespace {
+
+class FontSettingsTest : public ::testing::Test {
+protected:
+  std::string file = ::testing::TempDir() + "fonts_test.ini";
+  void SetUp() override {
+    std::remove(file.c_str());
+    platform::SetProfileFile(file);
+    gDefaultTextStyle = TextStyle{};
+    gDefaultTextStyle.tsFont = GetFontNumber("Arial");
+    gDefaultTextStyle.tsSize = 9;
+  }
+  void TearDown() override { platform::SetProfileFile(""); }
+};
+
+TEST_F(FontSettingsTest, ImportAndExportMapTheDefaultFontToA) {
+  platform::WriteProfileString("ImportFonts", "Helv", "A");
+  std::string name = "Helv";
+  MapImportFontName(name);
+  EXPECT_EQ(name, "Arial");
+  name = "Courier";
+  MapImportFontName(name);
+  EXPECT_EQ(name, "Courier");  // no entry: unchanged
+  name = "Arial";
+  MapExportFontName(name);
+  EXPECT_EQ(name, "A");
+}
+
+TEST_F(FontSettingsTest, ProfileStylesNeedANameAndASize) {
+  EXPECT_FALSE(LoadBigFontSetting());
+  platform::WriteProfileString("BigFont", "Name", "Times");
+  EXPECT_FALSE(LoadBigFontSetting());  // still no size
+  platform::WriteProfileInt("BigFont", "Size", 14);
+  ASSERT_TRUE(LoadBigFontSetting());
+  EXPECT_EQ(FontNameOf(gBigTextStyle.tsFont), "Times");
+  EXPECT_EQ(gBigTextStyle.tsSize, 14);
+  gDefaultTextStyle.tsSize = 11;
+  SaveDefaultFontSetting();
+  gDefaultTextStyle = TextStyle{};
+  ASSERT_TRUE(LoadDefaultFontSetting());
+  EXPECT_EQ(FontNameOf(gDefaultTextStyle.tsFont), "Arial");
+  EXPECT_EQ(GetDefaultFontSize(), 11);
+}
+
+TEST_F(FontSettingsTest, MissingStyleResourceFallsBackToTheToolkitFont) {
+  TextStyle style;
+  GetTextStyleResource(style, FourCC("none"), 1);
+  EXPECT_EQ(style.tsSize, 8);
+  EXPECT_EQ(FontNameOf(style.tsFont), ToolkitDefaultFontName());
+  EXPECT_FALSE(ToolkitDefaultFontName().empty());
+  EXPECT_NE(FontNameOf(style.tsFont), "MS San Serif");
+  platform::LOGFONT lf;
+  TextStyle bold = Style(12);
+  bold.tsFont = GetFontNumber("Arial");
+  bold.tsFace = kBold | kUnderline;
+  TextStyleToLogFont(bold, lf);
+  EXPECT_EQ(lf.lfHeight, -12);
+  EXPECT_EQ(lf.lfWeight, platform::FW_BOLD);
+  TextStyle back;
+  LogFontToTextStyle(lf, back);
+  EXPECT_TRUE(back.SameFont(bold));
+}
+
+}  // namespace
+
+namespace {
+
+// Fills the name table, so it runs last.
 TEST(FontNames, TableKeepsSixtyNamesAndComparesExactly) {
   const int16_t first = GetFontNumber("Arial");
   EXPECT_EQ(GetFontNumber("Arial"), first);
