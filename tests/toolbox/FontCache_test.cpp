@@ -97,7 +97,9 @@ namespace {
 
 class FontSettingsTest : public ::testing::Test {
 protected:
-  std::string file = ::testing::TempDir() + "fonts_test.ini";
+  // One file per test: tests may run in parallel processes.
+  std::string file = ::testing::TempDir() + "fonts_" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".ini";
   void SetUp() override {
     std::remove(file.c_str());
     platform::SetProfileFile(file);
