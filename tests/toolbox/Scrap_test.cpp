@@ -27,3 +27,87 @@ TEST(Scrap, WithoutAClipboardEveryCallAnswersTheClipboardError) {
 }
 
 }  // namespace
+
+#include "platform/application.h"
+
+namespace {
+
+class ScrapTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    platform::InitApplication(0, nullptr);
+    ASSERT_TRUE(ZeroScrap());
+  }
+  static std::string Text(Handle h) { return std::string(*h, static_cast<size_t>(GetHandleSize(h))); }
+  // Puts a block on the clipboard as another program (or a forger) would.
+  static void PutRaw(platform::UINT format, const std::string& bytes) {
+    ASSERT_TRUE(platform::OpenClipboard(nullptr));
+    platform::SetClipboardData(format, bytes.data(), bytes.size());
+    platform::CloseClipboard();
+  }
+};
+
+TEST_F(ScrapTest, PrivateDataRoundTripsExactly) {
+  const char data[10] = {1, 2, 3, 0, 5, 6, 7, 8, 9, 10};
+  Handle put = HandleOf(data, 10);
+  EXPECT_EQ(PutScrap(kScrapPrivate, put), 0);
+  EXPECT_EQ(GetScrap(nullptr, kScrapPrivate), 0);  // presence only
+  EXPECT_EQ(GetScrap(nullptr, kScrapPicture), kScrapError);
+  Handle got = NewHandle(0);
+  EXPECT_EQ(GetScrap(got, kScrapPrivate), 0);
+  EXPECT_EQ(std::string(*got, 10), std::string(data, 10));
+  EXPECT_EQ(GetHandleSize(got), 10);
+  NoteScrapType(kScrapPrivate);
+  EXPECT_TRUE(gScrapHasKnownType);
+  EXPECT_EQ(gScrapLastType, kScrapPrivate);
+  DisposeHandle(put);
+  DisposeHandle(got);
+}
+
+TEST_F(ScrapTest, PrivateLengthMustFitItsBlock) {
+  RegisterScrapFormat(false);
+  std::string forged = "abcd";
+  const int32_t claimed = 1000;
+  forged.append(reinterpret_cast<const char*>(&claimed), 4);
+  PutRaw(gScrapFormat, forged);
+  Handle h = HandleOf("keep", 4);
+  EXPECT_EQ(GetScrap(h, kScrapPrivate), kScrapError);
+  EXPECT_EQ(Text(h), "keep");
+  PutRaw(gScrapFormat, "ab");  // shorter than its length field
+  EXPECT_EQ(GetScrap(h, kScrapPrivate), kScrapError);
+  DisposeHandle(h);
+}
+
+TEST_F(ScrapTest, TextKeepsEveryCharacter) {
+  Handle put = HandleOf("line one\r\nline two", 18);
+  EXPECT_EQ(PutScrap(kScrapText, put), 0);
+  Handle got = NewHandle(0);
+  EXPECT_EQ(GetScrap(got, kScrapText), 0);
+  EXPECT_EQ(Text(got), "line one\r\nline two");
+  PutRaw(platform::CF_TEXT, "abc\r\n");  // another program's text
+  EXPECT_EQ(GetScrap(got, kScrapText), 0);
+  EXPECT_EQ(Text(got), "abc\r\n");
+  PutRaw(platform::CF_TEXT, "");
+  EXPECT_EQ(GetScrap(got, kScrapText), 0);
+  EXPECT_EQ(GetHandleSize(got), 0);
+  DisposeHandle(put);
+  DisposeHandle(got);
+}
+
+TEST_F(ScrapTest, ZeroScrapEmptiesAndAddingKeepsOtherFormats) {
+  Handle text = HandleOf("t", 1);
+  Handle mine = HandleOf("m", 1);
+  PutScrap(kScrapText, text);
+  PutScrap(kScrapPrivate, mine);  // added beside the text
+  EXPECT_EQ(GetScrap(nullptr, kScrapText), 0);
+  EXPECT_EQ(GetScrap(nullptr, kScrapPrivate), 0);
+  EXPECT_TRUE(ZeroScrap());
+  EXPECT_EQ(GetScrap(nullptr, kScrapText), kScrapError);
+  gScrapHasKnownType = false;
+  NoteScrapType(kScrapText);
+  EXPECT_FALSE(gScrapHasKnownType);
+  DisposeHandle(text);
+  DisposeHandle(mine);
+}
+
+}  // namespace
