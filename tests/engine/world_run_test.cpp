@@ -129,10 +129,13 @@ struct run_result {
   double frame_step;
 };
 
-run_result run_fixture(const char* name, int32_t frames) {
+// A fixture run, with its settings text `from` replaced by `to` when given.
+run_result run_fixture(const char* name, int32_t frames, const std::string& from = "",
+                       const std::string& to = "") {
   EXPECT_EQ(init_engine(), 0);
   void* w = new_world();
   std::string text = fixture(name);
+  if (!from.empty()) text.replace(text.find(from), from.size(), to);
   EXPECT_EQ(read_world(w, text.data(), static_cast<int32_t>(text.size())), 0);
   history h(frames, 64);
   run_result out{};
@@ -171,29 +174,47 @@ double elliptic_k(double k) {
   return 3.141592653589793 / (2 * a);
 }
 
+// Fixed-step Kutta-Merson, and both integrators with a variable step.
 TEST(Physics, PinnedPendulumKeepsItsExactPeriodAndEnergy) {
-  const run_result r = run_fixture("pendulum.txt", 300);
+  struct integrator_case {
+    std::string settings;  // integrator, ..., variable step flag, integration tolerance
+    double period_error, energy_error, pin_error;
+  };
+  const std::string fixed = "3 0 0.05 0.01 0 1 0 0.05";
+  const integrator_case cases[] = {
+      {fixed, 1e-3, 1e-3, 1e-4},
+      {"3 0 0.05 0.01 0 1 1 0.0001", 1e-3, 1e-3, 1e-4},
+      // First order: 1 % of m g L, and the pin within a tenth of the
+      // constraint tolerance.
+      {"0 0 0.05 0.01 0 1 1 0.00001", 1e-2, 0.1, 5e-3},
+  };
   const double g = 9.81, length = 1.0, mass = 1.0;
   const double pivot_moment = 0.001 + mass * length * length;
   const double period = 4 * std::sqrt(pivot_moment / (mass * g * length)) *
                         elliptic_k(std::sin(3.141592653589793 / 4));
-  // Released at rest from the horizontal: it is back there, at rest, after one
-  // period, where the angle rate turns from rising to falling.
-  double back = 0.0;
-  for (size_t n = 100; n + 1 < r.frames.size(); ++n) {
-    const double w0 = r.frames[n][5], w1 = r.frames[n + 1][5];
-    if (w0 > 0 && w1 <= 0) {
-      back = r.frame_step * (static_cast<double>(n) + w0 / (w0 - w1));
-      break;
+  for (const integrator_case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    const run_result r = run_fixture("pendulum.txt", 300, fixed, c.settings);
+    // Released at rest from the horizontal: it is back there, at rest, after
+    // one period, where the angle rate turns from rising to falling.
+    double back = 0.0;
+    for (size_t n = 100; n + 1 < r.frames.size(); ++n) {
+      const double w0 = r.frames[n][5], w1 = r.frames[n + 1][5];
+      if (w0 > 0 && w1 <= 0) {
+        back = r.frame_step * (static_cast<double>(n) + w0 / (w0 - w1));
+        break;
+      }
     }
-  }
-  EXPECT_NEAR(back, period, 1e-3 * period);
-  for (const std::vector<double>& s : r.frames) {
-    const double x = s[0], y = s[1];
-    EXPECT_NEAR(x * x + y * y, length * length, 1e-4);  // the pin holds
-    const double energy = 0.5 * (mass * (s[3] * s[3] + s[4] * s[4]) + 0.001 * s[5] * s[5]) +
-                          mass * g * y;
-    EXPECT_NEAR(energy, 0.0, 1e-3);
+    EXPECT_NEAR(back, period, c.period_error * period);
+    double drift = 0.0;
+    for (const std::vector<double>& s : r.frames) {
+      const double x = s[0], y = s[1];
+      EXPECT_NEAR(x * x + y * y, length * length, c.pin_error);  // the pin holds
+      const double energy =
+          0.5 * (mass * (s[3] * s[3] + s[4] * s[4]) + 0.001 * s[5] * s[5]) + mass * g * y;
+      drift = std::fmax(drift, std::fabs(energy));
+    }
+    EXPECT_LT(drift, c.energy_error);
   }
 }
 
