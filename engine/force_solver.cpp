@@ -182,13 +182,12 @@ void force_solver::assemble(contact_manager& manager) {
     constraint& c = *own->owner;
     auto couple_through = [&](body_base& body) {
       manager.for_each_link(manager.index_of(&body), [&](const body_link& link) {
-        constraint& other = *link.owner;
-        for (int32_t k = 0;; ++k) {
-          drive* dj = other.drive_in_range(variable_equality, variable_friction, true, k);
-          if (dj == nullptr) break;
-          const int32_t j = number_of(dj);
-          if (j < 0 || j > i) continue;
-          const double v = point_coupling(*dj, link.attachment, di, own->attachment, body);
+        // The island's variables of the link's constraint are its active
+        // drives of sub-kinds 0 to 3.
+        for (int32_t j = 0; j <= i; ++j) {
+          drive& dj = *variables.at<drive>(j);
+          if (dj.owner != link.owner) continue;
+          const double v = point_coupling(dj, link.attachment, di, own->attachment, body);
           if (j < i) {
             coupling[i][j] += v;
             coupling[j][i] = coupling[i][j];
