@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "body_base.h"
+#include "constraint.h"
+#include "contact_manager.h"
+#include "qleng.h"
+#include "world_slots.h"
+
+namespace {
+
+using namespace qleng;
+
+std::string fixture(const char* name) {
+  std::ifstream in(std::filesystem::path(ENGINE_FIXTURES) / name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The pendulum (disc 1 pinned to the ground, pulled by a value drive) with a
+// second disc pinned below it; `motion` is the second disc's motion mode.
+class ContactManager : public testing::Test {
+ protected:
+  void prepare(int motion) {
+    ASSERT_EQ(init_engine(), 0);
+    handle = new_world();
+    std::string text = fixture("pendulum.txt") +
+                       "2 1202  2 4  0.1 0  0 0\n  1200  2 24  1 -1 0  0 0 0  1 0.001  0 0  "
+                       "0 0 0 0  0 0 0  " + std::to_string(motion) + "  0 0 0\n-1\n"
+                       "14 1500  2 6  2 0 1 0  0 0\n-1\n15 1500  2 6  1 0 0 0  0 0\n-1\n"
+                       "31 1310  2 0  0 0 0 1 0 0 0 0  0 0 0 0  2 15 14  2  "
+                       "1 0 0 0  0 0 0 0 0 0 0  1 0 1 0  0 0 0 0 0 0 0\n-1\n";
+    ASSERT_EQ(read_world(handle, text.data(), static_cast<int32_t>(text.size())), 0);
+    w = world_of_handle(handle);
+    select_world(handle);
+    w->reset_run();
+  }
+  void TearDown() override {
+    release_world(handle, release_free_lock);
+    free_engine();
+  }
+  // Constraint ids of the collected links, 0 for a closing null.
+  std::vector<int32_t> collect(bool new_pass) {
+    bodies.free();
+    links.free();
+    w->contacts.collect_islands(w->the_model().bodies, bodies, links, new_pass);
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < links.count(); ++i) {
+      auto* link = links.at<body_link>(i);
+      ids.push_back(link == nullptr ? 0 : link->owner->id);
+    }
+    return ids;
+  }
+
+  void* handle = nullptr;
+  world* w = nullptr;
+  object_list bodies, links;
+};
+
+TEST_F(ContactManager, PinsJoinBodiesIntoOneIslandOnce) {
+  prepare(0);
+  // Both pins once (the ground pin from the free side); the value drive's
+  // links lie in front, outside every island.
+  EXPECT_EQ(collect(true), (std::vector<int32_t>{20, 31, 0}));
+  ASSERT_EQ(bodies.count(), 3);
+  EXPECT_EQ(bodies.at<body_base>(0)->id, 1);
+  EXPECT_EQ(bodies.at<body_base>(1)->id, 2);
+  EXPECT_EQ(bodies.at(2), nullptr);
+  EXPECT_TRUE(collect(false).empty());  // every body is visited already
+}
+
+TEST_F(ContactManager, DrivenBodyIsNeverVisited) {
+  prepare(1);
+  EXPECT_EQ(collect(true), (std::vector<int32_t>{20, 31, 0}));
+  ASSERT_EQ(bodies.count(), 2);
+  EXPECT_EQ(bodies.at<body_base>(0)->id, 1);
+  EXPECT_FALSE(w->contacts.body_is_free(w->the_model().body_count));  // the ground
+}
+
+}  // namespace
