@@ -44,6 +44,8 @@ protected:
   void TearDown() override {
     SetCurrentDC(nullptr);
     SetPort(nullptr);
+    // The pen the port made belongs to whoever gave it the context.
+    DeleteObject(SelectObject(dc, GetStockObject(BLACK_PEN)));
     SelectObject(dc, old);
     DeleteObject(bitmap);
     DeleteDC(dc);
