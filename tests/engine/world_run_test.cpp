@@ -335,3 +335,18 @@ TEST(Physics, RodLinkedPairSpinsAboutItsCentreOfMass) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Physics, SpringMassOscillatesWithItsPeriod) {
+  const double mass = 1.0, stiffness = 4.0;
+  const double omega = std::sqrt(stiffness / mass);  // period 2 pi sqrt(m / k)
+  const run_result r = run_fixture("spring_mass.txt", 64);
+  for (size_t n = 0; n < r.frames.size(); ++n) {
+    const double t = r.frame_step * static_cast<double>(n);
+    EXPECT_NEAR(r.frames[n][0], std::cos(omega * t), 1e-7) << n;
+    EXPECT_NEAR(r.frames[n][3], -omega * std::sin(omega * t), 1e-7) << n;
+  }
+}
+
+}  // namespace
