@@ -1,12 +1,265 @@
 #include "collision_state.h"
 
+#include "body_base.h"
+#include "box_tests.h"
+#include "constraint.h"
+#include "engine_codes.h"
 #include "engine_error.h"
+#include "engine_warning.h"
+#include "force_group.h"
+#include "pair_search.h"
+#include "segment_intersection.h"
+#include "shape_holder.h"
+#include "vec2_ops.h"
+#include "world_model.h"
 
 namespace qleng {
 
 namespace {
 
 int32_t list_of(int32_t axis, int32_t upper) { return axis * 2 + upper; }
+
+const sweep_reader body_reader{
+    [](model_object* b) { return static_cast<body_base*>(b)->collides != 0; },
+    [](model_object* b, int32_t axis, int32_t upper) {
+      auto* body = static_cast<body_base*>(b);
+      return upper ? body->square_box_max(axis) : body->square_box_min(axis);
+    }};
+
+box box_of(const double* b) { return {b[box_max_x], b[box_min_x], b[box_max_y], b[box_min_y]}; }
+
+bool shape_boxes_overlap(shape_holder* s1, shape_holder* s2) {
+  return box_pair_overlap(box_of(s1->bounding_box()), box_of(s2->bounding_box())) != 0;
+}
+
+// A contact entry set up and appended; a failure releases it and passes on.
+constraint* add_contact(object_list& contacts, body_base* a, body_base* b, int32_t i, int32_t j,
+                        const double* data, constraint* previous, int32_t kind) {
+  constraint* entry = nullptr;
+  guarded_pass_on(
+      [&] {
+        entry = static_cast<constraint*>(new_engine_object(1302));
+        entry->setup_contact(a, b, i, j, data, previous, kind);
+        contacts.append(entry);
+      },
+      [&] {
+        if (entry) release_engine_object(entry);
+      });
+  return entry;
+}
+
+bool joint_kind(int32_t kind) { return kind >= 20 && kind <= 24; }
+
+double distance(const vec2& a, const vec2& b) {
+  vec2 d;
+  vec2_sub(a, b, d);
+  return vec2_length(d);
+}
+
+vec2 centre_of(shape_holder* s) {
+  const vec3& p = s->owner_pose();
+  return {p.x, p.y};
+}
+
+}  // namespace
+
+void collision_state::prepare(world_model& model) {
+  reader = body_reader;
+  small_tolerance = model.settings.small_tolerance;
+  guarded_pass_on(
+      [&] {
+        workspace.reserve(20);
+        resize(model.bodies.count());
+        build_allowed_pairs(model);
+        build_endpoints(model.bodies);
+      },
+      [&] { release(); });
+}
+
+void collision_state::find_contacts(world_model& model, object_list& contacts) {
+  sort_all(model.bodies.count());
+  pair_pass(model.bodies, contacts);
+}
+
+void collision_state::build_allowed_pairs(world_model& model) {
+  const object_list& bodies = model.bodies;
+  auto index_of = [&](model_object* b) {
+    for (int32_t i = 0; i < bodies.count(); ++i) {
+      if (bodies.at(i) == b) return i;
+    }
+    return int32_t{-1};
+  };
+  auto allow = [&](model_object* a, model_object* b, bool on) {
+    const int32_t i = index_of(a), j = index_of(b);
+    if (i >= 0 && j >= 0 && i != j) allow_pair(i, j, on);
+  };
+  for (int32_t g = 0; g < model.collision_groups.count(); ++g) {
+    auto* group = model.collision_groups.at<force_group>(g);
+    for (int32_t p = 0; p < group->pair_count(); ++p) {
+      model_object *a, *b;
+      group->pair_members(p, a, b);
+      auto* ba = static_cast<body_base*>(a);
+      auto* bb = static_cast<body_base*>(b);
+      if (!ba->rigidly_fixed_pair(*bb)) allow(a, b, true);
+    }
+  }
+  object_list& constraints = model.constraints;
+  for (int32_t c = 0; c < constraints.count(); ++c) {
+    auto* k = constraints.at<constraint>(c);
+    if (!constraint::is_force_kind(k->kind)) continue;
+    body_base *b1 = nullptr, *b2 = nullptr;
+    k->points_of(0, b1, b2);
+    if (b1 && b2) allow(b1, b2, false);
+    if (!joint_kind(k->kind)) continue;
+    // Bodies joined to one point through two joints are joined as well.
+    for (int32_t d = c + 1; d < constraints.count(); ++d) {
+      auto* k2 = constraints.at<constraint>(d);
+      if (!joint_kind(k2->kind)) continue;
+      body_base *c1 = nullptr, *c2 = nullptr;
+      k2->points_of(0, c1, c2);
+      if (!b1 || !b2 || !c1 || !c2) continue;
+      point *p1 = k->points[0], *p2 = k->points[1], *q1 = k2->points[0], *q2 = k2->points[1];
+      if (p1 && p1 == q1) allow(b2, c2, false);
+      if (p2 && p2 == q1) allow(b1, c2, false);
+      if (p1 && p1 == q2) allow(b2, c1, false);
+      if (p2 && p2 == q2) allow(b1, c1, false);
+    }
+  }
+}
+
+// Every candidate pair once, from the side of its body earlier in the list.
+void collision_state::pair_pass(const object_list& bodies, object_list& contacts) {
+  for (int32_t i = 0; i < bodies.count(); ++i) {
+    auto* b1 = bodies.at<body_base>(i);
+    if (!b1->collides) continue;
+    for (int32_t j = -1; next_candidate(i, j);) {
+      if (j <= i) continue;
+      auto* b2 = bodies.at<body_base>(j);
+      if (!box_pair_overlap(box_of(b1->bounding_box()), box_of(b2->bounding_box()))) continue;
+      const int32_t first_new = contacts.count();
+      for (int32_t p = 0; p < b1->piece_count(); ++p) {
+        for (int32_t q = 0; q < b2->piece_count(); ++q) {
+          shape_pair(b1->piece(p), b2->piece(q), contacts);
+        }
+      }
+      drop_duplicates(first_new, contacts);
+    }
+  }
+}
+
+void collision_state::shape_pair(shape_holder* s1, shape_holder* s2, object_list& contacts) {
+  const bool c1 = s1->type_code() == 1253, c2 = s2->type_code() == 1253;
+  if (c1 && c2) circle_circle(s1, s2, contacts);
+  else if (c1) circle_polygon(s1, s2, contacts);
+  else if (c2) circle_polygon(s2, s1, contacts);
+  else polygon_pair(s1, s2, contacts);
+}
+
+void collision_state::polygon_pair(shape_holder* s1, shape_holder* s2, object_list& contacts) {
+  if (shape_boxes_overlap(s1, s2)) polygon_contacts(s1, s2, contacts);
+}
+
+void collision_state::polygon_contacts(shape_holder* s1, shape_holder* s2, object_list& contacts) {
+  search_result found;
+  pair_search search(workspace, s1, s2, small_tolerance);
+  if (!search.run(found)) return;
+  shape_holder* reference = found.reference == 0 ? s1 : s2;
+  shape_holder* incident = found.reference == 0 ? s2 : s1;
+  const int32_t edge = reference->vertex_index(found.edge);
+  constraint* previous = nullptr;
+  for (int32_t pass = 0; pass < 2; ++pass) {  // crossing points first, then inside vertices
+    for (int32_t k = 0; k < found.count; ++k) {
+      const search_point& p = found.points[k];
+      if ((p.index == -1) != (pass == 0)) continue;
+      const double data[2] = {p.point.x, p.point.y};
+      previous = p.index == -1
+                     ? add_contact(contacts, reference->owner, incident->owner, edge, 0, data,
+                                   previous, contact_edge)
+                     : add_contact(contacts, reference->owner, incident->owner, edge,
+                                   incident->vertex_index(p.index), nullptr, previous, contact_edge);
+    }
+  }
+}
+
+void collision_state::circle_polygon(shape_holder* circle, shape_holder* polygon,
+                                     object_list& contacts) {
+  if (!shape_boxes_overlap(circle, polygon)) return;
+  const vec2 c = centre_of(circle);
+  const double r = circle->owner_radius();
+  const box circle_box = box_of(circle->bounding_box());
+  const int32_t n = polygon->vertex_count();
+  bool edge_found = false, vertex_found = false;
+  int32_t edge = 0, vertex = 0;
+  double nearest = 1e200;
+  for (int32_t i = 0; i < n && !edge_found; ++i) {
+    if (polygon->inner_edge(i)) continue;
+    vec2 a, b;
+    polygon->edge(i, a, b);
+    if (!segment_box_overlap({a, b}, circle_box)) continue;
+    const int relation = segment_circle_relation(a, b, r, c);
+    if (relation == circle_cuts_side) {
+      edge_found = true;
+      vertex_found = false;
+      edge = i;
+    } else if (relation == circle_holds_start || relation == circle_holds_end) {
+      vertex_found = true;
+      const int32_t v = relation == circle_holds_start ? i : (i + 1) % n;
+      const double d = distance(polygon->vertex(v), c);
+      if (d < nearest) {
+        nearest = d;
+        vertex = v;
+      }
+    }
+  }
+  body_base* cb = circle->owner;
+  body_base* pb = polygon->owner;
+  if (edge_found) {
+    add_contact(contacts, pb, cb, polygon->vertex_index(edge), 0, nullptr, nullptr,
+                contact_circle_edge);
+  } else if (vertex_found) {
+    add_contact(contacts, cb, pb, 0, polygon->vertex_index(vertex), nullptr, nullptr,
+                contact_vertex);
+  } else if (polygon->contains(c)) {
+    add_contact(contacts, pb, cb, polygon->vertex_index(polygon->nearest_edge(c)), 0, nullptr,
+                nullptr, contact_circle_edge);
+    post_warning(code_shape_inside, pb->id, cb->id);
+  } else if (n > 0 && distance(c, polygon->vertex(0)) < r) {
+    post_warning(code_shape_inside, pb->id, cb->id);
+  }
+}
+
+void collision_state::circle_circle(shape_holder* s1, shape_holder* s2, object_list& contacts) {
+  const double gap =
+      distance(centre_of(s2), centre_of(s1)) - s2->owner_radius() - s1->owner_radius();
+  if (gap < 0) add_contact(contacts, s1->owner, s2->owner, 0, 0, nullptr, nullptr, contact_circles);
+}
+
+// A new entry that repeats an earlier new entry of the same pair is dropped
+// when it links to a previous contact; the first contact of a pair stays.
+void collision_state::drop_duplicates(int32_t first_new, object_list& contacts) {
+  auto same = [](constraint* a, constraint* b) {
+    body_base *a1 = nullptr, *a2 = nullptr, *b1 = nullptr, *b2 = nullptr;
+    a->points_of(0, a1, a2);
+    b->points_of(0, b1, b2);
+    return a1 == b1 && a2 == b2 && a->contact_kind == b->contact_kind &&
+           a->index_i == b->index_i && a->index_j == b->index_j &&
+           a->geometry_given == b->geometry_given &&
+           (a->next_contact != nullptr) == (b->next_contact != nullptr);
+  };
+  for (int32_t i = contacts.count() - 1; i >= first_new; --i) {
+    auto* entry = contacts.at<constraint>(i);
+    if (entry->next_contact == nullptr) continue;
+    for (int32_t j = first_new; j < i; ++j) {
+      if (same(contacts.at<constraint>(j), entry)) {
+        contacts.remove_at(i);
+        release_engine_object(entry);
+        break;
+      }
+    }
+  }
+}
+
+namespace {
 
 }  // namespace
 

@@ -13,7 +13,10 @@
 
 namespace qleng {
 
+class body_base;
 class model_object;
+class shape_holder;
+class world_model;
 
 // One end of a body's interval on one axis, linked into the sorted list of
 // that axis.
@@ -69,8 +72,25 @@ class collision_state {
   // The next candidate partner of body i after j (-1 to start); false when none.
   bool next_candidate(int32_t i, int32_t& j) const { return candidates_.next_in_row(i, j); }
 
+  // At run start: workspace for 20 vertices, the lists and matrices sized for
+  // the model's bodies, the allowed pairs and the endpoints. A failure releases
+  // the whole state and passes on.
+  void prepare(world_model& model);
+  // The contacts of the bodies' current state, appended to the list.
+  void find_contacts(world_model& model, object_list& contacts);
+
+  void build_allowed_pairs(world_model& model);
+  void pair_pass(const object_list& bodies, object_list& contacts);
+  void shape_pair(shape_holder* s1, shape_holder* s2, object_list& contacts);
+  void polygon_pair(shape_holder* s1, shape_holder* s2, object_list& contacts);
+  void polygon_contacts(shape_holder* s1, shape_holder* s2, object_list& contacts);
+  void circle_polygon(shape_holder* circle, shape_holder* polygon, object_list& contacts);
+  void circle_circle(shape_holder* s1, shape_holder* s2, object_list& contacts);
+  static void drop_duplicates(int32_t first_new, object_list& contacts);
+
   sweep_reader reader;
   scratch_block workspace;
+  double small_tolerance = 0.0;
 
  private:
   double value_of(const sweep_endpoint* e, int32_t axis) const;

@@ -72,6 +72,7 @@ void world::read(const char* text, int32_t length) {
 void world::undo_run_state() {
   world_model& m = the_model();
   if (m.prepared) m.unprepare_run();
+  collisions.release();
   contacts.release();
   solver.release();
   storage.free();
@@ -89,6 +90,7 @@ void world::reset_run() {
           m.prepare_run();
           the_formula_system()->bind_model(m);
           contacts.build(m);
+          collisions.prepare(m);
           solver.statistics = &statistics;
           solver.ensure_capacity(m.body_count + 1);
           storage.size_for(m.body_count + 1);
@@ -304,8 +306,7 @@ bool world::resolve_impacts(object_list& entries, bool at_start) {
   return collided;
 }
 
-// Collision detection is not part of this engine yet: no contacts are found.
-void world::find_contacts(object_list&) {}
+void world::find_contacts(object_list& found) { collisions.find_contacts(the_model(), found); }
 
 void world::mark_new_contacts(object_list&, object_list&) {}
 

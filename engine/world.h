@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "collision_state.h"
 #include "contact_manager.h"
 #include "engine_object.h"
 #include "engine_vector.h"
@@ -90,6 +91,7 @@ public:
   engine_object* model = nullptr;
   history_cursor cursor;
   contact_manager contacts;
+  collision_state collisions;
   force_solver solver;
   state_storage storage;
   stepper* the_stepper = nullptr;

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "body_base.h"
+#include "engine_world_fixture.h"
+#include "history_buffer.h"
+
+namespace qleng {
+namespace {
+
+class CollisionRun : public engine_world {
+ protected:
+  void load(const char* name) { ASSERT_EQ(read(engine_fixture(name)), 0); }
+
+  // Runs frames one by one, handing each frame's pose of body id to observe.
+  template <class Observe>
+  void run_frames(int32_t frames, int32_t id, Observe&& observe) {
+    std::vector<uint8_t> history(history_header_bytes + static_cast<size_t>(frames + 2) * 64 * 8);
+    for (int32_t f = 0; f < frames; ++f) {
+      int32_t status[13];
+      const int32_t code = run_world(handle, nullptr, history.data(),
+                                     static_cast<int32_t>(history.size()), nullptr, nullptr, status);
+      ASSERT_EQ(code, 0) << "frame " << f;
+      set_current_model(&model());
+      observe(object<body_base>(id)->pose());
+    }
+  }
+};
+
+TEST_F(CollisionRun, BallReboundsToElasticitySquaredTimesTheDropHeight) {
+  load("ball_drop.txt");
+  const double h = 1.0, e = 0.8, g = 9.81;
+  const double fall = std::sqrt(2 * h / g);
+  // Past the first impact, up to just before the second one.
+  const auto first_bounce = static_cast<int32_t>((fall + 2 * e * fall) * 100) - 5;
+  double lowest = 1e9, highest_after = -1e9;
+  int32_t frame = 0;
+  run_frames(first_bounce, 1, [&](const vec3& p) {
+    const double bottom = p.y - 0.1;
+    lowest = std::min(lowest, bottom);
+    if (frame * 0.01 > fall + 0.05) highest_after = std::max(highest_after, bottom);
+    ++frame;
+  });
+  EXPECT_GT(lowest, -0.02);  // it does not fall through the plank
+  EXPECT_NEAR(highest_after, e * e * h, 0.05);
+}
+
+TEST_F(CollisionRun, HeadOnElasticImpactKeepsMomentumAndEnergy) {
+  load("disc_impact.txt");
+  run_frames(100, 1, [](const vec3&) {});
+  const vec3 v1 = object<body_base>(1)->velocity();
+  const vec3 v2 = object<body_base>(2)->velocity();
+  // m1 = 1 at 2 against m2 = 3 at rest: (m1 - m2) / (m1 + m2) * 2 and 2 m1 / (m1 + m2) * 2.
+  EXPECT_NEAR(v1.x, -1.0, 0.02);
+  EXPECT_NEAR(v2.x, 1.0, 0.02);
+  EXPECT_NEAR(v1.x + 3 * v2.x, 2.0, 1e-6);
+  EXPECT_NEAR(0.5 * v1.x * v1.x + 1.5 * v2.x * v2.x, 2.0, 0.02);
+}
+
+TEST_F(CollisionRun, BoxComesToRestOnAPlankWithoutDrift) {
+  load("box_rest.txt");
+  std::vector<vec3> poses;
+  run_frames(300, 1, [&](const vec3& p) { poses.push_back(p); });
+  for (size_t f = 100; f < poses.size(); ++f) {
+    EXPECT_NEAR(poses[f].y, 0.2, 0.01) << "frame " << f;
+    EXPECT_NEAR(poses[f].x, 0.0, 1e-3) << "frame " << f;
+    EXPECT_NEAR(poses[f].angle, 0.0, 1e-3) << "frame " << f;
+  }
+}
+
+}  // namespace
+}  // namespace qleng
