@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "GetResource.h"
+#include "GrafPort.h"
+#include "QDDraw.h"
 #include "TFourCC.h"
 #include "platform/profile.h"
 
@@ -29,6 +31,13 @@ HFONT CreateFontFor(const TextStyle& style) {
 }
 
 void DeleteFont(HFONT font) { DeleteObject(font); }
+
+FontInfo InfoOf(HDC hdc) {
+  TEXTMETRIC m{};
+  GetTextMetrics(hdc, &m);
+  return {static_cast<int16_t>(m.tmAscent), static_cast<int16_t>(m.tmDescent), static_cast<int16_t>(m.tmMaxCharWidth),
+          static_cast<int16_t>(m.tmExternalLeading)};
+}
 
 TextStyle PlainStyle(const std::string& name, int16_t size) {
   TextStyle style;
@@ -80,6 +89,51 @@ void InitFontCache() { TheFontCache().Clear(); }
 void FreeFontCache() { TheFontCache().Clear(); }
 HFONT GetStyleFont(const TextStyle* style) { return TheFontCache().GetStyleFont(style); }
 void ReleaseFont(HFONT font) { TheFontCache().ReleaseFont(font); }
+
+void SelectSystemFont() {
+  HDC dc = GetCurrentDC();
+  if (!dc) return;
+  ReleaseFont(reinterpret_cast<HFONT>(PortSelectObject(dc, GetStockObject(SYSTEM_FONT))));
+}
+
+void SetPortTextStyle(const TextStyle* style) {
+  SelectSystemFont();
+  GrafPtr port = GetPort();
+  HDC dc = GetCurrentDC();
+  if (!style || !port || !dc) return;
+  PortSelectObject(dc, reinterpret_cast<HGDIOBJ>(GetStyleFont(style)));
+  port->fTxFont = style->tsFont;
+  port->fTxFace = style->tsFace;
+  port->fTxSize = style->tsSize;
+}
+
+void GetPortTextStyle(TextStyle& style) {
+  GrafPtr port = GetPort();
+  if (!port) return;
+  style.tsFont = port->fTxFont;
+  style.tsFace = port->fTxFace;
+  style.tsSize = port->fTxSize;
+  GetForeColor(style.tsColor);
+}
+
+void GetStyleFontInfo(const TextStyle& style, FontInfo& info) {
+  HDC screen = GetDC(nullptr);
+  SetMapMode(screen, MM_TEXT);
+  HGDIOBJ previous = SelectObject(screen, reinterpret_cast<HGDIOBJ>(GetStyleFont(&style)));
+  info = InfoOf(screen);
+  ReleaseFont(reinterpret_cast<HFONT>(SelectObject(screen, previous)));
+  ReleaseDC(nullptr, screen);
+}
+
+void GetFontInfo(FontInfo& info) {
+  if (HDC dc = GetCurrentDC()) {
+    info = InfoOf(dc);
+    return;
+  }
+  HDC screen = GetDC(nullptr);
+  info = InfoOf(screen);
+  ReleaseDC(nullptr, screen);
+}
 
 std::string ToolkitDefaultFontName() {
   LOGFONT lf;

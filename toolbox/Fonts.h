@@ -19,6 +19,13 @@ void FreeFontCache();
 platform::HFONT GetStyleFont(const TextStyle* style);
 void ReleaseFont(platform::HFONT font);
 
+// Text styles in the current port.
+void SelectSystemFont();
+void SetPortTextStyle(const TextStyle* style);
+void GetPortTextStyle(TextStyle& style);
+void GetStyleFontInfo(const TextStyle& style, FontInfo& info);
+void GetFontInfo(FontInfo& info);
+
 // The program's default and large text styles.
 extern TextStyle gDefaultTextStyle;
 extern TextStyle gBigTextStyle;

@@ -2,6 +2,11 @@
 
 #include <cstring>
 
+#include "GrafPort.h"
+#include "platform/gdi.h"
+
+using namespace platform;
+
 namespace {
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
@@ -72,4 +77,54 @@ bool JustifiedLeft(int16_t justification, const ZN_CRect& box, int lineWidth, in
     case kJustifyLeft: left = box.left; return true;
     default: return false;
   }
+}
+
+int16_t TextWidthOf(HDC hdc, const char* text, int count) {
+  SIZE size;
+  if (!hdc || !text || count <= 0 || !GetTextExtentPoint32(hdc, text, count, &size)) return 0;
+  return static_cast<int16_t>(size.cx);
+}
+
+namespace {
+
+int16_t ScreenTextBox(HDC hdc, const char* text, int32_t length, const ZN_CRect& box, int16_t justification,
+                      bool draw) {
+  const int mapMode = SetMapMode(hdc, MM_TEXT);
+  const UINT align = SetTextAlign(hdc, 0);
+  RECT r{box.left, box.top, box.right, box.bottom};
+  UINT format = DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS;
+  format |= justification == kJustifyCentre ? DT_CENTER : justification == kJustifyRight ? DT_RIGHT : DT_LEFT;
+  if (!draw) format |= DT_CALCRECT;
+  const int n = static_cast<int>(strnlen(text, static_cast<size_t>(length < 0 ? 0 : length)));
+  const int height = DrawText(hdc, text, n, &r, format);
+  SetTextAlign(hdc, align);
+  SetMapMode(hdc, mapMode);
+  return static_cast<int16_t>(height);
+}
+
+int16_t LaidOutTextBox(HDC hdc, const char* text, int32_t length, const ZN_CRect& box, int16_t justification,
+                       bool draw) {
+  TEXTMETRIC metrics{};
+  GetTextMetrics(hdc, &metrics);
+  MoveToEx(hdc, box.left, box.top, nullptr);
+  const TextMeasure measure = [hdc](const char* t, int n) { return TextWidthOf(hdc, t, n); };
+  const TextBoxLayout layout = LayOutTextBox(text, length, box, metrics.tmHeight, measure);
+  if (draw) {
+    const UINT align = SetTextAlign(hdc, 0);
+    for (const TextBoxLine& line : layout.lines) {
+      int left = 0;
+      if (JustifiedLeft(justification, box, TextWidthOf(hdc, text + line.start, line.count), left))
+        TextOut(hdc, left, line.y, text + line.start, line.count);
+    }
+    SetTextAlign(hdc, align);
+  }
+  return layout.height;
+}
+
+}  // namespace
+
+int16_t TextBox(HDC hdc, const char* text, int32_t length, const ZN_CRect& box, int16_t justification, bool draw) {
+  if (!hdc || !text) return 0;
+  if (IsPrinting() || IsRecordingPicture()) return LaidOutTextBox(hdc, text, length, box, justification, draw);
+  return ScreenTextBox(hdc, text, length, box, justification, draw);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ZN_CRect.h"
+#include "platform/windef.h"
 
 // Justification: 1 left, 0 centred, -1 right.
 inline constexpr int16_t kJustifyLeft = 1, kJustifyCentre = 0, kJustifyRight = -1;
@@ -34,3 +35,10 @@ TextBoxLayout LayOutTextBox(const char* text, int length, const ZN_CRect& box, i
 // The left edge of a line of the given width for the justification, or
 // nothing for a justification that draws nothing.
 bool JustifiedLeft(int16_t justification, const ZN_CRect& box, int lineWidth, int& left);
+
+// Draws (or with draw false only measures) the text word-wrapped in the
+// rectangle and answers its height.
+int16_t TextBox(platform::HDC hdc, const char* text, int32_t length, const ZN_CRect& box, int16_t justification,
+                bool draw);
+// The width of the first characters of the text in the context's font.
+int16_t TextWidthOf(platform::HDC hdc, const char* text, int count);

@@ -6,10 +6,34 @@
 #include "GetResource.h"
 #include "TCollection.h"
 #include "ZNException.h"
+#include "GrafPort.h"
+#include "QDRect.h"
+#include "platform/application.h"
 #include "platform/keystate.h"
+#include "platform/window.h"
 
 namespace {
 constexpr int32_t kStringBlockSize = 256;
+}
+
+int32_t TickCount() { return platform::GetTickCount60(); }
+
+void HideWindow(GrafPort* port) {
+  if (port && port->WindowHandle()) platform::ShowWindow(port->WindowHandle(), platform::SW_HIDE);
+}
+
+void MacShowWindow(GrafPort* port) {
+  if (port && port->WindowHandle()) platform::ShowWindow(port->WindowHandle(), platform::SW_SHOW);
+}
+
+void InvalRect(const ZN_CRect& rect) {
+  const platform::RECT r = ToRECT(rect);
+  if (platform::HWND window = GetCurrentWindow()) platform::InvalidateRect(window, &r, platform::TRUE);
+}
+
+void ValidRect(const ZN_CRect& rect) {
+  const platform::RECT r = ToRECT(rect);
+  if (platform::HWND window = GetCurrentWindow()) platform::ValidateRect(window, &r);
 }
 
 bool Button() { return platform::GetAsyncKeyState(platform::VK_LBUTTON) & 0x8000; }

@@ -9,8 +9,18 @@
 
 class TElementArray;
 
+class GrafPort;
+
+// Sixtieths of a second: the platform's milliseconds times 0.06.
+int32_t TickCount();
 // True while the left mouse button is down.
 bool Button();
+void HideWindow(GrafPort* port);
+void MacShowWindow(GrafPort* port);
+// Add the rectangle to, or take it from, the update area of the current window.
+void InvalRect(const struct ZN_CRect& rect);
+void ValidRect(const struct ZN_CRect& rect);
+inline GrafPort* GetWindowPort(GrafPort* port) { return port; }
 
 void GetIndString(Str255& destination, int16_t list, int16_t index);
 // A new handle whose block is a 256-byte copy of the string.

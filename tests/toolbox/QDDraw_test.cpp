@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "Fonts.h"
 #include "GetResource.h"
+#include "KeyStates.h"
+#include "TextBox.h"
+#include "ToolboxSubstitutes.h"
+#include "platform/keystate.h"
 #include "GrafPort.h"
 #include "QDDraw.h"
 #include "QDRect.h"
@@ -143,6 +148,51 @@ TEST_F(DrawingTest, ColoursKeepTheirHighBytes) {
   RGBColor back;
   GetForeColor(back);
   EXPECT_EQ(back, (RGBColor{0x1200, 0x5600, 0x9A00}));
+}
+
+TEST_F(DrawingTest, TextBoxMeasuresWithoutDrawingAndStylesGoToThePort) {
+  TextStyle style;
+  style.tsFont = GetFontNumber(ToolkitDefaultFontName().c_str());
+  style.tsSize = 12;
+  style.tsFace = kBold;
+  SetPortTextStyle(&style);
+  EXPECT_EQ(port.fTxSize, 12);
+  EXPECT_EQ(port.fTxFace, kBold);
+  TextStyle back;
+  GetPortTextStyle(back);
+  EXPECT_TRUE(back.SameFont(style));
+  FontInfo info;
+  GetStyleFontInfo(style, info);
+  EXPECT_GT(info.ascent, 0);
+
+  const char text[] = "several words that wrap over lines";
+  const int16_t height = TextBox(dc, text, sizeof text - 1, R(0, 0, 40, 40), kJustifyLeft, false);
+  EXPECT_GT(height, 12);  // more than one line
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(At(x, y), kWhite) << x << "," << y;
+  TextBox(dc, text, sizeof text - 1, R(0, 0, 40, 40), kJustifyLeft, true);
+  int inked = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) inked += At(x, y) != kWhite;
+  EXPECT_GT(inked, 0);
+  SelectSystemFont();
+}
+
+TEST(ToolboxSubstitutes, TicksAndKeys) {
+  DWORD now = 5000;
+  SetMillisecondClock([&] { return now; });
+  const int32_t before = TickCount();
+  now += 1000;
+  EXPECT_EQ(TickCount() - before, 60);
+  SetMillisecondClock({});
+  NoteKeyState(VK_CONTROL, true);
+  EXPECT_TRUE(ControlKeyDown());
+  EXPECT_EQ(CommandKeyDown(), ControlKeyDown());
+  NoteKeyState(VK_DECIMAL, true);
+  EXPECT_TRUE(UserWantsToStop());
+  NoteKeyState(VK_CONTROL, false);
+  NoteKeyState(VK_DECIMAL, false);
+  EXPECT_EQ(CommandKeyDown(), ControlKeyDown());
 }
 
 TEST(GrafPort, CurrentPortFollowsSetPortAndDeletion) {
