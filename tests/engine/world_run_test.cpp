@@ -350,3 +350,22 @@ TEST(Physics, SpringMassOscillatesWithItsPeriod) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Physics, RopeIsSlackUntilTautThenHolds) {
+  const run_result r = run_fixture("rope_drop.txt", 100);
+  for (size_t n = 0; n < r.frames.size(); ++n) {
+    const double t = r.frame_step * static_cast<double>(n);
+    const double y = r.frames[n][1];
+    if (t <= 0.5) {
+      EXPECT_NEAR(y, 0.5 - 9.81 * t * t / 2, 1e-9) << n;  // slack: free fall
+    } else if (t >= 0.6) {
+      EXPECT_LE(std::fabs(y), 1.0 + 1e-6) << n;  // never longer than the rope
+      EXPECT_GT(std::fabs(y), 0.9) << n;
+      EXPECT_LT(std::fabs(r.frames[n][4]), 0.05) << n;
+    }
+  }
+}
+
+}  // namespace
