@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/gdi.h"
+
 namespace {
 
 bool LeftOut(PaletteColour c) {
@@ -42,4 +44,16 @@ ProgramPaletteEntries Build() {
 const ProgramPaletteEntries& ProgramPaletteColours() {
   static const ProgramPaletteEntries entries = Build();
   return entries;
+}
+
+void SelectProgramPalette(platform::HDC hdc) {
+  static const platform::HPALETTE palette = [] {
+    std::vector<platform::PALETTEENTRY> entries;
+    for (PaletteColour c : ProgramPaletteColours()) entries.push_back({c.red, c.green, c.blue, platform::PC_NOCOLLAPSE});
+    const platform::LOGPALETTE description{kPaletteVersion, static_cast<platform::WORD>(entries.size()), entries.data()};
+    return platform::CreatePalette(&description);
+  }();
+  if (!hdc || !palette) return;
+  platform::SelectPalette(hdc, palette, platform::FALSE);
+  platform::RealizePalette(hdc);
 }

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/windef.h"
+
 inline constexpr int kProgramPaletteSize = 236;
 inline constexpr uint16_t kPaletteVersion = 0x300;
 
@@ -16,3 +18,5 @@ struct PaletteColour {
 using ProgramPaletteEntries = std::array<PaletteColour, kProgramPaletteSize>;
 
 const ProgramPaletteEntries& ProgramPaletteColours();
+// Makes the palette on first use, selects it in the foreground and realises it.
+void SelectProgramPalette(platform::HDC hdc);

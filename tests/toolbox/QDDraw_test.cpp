@@ -3,6 +3,7 @@
 #include "Fonts.h"
 #include "GetResource.h"
 #include "KeyStates.h"
+#include "ProgramPalette.h"
 #include "TextBox.h"
 #include "ToolboxSubstitutes.h"
 #include "platform/keystate.h"
@@ -148,6 +149,12 @@ TEST_F(DrawingTest, ColoursKeepTheirHighBytes) {
   RGBColor back;
   GetForeColor(back);
   EXPECT_EQ(back, (RGBColor{0x1200, 0x5600, 0x9A00}));
+  const HGDIOBJ before = GetCurrentObject(dc, OBJ_PAL);
+  SelectProgramPalette(dc);
+  const HGDIOBJ program = GetCurrentObject(dc, OBJ_PAL);
+  EXPECT_NE(program, before);
+  SelectProgramPalette(dc);  // made once
+  EXPECT_EQ(GetCurrentObject(dc, OBJ_PAL), program);
 }
 
 TEST_F(DrawingTest, TextBoxMeasuresWithoutDrawingAndStylesGoToThePort) {
