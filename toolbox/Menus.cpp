@@ -1,11 +1,13 @@
 #include "Menus.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "GetResource.h"
+#include "platform/gdi.h"
 #include "platform/resource.h"
 
 using namespace platform;
@@ -21,6 +23,32 @@ struct CommandStatus {
 };
 constexpr size_t kMaxCommandStatus = 99;
 std::vector<CommandStatus> gCommandStatus;
+
+// A bitmap of the check-mark size per mark character, made on first use.
+std::array<HBITMAP, 256> gMarkBitmaps{};
+
+HBITMAP MarkBitmap(unsigned char character) {
+  HBITMAP& cached = gMarkBitmaps[character];
+  if (cached) return cached;
+  const LONG size = GetMenuCheckMarkDimensions();
+  const int width = LOWORD(static_cast<uintptr_t>(size)), height = HIWORD(static_cast<uintptr_t>(size));
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  cached = CreateCompatibleBitmap(screen, width, height);
+  ReleaseDC(nullptr, screen);
+  HBITMAP old = SelectObject(dc, cached);
+  PatBlt(dc, 0, 0, width, height, WHITENESS);
+  HGDIOBJ oldFont = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  const char text[1] = {static_cast<char>(character)};
+  SIZE extent;
+  GetTextExtentPoint32(dc, text, 1, &extent);
+  SetBkMode(dc, TRANSPARENT);
+  TextOut(dc, (width - extent.cx) / 2, (height - extent.cy) / 2, text, 1);
+  SelectObject(dc, oldFont);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return cached;
+}
 
 bool gMenusSetUp = false;
 bool gMenuBarRedraw = false;
@@ -254,6 +282,11 @@ void SetItemMark(int16_t command, int16_t character) {
   HMENU bar = GetMenuBar();
   const UINT item = ItemOfCommand(bar, command);
   if (!item) return;
+  if (character != kCheckMark && character != kNoMark) {
+    HBITMAP mark = MarkBitmap(static_cast<unsigned char>(character));
+    SetMenuItemBitmaps(bar, item, MF_BYCOMMAND, mark, mark);
+    return;
+  }
   SetMenuItemBitmaps(bar, item, MF_BYCOMMAND, nullptr, nullptr);
   CheckMenuItem(bar, item, MF_BYCOMMAND | (character == kNoMark ? MF_UNCHECKED : MF_CHECKED));
 }
@@ -371,4 +404,9 @@ void SetMenuItemsChanged() { gMenuItemsChanged = true; }
 bool MenuItemsChanged() { return gMenuItemsChanged; }
 void ClearMenuItemsChanged() { gMenuItemsChanged = false; }
 
-void InitMarkBitmaps() {}
+void InitMarkBitmaps() {
+  for (HBITMAP& b : gMarkBitmaps) {
+    if (b) DeleteObject(b);
+    b = nullptr;
+  }
+}

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Menus.h"
+#include "platform/application.h"
 
 using namespace platform;
 
@@ -103,6 +104,18 @@ TEST_F(MenusTest, VariantsAnswerForTheirCommand) {
   GetMenuString(frame.bar, 200 | 0x4000, text, sizeof text, MF_BYCOMMAND);
   EXPECT_STREQ(text, "Undo everything");
   EXPECT_FALSE(Greyed(200 | 0x4000));  // renaming keeps the state
+}
+
+TEST_F(MenusTest, OtherMarkCharactersShowAsBitmapsInBothStates) {
+  InitApplication(0, nullptr);
+  const MenuItem& undo = GetSubMenu(frame.bar, 1)->items[0];
+  SetItemMark(200, '-');
+  ASSERT_NE(undo.checkedMark, nullptr);
+  EXPECT_EQ(undo.checkedMark, undo.uncheckedMark);
+  SetItemMark(200, kCheckMark);  // the standard mark again
+  EXPECT_EQ(undo.checkedMark, nullptr);
+  EXPECT_EQ(GetItemMark(200), kCheckMark);
+  InitMarkBitmaps();
 }
 
 TEST_F(MenusTest, StatusTableHoldsNinetyNineCommands) {
