@@ -454,6 +454,27 @@ int16_t StringWidth(const Str255& text) {
   return static_cast<int16_t>(size.cx);
 }
 
+void BlitBitmap(HBITMAP bitmap, HDC hdc, const ZN_CRect& destination, bool stretch, DWORD rop,
+                const ZN_CRect& source) {
+  if (!bitmap || !hdc) return;
+  static HDC shared = [] {
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    return dc;
+  }();
+  HBITMAP old = SelectObject(shared, bitmap);
+  const COLORREF back = SetBkColor(hdc, RGB(255, 255, 255));
+  const int w = destination.right - destination.left, h = destination.bottom - destination.top;
+  if (stretch || IsRecordingPicture())
+    StretchBlt(hdc, destination.left, destination.top, w, h, shared, source.left, source.top,
+               source.right - source.left, source.bottom - source.top, rop);
+  else
+    BitBlt(hdc, destination.left, destination.top, w, h, shared, source.left, source.top, rop);
+  SetBkColor(hdc, back);
+  SelectObject(shared, old);
+}
+
 void LoadDrawingIcons() {
   FreeDrawingIcons();
   for (size_t i = 0; i < gIcons.size(); ++i) gIcons[i] = LoadIcon(GetResourceLibrary2(), kDrawingIconNames[i]);

@@ -75,6 +75,12 @@ void DrawStringOpaque(const Str255& text);
 void DrawStringDimmed(const Str255& text, bool dimmed);
 int16_t StringWidth(const Str255& text);
 
+// Copies part of a bitmap into a context with the raster operation, through a
+// shared memory context whose background is white during the copy; stretches
+// when the size is not kept or while a picture is recorded.
+void BlitBitmap(platform::HBITMAP bitmap, platform::HDC hdc, const ZN_CRect& destination, bool stretch,
+                platform::DWORD rop, const ZN_CRect& source);
+
 void LoadDrawingIcons();
 void FreeDrawingIcons();
 platform::HICON GetIconByName(const char* name);

@@ -185,6 +185,19 @@ TEST_F(DrawingTest, TextBoxMeasuresWithoutDrawingAndStylesGoToThePort) {
   SelectSystemFont();
 }
 
+TEST_F(DrawingTest, BlitBitmapCopiesOrStretches) {
+  const uint32_t pixels[4] = {0x000000, 0xFFFFFF, 0xFFFFFF, 0x000000};  // a 2 x 2 checkerboard
+  HBITMAP source = CreateBitmap(2, 2, 1, 32, pixels);
+  BlitBitmap(source, dc, R(0, 0, 2, 2), false, SRCCOPY, R(0, 0, 2, 2));
+  EXPECT_EQ(At(0, 0), kBlack);
+  EXPECT_EQ(At(1, 0), kWhite);
+  BlitBitmap(source, dc, R(10, 10, 14, 14), true, SRCCOPY, R(0, 0, 2, 2));
+  EXPECT_EQ(At(11, 11), kBlack);  // each source pixel covers 2 x 2
+  EXPECT_EQ(At(12, 11), kWhite);
+  EXPECT_EQ(At(13, 13), kBlack);
+  DeleteObject(source);
+}
+
 TEST(ToolboxSubstitutes, TicksAndKeys) {
   DWORD now = 5000;
   SetMillisecondClock([&] { return now; });
