@@ -9,6 +9,8 @@
 #include "engine_warning.h"
 #include "force_group.h"
 #include "formula_value.h"
+#include "world_query_answers.h"
+#include "world_slots.h"
 
 namespace qleng {
 
@@ -417,8 +419,10 @@ int32_t world_model::constraint_point(int32_t h, int32_t which) {
   return a ? a->constraint_point(h, which) : 0;
 }
 
+// The run's queries are answered by the world whose model this is.
 void world_model::world_query(world_query_id query, const world_query_args& args, double out[3]) {
-  if (formula_world* a = answers()) a->world_query(query, args, out);
+  world* w = engine.current_world;
+  if (w && w->model == this) answer_world_query(*w, query, args, out);
   else zero(out);
 }
 

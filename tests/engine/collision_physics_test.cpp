@@ -6,6 +6,7 @@
 #include "body_base.h"
 #include "engine_world_fixture.h"
 #include "history_buffer.h"
+#include "var_list.h"
 
 namespace qleng {
 namespace {
@@ -17,7 +18,7 @@ class CollisionRun : public engine_world {
   // Runs frames one by one, handing each frame's pose of body id to observe.
   template <class Observe>
   void run_frames(int32_t frames, int32_t id, Observe&& observe) {
-    std::vector<uint8_t> history(history_header_bytes + static_cast<size_t>(frames + 2) * 64 * 8);
+    history.assign(history_header_bytes + static_cast<size_t>(frames + 2) * 64 * 8, 0);
     for (int32_t f = 0; f < frames; ++f) {
       int32_t status[13];
       const int32_t code = run_world(handle, nullptr, history.data(),
@@ -27,6 +28,8 @@ class CollisionRun : public engine_world {
       observe(object<body_base>(id)->pose());
     }
   }
+
+  std::vector<uint8_t> history;  // kept: the world reads it after the run
 };
 
 TEST_F(CollisionRun, BallReboundsToElasticitySquaredTimesTheDropHeight) {
@@ -68,6 +71,17 @@ TEST_F(CollisionRun, BoxComesToRestOnAPlankWithoutDrift) {
     EXPECT_NEAR(poses[f].x, 0.0, 1e-3) << "frame " << f;
     EXPECT_NEAR(poses[f].angle, 0.0, 1e-3) << "frame " << f;
   }
+  // The box's variables read the world: at rest it has no kinetic energy and
+  // the plank pushes it up.
+  engine.current_world = world_of_handle(handle);
+  var_list& vars = *static_cast<var_list*>(object<body_base>(1)->variable_list());
+  EXPECT_NEAR(vars.value_at(0), 0.0, 1e-4);
+  EXPECT_GT(vars.value_at(1), 0.0);
+  EXPECT_GE(vars.value_at(2), 1.0);
+  EXPECT_EQ(vars.value_at(3), 0.0);  // no ninth contact
+  EXPECT_EQ(vars.value_at(4), 300.0);
+  EXPECT_NEAR(vars.value_at(5), 0.2, 0.01);  // the free box alone
+  engine.current_world = nullptr;
 }
 
 }  // namespace
