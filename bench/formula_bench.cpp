@@ -1,5 +1,5 @@
-// Evaluations per second of typical formulas: compiled by the engine and run
-// at derivative order 0, against the same expressions as native C++ and
+// Evaluations per second of typical formulas: compiled and decoded by the
+// engine (as a formula value keeps them) and run at derivative order 0, against the same expressions as native C++ and
 // through muparser. Prints the ratios at the end.
 #include <benchmark/benchmark.h>
 
@@ -98,14 +98,16 @@ void step_time(double& t) { t = t > 10.0 ? 0.0 : t + 0.001; }
 
 void engine_eval(benchmark::State& state, const formula* f) {
   std::vector<std::byte> program = compile_engine(f->engine_text);
+  std::vector<program_step> steps(max_program_steps);
+  const int32_t count =
+      decode_program(static_cast<int32_t>(program.size()), program.data(), steps.data());
   set_current_formula_world(&world);
   allocations = 0;
   counting = true;
   for (auto _ : state) {
     step_time(world.t);
     double r[3];
-    run_program(static_cast<int32_t>(program.size()), program.data(), &engine_callbacks(), 0, 0,
-                r);
+    run_steps(count, steps.data(), &engine_callbacks(), 0, 0, r);
     benchmark::DoNotOptimize(r[0]);
   }
   counting = false;

@@ -190,6 +190,7 @@ constexpr function_record input_function{"input", input_overloads};
 }  // namespace
 
 void register_object_types(symbol_table& symbols) {
+  declare_fast_routine(output_accessor, {fast_output});
   for (const type_descriptor& t : object_types) symbols.add(category_type, &t);
 }
 

@@ -318,6 +318,10 @@ void register_constants(symbol_table& symbols) {
 }
 
 void register_functions(symbol_table& symbols) {
+  // The order-0 effects that the interpreter performs in place.
+  declare_fast_routine(if_routine, {fast_if});
+  declare_fast_routine(unary<sqr_rule>, {fast_square});
+  declare_fast_routine(pi_routine, {fast_push_number, 0, 0, formula_pi});
   for (const function_record& f : functions) symbols.add(category_function, &f);
   symbols.add(category_delimiter, &magnitude);
 }

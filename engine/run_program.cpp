@@ -3,6 +3,7 @@
 #include "engine_codes.h"
 #include "engine_error.h"
 #include "engine_vector.h"
+#include "formula_world.h"
 
 namespace qleng {
 
@@ -45,39 +46,8 @@ int32_t operand_bytes(int32_t opcode) {
   }
 }
 
-void walk(const std::byte* p, const std::byte* end, int32_t order) {
-  formula_stacks& s = evaluation_stacks;
-  while (p < end) {
-    if (end - p < 4) stack_underflow();
-    int32_t opcode = read_int32(p);
-    int32_t size = operand_bytes(opcode);
-    if (size < 0 || end - p - 4 < size) stack_underflow();
-    p += 4;
-    if (opcode == op_call) {
-      formula_routine r = routine_at(read_int32(p));
-      if (!r) stack_underflow();
-      r(s, order);
-    } else if (opcode == op_number) {
-      double v;
-      std::memcpy(&v, p, 8);
-      push_double(s, v);
-      for (int k = 0; k < order; ++k) push_rate(s, k, 0.0);
-    } else {
-      push_handle(s, read_int32(p));
-    }
-    p += size;
-  }
-}
-
-double load(const std::byte* p) {
-  double v;
-  std::memcpy(&v, p, 8);
-  return v;
-}
-
-void store(std::byte* p, double v) { std::memcpy(p, &v, 8); }
-
-double compare(fast_kind kind, double a, double b) {
+// Inlined, so that a call with a constant kind is just its operation.
+[[gnu::always_inline]] inline double compare(fast_kind kind, double a, double b) {
   switch (kind) {
     case fast_greater: return a > b ? 1.0 : 0.0;
     case fast_less: return a < b ? 1.0 : 0.0;
@@ -88,66 +58,158 @@ double compare(fast_kind kind, double a, double b) {
   }
 }
 
-// The walk at order 0: the value stack's top stays local, and plain
-// arithmetic happens in place; other routines are called with the top stored.
-void walk_values(const std::byte* p, const std::byte* end) {
+// The order-0 effect of a binary operator kind.
+[[gnu::always_inline]] inline double binary(fast_kind kind, double a, double b) {
+  switch (kind) {
+    case fast_add: return a + b;
+    case fast_subtract: return a - b;
+    case fast_multiply: return a * b;
+    case fast_divide: return b == 0.0 ? quiet_nan : a / b;
+    default: return compare(kind, a, b);
+  }
+}
+
+bool is_binary(fast_kind kind) {
+  return kind >= fast_add && kind <= fast_not_equal && kind != fast_negate;
+}
+
+// Replaces an operator on numbers by its result, which has derivatives 0 as
+// the numbers have, and the handle -1 with the output accessor by a read of
+// the time; answers the steps now used.
+int32_t fold(program_step* steps, int32_t count) {
+  program_step& last = steps[count - 1];
+  program_step* before = count >= 2 ? &steps[count - 2] : nullptr;
+  if (last.kind == fast_output) {
+    if (!before || before->kind != fast_push_handle || before->handle != -1) {
+      last.kind = fast_none;
+      return count;
+    }
+    before->kind = fast_time;
+    return count - 1;
+  }
+  if (before && before->kind == fast_push_number &&
+      (last.kind == fast_negate || last.kind == fast_square)) {
+    before->number = last.kind == fast_negate ? -before->number : before->number * before->number;
+    return count - 1;
+  }
+  if (is_binary(last.kind) && count >= 3 && steps[count - 2].kind == fast_push_number &&
+      steps[count - 3].kind == fast_push_number) {
+    steps[count - 3].number = binary(last.kind, steps[count - 3].number, steps[count - 2].number);
+    return count - 2;
+  }
+  return count;
+}
+
+// Decodes the instruction at p (with end - p >= 8 bytes before the end)
+// into step; answers its size, or -1.
+int32_t decode(const std::byte* p, const std::byte* end, program_step& step) {
+  const int32_t opcode = read_int32(p);
+  const int32_t size = operand_bytes(opcode);
+  if (size < 0 || end - p - 4 < size) return -1;
+  if (opcode == op_number) {
+    step.kind = fast_push_number;
+    std::memcpy(&step.number, p + 4, 8);
+  } else if (opcode == op_handle) {
+    step.kind = fast_push_handle;
+    step.handle = read_int32(p + 4);
+  } else {
+    const int32_t index = read_int32(p + 4);
+    if (!routine_at(index)) return -1;
+    const fast_routine f = fast_effects[index];
+    step.kind = f.kind;
+    step.components = f.components;
+    step.keep = f.keep;
+    if (f.kind == fast_push_number)
+      step.number = f.number;
+    else
+      step.routine = routines[index];
+  }
+  return 4 + size;
+}
+
+double load(const std::byte* p) {
+  double v;
+  std::memcpy(&v, p, 8);
+  return v;
+}
+
+void store(std::byte* p, double v) { std::memcpy(p, &v, 8); }
+
+// Runs steps with the value stack's top kept local. At order 0 plain
+// arithmetic happens in place; other routines, and every routine at orders 1
+// and 2, are called with the top stored.
+void walk(const program_step* p, const program_step* end, int32_t order) {
   formula_stacks& s = evaluation_stacks;
   std::byte* top = s.top.value;
   const std::byte* const floor = s.floor.value;
   const std::byte* const limit = s.end.value;
-  while (p < end) {
-    if (end - p < 8) stack_underflow();
-    const int32_t opcode = read_int32(p);
-    if (opcode == op_number) {
-      if (end - p < 12) stack_underflow();
-      if (limit - top < 8) stack_overflow();
-      std::memcpy(top, p + 4, 8);
-      top += 8;
-      p += 12;
-      continue;
-    }
-    if (opcode == op_handle) {
-      if (limit - top < 4) stack_overflow();
-      std::memcpy(top, p + 4, 4);
-      top += 4;
-      p += 8;
-      continue;
-    }
-    if (opcode != op_call) stack_underflow();
-    const int32_t index = read_int32(p + 4);
-    p += 8;
-    if (index < 0 || index >= routines_used) stack_underflow();
-    const fast_routine f = fast_effects[index];
-    if (f.kind == fast_none) {
+  // Replaces the two doubles on top by the operator's result.
+  auto combine = [&](fast_kind op) __attribute__((always_inline)) {
+    if (top - floor < 16) stack_underflow();
+    top -= 8;
+    store(top - 8, binary(op, load(top - 8), load(top)));
+  };
+  for (; p < end; ++p) {
+    const fast_kind kind = p->kind;
+    if (kind == fast_none || (order != 0 && kind < fast_push_number)) {
       s.top.value = top;
-      routines[index](s, 0);
+      p->routine(s, order);
       top = s.top.value;
       continue;
     }
-    if (f.kind == fast_negate) {
-      if (top - floor < 8) stack_underflow();
-      store(top - 8, -load(top - 8));
-      continue;
+    switch (kind) {
+      case fast_push_number:
+        if (limit - top < 8) stack_overflow();
+        std::memcpy(top, &p->number, 8);
+        top += 8;
+        for (int k = 0; k < order; ++k) push_rate(s, k, 0.0);
+        break;
+      case fast_push_handle:
+        if (limit - top < 4) stack_overflow();
+        std::memcpy(top, &p->handle, 4);
+        top += 4;
+        break;
+      case fast_time: {
+        if (limit - top < 8) stack_overflow();
+        formula_world* w = current_formula_world();
+        store(top, w ? w->time() : 0.0);
+        top += 8;
+        if (order >= 1) push_rate(s, 0, w ? 1.0 : 0.0);
+        if (order == 2) push_rate(s, 1, 0.0);
+        break;
+      }
+      case fast_negate:
+      case fast_square: {
+        if (top - floor < 8) stack_underflow();
+        const double a = load(top - 8);
+        store(top - 8, kind == fast_negate ? -a : a * a);
+        break;
+      }
+      case fast_component: {
+        if (top - floor < 8 * p->components) stack_underflow();
+        std::byte* first = top - 8 * p->components;
+        store(first, load(first + 8 * p->keep));
+        top = first + 8;
+        break;
+      }
+      case fast_if:
+        if (top - floor < 24) stack_underflow();
+        top -= 16;
+        if (load(top - 8) != 0.0) store(top - 8, load(top));
+        else store(top - 8, load(top + 8));
+        break;
+      case fast_add: combine(fast_add); break;
+      case fast_subtract: combine(fast_subtract); break;
+      case fast_multiply: combine(fast_multiply); break;
+      case fast_divide: combine(fast_divide); break;
+      case fast_greater: combine(fast_greater); break;
+      case fast_less: combine(fast_less); break;
+      case fast_greater_equal: combine(fast_greater_equal); break;
+      case fast_less_equal: combine(fast_less_equal); break;
+      case fast_equal: combine(fast_equal); break;
+      case fast_not_equal: combine(fast_not_equal); break;
+      default: stack_underflow();
     }
-    if (f.kind == fast_component) {
-      if (top - floor < 8 * f.components) stack_underflow();
-      std::byte* first = top - 8 * f.components;
-      store(first, load(first + 8 * f.keep));
-      top = first + 8;
-      continue;
-    }
-    if (top - floor < 16) stack_underflow();
-    const double a = load(top - 16), b = load(top - 8);
-    double r;
-    switch (f.kind) {
-      case fast_add: r = a + b; break;
-      case fast_subtract: r = a - b; break;
-      case fast_multiply: r = a * b; break;
-      case fast_divide: r = b == 0.0 ? quiet_nan : a / b; break;
-      default: r = compare(f.kind, a, b); break;
-    }
-    top -= 8;
-    store(top - 8, r);
   }
   s.top.value = top;
 }
@@ -179,19 +241,21 @@ formula_routine routine_at(int32_t index) {
   return index >= 0 && index < routines_used ? routines[index] : nullptr;
 }
 
-bool program_is_valid(int32_t bytes, const void* program) {
-  if (!program || bytes < 0 || bytes > code_buffer_bytes) return false;
+int32_t decode_program(int32_t bytes, const void* program, program_step* steps) {
+  if (!program || bytes < 0 || bytes > code_buffer_bytes) return -1;
   const std::byte* p = static_cast<const std::byte*>(program);
   const std::byte* end = p + bytes;
+  int32_t count = 0;
   while (p < end) {
-    if (end - p < 4) return false;
-    int32_t opcode = read_int32(p);
-    int32_t size = operand_bytes(opcode);
-    if (size < 0 || end - p - 4 < size) return false;
-    if (opcode == op_call && !routine_at(read_int32(p + 4))) return false;
-    p += 4 + size;
+    program_step step{};
+    const int32_t size = end - p < 8 ? -1 : decode(p, end, step);
+    if (size < 0) return -1;
+    p += size;
+    if (!steps) continue;
+    steps[count++] = step;
+    count = fold(steps, count);
   }
-  return true;
+  return count;
 }
 
 void set_evaluation_blocks(std::byte* values, std::byte* first, std::byte* second) {
@@ -214,6 +278,12 @@ void stack_underflow() { raise_error(code_formula_syntax); __builtin_unreachable
 void run_program(int32_t bytes, const void* program, const qleng_formula_callbacks* callbacks,
                  intptr_t context, int32_t order, double result[3]) {
   if (!program) return;
+  program_step steps[max_program_steps];
+  run_steps(decode_program(bytes, program, steps), steps, callbacks, context, order, result);
+}
+
+void run_steps(int32_t count, const program_step* steps, const qleng_formula_callbacks* callbacks,
+               intptr_t context, int32_t order, double result[3]) {
   // A nested evaluation (a property that evaluates a formula) gives the
   // running program its own table and context back.
   const qleng_formula_callbacks* outer_callbacks = evaluation_callbacks;
@@ -231,14 +301,10 @@ void run_program(int32_t bytes, const void* program, const qleng_formula_callbac
   const stack_tops saved_floor = s.floor;
   s.floor = s.top;
   ++evaluation_depth;
-  const auto* code = static_cast<const std::byte*>(program);
   guarded(
       [&] {
-        const std::byte* end = code + (bytes > 0 ? bytes : 0);
-        if (order == 0)
-          walk_values(code, end);
-        else
-          walk(code, end, order);
+        if (count < 0) stack_underflow();
+        walk(steps, steps + count, order);
         dual value = pop_dual(s, order);
         result[0] = value.v;
         if (order >= 1) result[1] = value.d1;

@@ -6,6 +6,10 @@
 // numbers, keyword identifiers). Programs hold no code addresses, so a copy
 // stays valid inside the process that compiled it.
 //
+// A program is validated and decoded once into steps (decode_program); the
+// interpreter runs the steps without decoding or table look-ups. A caller that
+// evaluates a program repeatedly keeps its steps (see formula_value).
+//
 // Routines work on three stacks: values (doubles and 32-bit handles mixed),
 // first derivatives and second derivatives (numeric components only). Every
 // push and pop is checked against the stack's bounds; a fault raises, and the
@@ -59,20 +63,51 @@ enum fast_kind : uint8_t {
   fast_equal,
   fast_not_equal,
   fast_component,  // component `keep` of a vector of `components` doubles
+  fast_square,
+  fast_if,         // the second operand if the first is not 0, else the third
+  fast_push_number,  // pushes `number` (with derivatives 0) at every order
+  fast_output,     // the "output" accessor; after the handle -1 it reads the time
+  // Kinds of decoded steps only.
+  fast_push_handle,
+  fast_time,  // the time, with first derivative 1
 };
 
 struct fast_routine {
   fast_kind kind = fast_none;
   uint8_t components = 0;
   uint8_t keep = 0;
+  double number = 0.0;
 };
 
 // Declares the order-0 effect of a routine (registering it in the table).
 void declare_fast_routine(formula_routine routine, fast_routine effect);
 
-// True when every instruction has a known opcode, a whole operand and, for a
-// call, a routine of the table, and the program is at most 4096 bytes.
-bool program_is_valid(int32_t bytes, const void* program);
+// One decoded instruction. A call's kind is its routine's order-0 effect
+// (fast_none: none known); the routine serves orders 1 and 2.
+struct program_step {
+  fast_kind kind;
+  uint8_t components;
+  uint8_t keep;
+  int32_t handle;
+  union {
+    double number;
+    formula_routine routine;
+  };
+};
+
+// Every instruction takes at least 8 bytes.
+inline constexpr int32_t max_program_steps = code_buffer_bytes / 8;
+
+// Decodes a program into steps (room for max_program_steps; null: only
+// validate), folding operators whose operands are numbers. Answers the number
+// of steps, or -1 unless every instruction has a known opcode, a whole operand
+// and, for a call, a routine of the table, and the program is at most 4096
+// bytes.
+int32_t decode_program(int32_t bytes, const void* program, program_step* steps);
+
+inline bool program_is_valid(int32_t bytes, const void* program) {
+  return decode_program(bytes, program, nullptr) >= 0;
+}
 
 struct stack_tops {
   std::byte* value;
@@ -95,9 +130,15 @@ extern intptr_t evaluation_context;
 void set_evaluation_blocks(std::byte* values, std::byte* first, std::byte* second);
 
 // Runs a program; result receives value, first and second derivative up to the
-// order. A null program leaves result untouched; a failure makes it zeros.
+// order. A null program leaves result untouched; a failure (an invalid program
+// among them) makes it zeros.
 void run_program(int32_t bytes, const void* program, const qleng_formula_callbacks* callbacks,
                  intptr_t context, int32_t order, double result[3]);
+
+// Runs decoded steps the same way; a negative count (a program that did not
+// decode) fails.
+void run_steps(int32_t count, const program_step* steps, const qleng_formula_callbacks* callbacks,
+               intptr_t context, int32_t order, double result[3]);
 
 [[noreturn]] void stack_overflow();
 [[noreturn]] void stack_underflow();

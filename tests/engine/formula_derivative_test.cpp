@@ -57,5 +57,32 @@ INSTANTIATE_TEST_SUITE_P(
                       "floor(t) + ceil(t) + sign(t) + (t > 1) + not(t) + and(t, 1)",
                       "exp(sin(t))*ln(t+1)", "input[t] + t"));
 
+// Constant parts of a formula, and the time, carry exact values and rates at
+// every order: a constant has rates 0, the time the rate 1.
+TEST_F(formula_test, constant_parts_and_the_time_have_exact_rates) {
+  test_world world;
+  set_current_formula_world(&world);
+  world.t = 2.0;
+  struct known {
+    const char* text;
+    std::array<double, 3> result;
+  };
+  const double pi = 3.14159265358979323846;
+  const known table[] = {
+      {"2*pi()*0.75*t", {3.0 * pi, 1.5 * pi, 0.0}},
+      {"sqr(-3)*t - 1/4", {17.75, 9.0, 0.0}},
+      {"(2 > 1)*t + (2 == 1)", {2.0, 1.0, 0.0}},
+      {"t*t", {4.0, 4.0, 2.0}},
+      {"if(t > 1, t, 5)", {2.0, 1.0, 0.0}},
+  };
+  for (const known& k : table)
+    for (int32_t order = 0; order <= 2; ++order) {
+      std::array<double, 3> r = run(k.text, order);
+      for (int32_t i = 0; i <= order; ++i) EXPECT_DOUBLE_EQ(r[i], k.result[i]) << k.text << order;
+    }
+  set_current_formula_world(nullptr);
+  EXPECT_EQ(run("t + 1", 2), (std::array<double, 3>{1.0, 0.0, 0.0}));
+}
+
 }  // namespace
 }  // namespace qleng::testing

@@ -1,3 +1,6 @@
+#include <cstring>
+#include <vector>
+
 #include "engine_error.h"
 #include "formula_fixture.h"
 
@@ -91,6 +94,30 @@ TEST_F(formula_value_test, set_value_offsets_a_formula_from_now_on) {
   EXPECT_EQ(v.value(), 1.0);
   world.t = 4.0;
   EXPECT_EQ(v.value(), 2.0);
+}
+
+// A program copied from elsewhere runs only when it is whole: an unknown
+// opcode, or a call of a routine the table does not hold, yields zeros.
+TEST_F(formula_value_test, a_copied_program_that_is_not_valid_yields_zeros) {
+  v.set_text("t + 1");
+  ASSERT_EQ(compile_value(v), 0);
+  const std::vector<std::byte> good(static_cast<const std::byte*>(v.program()),
+                                    static_cast<const std::byte*>(v.program()) + v.program_length());
+  world.t = 2.0;
+  EXPECT_EQ(v.value(), 3.0);
+  const int32_t bad_opcode = 7, bad_routine = 1 << 20;
+  for (int32_t at : {0, 4}) {
+    std::vector<std::byte> bad = good;
+    std::memcpy(bad.data() + at, at == 0 ? &bad_opcode : &bad_routine, 4);
+    formula_value copy;
+    copy.set_text("t + 1");
+    copy.copy_program(bad.data(), static_cast<int32_t>(bad.size()));
+    double value = -1.0, rate = -1.0, accel = -1.0;
+    copy.value_rate_accel(&value, &rate, &accel);
+    EXPECT_EQ(value, 0.0) << at;
+    EXPECT_EQ(rate, 0.0) << at;
+    EXPECT_EQ(accel, 0.0) << at;
+  }
 }
 
 // A body whose mass formula reads the formula that reads the mass back.
