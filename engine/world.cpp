@@ -4,6 +4,7 @@
 
 #include "body_base.h"
 #include "constraint.h"
+#include "drive.h"
 #include "engine_error.h"
 #include "engine_memory.h"
 #include "engine_progress.h"
@@ -76,6 +77,7 @@ void world::undo_run_state() {
   contacts.release();
   solver.release();
   storage.free();
+  engagements_.free();
   free_stepper();
 }
 
@@ -128,7 +130,13 @@ void world::create_stepper() {
     constraint& c = *constraints.at<constraint>(i);
     if (c.drive_count == 0) continue;
     contacts.attach(c);
-    if (c.classify(0, 2, false) > 0) the_stepper->driven_constraints.append(&c);
+    if (c.classify(0, 2, false) <= 0) continue;
+    the_stepper->driven_constraints.append(&c);
+    engagement e{0, 0};
+    for (int32_t d = 0; d < c.drive_count; ++d) {
+      if (c.drives[d]->is_limit() && !c.drives[d]->contact) e.switching = 1;
+    }
+    engagements_.append(&e);
   }
 }
 
@@ -308,7 +316,16 @@ bool world::resolve_impacts(object_list& entries, bool at_start) {
 
 void world::find_contacts(object_list& found) { collisions.find_contacts(the_model(), found); }
 
-void world::mark_new_contacts(object_list&, object_list&) {}
+// Contact entries are not marked: no contacts are found yet.
+void world::mark_new_contacts(object_list&, object_list&) {
+  object_list& driven = the_stepper->driven_constraints;
+  for (int32_t k = 0; k < driven.count(); ++k) {
+    engagement e = engagements_.value<engagement>(k);
+    if (!e.switching) continue;
+    e.engaged_before = driven.at<constraint>(k)->has_engaged_limit_drive() ? 1 : 0;
+    engagements_.set(k, &e);
+  }
+}
 
 void world::drive_limits(void* entry, double h, double& deviation, double& companion) {
   static_cast<constraint*>(entry)->drive_limits(h, deviation, companion);
@@ -321,7 +338,20 @@ void world::attached_ids(void* entry, int32_t& first, int32_t& second) {
   second = b->id;
 }
 
-void world::engaged_deviations(double, double&, double&) {}
+void world::engaged_deviations(double h, double& largest, double& companion) {
+  object_list& driven = the_stepper->driven_constraints;
+  for (int32_t k = 0; k < driven.count(); ++k) {
+    const engagement e = engagements_.value<engagement>(k);
+    constraint& c = *driven.at<constraint>(k);
+    if (!e.switching || e.engaged_before || !c.has_engaged_limit_drive()) continue;
+    double d = 0.0, with = 0.0;
+    c.drive_limits(h, d, with);
+    if (d > largest) {
+      largest = d;
+      companion = with;
+    }
+  }
+}
 
 // Contact lookups.
 

@@ -9,6 +9,7 @@
 #include "engine_object.h"
 #include "engine_vector.h"
 #include "force_solver.h"
+#include "handle_list.h"
 #include "history_buffer.h"
 #include "object_list.h"
 #include "run_statistics.h"
@@ -109,6 +110,14 @@ private:
   // Gives back every part of the run state that exists.
   void undo_run_state();
   void apply_link_results(object_list& links, int32_t mode);
+
+  // Per driven constraint (in the stepper's order): whether it has limit
+  // drives that switch on and off, and their engagement at the last mark.
+  struct engagement {
+    int32_t switching;
+    int32_t engaged_before;
+  };
+  handle_list engagements_{sizeof(engagement)};
   body_base& body_at(int32_t i);
 };
 

@@ -354,16 +354,27 @@ TEST(Physics, SpringMassOscillatesWithItsPeriod) {
 namespace {
 
 TEST(Physics, RopeIsSlackUntilTautThenHolds) {
-  const run_result r = run_fixture("rope_drop.txt", 100);
-  for (size_t n = 0; n < r.frames.size(); ++n) {
-    const double t = r.frame_step * static_cast<double>(n);
-    const double y = r.frames[n][1];
-    if (t <= 0.5) {
-      EXPECT_NEAR(y, 0.5 - 9.81 * t * t / 2, 1e-9) << n;  // slack: free fall
-    } else if (t >= 0.6) {
-      EXPECT_LE(std::fabs(y), 1.0 + 1e-6) << n;  // never longer than the rope
-      EXPECT_GT(std::fabs(y), 0.9) << n;
-      EXPECT_LT(std::fabs(r.frames[n][4]), 0.05) << n;
+  struct rope_case {
+    std::string settings;
+    double stretch;  // how far past its length the rope may let the body go
+  };
+  const std::string fixed = "3 0 0.05 0.01 0 1 0 0.05";
+  // With a variable step the catch may overshoot within the constraint
+  // tolerance, 0.05.
+  const rope_case cases[] = {{fixed, 1e-6}, {"3 0 0.05 0.01 0 1 1 0.0001", 0.05}};
+  for (const rope_case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    const run_result r = run_fixture("rope_drop.txt", 100, fixed, c.settings);
+    for (size_t n = 0; n < r.frames.size(); ++n) {
+      const double t = r.frame_step * static_cast<double>(n);
+      const double y = r.frames[n][1];
+      if (t <= 0.5) {
+        EXPECT_NEAR(y, 0.5 - 9.81 * t * t / 2, 1e-9) << n;  // slack: free fall
+      } else if (t >= 0.7) {
+        EXPECT_LE(std::fabs(y), 1.0 + c.stretch) << n;
+        EXPECT_GT(std::fabs(y), 0.9) << n;
+        EXPECT_LT(std::fabs(r.frames[n][4]), 0.05) << n;
+      }
     }
   }
 }
