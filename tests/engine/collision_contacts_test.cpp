@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "body_base.h"
+#include "constraint.h"
+#include "engine_codes.h"
+#include "engine_registry.h"
+#include "engine_world_fixture.h"
+
+namespace qleng {
+namespace {
+
+// Bodies of a test scene: rectangles (width, height) and discs (diameter),
+// placed at (x, y, angle); all free and in one collision group.
+struct scene_body {
+  int32_t id;
+  bool disc;
+  double w, h;
+  double x, y, angle;
+};
+
+std::string world_text(const std::vector<scene_body>& bodies) {
+  std::string t = "0\n0 41  2 24  2.0 0.001 3 0 0.05 0.01 0 1 0 0.05 1 1 0.05 7 0  0 0 0 0 0 0 0 0\n-1\n";
+  std::string members;
+  for (const scene_body& b : bodies) {
+    const std::string id = std::to_string(b.id);
+    t += id + (b.disc ? " 1202  2 4  " + std::to_string(b.w) + " 0  0 0\n"
+                      : " 1203  2 4  " + std::to_string(b.w) + " " + std::to_string(b.h) + "  0 0\n");
+    t += "  1200  2 24  " + std::to_string(b.x) + " " + std::to_string(b.y) + " " +
+         std::to_string(b.angle) + "  0 0 0  1 1  0 0  0.5 0.5 0.2 0  0 0 0  0  0 0 0\n-1\n";
+    members += " " + id;
+  }
+  t += "90 1802  2 4  0 0 0 0\n  1800  2 9  1 -1  0 0 0 0  " + std::to_string(bodies.size()) +
+       members + "\n-1\n";
+  return t;
+}
+
+struct found_contact {
+  int32_t a, b;  // body ids at the first attachment
+  int32_t kind, i, j;
+  int32_t previous;  // index in the list of the previous contact, -1 for none
+};
+
+constexpr double quarter = 0.7853981633974483;
+
+class Contacts : public engine_world {
+ protected:
+  std::vector<found_contact> contacts_of(const std::vector<scene_body>& bodies) {
+    EXPECT_EQ(read(world_text(bodies)), 0);
+    world& w = *world_of_handle(handle);
+    w.reset_run();
+    post_warning(warning_clear);
+    object_list list;
+    w.collisions.find_contacts(model(), list);
+    std::vector<found_contact> out;
+    for (int32_t k = 0; k < list.count(); ++k) {
+      auto* c = list.at<constraint>(k);
+      body_base *a = nullptr, *b = nullptr;
+      c->points_of(0, a, b);
+      int32_t previous = -1;
+      for (int32_t p = 0; p < k; ++p)
+        if (list.at(p) == c->next_contact) previous = p;
+      out.push_back({a->id, b->id, c->contact_kind, c->index_i, c->index_j, previous});
+    }
+    for (int32_t k = 0; k < list.count(); ++k) release_engine_object(list.at<model_object>(k));
+    list.free();
+    warning = *post_warning(0);
+    return out;
+  }
+  warning_record warning{};
+};
+
+TEST_F(Contacts, SquareRestingOnAPlankTouchesAtTwoLinkedPoints) {
+  const auto found = contacts_of({{1, false, 4, 0.2, 0, -0.1, 0}, {2, false, 0.4, 0.4, 0.5, 0.19, 0}});
+  ASSERT_EQ(found.size(), 2u);
+  for (const found_contact& c : found) {
+    EXPECT_EQ(c.kind, contact_edge);
+    // The reference edge is the plank's top edge or the square's bottom edge,
+    // which lie equally deep in each other.
+    const bool plank = c.a == 1 && c.b == 2 && c.i == 0;
+    const bool square = c.a == 2 && c.b == 1 && c.i == 2;
+    EXPECT_TRUE(plank || square) << c.a << " " << c.i;
+  }
+  EXPECT_EQ(found[0].previous, -1);
+  EXPECT_EQ(found[1].previous, 0);
+}
+
+TEST_F(Contacts, TiltedSquareTouchesThePlankWithItsLowestCorner) {
+  // Turned by 0.3 rad, its lowest corner reaches 0.01 into the plank.
+  const double half_diagonal = 0.2 * 1.4142135623730951;
+  const double lowest = half_diagonal * std::cos(quarter - 0.3);
+  const auto found =
+      contacts_of({{1, false, 4, 0.2, 0, -0.1, 0}, {2, false, 0.4, 0.4, 0.5, lowest - 0.01, 0.3}});
+  ASSERT_FALSE(found.empty());
+  EXPECT_EQ(found.back().kind, contact_edge);
+  EXPECT_EQ(found.back().a, 1);
+  EXPECT_EQ(found.back().i, 0);  // the plank's top edge
+  EXPECT_EQ(found.back().j, 2);  // the corner at (-w/2, -h/2) turned lowest
+}
+
+TEST_F(Contacts, SeparateShapesWithOverlappingBoxesDoNotTouch) {
+  const struct {
+    const char* what;
+    std::vector<scene_body> bodies;
+  } cases[] = {
+      {"diamonds", {{1, false, 1, 1, 0, 0, quarter}, {2, false, 1, 1, 1, 1, quarter}}},
+      {"circle past a corner", {{1, false, 0.4, 0.4, 0, 0, 0}, {2, true, 0.2, 0, 0.28, 0.28, 0}}},
+      {"circles exactly touching", {{1, true, 0.2, 0, 0, 0, 0}, {2, true, 0.2, 0, 0.2, 0, 0}}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(contacts_of(c.bodies).empty()) << c.what;
+    clear_world(handle);
+  }
+}
+
+TEST_F(Contacts, CirclesAgainstPolygonsAndCircles) {
+  const struct {
+    const char* what;
+    std::vector<scene_body> bodies;
+    found_contact expected;
+    int32_t warning;
+  } cases[] = {
+      // A corner inside the circle: the circle body first, the corner's number.
+      {"corner", {{1, false, 0.4, 0.4, 0, 0, 0}, {2, true, 0.2, 0, 0.265, 0.265, 0}},
+       {2, 1, contact_vertex, 0, 0, -1}, 0},
+      // Across the right edge (edge 3), the centre outside.
+      {"edge", {{1, false, 0.4, 0.4, 0, 0, 0}, {2, true, 0.2, 0, 0.28, 0.05, 0}},
+       {1, 2, contact_circle_edge, 3, 0, -1}, 0},
+      // The centre inside: the nearest edge, and a warning naming the polygon first.
+      {"centre inside", {{1, false, 0.4, 0.4, 0, 0, 0}, {2, true, 0.2, 0, 0.15, 0.02, 0}},
+       {1, 2, contact_circle_edge, 3, 0, -1}, code_shape_inside},
+      {"circles", {{1, true, 0.2, 0, 0, 0, 0}, {2, true, 0.2, 0, 0.19, 0, 0}},
+       {1, 2, contact_circles, 0, 0, -1}, 0},
+  };
+  for (const auto& c : cases) {
+    const auto found = contacts_of(c.bodies);
+    ASSERT_EQ(found.size(), 1u) << c.what;
+    const found_contact& f = found[0];
+    EXPECT_EQ(f.a, c.expected.a) << c.what;
+    EXPECT_EQ(f.b, c.expected.b) << c.what;
+    EXPECT_EQ(f.kind, c.expected.kind) << c.what;
+    EXPECT_EQ(f.i, c.expected.i) << c.what;
+    EXPECT_EQ(f.j, c.expected.j) << c.what;
+    EXPECT_EQ(warning.code, c.warning) << c.what;
+    if (c.warning) {
+      EXPECT_EQ(warning.first_index, 1) << c.what;
+    }
+    clear_world(handle);
+  }
+}
+
+TEST_F(Contacts, SquareWhollyInsideALargerOneIsReportedContainerFirst) {
+  contacts_of({{1, false, 0.2, 0.2, 0, 0, 0}, {2, false, 1, 1, 0, 0, 0}});
+  EXPECT_EQ(warning.code, code_shape_inside);
+  EXPECT_EQ(warning.first_index, 2);
+  EXPECT_EQ(warning.second_index, 1);
+}
+
+}  // namespace
+}  // namespace qleng
