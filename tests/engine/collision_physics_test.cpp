@@ -84,5 +84,18 @@ TEST_F(CollisionRun, BoxComesToRestOnAPlankWithoutDrift) {
   engine.current_world = nullptr;
 }
 
+// Disabled until resting contacts hold: the stack now sinks steadily, its top
+// box by about 3 mm a second.
+TEST_F(CollisionRun, DISABLED_StackOfBoxesRestsForTenSecondsWithoutDrift) {
+  load("box_stack.txt");
+  std::vector<vec3> top;
+  run_frames(1000, 4, [&](const vec3& p) { top.push_back(p); });
+  const vec3 settled = top[100];
+  EXPECT_NEAR(settled.y, 1.0, 0.02);
+  EXPECT_NEAR(top.back().x, settled.x, 1e-3);
+  EXPECT_NEAR(top.back().y, settled.y, 1e-3);
+  EXPECT_NEAR(top.back().angle, settled.angle, 1e-3);
+}
+
 }  // namespace
 }  // namespace qleng
