@@ -84,6 +84,31 @@ TEST_F(CollisionRun, BoxComesToRestOnAPlankWithoutDrift) {
   engine.current_world = nullptr;
 }
 
+TEST_F(CollisionRun, BlockOnAnInclineSticksOrSlidesByItsFriction) {
+  const double theta = 0.3, g = 9.81;
+  const struct {
+    const char* fixture;
+    double acceleration;  // along the slope, downward
+  } cases[] = {
+      {"incline_rough.txt", 0.0},  // tan 0.3 < 0.5
+      {"incline_slippery.txt", g * (std::sin(theta) - 0.1 * std::cos(theta))},
+  };
+  for (const auto& c : cases) {
+    load(c.fixture);
+    std::vector<double> along;  // distance travelled down the slope
+    run_frames(150, 2, [&](const vec3& p) {
+      along.push_back(-(p.x * std::cos(theta) + p.y * std::sin(theta)));
+    });
+    const double a = (along[149] - 2 * along[99] + along[49]) / (0.5 * 0.5);
+    EXPECT_NEAR(a, c.acceleration, 0.05) << c.fixture;
+    // Held by friction it stays put (up to the slow creep of resting contacts).
+    if (c.acceleration == 0.0) {
+      EXPECT_NEAR(along[149], along[49], 5e-3) << c.fixture;
+    }
+    clear_world(handle);
+  }
+}
+
 // Disabled until resting contacts hold: the stack now sinks steadily, its top
 // box by about 3 mm a second.
 TEST_F(CollisionRun, DISABLED_StackOfBoxesRestsForTenSecondsWithoutDrift) {
