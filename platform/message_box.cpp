@@ -6,6 +6,7 @@
 
 #include "application.h"
 #include "message.h"
+#include "modal_loop.h"
 #include "window_internal.h"
 
 namespace platform {
@@ -77,24 +78,8 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   }
   int escape = EscapeAnswer(ids);
   if (escape) box.setEscapeButton(box.button(ButtonOf(escape)));
-  box.setWindowModality(Qt::ApplicationModal);
-  box.open();
-  // As in the window system's own modal loop, messages (paint, timers, posted
-  // ones) keep being dispatched while the box is up; a quit request closes the
-  // box and stays posted for the caller's loop.
-  while (box.isVisible()) {
-    MSG msg;
-    if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      WaitMessage(50);
-      continue;
-    }
-    if (msg.message == WM_QUIT) {
-      PostQuitMessage(static_cast<int>(msg.wParam));
-      return escape ? escape : ids.front();
-    }
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
-  }
+  // A quit request closes the box and stays posted for the caller's loop.
+  if (!internal::RunModal(box)) return escape ? escape : ids.front();
   auto* clicked = box.clickedButton();
   for (int id : ids)
     if (clicked && clicked == box.button(ButtonOf(id))) return id;
