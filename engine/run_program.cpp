@@ -74,8 +74,9 @@ bool is_binary(fast_kind kind) {
 }
 
 // Replaces an operator on numbers by its result, which has derivatives 0 as
-// the numbers have, and the handle -1 with the output accessor by a read of
-// the time; answers the steps now used.
+// the numbers have, a binary operator on a number by a step that holds the
+// number, and the handle -1 with the output accessor by a read of the time;
+// answers the steps now used.
 int32_t fold(program_step* steps, int32_t count) {
   program_step& last = steps[count - 1];
   program_step* before = count >= 2 ? &steps[count - 2] : nullptr;
@@ -87,17 +88,20 @@ int32_t fold(program_step* steps, int32_t count) {
     before->kind = fast_time;
     return count - 1;
   }
-  if (before && before->kind == fast_push_number &&
-      (last.kind == fast_negate || last.kind == fast_square)) {
+  if (!before || before->kind != fast_push_number) return count;
+  if (last.kind == fast_negate || last.kind == fast_square) {
     before->number = last.kind == fast_negate ? -before->number : before->number * before->number;
     return count - 1;
   }
-  if (is_binary(last.kind) && count >= 3 && steps[count - 2].kind == fast_push_number &&
-      steps[count - 3].kind == fast_push_number) {
-    steps[count - 3].number = binary(last.kind, steps[count - 3].number, steps[count - 2].number);
+  if (!is_binary(last.kind)) return count;
+  if (count >= 3 && steps[count - 3].kind == fast_push_number) {
+    steps[count - 3].number = binary(last.kind, steps[count - 3].number, before->number);
     return count - 2;
   }
-  return count;
+  last.number = before->number;
+  last.number_operand = true;
+  *before = last;
+  return count - 1;
 }
 
 // Decodes the instruction at p (with end - p >= 8 bytes before the end)
@@ -143,8 +147,13 @@ void walk(const program_step* p, const program_step* end, int32_t order) {
   std::byte* top = s.top.value;
   const std::byte* const floor = s.floor.value;
   const std::byte* const limit = s.end.value;
-  // Replaces the two doubles on top by the operator's result.
+  // Replaces the operands on top by the operator's result.
   auto combine = [&](fast_kind op) __attribute__((always_inline)) {
+    if (p->number_operand) {
+      if (top - floor < 8) stack_underflow();
+      store(top - 8, binary(op, load(top - 8), p->number));
+      return;
+    }
     if (top - floor < 16) stack_underflow();
     top -= 8;
     store(top - 8, binary(op, load(top - 8), load(top)));
@@ -153,6 +162,10 @@ void walk(const program_step* p, const program_step* end, int32_t order) {
     const fast_kind kind = p->kind;
     if (kind == fast_none || (order != 0 && kind < fast_push_number)) {
       s.top.value = top;
+      if (p->number_operand) {
+        push_double(s, p->number);
+        for (int k = 0; k < order; ++k) push_rate(s, k, 0.0);
+      }
       p->routine(s, order);
       top = s.top.value;
       continue;

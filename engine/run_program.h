@@ -83,16 +83,17 @@ struct fast_routine {
 void declare_fast_routine(formula_routine routine, fast_routine effect);
 
 // One decoded instruction. A call's kind is its routine's order-0 effect
-// (fast_none: none known); the routine serves orders 1 and 2.
+// (fast_none: none known); the routine serves orders 1 and 2. A binary
+// operator whose right operand is a number holds it (`number_operand`), so
+// that it takes one step.
 struct program_step {
   fast_kind kind;
   uint8_t components;
   uint8_t keep;
+  bool number_operand;
   int32_t handle;
-  union {
-    double number;
-    formula_routine routine;
-  };
+  double number;
+  formula_routine routine;
 };
 
 // Every instruction takes at least 8 bytes.
