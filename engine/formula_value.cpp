@@ -10,6 +10,25 @@
 
 namespace qleng {
 
+namespace {
+
+// A program's block holds its bytes, then, from the next multiple of 8, the
+// count of its decoded steps (-1: the program does not decode) and from 8
+// bytes further the steps.
+std::size_t steps_offset(int32_t length) {
+  return (static_cast<std::size_t>(length) + 7) & ~std::size_t{7};
+}
+
+void run_block(const void* block, int32_t length, int32_t order, double result[3]) {
+  const auto* at = static_cast<const std::byte*>(block) + steps_offset(length);
+  int32_t count;
+  std::memcpy(&count, at, 4);
+  run_steps(count, reinterpret_cast<const program_step*>(at + 8), formula_value_callbacks(), 0,
+            order, result);
+}
+
+}  // namespace
+
 formula_value::~formula_value() { clear(); }
 
 void formula_value::set_constant(double value) {
@@ -25,8 +44,6 @@ void formula_value::clear() {
   text_block_ = nullptr;
   program_ = nullptr;
   program_length_ = 0;
-  steps_ = nullptr;
-  step_count_ = -1;
   inline_text_[0] = '\0';
   compiled_ = 0;
   is_formula_ = 0;
@@ -70,7 +87,7 @@ void formula_value::evaluate(int32_t order) {
   if (!is_formula_ || evaluating_ || !program_) return;
   evaluating_ = 1;
   double result[3] = {value_, rate_, accel_};
-  run_steps(step_count_, steps_, formula_value_callbacks(), 0, order, result);
+  run_block(program_, program_length_, order, result);
   value_ = result[0] + (offset_flag_ ? offset_ : 0.0);
   rate_ = result[1];
   accel_ = result[2];
@@ -94,7 +111,7 @@ void formula_value::set_value(double v) {
   if (is_formula_) {
     double own[3] = {value_ - (offset_flag_ ? offset_ : 0.0), 0.0, 0.0};
     if (program_ && !evaluating_)
-      run_steps(step_count_, steps_, formula_value_callbacks(), 0, 0, own);
+      run_block(program_, program_length_, 0, own);
     offset_ = v - own[0];
   }
   value_ = v;
@@ -105,20 +122,17 @@ int32_t formula_value::copy_program(const void* block, int32_t length) {
   if (program_) free_block(program_);
   program_ = nullptr;
   program_length_ = 0;
-  steps_ = nullptr;
-  step_count_ = -1;
   if (length > 0) {
-    // The decoded steps follow the program's bytes in the same block.
     program_step decoded[max_program_steps];
     const int32_t count = decode_program(length, block, decoded);
-    const std::size_t steps_at = (static_cast<std::size_t>(length) + 7) & ~std::size_t{7};
-    const std::size_t step_bytes = sizeof(program_step) * static_cast<std::size_t>(count > 0 ? count : 0);
-    program_ = alloc_block(steps_at + step_bytes);
-    std::memcpy(program_, block, static_cast<std::size_t>(length));
+    const std::size_t step_bytes =
+        sizeof(program_step) * static_cast<std::size_t>(count > 0 ? count : 0);
+    program_ = alloc_block(steps_offset(length) + 8 + step_bytes);
+    auto* at = static_cast<std::byte*>(program_);
+    std::memcpy(at, block, static_cast<std::size_t>(length));
+    std::memcpy(at + steps_offset(length), &count, 4);
+    if (step_bytes) std::memcpy(at + steps_offset(length) + 8, decoded, step_bytes);
     program_length_ = length;
-    steps_ = reinterpret_cast<program_step*>(static_cast<std::byte*>(program_) + steps_at);
-    if (step_bytes) std::memcpy(steps_, decoded, step_bytes);
-    step_count_ = count;
   }
   return 0;
 }

@@ -9,8 +9,6 @@
 
 namespace qleng {
 
-struct program_step;
-
 class formula_value : public engine_object {
 public:
   formula_value() = default;
@@ -59,10 +57,6 @@ private:
   char inline_text_[inline_text_bytes] = {};
   void* program_ = nullptr;
   int32_t program_length_ = 0;
-  // The program decoded once for the interpreter; step_count_ is -1 for a
-  // program that does not decode.
-  program_step* steps_ = nullptr;
-  int32_t step_count_ = -1;
   int32_t offset_flag_ = 0;
   double offset_ = 0.0;
 };
