@@ -82,6 +82,8 @@ QImage* Surface(HDC hdc) {
       static QImage screen(1, 1, QImage::Format_RGB32);
       return &screen;
     }
+    case DeviceContext::Kind::Metafile:
+      return nullptr;
   }
   return nullptr;
 }
@@ -101,6 +103,7 @@ HDC GetDC(HWND hwnd) {
 
 BOOL DeleteDC(HDC hdc) {
   if (!Live(hdc)) return FALSE;
+  internal::DiscardRecorder(hdc);
   ForStateObjects(hdc->state, internal::RemoveSelection);
   for (const DCState& s : hdc->saved) ForStateObjects(s, internal::RemoveSelection);
   internal::RemoveSelection(hdc->bitmap);
@@ -118,6 +121,7 @@ HDC CreateCompatibleDC(HDC) { return NewContext(DeviceContext::Kind::Memory, nul
 
 int SaveDC(HDC hdc) {
   if (!Live(hdc)) return 0;
+  internal::Record(hdc, internal::meta::kSaveDC, {});
   hdc->saved.push_back(hdc->state);
   ForStateObjects(hdc->state, internal::AddSelection);
   return static_cast<int>(hdc->saved.size());
@@ -125,6 +129,7 @@ int SaveDC(HDC hdc) {
 
 BOOL RestoreDC(HDC hdc, int saved) {
   if (!Live(hdc)) return FALSE;
+  internal::Record(hdc, internal::meta::kRestoreDC, {saved});
   int count = static_cast<int>(hdc->saved.size());
   int level = saved < 0 ? count + saved + 1 : saved;
   if (level < 1 || level > count) return FALSE;
@@ -159,6 +164,7 @@ HWND WindowFromDC(HDC hdc) { return Live(hdc) ? hdc->window : nullptr; }
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
   if (!Live(hdc) || !object) return nullptr;
+  if (hdc->kind == DeviceContext::Kind::Metafile && !internal::RecordSelection(hdc, object)) return nullptr;
   DCState& s = hdc->state;
   HGDIOBJ old = nullptr;
   switch (object->kind) {
@@ -213,21 +219,29 @@ UINT RealizePalette(HDC) { return 0; }
 
 // State.
 
-#define KN_STATE_ACCESSORS(Set, Get, Type, field)             \
+// `record` writes the call into a metafile context.
+#define KN_STATE_ACCESSORS(Set, Get, Type, field, record)     \
   Type Set(HDC hdc, Type value) {                             \
+    record;                                                   \
     return Live(hdc) ? Swap(hdc->state.field, value) : Type{}; \
   }                                                           \
   Type Get(HDC hdc) { return Live(hdc) ? hdc->state.field : Type{}; }
 
-KN_STATE_ACCESSORS(SetROP2, GetROP2, int, rop2)
-KN_STATE_ACCESSORS(SetBkMode, GetBkMode, int, bkMode)
-KN_STATE_ACCESSORS(SetBkColor, GetBkColor, COLORREF, bkColour)
-KN_STATE_ACCESSORS(SetTextColor, GetTextColor, COLORREF, textColour)
-KN_STATE_ACCESSORS(SetTextAlign, GetTextAlign, UINT, textAlign)
-KN_STATE_ACCESSORS(SetMapMode, GetMapMode, int, mapMode)
+using namespace internal::meta;
+KN_STATE_ACCESSORS(SetROP2, GetROP2, int, rop2, internal::Record(hdc, kSetRop2, {value}))
+KN_STATE_ACCESSORS(SetBkMode, GetBkMode, int, bkMode, internal::Record(hdc, kSetBkMode, {value}))
+KN_STATE_ACCESSORS(SetBkColor, GetBkColor, COLORREF, bkColour, internal::RecordWithColour(hdc, kSetBkColor, value))
+KN_STATE_ACCESSORS(SetTextColor, GetTextColor, COLORREF, textColour,
+                   internal::RecordWithColour(hdc, kSetTextColor, value))
+KN_STATE_ACCESSORS(SetTextAlign, GetTextAlign, UINT, textAlign,
+                   internal::Record(hdc, kSetTextAlign, {static_cast<int>(value)}))
+KN_STATE_ACCESSORS(SetMapMode, GetMapMode, int, mapMode, internal::Record(hdc, kSetMapMode, {value}))
 #undef KN_STATE_ACCESSORS
 
-int SetPolyFillMode(HDC hdc, int mode) { return Live(hdc) ? Swap(hdc->state.polyFillMode, mode) : 0; }
+int SetPolyFillMode(HDC hdc, int mode) {
+  internal::Record(hdc, kSetPolyFillMode, {mode});
+  return Live(hdc) ? Swap(hdc->state.polyFillMode, mode) : 0;
+}
 
 namespace {
 
@@ -247,8 +261,14 @@ BOOL SetExtent(HDC hdc, SIZE DCState::*field, SIZE value, SIZE* old) {
 
 }  // namespace
 
-BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* old) { return SetPoint(hdc, &DCState::viewportOrigin, {x, y}, old); }
-BOOL SetWindowOrgEx(HDC hdc, int x, int y, POINT* old) { return SetPoint(hdc, &DCState::windowOrigin, {x, y}, old); }
+BOOL SetViewportOrgEx(HDC hdc, int x, int y, POINT* old) {
+  internal::Record(hdc, kSetViewportOrg, {y, x});
+  return SetPoint(hdc, &DCState::viewportOrigin, {x, y}, old);
+}
+BOOL SetWindowOrgEx(HDC hdc, int x, int y, POINT* old) {
+  internal::Record(hdc, kSetWindowOrg, {y, x});
+  return SetPoint(hdc, &DCState::windowOrigin, {x, y}, old);
+}
 BOOL SetBrushOrgEx(HDC hdc, int x, int y, POINT* old) { return SetPoint(hdc, &DCState::brushOrigin, {x, y}, old); }
 
 BOOL OffsetViewportOrgEx(HDC hdc, int dx, int dy, POINT* old) {
@@ -269,8 +289,14 @@ BOOL GetWindowOrgEx(HDC hdc, POINT* origin) {
   return TRUE;
 }
 
-BOOL SetViewportExtEx(HDC hdc, int x, int y, SIZE* old) { return SetExtent(hdc, &DCState::viewportExtent, {x, y}, old); }
-BOOL SetWindowExtEx(HDC hdc, int x, int y, SIZE* old) { return SetExtent(hdc, &DCState::windowExtent, {x, y}, old); }
+BOOL SetViewportExtEx(HDC hdc, int x, int y, SIZE* old) {
+  internal::Record(hdc, kSetViewportExt, {y, x});
+  return SetExtent(hdc, &DCState::viewportExtent, {x, y}, old);
+}
+BOOL SetWindowExtEx(HDC hdc, int x, int y, SIZE* old) {
+  internal::Record(hdc, kSetWindowExt, {y, x});
+  return SetExtent(hdc, &DCState::windowExtent, {x, y}, old);
+}
 
 namespace internal {
 
@@ -346,6 +372,7 @@ int ExtSelectClipRgn(HDC hdc, HRGN region, int mode) {
 }
 
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) {
+  if (internal::Record(hdc, kIntersectClipRect, {bottom, right, top, left})) return SIMPLEREGION;
   if (!Live(hdc)) return ERROR;
   hdc->state.clip = CurrentClipOrSurface(hdc) & QRegion(LogicalRect(hdc, left, top, right, bottom));
   return ClipResult(hdc);

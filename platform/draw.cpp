@@ -253,9 +253,12 @@ const Font* SelectedFont(HDC hdc) {
 
 bool IsRegion(HRGN r) { return r && r->kind == GdiObject::Kind::Region; }
 
+using namespace internal::meta;
+
 }  // namespace
 
 BOOL MoveToEx(HDC hdc, int x, int y, POINT* old) {
+  if (internal::Record(hdc, kMoveTo, {y, x})) return TRUE;
   if (!internal::Surface(hdc)) return FALSE;
   if (old) *old = hdc->state.position;
   hdc->state.position = {x, y};
@@ -269,6 +272,7 @@ BOOL GetCurrentPositionEx(HDC hdc, POINT* position) {
 }
 
 BOOL LineTo(HDC hdc, int x, int y) {
+  if (internal::Record(hdc, kLineTo, {y, x})) return TRUE;
   if (!internal::Surface(hdc)) return FALSE;
   POINT from = hdc->state.position;
   BOOL done = DrawFigure(hdc, true, false, Bounds(from.x, from.y, x, y),
@@ -279,12 +283,15 @@ BOOL LineTo(HDC hdc, int x, int y) {
 
 BOOL Polyline(HDC hdc, const POINT* points, int count) {
   if (!points || count < 2) return FALSE;
+  if (internal::RecordPoints(hdc, kPolyline, points, count)) return TRUE;
   QPolygon polygon = ToPolygon(points, count);
   return DrawFigure(hdc, true, false, QRectF(polygon.boundingRect()), [&](QPainter& p) { p.drawPolyline(polygon); });
 }
 
 BOOL Polygon(HDC hdc, const POINT* points, int count) {
-  if (!points || count < 2 || !internal::Surface(hdc)) return FALSE;
+  if (!points || count < 2) return FALSE;
+  if (internal::RecordPoints(hdc, kPolygon, points, count)) return TRUE;
+  if (!internal::Surface(hdc)) return FALSE;
   QPolygon polygon = ToPolygon(points, count);
   Qt::FillRule rule = hdc->state.polyFillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
   return DrawFigure(hdc, true, true, QRectF(polygon.boundingRect()),
@@ -292,22 +299,26 @@ BOOL Polygon(HDC hdc, const POINT* points, int count) {
 }
 
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom) {
+  if (internal::Record(hdc, kRectangle, {bottom, right, top, left})) return TRUE;
   QRect r = InclusiveRect(left, top, right, bottom);
   return DrawFigure(hdc, true, true, Bounds(left, top, right, bottom), [&](QPainter& p) { p.drawRect(r); });
 }
 
 BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int height) {
+  if (internal::Record(hdc, kRoundRect, {height, width, bottom, right, top, left})) return TRUE;
   QRect r = InclusiveRect(left, top, right, bottom);
   return DrawFigure(hdc, true, true, Bounds(left, top, right, bottom),
                     [&](QPainter& p) { p.drawRoundedRect(r, width / 2.0, height / 2.0); });
 }
 
 BOOL Ellipse(HDC hdc, int left, int top, int right, int bottom) {
+  if (internal::Record(hdc, kEllipse, {bottom, right, top, left})) return TRUE;
   QRect r = InclusiveRect(left, top, right, bottom);
   return DrawFigure(hdc, true, true, Bounds(left, top, right, bottom), [&](QPainter& p) { p.drawEllipse(r); });
 }
 
 BOOL Arc(HDC hdc, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
+  if (internal::Record(hdc, kArc, {ye, xe, ys, xs, bottom, right, top, left})) return TRUE;
   QRect r = InclusiveRect(left, top, right, bottom);
   auto [start, span] = ArcAngles(r, xs, ys, xe, ye);
   return DrawFigure(hdc, true, false, Bounds(left, top, right, bottom),
@@ -315,6 +326,7 @@ BOOL Arc(HDC hdc, int left, int top, int right, int bottom, int xs, int ys, int 
 }
 
 BOOL Pie(HDC hdc, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
+  if (internal::Record(hdc, kPie, {ye, xe, ys, xs, bottom, right, top, left})) return TRUE;
   QRect r = InclusiveRect(left, top, right, bottom);
   auto [start, span] = ArcAngles(r, xs, ys, xe, ye);
   return DrawFigure(hdc, true, true, Bounds(left, top, right, bottom),
@@ -322,6 +334,7 @@ BOOL Pie(HDC hdc, int left, int top, int right, int bottom, int xs, int ys, int 
 }
 
 BOOL Chord(HDC hdc, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
+  if (internal::Record(hdc, kChord, {ye, xe, ys, xs, bottom, right, top, left})) return TRUE;
   QRect r = InclusiveRect(left, top, right, bottom);
   auto [start, span] = ArcAngles(r, xs, ys, xe, ye);
   return DrawFigure(hdc, true, true, Bounds(left, top, right, bottom),
@@ -329,6 +342,7 @@ BOOL Chord(HDC hdc, int left, int top, int right, int bottom, int xs, int ys, in
 }
 
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF colour) {
+  if (internal::RecordWithColour(hdc, kSetPixel, colour, {y, x})) return colour;
   auto t = Open(hdc);
   if (!t) return CLR_INVALID;
   QPoint d = t->transform.map(QPoint(x, y));
@@ -440,10 +454,12 @@ BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, in
 
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
   if (UsesSource(static_cast<uint8_t>(rop >> 16))) return FALSE;
+  if (internal::RecordWithColour(hdc, kPatBlt, rop, {height, width, y, x})) return TRUE;
   return StretchBlt(hdc, x, y, width, height, nullptr, 0, 0, width, height, rop);
 }
 
 BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int length) {
+  if (internal::RecordText(hdc, x, y, text, length)) return TRUE;
   auto t = Open(hdc);
   if (!t || !text || length < 0) return FALSE;
   DCState& s = hdc->state;

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRegion>
 #include <QTransform>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -79,8 +80,11 @@ struct DCState {
   std::optional<QRegion> clip;  // device coordinates
 };
 
+struct MetafileRecorder;
+
 struct DeviceContext {
-  enum class Kind { Window, Memory, Screen } kind = Kind::Memory;
+  enum class Kind { Window, Memory, Screen, Metafile } kind = Kind::Memory;
+  MetafileRecorder* recorder = nullptr;  // metafile contexts
   HWND window = nullptr;
   HBITMAP bitmap = nullptr;      // memory contexts
   std::optional<QRegion> paintArea;  // set by BeginPaint: drawing stays inside it
@@ -104,6 +108,32 @@ void AddSelection(HGDIOBJ object);
 void RemoveSelection(HGDIOBJ object);
 // A bitmap from the bytes of a bitmap, icon or cursor resource; null when malformed.
 HBITMAP DecodeImage(const uint8_t* data, size_t size);
+
+// Metafile record functions.
+namespace meta {
+inline constexpr uint16_t kEof = 0x0000, kSaveDC = 0x001E, kSetBkMode = 0x0102, kSetMapMode = 0x0103,
+                          kSetRop2 = 0x0104, kSetPolyFillMode = 0x0106, kRestoreDC = 0x0127,
+                          kSelectObject = 0x012D, kSetTextAlign = 0x012E, kDeleteObject = 0x01F0,
+                          kSetBkColor = 0x0201, kSetTextColor = 0x0209, kSetWindowOrg = 0x020B,
+                          kSetWindowExt = 0x020C, kSetViewportOrg = 0x020D, kSetViewportExt = 0x020E,
+                          kLineTo = 0x0213, kMoveTo = 0x0214, kCreatePenIndirect = 0x02FA,
+                          kCreateFontIndirect = 0x02FB, kCreateBrushIndirect = 0x02FC, kPolygon = 0x0324,
+                          kPolyline = 0x0325, kIntersectClipRect = 0x0416, kEllipse = 0x0418,
+                          kRectangle = 0x041B, kSetPixel = 0x041F, kTextOut = 0x0521, kRoundRect = 0x061C,
+                          kPatBlt = 0x061D, kArc = 0x0817, kPie = 0x081A, kChord = 0x0830;
+}
+// Each answers true when `hdc` is a metafile context: the call is recorded
+// (a context that records has no surface to draw into).
+bool Record(HDC hdc, uint16_t function, std::initializer_list<int> words);
+// A colour (two words) before the other words.
+bool RecordWithColour(HDC hdc, uint16_t function, COLORREF colour, std::initializer_list<int> words = {});
+bool RecordPoints(HDC hdc, uint16_t function, const POINT* points, int count);
+bool RecordText(HDC hdc, int x, int y, LPCSTR text, int length);
+// Selecting a pen, brush or font: the object is recorded on its first selection.
+bool RecordSelection(HDC hdc, HGDIOBJ object);
+// A deleted object leaves the object tables of the recordings that hold it.
+void ForgetRecordedObject(HGDIOBJ object);
+void DiscardRecorder(HDC hdc);
 
 }  // namespace internal
 }  // namespace platform

@@ -298,6 +298,7 @@ LONG SetBitmapBits(HBITMAP bitmap, LONG size, const void* bits) {
 BOOL DeleteObject(HGDIOBJ object) {
   if (!object) return FALSE;
   if (object->stock) return TRUE;
+  internal::ForgetRecordedObject(object);
   if (object->selections > 0)
     object->deletePending = true;
   else

@@ -5,6 +5,7 @@
 #include "platform/cwnd.h"
 #include "platform/gdi.h"
 #include "platform/resource.h"
+#include "Canvas.h"
 
 using namespace platform;
 
@@ -12,39 +13,6 @@ namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0),
                    kBlue = RGB(0, 0, 255);
-
-// A memory context with a colour bitmap of the given size, cleared to white.
-class Canvas {
- public:
-  Canvas(int w, int h) : width(w), height(h) {
-    HDC screen = GetDC(nullptr);
-    dc = CreateCompatibleDC(screen);
-    bitmap = CreateCompatibleBitmap(screen, w, h);
-    ReleaseDC(nullptr, screen);
-    old = SelectObject(dc, bitmap);
-    PatBlt(dc, 0, 0, w, h, WHITENESS);
-  }
-  ~Canvas() {
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-  }
-  std::vector<COLORREF> Pixels() const {
-    std::vector<COLORREF> p;
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) p.push_back(GetPixel(dc, x, y));
-    return p;
-  }
-  int Count(COLORREF c) const {
-    int n = 0;
-    for (COLORREF p : Pixels()) n += p == c;
-    return n;
-  }
-  int width, height;
-  HDC dc;
-  HBITMAP bitmap;
-  HBITMAP old;
-};
 
 TEST(Drawing, ARectangleOutlinesWithThePenAndFillsWithTheBrushExcludingRightAndBottom) {
   Canvas c(20, 20);

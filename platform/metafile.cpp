@@ -1,0 +1,403 @@
+// Metafile contexts and metafiles: recording the drawing calls as standard
+// metafile records, checking recorded bytes and playing them back.
+#include "metafile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "gdi_internal.h"
+
+namespace platform {
+
+struct MetafileRecorder {
+  std::vector<uint16_t> records;  // every record after the header
+  std::vector<HGDIOBJ> objects;   // the object table; null marks a free slot
+  uint32_t maxRecord = 0;         // words of the largest record
+};
+
+struct Metafile {
+  std::vector<uint8_t> bytes;
+};
+
+namespace {
+
+using namespace internal::meta;
+
+constexpr size_t kHeaderWords = 9;
+
+std::vector<HDC>& Recording() {
+  static std::vector<HDC> contexts;
+  return contexts;
+}
+
+MetafileRecorder* RecorderOf(HDC hdc) {
+  auto& all = Recording();
+  return std::find(all.begin(), all.end(), hdc) != all.end() ? hdc->recorder : nullptr;
+}
+
+uint16_t Low(uint32_t v) { return static_cast<uint16_t>(v); }
+uint16_t High(uint32_t v) { return static_cast<uint16_t>(v >> 16); }
+
+void Append(MetafileRecorder& r, uint16_t function, const std::vector<uint16_t>& words) {
+  uint32_t size = static_cast<uint32_t>(3 + words.size());
+  r.records.insert(r.records.end(), {Low(size), High(size), function});
+  r.records.insert(r.records.end(), words.begin(), words.end());
+  r.maxRecord = std::max(r.maxRecord, size);
+}
+
+std::vector<uint16_t> ToWords(std::initializer_list<int> values) {
+  std::vector<uint16_t> words;
+  for (int v : values) words.push_back(static_cast<uint16_t>(v));
+  return words;
+}
+
+void AppendBytes(std::vector<uint16_t>& words, const uint8_t* bytes, size_t count) {
+  for (size_t i = 0; i < count; i += 2)
+    words.push_back(static_cast<uint16_t>(bytes[i] | (i + 1 < count ? bytes[i + 1] << 8 : 0)));
+}
+
+// The create record of a pen, a plain brush or a font.
+bool ObjectRecord(HGDIOBJ object, uint16_t& function, std::vector<uint16_t>& words) {
+  switch (object->kind) {
+    case GdiObject::Kind::Pen: {
+      auto* p = static_cast<const Pen*>(object);
+      function = kCreatePenIndirect;
+      words = {static_cast<uint16_t>(p->style), static_cast<uint16_t>(p->width), 0, Low(p->colour),
+               High(p->colour)};
+      return true;
+    }
+    case GdiObject::Kind::Brush: {
+      auto* b = static_cast<const Brush*>(object);
+      if (b->style == BS_PATTERN) return false;
+      function = kCreateBrushIndirect;
+      words = {static_cast<uint16_t>(b->style), Low(b->colour), High(b->colour), static_cast<uint16_t>(b->hatch)};
+      return true;
+    }
+    case GdiObject::Kind::Font: {
+      const LOGFONT& f = static_cast<const Font*>(object)->logFont;
+      function = kCreateFontIndirect;
+      words = ToWords({f.lfHeight, f.lfWidth, f.lfEscapement, f.lfOrientation, f.lfWeight});
+      const uint8_t flags[8] = {f.lfItalic,       f.lfUnderline,     f.lfStrikeOut, f.lfCharSet,
+                                f.lfOutPrecision, f.lfClipPrecision, f.lfQuality,   f.lfPitchAndFamily};
+      AppendBytes(words, flags, sizeof flags);
+      AppendBytes(words, reinterpret_cast<const uint8_t*>(f.lfFaceName), LF_FACESIZE);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+std::vector<uint8_t> Serialise(const MetafileRecorder& r) {
+  std::vector<uint16_t> words;
+  uint32_t total = static_cast<uint32_t>(kHeaderWords + r.records.size() + 3);
+  uint32_t maxRecord = std::max<uint32_t>(r.maxRecord, 3);
+  words = {1, kHeaderWords, 0x0300, Low(total), High(total), static_cast<uint16_t>(r.objects.size()),
+           Low(maxRecord), High(maxRecord), 0};
+  words.insert(words.end(), r.records.begin(), r.records.end());
+  words.insert(words.end(), {3, 0, kEof});
+  std::vector<uint8_t> bytes;
+  for (uint16_t w : words) bytes.insert(bytes.end(), {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8)});
+  return bytes;
+}
+
+// Playback. The walk checks every record against the bytes it has; with a null
+// context it only checks (drawing into no context does nothing).
+class Player {
+public:
+  Player(const std::vector<uint8_t>& bytes, HDC hdc) : bytes_(bytes), hdc_(hdc) {}
+  ~Player() {
+    for (HGDIOBJ o : objects_)
+      if (o) DeleteObject(o);
+  }
+
+  bool Run() {
+    if (bytes_.size() < kHeaderWords * 2) return false;
+    uint16_t type = Word(0), headerWords = Word(1), version = Word(2);
+    uint64_t totalWords = Long(3);
+    if ((type != 1 && type != 2) || headerWords != kHeaderWords || (version != 0x0100 && version != 0x0300))
+      return false;
+    if (totalWords < kHeaderWords + 3 || totalWords * 2 > bytes_.size()) return false;
+    objects_.assign(Word(5), nullptr);
+    size_t at = kHeaderWords;
+    while (at + 3 <= totalWords) {
+      uint64_t size = Long(at);
+      uint16_t function = Word(at + 2);
+      if (size < 3 || at + size > totalWords) return false;
+      if (function == kEof) return size == 3;
+      params_ = at + 3;
+      count_ = static_cast<size_t>(size - 3);
+      if (!Play(function)) return false;
+      at += static_cast<size_t>(size);
+    }
+    return false;  // no end record
+  }
+
+private:
+  uint16_t Word(size_t index) const { return static_cast<uint16_t>(bytes_[index * 2] | bytes_[index * 2 + 1] << 8); }
+  uint32_t Long(size_t index) const { return Word(index) | static_cast<uint32_t>(Word(index + 1)) << 16; }
+  // Parameter i of the current record, signed.
+  int P(size_t i) const { return static_cast<int16_t>(Word(params_ + i)); }
+  COLORREF Colour(size_t i) const { return Long(params_ + i); }
+  const uint8_t* Bytes(size_t i) const { return bytes_.data() + (params_ + i) * 2; }
+
+  bool Play(uint16_t function) {
+    switch (function) {
+      case kSaveDC: SaveDC(hdc_); return true;
+      case kRestoreDC: return Needs(1) && (RestoreDC(hdc_, P(0)), true);
+      case kSetBkMode: return Needs(1) && (SetBkMode(hdc_, P(0)), true);
+      case kSetMapMode: return Needs(1) && (SetMapMode(hdc_, P(0)), true);
+      case kSetRop2: return Needs(1) && (SetROP2(hdc_, P(0)), true);
+      case kSetPolyFillMode: return Needs(1) && (SetPolyFillMode(hdc_, P(0)), true);
+      case kSetTextAlign: return Needs(1) && (SetTextAlign(hdc_, Word(params_)), true);
+      case kSetBkColor: return Needs(2) && (SetBkColor(hdc_, Colour(0)), true);
+      case kSetTextColor: return Needs(2) && (SetTextColor(hdc_, Colour(0)), true);
+      case kSetWindowOrg: return Needs(2) && SetWindowOrgEx(hdc_, P(1), P(0), nullptr) | true;
+      case kSetWindowExt: return Needs(2) && SetWindowExtEx(hdc_, P(1), P(0), nullptr) | true;
+      case kSetViewportOrg: return Needs(2) && SetViewportOrgEx(hdc_, P(1), P(0), nullptr) | true;
+      case kSetViewportExt: return Needs(2) && SetViewportExtEx(hdc_, P(1), P(0), nullptr) | true;
+      case kMoveTo: return Needs(2) && MoveToEx(hdc_, P(1), P(0), nullptr) | true;
+      case kLineTo: return Needs(2) && LineTo(hdc_, P(1), P(0)) | true;
+      case kRectangle: return Needs(4) && Rectangle(hdc_, P(3), P(2), P(1), P(0)) | true;
+      case kEllipse: return Needs(4) && Ellipse(hdc_, P(3), P(2), P(1), P(0)) | true;
+      case kIntersectClipRect: return Needs(4) && (IntersectClipRect(hdc_, P(3), P(2), P(1), P(0)), true);
+      case kRoundRect: return Needs(6) && RoundRect(hdc_, P(5), P(4), P(3), P(2), P(1), P(0)) | true;
+      case kArc: return Needs(8) && Arc(hdc_, P(7), P(6), P(5), P(4), P(3), P(2), P(1), P(0)) | true;
+      case kPie: return Needs(8) && Pie(hdc_, P(7), P(6), P(5), P(4), P(3), P(2), P(1), P(0)) | true;
+      case kChord: return Needs(8) && Chord(hdc_, P(7), P(6), P(5), P(4), P(3), P(2), P(1), P(0)) | true;
+      case kSetPixel: return Needs(4) && (SetPixel(hdc_, P(3), P(2), Colour(0)), true);
+      case kPatBlt: return Needs(6) && PatBlt(hdc_, P(5), P(4), P(3), P(2), Colour(0)) | true;
+      case kPolygon:
+      case kPolyline: return PlayPoints(function);
+      case kTextOut: return PlayText();
+      case kCreatePenIndirect:
+        return Needs(5) && Store(CreatePen(P(0), P(1), Colour(3)));
+      case kCreateBrushIndirect: return Needs(4) && Store(MakeBrush(Word(params_), Colour(1), P(3)));
+      case kCreateFontIndirect: return Needs(9) && Store(MakeFont());
+      case kSelectObject: {
+        HGDIOBJ o = Slot();
+        return o && (SelectObject(hdc_, o), true);
+      }
+      case kDeleteObject: {
+        HGDIOBJ o = Slot();
+        if (!o) return false;
+        DeleteObject(o);
+        objects_[Word(params_)] = nullptr;
+        return true;
+      }
+      default: return true;  // records this layer does not draw are passed over
+    }
+  }
+
+  bool Needs(size_t words) const { return count_ >= words; }
+
+  bool PlayPoints(uint16_t function) {
+    if (!Needs(1) || P(0) < 0 || count_ < 1 + 2 * static_cast<size_t>(P(0))) return false;
+    std::vector<POINT> points(static_cast<size_t>(P(0)));
+    for (size_t i = 0; i < points.size(); ++i) points[i] = {P(1 + 2 * i), P(2 + 2 * i)};
+    int n = static_cast<int>(points.size());
+    if (function == kPolygon)
+      Polygon(hdc_, points.data(), n);
+    else
+      Polyline(hdc_, points.data(), n);
+    return true;
+  }
+
+  bool PlayText() {
+    if (!Needs(1) || P(0) < 0) return false;
+    size_t length = static_cast<size_t>(P(0)), textWords = (length + 1) / 2;
+    if (count_ < 1 + textWords + 2) return false;
+    TextOut(hdc_, P(2 + textWords), P(1 + textWords), reinterpret_cast<const char*>(Bytes(1)),
+            static_cast<int>(length));
+    return true;
+  }
+
+  static HBRUSH MakeBrush(UINT style, COLORREF colour, int hatch) {
+    if (style == BS_SOLID) return CreateSolidBrush(colour);
+    if (style == BS_HATCHED) return CreateHatchBrush(hatch, colour);
+    return GetStockBrush(NULL_BRUSH);
+  }
+
+  HFONT MakeFont() const {
+    LOGFONT f;
+    f.lfHeight = P(0);
+    f.lfWidth = P(1);
+    f.lfEscapement = P(2);
+    f.lfOrientation = P(3);
+    f.lfWeight = P(4);
+    const uint8_t* b = Bytes(5);
+    f.lfItalic = b[0];
+    f.lfUnderline = b[1];
+    f.lfStrikeOut = b[2];
+    f.lfCharSet = b[3];
+    f.lfOutPrecision = b[4];
+    f.lfClipPrecision = b[5];
+    f.lfQuality = b[6];
+    f.lfPitchAndFamily = b[7];
+    size_t nameBytes = std::min<size_t>((count_ - 9) * 2, LF_FACESIZE - 1);
+    const uint8_t* name = Bytes(9);
+    size_t length = std::find(name, name + nameBytes, 0) - name;
+    std::memcpy(f.lfFaceName, name, length);
+    return CreateFontIndirect(&f);
+  }
+
+  // A new object takes the lowest free slot.
+  bool Store(HGDIOBJ object) {
+    auto free = std::find(objects_.begin(), objects_.end(), nullptr);
+    if (free == objects_.end() || !object) {
+      if (object) DeleteObject(object);
+      return false;
+    }
+    *free = object;
+    return true;
+  }
+
+  template <class Handle>
+  bool Store(Handle object) {
+    return Store(ToGdiObject(object));
+  }
+
+  HGDIOBJ Slot() const {
+    if (!Needs(1) || Word(params_) >= objects_.size()) return nullptr;
+    return objects_[Word(params_)];
+  }
+
+  const std::vector<uint8_t>& bytes_;
+  HDC hdc_;
+  std::vector<HGDIOBJ> objects_;
+  size_t params_ = 0, count_ = 0;
+};
+
+}  // namespace
+
+namespace internal {
+
+bool Record(HDC hdc, uint16_t function, std::initializer_list<int> words) {
+  MetafileRecorder* r = RecorderOf(hdc);
+  if (r) Append(*r, function, ToWords(words));
+  return r;
+}
+
+bool RecordWithColour(HDC hdc, uint16_t function, COLORREF colour, std::initializer_list<int> words) {
+  MetafileRecorder* r = RecorderOf(hdc);
+  if (!r) return false;
+  std::vector<uint16_t> all{Low(colour), High(colour)};
+  for (uint16_t w : ToWords(words)) all.push_back(w);
+  Append(*r, function, all);
+  return true;
+}
+
+bool RecordPoints(HDC hdc, uint16_t function, const POINT* points, int count) {
+  MetafileRecorder* r = RecorderOf(hdc);
+  if (!r) return false;
+  std::vector<uint16_t> words{static_cast<uint16_t>(count)};
+  for (int i = 0; i < count; ++i)
+    words.insert(words.end(), {static_cast<uint16_t>(points[i].x), static_cast<uint16_t>(points[i].y)});
+  Append(*r, function, words);
+  return true;
+}
+
+bool RecordText(HDC hdc, int x, int y, LPCSTR text, int length) {
+  MetafileRecorder* r = RecorderOf(hdc);
+  if (!r) return false;
+  if (!text || length < 0 || length > 0x7FFF) return true;
+  std::vector<uint16_t> words{static_cast<uint16_t>(length)};
+  AppendBytes(words, reinterpret_cast<const uint8_t*>(text), static_cast<size_t>(length));
+  words.insert(words.end(), {static_cast<uint16_t>(y), static_cast<uint16_t>(x)});
+  Append(*r, kTextOut, words);
+  return true;
+}
+
+bool RecordSelection(HDC hdc, HGDIOBJ object) {
+  MetafileRecorder* r = RecorderOf(hdc);
+  if (!r) return false;
+  auto slot = std::find(r->objects.begin(), r->objects.end(), object);
+  if (slot == r->objects.end()) {
+    uint16_t function = 0;
+    std::vector<uint16_t> words;
+    if (!ObjectRecord(object, function, words)) return false;
+    slot = std::find(r->objects.begin(), r->objects.end(), nullptr);
+    if (slot == r->objects.end()) {
+      if (r->objects.size() >= 0xFFFF) return false;
+      slot = r->objects.insert(r->objects.end(), nullptr);
+    }
+    *slot = object;
+    Append(*r, function, words);
+  }
+  Append(*r, kSelectObject, {static_cast<uint16_t>(slot - r->objects.begin())});
+  return true;
+}
+
+void ForgetRecordedObject(HGDIOBJ object) {
+  for (HDC hdc : Recording()) {
+    auto& objects = hdc->recorder->objects;
+    auto slot = std::find(objects.begin(), objects.end(), object);
+    if (slot == objects.end()) continue;
+    *slot = nullptr;
+    Append(*hdc->recorder, kDeleteObject, {static_cast<uint16_t>(slot - objects.begin())});
+  }
+}
+
+void DiscardRecorder(HDC hdc) {
+  auto& all = Recording();
+  auto at = std::find(all.begin(), all.end(), hdc);
+  if (at == all.end()) return;
+  all.erase(at);
+  delete hdc->recorder;
+  hdc->recorder = nullptr;
+}
+
+}  // namespace internal
+
+HDC CreateMetaFile(LPCSTR file) {
+  if (file) return nullptr;
+  HDC hdc = CreateCompatibleDC(nullptr);
+  hdc->kind = DeviceContext::Kind::Metafile;
+  hdc->recorder = new MetafileRecorder;
+  Recording().push_back(hdc);
+  return hdc;
+}
+
+HMETAFILE CloseMetaFile(HDC hdc) {
+  MetafileRecorder* r = RecorderOf(hdc);
+  if (!r) return nullptr;
+  auto* metafile = new Metafile{Serialise(*r)};
+  DeleteDC(hdc);
+  return metafile;
+}
+
+BOOL DeleteMetaFile(HMETAFILE metafile) {
+  delete metafile;
+  return metafile != nullptr;
+}
+
+HMETAFILE CopyMetaFile(HMETAFILE metafile, LPCSTR file) {
+  return metafile && !file ? new Metafile{metafile->bytes} : nullptr;
+}
+
+UINT GetMetaFileBitsEx(HMETAFILE metafile, UINT size, void* data) {
+  if (!metafile) return 0;
+  UINT count = static_cast<UINT>(metafile->bytes.size());
+  if (!data) return count;
+  if (size < count) return 0;
+  std::memcpy(data, metafile->bytes.data(), count);
+  return count;
+}
+
+HMETAFILE SetMetaFileBitsEx(UINT size, const BYTE* data) {
+  if (!data) return nullptr;
+  auto* metafile = new Metafile{std::vector<uint8_t>(data, data + size)};
+  if (Player(metafile->bytes, nullptr).Run()) return metafile;
+  delete metafile;
+  return nullptr;
+}
+
+BOOL PlayMetaFile(HDC hdc, HMETAFILE metafile) {
+  if (!metafile || (!internal::Surface(hdc) && !RecorderOf(hdc))) return FALSE;
+  int saved = SaveDC(hdc);
+  bool played = Player(metafile->bytes, hdc).Run();
+  RestoreDC(hdc, saved);
+  return played;
+}
+
+}  // namespace platform

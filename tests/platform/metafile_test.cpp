@@ -1,0 +1,205 @@
+#include "platform/metafile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "Canvas.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255), kRed = RGB(255, 0, 0), kGreen = RGB(0, 160, 0),
+                   kBlue = RGB(0, 0, 255);
+
+using Drawing = std::function<void(HDC)>;
+
+HMETAFILE Record(const Drawing& draw) {
+  HDC mf = CreateMetaFile(nullptr);
+  draw(mf);
+  return CloseMetaFile(mf);
+}
+
+std::vector<uint8_t> BytesOf(HMETAFILE metafile) {
+  std::vector<uint8_t> bytes(GetMetaFileBitsEx(metafile, 0, nullptr));
+  EXPECT_EQ(GetMetaFileBitsEx(metafile, static_cast<UINT>(bytes.size()), bytes.data()), bytes.size());
+  return bytes;
+}
+
+HMETAFILE FromBytes(const std::vector<uint8_t>& bytes) {
+  return SetMetaFileBitsEx(static_cast<UINT>(bytes.size()), bytes.data());
+}
+
+// Pens, brushes and fonts made, selected and deleted the way the program draws.
+void Scene(HDC dc) {
+  HPEN pen = CreatePen(PS_SOLID, 3, kBlue);
+  HBRUSH brush = CreateSolidBrush(kRed);
+  HPEN oldPen = SelectObject(dc, pen);
+  HBRUSH oldBrush = SelectObject(dc, brush);
+  Rectangle(dc, 2, 2, 20, 14);
+  Ellipse(dc, 24, 4, 44, 20);
+  RoundRect(dc, 2, 24, 22, 40, 6, 6);
+  POINT triangle[] = {{30, 26}, {46, 40}, {26, 40}};
+  Polygon(dc, triangle, 3);
+  SelectObject(dc, GetStockPen(NULL_PEN));
+  Pie(dc, 48, 2, 62, 16, 62, 9, 55, 2);
+  SelectObject(dc, GetStockPen(BLACK_PEN));
+  DeleteObject(pen);
+  MoveToEx(dc, 48, 30, nullptr);
+  LineTo(dc, 62, 44);
+  POINT zigzag[] = {{2, 50}, {10, 44}, {18, 50}, {26, 44}};
+  Polyline(dc, zigzag, 4);
+  SetPixel(dc, 60, 60, kGreen);
+  PatBlt(dc, 30, 50, 6, 6, BLACKNESS);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, kGreen);
+  LOGFONT lf;
+  lf.lfHeight = 12;
+  std::strcpy(lf.lfFaceName, "DejaVu Sans");
+  HFONT font = CreateFontIndirect(&lf);
+  HFONT oldFont = SelectObject(dc, font);
+  TextOut(dc, 36, 48, "Kn", 2);
+  SelectObject(dc, oldFont);
+  DeleteObject(font);
+  SelectObject(dc, oldPen);
+  SelectObject(dc, oldBrush);
+  DeleteObject(brush);
+}
+
+TEST(Metafile, PlayingARecordingDrawsTheSamePixelsAsDrawingDirectly) {
+  Canvas direct(64, 64), played(64, 64);
+  Scene(direct.dc);
+  HMETAFILE mf = Record(Scene);
+  ASSERT_NE(mf, nullptr);
+  EXPECT_TRUE(PlayMetaFile(played.dc, mf));
+  EXPECT_EQ(played.Pixels(), direct.Pixels());
+  EXPECT_GT(direct.Count(kRed), 100);
+  EXPECT_EQ(GetPixel(played.dc, 60, 60), kGreen);
+  // Playing leaves the context's own objects and state selected.
+  EXPECT_EQ(GetTextColor(played.dc), RGB(0, 0, 0));
+  EXPECT_EQ(GetCurrentObject(played.dc, OBJ_PEN), GetStockObject(BLACK_PEN));
+  // Bytes read back give a metafile that plays the same.
+  HMETAFILE copy = FromBytes(BytesOf(mf));
+  ASSERT_NE(copy, nullptr);
+  Canvas again(64, 64);
+  PlayMetaFile(again.dc, copy);
+  EXPECT_EQ(again.Pixels(), direct.Pixels());
+  DeleteMetaFile(copy);
+  DeleteMetaFile(mf);
+}
+
+TEST(Metafile, RecordsAreStandardLittleEndianWords) {
+  HMETAFILE mf = Record([](HDC dc) {
+    MoveToEx(dc, 3, 258, nullptr);
+    HPEN pen = CreatePen(PS_DASH, 2, RGB(1, 2, 3));
+    SelectObject(dc, pen);
+    LineTo(dc, -1, 4);
+    DeleteObject(pen);
+  });
+  std::vector<uint8_t> expected = {
+      1, 0, 9, 0, 0, 3, 38, 0, 0, 0, 1, 0, 8, 0, 0, 0, 0, 0,  // header: 38 words, 1 object, largest record 8
+      5, 0, 0, 0, 0x14, 0x02, 2, 1, 3, 0,                     // MoveTo y = 258, x = 3
+      8, 0, 0, 0, 0xFA, 0x02, 1, 0, 2, 0, 0, 0, 1, 2, 3, 0,   // CreatePenIndirect dash, width 2, colour
+      4, 0, 0, 0, 0x2D, 0x01, 0, 0,                           // SelectObject 0
+      5, 0, 0, 0, 0x13, 0x02, 4, 0, 0xFF, 0xFF,               // LineTo y = 4, x = -1
+      4, 0, 0, 0, 0xF0, 0x01, 0, 0,                           // DeleteObject 0
+      3, 0, 0, 0, 0, 0};                                      // end
+  EXPECT_EQ(BytesOf(mf), expected);
+  DeleteMetaFile(mf);
+}
+
+TEST(Metafile, ObjectSlotsAreReusedAfterDeletion) {
+  HMETAFILE mf = Record([](HDC dc) {
+    for (int i = 0; i < 50; ++i) {
+      HPEN pen = CreatePen(PS_SOLID, 1, RGB(i, 0, 0));
+      HPEN old = SelectObject(dc, pen);
+      LineTo(dc, i, i);
+      SelectObject(dc, old);
+      DeleteObject(pen);
+    }
+  });
+  std::vector<uint8_t> bytes = BytesOf(mf);
+  EXPECT_EQ(bytes[10] | bytes[11] << 8, 2);  // the stock pen and one pen at a time
+  DeleteMetaFile(mf);
+}
+
+TEST(Metafile, PlaysScaledIntoAFrame) {
+  HMETAFILE mf = Record([](HDC dc) {
+    SelectObject(dc, GetStockPen(NULL_PEN));
+    SelectObject(dc, GetStockBrush(BLACK_BRUSH));
+    Rectangle(dc, 0, 0, 11, 11);  // a null pen leaves the right and bottom edges out: 10 x 10
+  });
+  Canvas c(60, 40);
+  SetMapMode(c.dc, MM_ANISOTROPIC);
+  SetWindowExtEx(c.dc, 10, 10, nullptr);
+  SetViewportExtEx(c.dc, 40, 20, nullptr);
+  SetViewportOrgEx(c.dc, 5, 7, nullptr);
+  PlayMetaFile(c.dc, mf);
+  SetMapMode(c.dc, MM_TEXT);  // pixels are read at device coordinates
+  SetViewportOrgEx(c.dc, 0, 0, nullptr);
+  struct Case { int x, y; COLORREF expected; };
+  for (Case k : {Case{5, 7, 0}, Case{44, 26, 0}, Case{45, 26, kWhite}, Case{44, 27, kWhite}, Case{4, 7, kWhite},
+                 Case{5, 6, kWhite}})
+    EXPECT_EQ(GetPixel(c.dc, k.x, k.y), k.expected) << k.x << "," << k.y;
+  DeleteMetaFile(mf);
+}
+
+std::vector<uint8_t> Words(std::initializer_list<uint16_t> words) {
+  std::vector<uint8_t> bytes;
+  for (uint16_t w : words) bytes.insert(bytes.end(), {static_cast<uint8_t>(w), static_cast<uint8_t>(w >> 8)});
+  return bytes;
+}
+
+// A metafile of the given records (words after the header) with a header that fits them.
+std::vector<uint8_t> WithHeader(std::initializer_list<uint16_t> records, uint16_t objects = 1) {
+  uint16_t total = static_cast<uint16_t>(9 + records.size());
+  std::vector<uint8_t> bytes = Words({1, 9, 0x0300, total, 0, objects, 16, 0, 0});
+  std::vector<uint8_t> rest = Words(records);
+  bytes.insert(bytes.end(), rest.begin(), rest.end());
+  return bytes;
+}
+
+TEST(Metafile, MalformedBytesAreRefused) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<uint8_t> wrongVersion = WithHeader({3, 0, 0});
+  wrongVersion[4] = 7;
+  std::vector<uint8_t> longerThanGiven = WithHeader({3, 0, 0});
+  longerThanGiven[6] = 40;
+  const Case cases[] = {
+      {"nothing", {}},
+      {"wrong version", wrongVersion},
+      {"header size beyond the bytes", longerThanGiven},
+      {"no end record", WithHeader({5, 0, 0x0213, 1, 1})},
+      {"record size 0", WithHeader({0, 0, 0x0213, 3, 0, 0})},
+      {"record beyond the end", WithHeader({9, 0, 0x0213, 1, 1, 3, 0, 0})},
+      {"rectangle without its corners", WithHeader({5, 0, 0x041B, 1, 1, 3, 0, 0})},
+      {"polygon of more points than given", WithHeader({6, 0, 0x0324, 40, 1, 1, 3, 0, 0})},
+      {"polygon of a negative count", WithHeader({4, 0, 0x0324, 0xFFFF, 3, 0, 0})},
+      {"text longer than given", WithHeader({7, 0, 0x0521, 200, 0x4141, 0, 0, 3, 0, 0})},
+      {"selection of an empty slot", WithHeader({4, 0, 0x012D, 0, 3, 0, 0})},
+      {"selection beyond the table", WithHeader({4, 0, 0x012D, 9, 3, 0, 0})},
+      {"more objects than the table holds",
+       WithHeader({7, 0, 0x02FC, 0, 0, 0, 0, 7, 0, 0x02FC, 0, 0, 0, 0, 3, 0, 0})},
+      {"font without its fields", WithHeader({5, 0, 0x02FB, 12, 0, 3, 0, 0})},
+  };
+  for (const Case& k : cases) EXPECT_EQ(FromBytes(k.bytes), nullptr) << k.what;
+  HMETAFILE good = FromBytes(WithHeader({7, 0, 0x02FC, 0, 0, 0, 0, 4, 0, 0x012D, 0, 3, 0, 0}));
+  EXPECT_NE(good, nullptr);
+  DeleteMetaFile(good);
+}
+
+TEST(Metafile, EveryTruncationOfARecordingIsRefused) {
+  HMETAFILE mf = Record(Scene);
+  std::vector<uint8_t> bytes = BytesOf(mf);
+  for (size_t n = 0; n < bytes.size(); ++n)
+    EXPECT_EQ(SetMetaFileBitsEx(static_cast<UINT>(n), bytes.data()), nullptr) << n;
+  DeleteMetaFile(mf);
+}
+
+}  // namespace
