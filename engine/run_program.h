@@ -46,9 +46,10 @@ void emit_handle(code_buffer& code, int32_t value);
 int32_t routine_index(formula_routine routine);
 formula_routine routine_at(int32_t index);
 
-// Routines whose order-0 effect is plain arithmetic on the value stack; the
-// interpreter performs them in place instead of calling them (derivative
-// orders 1 and 2 always call the routine).
+// Routines whose order-0 effect is plain arithmetic on the value stack, and the
+// kinds of decoded steps; the interpreter performs these in place instead of
+// calling the routine (derivative orders 1 and 2 call it, except for the push
+// and time steps).
 enum fast_kind : uint8_t {
   fast_none,
   fast_add,
@@ -64,12 +65,12 @@ enum fast_kind : uint8_t {
   fast_not_equal,
   fast_component,  // component `keep` of a vector of `components` doubles
   fast_square,
-  fast_if,         // the second operand if the first is not 0, else the third
+  fast_if,           // the second operand if the first is not 0, else the third
   fast_push_number,  // pushes `number` (with derivatives 0) at every order
-  fast_output,     // the "output" accessor; after the handle -1 it reads the time
+  fast_output,       // the "output" accessor; after the handle -1 it reads the time
   // Kinds of decoded steps only.
   fast_push_handle,
-  fast_time,  // the time, with first derivative 1
+  fast_time,  // the time, with first derivative 1 (0 without a world)
 };
 
 struct fast_routine {
