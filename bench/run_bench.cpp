@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "collision/collision_scenes.h"
 #include "qleng.h"
 
 namespace {
@@ -307,6 +308,7 @@ class ratio_reporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   register_all();
+  register_collision_benchmarks();
   ratio_reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n%-10s %14s %14s %14s %14s\n", "scene", "fps/box2d", "fps/chipmunk",
@@ -316,6 +318,7 @@ int main(int argc, char** argv) {
     std::printf("%-10s %14.3g %14.3g %14.3g %14.3g\n", name.c_str(), q.fps / b.fps, q.fps / c.fps,
                 q.error / b.error, q.error / c.error);
   }
+  print_collision_ratios();
   benchmark::Shutdown();
   return 0;
 }

@@ -1,0 +1,271 @@
+// Contact scenes simulated for 10 s of model time by this engine, Box2D and
+// Chipmunk at the same frame step, restitution and friction: pyramids of 20
+// and 100 boxes on a fixed floor, and 175 discs falling into a fixed box (one
+// collision group holds at most 16375 pairs, so 200 discs and their box would
+// not fit in one).
+// Reported: frames per second and the resting drift (the mean distance the
+// bodies move between 5 s and 10 s, when everything should be at rest).
+#include "collision_scenes.h"
+
+#include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
+#include <chipmunk/chipmunk.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "qleng.h"
+
+namespace {
+
+constexpr double g = 9.81;
+constexpr double dt = 0.01;
+constexpr int frames = 1000;  // 10 s
+constexpr int settled_frame = 500;
+constexpr double friction = 0.5;
+constexpr double restitution = 0.0;
+
+struct piece {
+  bool disc;
+  bool fixed;
+  double w, h;  // a disc's diameter in w
+  double x, y;
+};
+using scene = std::vector<piece>;
+using positions = std::vector<std::vector<double>>;  // frame -> x, y of every body
+
+constexpr double box_side = 0.5;
+
+scene pyramid(int boxes) {
+  scene s = {{false, true, 40, 1, 0, -0.5}};
+  int row_length = 1;
+  while (row_length * (row_length + 1) / 2 < boxes) ++row_length;
+  for (int row = 0, left = boxes; left > 0; ++row, --row_length) {
+    for (int k = 0; k < row_length && left > 0; ++k, --left) {
+      const double x = (k - (row_length - 1) / 2.0) * box_side * 1.05;
+      s.push_back({false, false, box_side, box_side, x, box_side * (row + 0.5) + 0.001 * (row + 1)});
+    }
+  }
+  return s;
+}
+
+scene falling_discs(int discs) {
+  scene s = {{false, true, 6, 1, 0, -0.5}, {false, true, 1, 20, -3.5, 10}, {false, true, 1, 20, 3.5, 10}};
+  for (int i = 0; i < discs; ++i) {
+    s.push_back({true, false, 0.25, 0, -2.5 + (i % 20) * 0.26 + (i / 20 % 2) * 0.1, 1 + (i / 20) * 0.4});
+  }
+  return s;
+}
+
+std::string description(const scene& s) {
+  std::string t = "0\n0 41  2 24  0.01 0.001 3 0 0.05 0.01 0 1 0 0.05 1 1 0.05 7 0  0 0 0 0 0 0 0 0\n-1\n";
+  std::string members;
+  char line[400];
+  for (size_t i = 0; i < s.size(); ++i) {
+    const piece& p = s[i];
+    const int id = static_cast<int>(i) + 1;
+    const double moment = p.disc ? p.w * p.w / 8 : (p.w * p.w + p.h * p.h) / 12;
+    std::snprintf(line, sizeof line,
+                  "%d %s  2 4  %.17g %.17g  0 0\n  1200  2 24  %.17g %.17g 0  0 0 0  1 %.17g  0 0  "
+                  "%g %g %g 0  0 0 0  %d  0 0 0\n-1\n",
+                  id, p.disc ? "1202" : "1203", p.w, p.h, p.x, p.y, moment, friction, friction,
+                  restitution, p.fixed ? 1 : 0);
+    t += line;
+    members += " " + std::to_string(id);
+    if (p.fixed) continue;
+    std::snprintf(line, sizeof line,
+                  "%d 1500  2 6  %d 0 0 0  0 0\n-1\n%d 1310  2 0  0 0 0 1 0 0 0 0  0 0 0 0  1 %d  1  "
+                  "0 0 1 %g  0 0 0 0 0 0 0\n-1\n",
+                  10000 + id, id, 20000 + id, 10000 + id, -g);
+    t += line;
+  }
+  t += "9999 1802  2 4  0 0 0 0\n  1800  2 9  1 -1  0 0 0 0  " + std::to_string(s.size()) + members +
+       "\n-1\n";
+  return t;
+}
+
+positions run_qleng(const scene& s) {
+  std::string text = description(s);
+  init_engine();
+  void* w = new_world();
+  read_world(w, text.data(), static_cast<int32_t>(text.size()));
+  std::vector<uint8_t> history(44 + 64, 0);
+  positions out;
+  for (int n = 0; n <= frames; ++n) {
+    int32_t status[13];
+    int32_t code;
+    while ((code = run_world(w, nullptr, history.data(), static_cast<int32_t>(history.size()),
+                             nullptr, nullptr, status)) == 1201) {
+      history.resize(history.size() * 2, 0);
+    }
+    if (code != 0 && (code < 2102 || code > 2130)) {
+      std::fprintf(stderr, "frame %d: code %d\n", n, static_cast<int>(code));
+      break;
+    }
+    int32_t doubles;
+    std::memcpy(&doubles, history.data() + 40, 4);
+    std::vector<double> frame;
+    for (size_t i = 0; i < s.size(); ++i) {
+      double xy[2];
+      std::memcpy(xy, history.data() + 44 + (static_cast<size_t>(n) * doubles + i * 8) * 8, 16);
+      frame.insert(frame.end(), {xy[0], xy[1]});
+    }
+    out.push_back(frame);
+  }
+  free_engine();
+  return out;
+}
+
+positions run_box2d(const scene& s) {
+  b2World world(b2Vec2(0.0f, static_cast<float>(-g)));
+  std::vector<b2Body*> bodies;
+  for (const piece& p : s) {
+    b2BodyDef def;
+    def.type = p.fixed ? b2_staticBody : b2_dynamicBody;
+    def.position.Set(static_cast<float>(p.x), static_cast<float>(p.y));
+    b2Body* b = world.CreateBody(&def);
+    b2PolygonShape box;
+    b2CircleShape circle;
+    b2FixtureDef fixture;
+    if (p.disc) {
+      circle.m_radius = static_cast<float>(p.w / 2);
+      fixture.shape = &circle;
+      fixture.density = static_cast<float>(1.0 / (3.141592653589793 * p.w * p.w / 4));
+    } else {
+      box.SetAsBox(static_cast<float>(p.w / 2), static_cast<float>(p.h / 2));
+      fixture.shape = &box;
+      fixture.density = static_cast<float>(1.0 / (p.w * p.h));
+    }
+    fixture.friction = static_cast<float>(friction);
+    fixture.restitution = static_cast<float>(restitution);
+    b->CreateFixture(&fixture);
+    bodies.push_back(b);
+  }
+  positions out;
+  for (int n = 0; n <= frames; ++n) {
+    if (n > 0) world.Step(static_cast<float>(dt), 8, 3);
+    std::vector<double> frame;
+    for (b2Body* b : bodies) frame.insert(frame.end(), {b->GetPosition().x, b->GetPosition().y});
+    out.push_back(frame);
+  }
+  return out;
+}
+
+positions run_chipmunk(const scene& s) {
+  cpSpace* space = cpSpaceNew();
+  cpSpaceSetGravity(space, cpv(0, -g));
+  cpSpaceSetIterations(space, 10);
+  std::vector<cpBody*> bodies;
+  std::vector<cpShape*> shapes;
+  for (const piece& p : s) {
+    cpBody* b;
+    if (p.fixed) {
+      b = cpSpaceAddBody(space, cpBodyNewStatic());
+    } else {
+      const cpFloat moment = p.disc ? cpMomentForCircle(1, 0, p.w / 2, cpvzero) : cpMomentForBox(1, p.w, p.h);
+      b = cpSpaceAddBody(space, cpBodyNew(1, moment));
+    }
+    cpBodySetPosition(b, cpv(p.x, p.y));
+    cpShape* shape = p.disc ? cpCircleShapeNew(b, p.w / 2, cpvzero) : cpBoxShapeNew(b, p.w, p.h, 0);
+    cpShapeSetFriction(shape, friction);
+    cpShapeSetElasticity(shape, restitution);
+    cpSpaceAddShape(space, shape);
+    bodies.push_back(b);
+    shapes.push_back(shape);
+  }
+  positions out;
+  for (int n = 0; n <= frames; ++n) {
+    if (n > 0) cpSpaceStep(space, dt);
+    std::vector<double> frame;
+    for (cpBody* b : bodies) frame.insert(frame.end(), {cpBodyGetPosition(b).x, cpBodyGetPosition(b).y});
+    out.push_back(frame);
+  }
+  for (cpShape* shape : shapes) {
+    cpSpaceRemoveShape(space, shape);
+    cpShapeFree(shape);
+  }
+  for (cpBody* b : bodies) {
+    cpSpaceRemoveBody(space, b);
+    cpBodyFree(b);
+  }
+  cpSpaceFree(space);
+  return out;
+}
+
+// The mean distance the movable bodies travel from the settled frame to the last.
+double resting_drift(const scene& s, const positions& p) {
+  if (p.size() <= static_cast<size_t>(settled_frame)) return 1e200;  // the run stopped early
+  double sum = 0;
+  int count = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i].fixed) continue;
+    const double dx = p.back()[2 * i] - p[settled_frame][2 * i];
+    const double dy = p.back()[2 * i + 1] - p[settled_frame][2 * i + 1];
+    sum += std::hypot(dx, dy);
+    ++count;
+  }
+  return count ? sum / count : 0;
+}
+
+struct figures {
+  double fps = 0, drift = 0;
+};
+std::map<std::string, std::map<std::string, figures>> results;  // scene -> engine -> figures
+
+template <class Run>
+void simulate(benchmark::State& state, const std::string& scene_name, const scene& s,
+              const char* engine, Run run) {
+  positions p;
+  double seconds = 0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    p = run(s);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(p.data());
+  }
+  figures& f = results[scene_name][engine];
+  f.fps = seconds > 0 ? frames * static_cast<double>(state.iterations()) / seconds : 0;
+  f.drift = resting_drift(s, p);
+  state.counters["fps"] = f.fps;
+  state.counters["drift"] = f.drift;
+}
+
+const struct {
+  const char* name;
+  scene s;
+} scenes[] = {{"pyramid20", pyramid(20)}, {"pyramid100", pyramid(100)}, {"discs175", falling_discs(175)}};
+
+}  // namespace
+
+void register_collision_benchmarks() {
+  for (const auto& entry : scenes) {
+    const std::string name = entry.name;
+    const scene* s = &entry.s;
+    const struct {
+      const char* engine;
+      positions (*run)(const scene&);
+    } engines[] = {{"qleng", run_qleng}, {"box2d", run_box2d}, {"chipmunk", run_chipmunk}};
+    for (const auto& e : engines) {
+      auto run = e.run;
+      const char* engine = e.engine;
+      benchmark::RegisterBenchmark(("contact:" + name + ":" + engine).c_str(), [=](benchmark::State& st) {
+        simulate(st, name, *s, engine, run);
+      })->Unit(benchmark::kMillisecond);
+    }
+  }
+}
+
+void print_collision_ratios() {
+  std::printf("\n%-10s %14s %14s %14s %14s %14s\n", "scene", "fps/box2d", "fps/chipmunk",
+              "drift", "drift/box2d", "drift/chipmunk");
+  for (auto& [name, engines] : results) {
+    const figures q = engines["qleng"], b = engines["box2d"], c = engines["chipmunk"];
+    std::printf("%-10s %14.3g %14.3g %14.3g %14.3g %14.3g\n", name.c_str(), q.fps / b.fps,
+                q.fps / c.fps, q.drift, q.drift / b.drift, q.drift / c.drift);
+  }
+}
