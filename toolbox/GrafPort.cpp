@@ -1,6 +1,7 @@
 #include "GrafPort.h"
 
 #include "QDRect.h"
+#include "TPictureRecord.h"
 #include "platform/cursor.h"
 #include "platform/window.h"
 
@@ -179,12 +180,7 @@ GrafPtr QDGetPort(GrafPtr* out) {
 
 void SetPort(GrafPtr port) {
   PortState& s = S();
-  if (s.recording) {
-    // An open recording is abandoned: its context is not the port's.
-    s.dc = nullptr;
-    s.window = nullptr;
-    s.recording = false;
-  }
+  AbandonPicture();
   if (s.focusedView) {
     TFocusedView* view = s.focusedView;
     s.focusedView = nullptr;
@@ -292,7 +288,15 @@ void GetMouse(ZN_CPoint& point) {
   point = PointFromPOINT(p);
 }
 
-HGDIOBJ PortSelectObject(HDC hdc, HGDIOBJ object) { return SelectObject(hdc, object); }
+HGDIOBJ PortSelectObject(HDC hdc, HGDIOBJ object) {
+  if (!S().recording || hdc != S().dc) return SelectObject(hdc, object);
+  // A metafile context cannot answer what it replaces: the reference context mirrors it.
+  HGDIOBJ replaced = SelectObject(GetReferenceDC(), object);
+  const auto answer = reinterpret_cast<uintptr_t>(replaced);
+  if (answer >= NULLREGION && answer <= COMPLEXREGION) return replaced;
+  SelectObject(hdc, object);
+  return replaced;
+}
 
 void PortSelectClipRgn(HDC hdc, HRGN region) {
   if (hdc == S().dc && (S().recording || S().printing)) return;

@@ -1,0 +1,150 @@
+#include "TPictureRecord.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "GrafPort.h"
+#include "QDDraw.h"
+#include "QDRect.h"
+#include "RGBColor.h"
+#include "platform/application.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr COLORREF kBlue = RGB(0, 0, 255), kRed = RGB(255, 0, 0);
+
+ZN_CRect R(int16_t l, int16_t t, int16_t r, int16_t b) { return RectFromLTRB(l, t, r, b); }
+
+// A 40 x 40 bitmap filled with blue, and a port drawing into it.
+struct Surface {
+  Surface() {
+    HDC screen = GetDC(nullptr);
+    dc = CreateCompatibleDC(screen);
+    bitmap = CreateCompatibleBitmap(screen, 40, 40);
+    ReleaseDC(nullptr, screen);
+    old = SelectObject(dc, bitmap);
+    HBRUSH blue = CreateSolidBrush(kBlue);
+    RECT all{0, 0, 40, 40};
+    platform::FillRect(dc, &all, blue);
+    DeleteObject(blue);
+  }
+  ~Surface() {
+    DeleteObject(SelectObject(dc, GetStockObject(BLACK_PEN)));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  std::vector<COLORREF> Pixels() const {
+    std::vector<COLORREF> p;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) p.push_back(GetPixel(dc, x, y));
+    return p;
+  }
+  HDC dc;
+  HBITMAP bitmap, old;
+};
+
+class PictureTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { InitApplication(0, nullptr); }
+  void Use(Surface& s) {
+    SetPort(&port);
+    SetCurrentDC(s.dc);
+    PenNormal();
+  }
+  void TearDown() override {
+    SetCurrentDC(nullptr);
+    SetPort(nullptr);
+  }
+  GrafPort port;
+};
+
+void Shapes() {
+  RGBForeColor(DeviceToRGBColor(kRed));
+  FrameOval(R(4, 4, 20, 16));
+  RGBForeColor(DeviceToRGBColor(RGB(0, 0, 0)));
+  FrameRect(R(22, 2, 38, 12));
+  FillRect(R(24, 20, 30, 26), kBlackPattern);
+  MoveTo(2, 30);
+  LineTo(36, 36);
+  Line(0, -10);
+}
+
+TEST_F(PictureTest, APictureDrawsLikeItsDrawingAndLeavesItsBlankPartsAlone) {
+  Surface direct, drawn;
+  Use(direct);
+  Shapes();
+  Use(drawn);
+  PicHandle picture = OpenPicture(R(0, 0, 40, 40));
+  EXPECT_TRUE(IsRecordingPicture());
+  EXPECT_NE(GetCurrentDC(), drawn.dc);
+  Shapes();
+  ClosePicture();
+  EXPECT_FALSE(IsRecordingPicture());
+  EXPECT_EQ(GetCurrentDC(), drawn.dc);
+  ASSERT_NE(picture->fMetafile, nullptr);
+  EXPECT_EQ(GetPixel(drawn.dc, 10, 10), kBlue);  // recording drew nothing
+  DrawPicture(picture, R(0, 0, 40, 40));
+  EXPECT_EQ(drawn.Pixels(), direct.Pixels());
+  EXPECT_EQ(GetPixel(drawn.dc, 4, 10), kRed);
+  EXPECT_EQ(GetPixel(drawn.dc, 25, 21), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(drawn.dc, 12, 10), kBlue);
+  delete picture;
+}
+
+TEST_F(PictureTest, SettingThePortAbandonsTheRecording) {
+  Surface s;
+  Use(s);
+  PicHandle picture = OpenPicture(R(0, 0, 40, 40));
+  PaintOval(R(4, 4, 20, 16));
+  SetPort(&port);
+  EXPECT_FALSE(IsRecordingPicture());
+  EXPECT_EQ(GetReferenceDC(), nullptr);
+  EXPECT_EQ(picture->fMetafile, nullptr);
+  SetCurrentDC(s.dc);
+  DrawPicture(picture, R(0, 0, 40, 40));
+  EXPECT_EQ(GetPixel(s.dc, 12, 10), kBlue);
+  delete picture;
+}
+
+TEST_F(PictureTest, SelectionsWhileRecordingAnswerWhatTheyReplace) {
+  Surface s;
+  Use(s);
+  PicHandle picture = OpenPicture(R(0, 0, 40, 40));
+  HPEN first = CreatePen(PS_SOLID, 1, kRed), second = CreatePen(PS_SOLID, 2, kBlue);
+  PortSelectObject(GetCurrentDC(), ToGdiObject(first));
+  EXPECT_EQ(PortSelectObject(GetCurrentDC(), ToGdiObject(second)), ToGdiObject(first));
+  HRGN region = CreateRectRgn(0, 0, 5, 5);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(PortSelectObject(GetCurrentDC(), ToGdiObject(region))),
+            static_cast<uintptr_t>(SIMPLEREGION));
+  ClosePicture();
+  DeleteObject(first);
+  DeleteObject(second);
+  DeleteObject(region);
+  delete picture;
+}
+
+TEST(PictureRecord, OutsideMetafilesGetAFrameFromTheirExtents) {
+  InitApplication(0, nullptr);
+  HDC mf = CreateMetaFile(nullptr);
+  Rectangle(mf, 0, 0, 10, 10);
+  HMETAFILE metafile = CloseMetaFile(mf);
+  struct Case {
+    int32_t x, y;
+    ZN_CRect frame;
+  };
+  for (Case k : {Case{-1000, -500, R(0, 0, 320, 160)}, Case{-100, -100, R(0, 0, 240, 240)},
+                 Case{2540, 1270, R(0, 0, 96, 48)}, Case{0, 0, R(0, 0, 320, 240)}}) {
+    TPictureRecord picture(MM_ANISOTROPIC, k.x, k.y, metafile);
+    EXPECT_EQ(picture.fFrame, k.frame) << k.x << "," << k.y;
+    EXPECT_NE(picture.fMetafile, nullptr);
+    EXPECT_NE(picture.fMetafile, metafile);
+  }
+  DeleteMetaFile(metafile);
+}
+
+}  // namespace
