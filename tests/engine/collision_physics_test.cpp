@@ -109,6 +109,20 @@ TEST_F(CollisionRun, BlockOnAnInclineSticksOrSlidesByItsFriction) {
   }
 }
 
+TEST_F(CollisionRun, CentreOfMassOfNoFreeBodyIsTheOrigin) {
+  // Only a fixed plank: no body moves freely, so no mass to weigh positions by.
+  ASSERT_EQ(read("0\n0 41  2 24  2.0 0.001 3 0 0.05 0.01 0 1 0 0.05 1 1 0.05 7 0  0 0 0 0 0 0 0 0\n-1\n"
+                 "1 1203  2 4  4 0.2  0 0\n  1200  2 24  3 -0.1 0  0 0 0  1 1  0 0  0 0 0 0  0 0 0  1  0 0 0\n"
+                 "  1600  2 2  2  \"groupcofm(0).x\" \"groupcofm(0).y\"\n-1\n"),
+            0);
+  run_frames(2, 1, [](const vec3&) {});
+  engine.current_world = world_of_handle(handle);
+  var_list& vars = *static_cast<var_list*>(object<body_base>(1)->variable_list());
+  EXPECT_EQ(vars.value_at(0), 0.0);
+  EXPECT_EQ(vars.value_at(1), 0.0);
+  engine.current_world = nullptr;
+}
+
 // Disabled until resting contacts hold: the stack now sinks steadily, its top
 // box by about 3 mm a second.
 TEST_F(CollisionRun, DISABLED_StackOfBoxesRestsForTenSecondsWithoutDrift) {
