@@ -83,11 +83,10 @@ void collision_state::find_contacts(world_model& model, object_list& contacts) {
 
 void collision_state::build_allowed_pairs(world_model& model) {
   const object_list& bodies = model.bodies;
+  // Bodies outside the model's body list (the ground body) have no bits.
   auto index_of = [&](model_object* b) {
-    for (int32_t i = 0; i < bodies.count(); ++i) {
-      if (bodies.at(i) == b) return i;
-    }
-    return int32_t{-1};
+    const int32_t i = b->list_index;
+    return i >= 0 && i < bodies.count() && bodies.at(i) == b ? i : -1;
   };
   auto allow = [&](model_object* a, model_object* b, bool on) {
     const int32_t i = index_of(a), j = index_of(b);
