@@ -14,6 +14,10 @@ void state_storage::size_for(int32_t records) {
           matrix_free(s);
           state_handle = nullptr;
         });
+    // Fresh slots start at zero: the limit checks read the derivatives of
+    // every body, also of those a step never wrote.
+    zero_matrix(s, slot_count, records * state_record);
+    zero_matrix(d, slot_count, records * derivative_record);
     for (int32_t i = 0; i < slot_count; ++i) {
       states[i] = s[i];
       derivatives[i] = d[i];
