@@ -77,6 +77,7 @@ QImage* Surface(HDC hdc) {
     case DeviceContext::Kind::Window:
       return IsWindow(hdc->window) ? &hdc->window->backing : nullptr;
     case DeviceContext::Kind::Memory:
+    case DeviceContext::Kind::Printer:
       return &hdc->bitmap->image;
     case DeviceContext::Kind::Screen: {
       static QImage screen(1, 1, QImage::Format_RGB32);
@@ -104,6 +105,7 @@ HDC GetDC(HWND hwnd) {
 BOOL DeleteDC(HDC hdc) {
   if (!Live(hdc)) return FALSE;
   internal::DiscardRecorder(hdc);
+  internal::DiscardPrintJob(hdc);
   ForStateObjects(hdc->state, internal::RemoveSelection);
   for (const DCState& s : hdc->saved) ForStateObjects(s, internal::RemoveSelection);
   internal::RemoveSelection(hdc->bitmap);
@@ -144,8 +146,9 @@ BOOL RestoreDC(HDC hdc, int saved) {
 int GetDeviceCaps(HDC hdc, int index) {
   QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize(1024, 768);
   bool mono = Live(hdc) && hdc->kind == DeviceContext::Kind::Memory && hdc->bitmap->monochrome;
+  if (Live(hdc) && hdc->kind == DeviceContext::Kind::Printer) screen = hdc->bitmap->image.size();
   switch (index) {
-    case TECHNOLOGY: return 1;
+    case TECHNOLOGY: return Live(hdc) && hdc->kind == DeviceContext::Kind::Printer ? 2 : 1;
     case HORZRES: return screen.width();
     case VERTRES: return screen.height();
     case HORZSIZE: return screen.width() * 254 / 960;

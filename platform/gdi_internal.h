@@ -83,7 +83,7 @@ struct DCState {
 struct MetafileRecorder;
 
 struct DeviceContext {
-  enum class Kind { Window, Memory, Screen, Metafile } kind = Kind::Memory;
+  enum class Kind { Window, Memory, Screen, Metafile, Printer } kind = Kind::Memory;
   MetafileRecorder* recorder = nullptr;  // metafile contexts
   HWND window = nullptr;
   HBITMAP bitmap = nullptr;      // memory contexts
@@ -134,6 +134,8 @@ bool RecordSelection(HDC hdc, HGDIOBJ object);
 // A deleted object leaves the object tables of the recordings that hold it.
 void ForgetRecordedObject(HGDIOBJ object);
 void DiscardRecorder(HDC hdc);
+// Printer contexts: a job not ended goes with its context.
+void DiscardPrintJob(HDC hdc);
 
 }  // namespace internal
 }  // namespace platform
