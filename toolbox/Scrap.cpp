@@ -1,6 +1,7 @@
 #include "Scrap.h"
 
 #include <cstring>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -52,6 +53,40 @@ std::optional<int32_t> PrivateLength(const std::vector<uint8_t>& block) {
   return n;
 }
 
+std::map<uint32_t, HMETAFILE>& ScrapMetafiles() {
+  static std::map<uint32_t, HMETAFILE> metafiles;
+  return metafiles;
+}
+
+// On the clipboard a metafile picture is the mapping mode and the two extents
+// (32-bit each) followed by the metafile's bytes.
+constexpr size_t kPictureFields = 12;
+
+std::optional<std::vector<uint8_t>> PictureBlock(Handle data) {
+  ScrapPicture picture;
+  if (GetHandleSize(data) != static_cast<int32_t>(sizeof picture)) return std::nullopt;
+  std::memcpy(&picture, *data, sizeof picture);
+  HMETAFILE metafile = ScrapMetafile(picture.metafile);
+  if (!metafile) return std::nullopt;
+  std::vector<uint8_t> block(kPictureFields + GetMetaFileBitsEx(metafile, 0, nullptr));
+  std::memcpy(block.data(), &picture, kPictureFields);
+  GetMetaFileBitsEx(metafile, static_cast<UINT>(block.size() - kPictureFields), block.data() + kPictureFields);
+  return block;
+}
+
+int16_t ReadPicture(Handle h, const std::vector<uint8_t>& block) {
+  if (block.size() < kPictureFields) return kScrapError;
+  HMETAFILE metafile =
+      SetMetaFileBitsEx(static_cast<UINT>(block.size() - kPictureFields), block.data() + kPictureFields);
+  if (!metafile) return kScrapError;
+  ScrapPicture picture;
+  std::memcpy(&picture, block.data(), kPictureFields);
+  picture.metafile = KeepScrapMetafile(metafile);
+  CopyIntoHandle(h, reinterpret_cast<const uint8_t*>(&picture), sizeof picture);
+  if (GetHandleSize(h) != static_cast<int32_t>(sizeof picture)) DeleteScrapMetafile(picture.metafile);
+  return 0;
+}
+
 int16_t ReadInto(Handle h, OSType type, UINT format) {
   auto block = GetClipboardData(format);
   if (!block) return kScrapError;
@@ -66,6 +101,8 @@ int16_t ReadInto(Handle h, OSType type, UINT format) {
     CopyIntoHandle(h, block->data(), *n);
     return 0;
   }
+  if (type == kScrapPicture && (format == CF_METAFILEPICT || format == CF_DSPMETAFILEPICT))
+    return ReadPicture(h, *block);
   return kScrapError;
 }
 
@@ -83,8 +120,36 @@ void NoteScrapType(OSType type) {
   gScrapLastType = type;
 }
 
+uint32_t KeepScrapMetafile(HMETAFILE metafile) {
+  static uint32_t last = 0;
+  if (!metafile) return 0;
+  while (++last == 0 || ScrapMetafiles().count(last)) {
+  }
+  ScrapMetafiles()[last] = metafile;
+  return last;
+}
+
+HMETAFILE ScrapMetafile(uint32_t number) {
+  auto at = ScrapMetafiles().find(number);
+  return at == ScrapMetafiles().end() ? nullptr : at->second;
+}
+
+void DeleteScrapMetafile(uint32_t number) {
+  auto at = ScrapMetafiles().find(number);
+  if (at == ScrapMetafiles().end()) return;
+  DeleteMetaFile(at->second);
+  ScrapMetafiles().erase(at);
+}
+
 int16_t PutScrap(OSType type, Handle data) {
-  if (!data || (type != kScrapText && type != kScrapPrivate)) return kScrapError;
+  if (!data || (type != kScrapText && type != kScrapPrivate && type != kScrapPicture)) return kScrapError;
+  if (type == kScrapPicture) {
+    auto block = PictureBlock(data);
+    if (!block || !OpenClipboard(GetMainWindowHandle())) return kScrapError;
+    const BOOL put = SetClipboardData(CF_METAFILEPICT, block->data(), block->size());
+    CloseClipboard();
+    return put ? 0 : kScrapError;
+  }
   if (!OpenClipboard(GetMainWindowHandle())) return kScrapError;
   const int32_t size = GetHandleSize(data);
   std::vector<uint8_t> block(static_cast<size_t>(size) + 4, 0);

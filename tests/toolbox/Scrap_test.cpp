@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "Scrap.h"
 #include "platform/clipboard.h"
@@ -108,6 +109,52 @@ TEST_F(ScrapTest, ZeroScrapEmptiesAndAddingKeepsOtherFormats) {
   EXPECT_FALSE(gScrapHasKnownType);
   DisposeHandle(text);
   DisposeHandle(mine);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint8_t> MetafileBytes(platform::HMETAFILE metafile) {
+  std::vector<uint8_t> bytes(platform::GetMetaFileBitsEx(metafile, 0, nullptr));
+  platform::GetMetaFileBitsEx(metafile, static_cast<platform::UINT>(bytes.size()), bytes.data());
+  return bytes;
+}
+
+TEST_F(ScrapTest, PicturesTravelAsMetafilePicturesWithTheirOwnCopy) {
+  platform::HDC mf = platform::CreateMetaFile(nullptr);
+  platform::Ellipse(mf, 0, 0, 30, 20);
+  const uint32_t number = KeepScrapMetafile(platform::CloseMetaFile(mf));
+  const ScrapPicture put{platform::MM_ANISOTROPIC, -300, -200, number};
+  Handle h = NewHandle(sizeof put);
+  std::memcpy(*h, &put, sizeof put);
+  ASSERT_EQ(PutScrap(kScrapPicture, h), 0);
+  Handle got = NewHandle(0);
+  ASSERT_EQ(GetScrap(got, kScrapPicture), 0);
+  ASSERT_EQ(GetHandleSize(got), 16);
+  ScrapPicture read;
+  std::memcpy(&read, *got, sizeof read);
+  EXPECT_EQ(read.mapMode, platform::MM_ANISOTROPIC);
+  EXPECT_EQ(read.xExtent, -300);
+  EXPECT_EQ(read.yExtent, -200);
+  EXPECT_NE(read.metafile, number);
+  EXPECT_EQ(MetafileBytes(ScrapMetafile(read.metafile)), MetafileBytes(ScrapMetafile(number)));
+  DeleteScrapMetafile(read.metafile);
+  DeleteScrapMetafile(number);
+  EXPECT_EQ(ScrapMetafile(number), nullptr);
+  EXPECT_EQ(PutScrap(kScrapPicture, h), kScrapError);  // its metafile is gone
+  DisposeHandle(h);
+  DisposeHandle(got);
+}
+
+TEST_F(ScrapTest, MalformedMetafilePicturesAreRefused) {
+  Handle h = NewHandle(0);
+  for (const std::string& bytes : {std::string("\x08\0\0\0", 4), std::string(12, '\0') + "\x01\0\x09\0\0\x03\xff\xff"})
+  {
+    PutRaw(platform::CF_METAFILEPICT, bytes);
+    EXPECT_EQ(GetScrap(h, kScrapPicture), kScrapError);
+  }
+  DisposeHandle(h);
 }
 
 }  // namespace
