@@ -22,6 +22,8 @@ Recording& R() {
   return recording;
 }
 
+// As when a port gives back its context: the pen and brush still selected
+// (the port's own) are deleted.
 void SelectNullObjects() {
   HDC dc = GetCurrentDC();
   DeleteObject(PortSelectObject(dc, GetStockObject(NULL_PEN)));
@@ -32,6 +34,7 @@ void SelectNullObjects() {
 // SetPort obtained is still released by it); answers the metafile.
 HMETAFILE EndRecording() {
   Recording& r = R();
+  SelectNullObjects();
   HMETAFILE metafile = CloseMetaFile(GetCurrentDC());
   DeleteDC(r.reference);
   SetCurrentDC(r.savedDC);
@@ -201,7 +204,6 @@ PicHandle OpenPicture(const ZN_CRect& frame) {
 void ClosePicture() {
   Recording& r = R();
   if (!IsRecordingPicture() || !r.picture) return;
-  SelectNullObjects();
   PicHandle picture = r.picture;
   picture->fMetafile = EndRecording();
 }

@@ -121,6 +121,7 @@ TEST_F(PictureTest, SelectionsWhileRecordingAnswerWhatTheyReplace) {
   HRGN region = CreateRectRgn(0, 0, 5, 5);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(PortSelectObject(GetCurrentDC(), ToGdiObject(region))),
             static_cast<uintptr_t>(SIMPLEREGION));
+  PortSelectObject(GetCurrentDC(), GetStockObject(BLACK_PEN));  // closing deletes the pen still selected
   ClosePicture();
   DeleteObject(first);
   DeleteObject(second);
