@@ -419,9 +419,12 @@ BOOL InvertRgn(HDC hdc, HRGN region) {
 
 BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source, int xs, int ys, int widthSource,
                 int heightSource, DWORD rop) {
+  auto rop3 = static_cast<uint8_t>(rop >> 16);
+  if (internal::RecordStretchBlt(destination, x, y, width, height, source, xs, ys, widthSource, heightSource, rop,
+                                 UsesSource(rop3)))
+    return TRUE;
   auto t = Open(destination);
   if (!t) return FALSE;
-  auto rop3 = static_cast<uint8_t>(rop >> 16);
   QRect d = DeviceRect(*t, x, y, x + width, y + height);
   QImage image;
   if (UsesSource(rop3)) {

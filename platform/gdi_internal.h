@@ -120,7 +120,8 @@ inline constexpr uint16_t kEof = 0x0000, kSaveDC = 0x001E, kSetBkMode = 0x0102, 
                           kCreateFontIndirect = 0x02FB, kCreateBrushIndirect = 0x02FC, kPolygon = 0x0324,
                           kPolyline = 0x0325, kIntersectClipRect = 0x0416, kEllipse = 0x0418,
                           kRectangle = 0x041B, kSetPixel = 0x041F, kTextOut = 0x0521, kRoundRect = 0x061C,
-                          kPatBlt = 0x061D, kArc = 0x0817, kPie = 0x081A, kChord = 0x0830;
+                          kPatBlt = 0x061D, kArc = 0x0817, kPie = 0x081A, kChord = 0x0830,
+                          kStretchDib = 0x0F43;
 }
 // Each answers true when `hdc` is a metafile context: the call is recorded
 // (a context that records has no surface to draw into).
@@ -129,6 +130,9 @@ bool Record(HDC hdc, uint16_t function, std::initializer_list<int> words);
 bool RecordWithColour(HDC hdc, uint16_t function, COLORREF colour, std::initializer_list<int> words = {});
 bool RecordPoints(HDC hdc, uint16_t function, const POINT* points, int count);
 bool RecordText(HDC hdc, int x, int y, LPCSTR text, int length);
+// A block transfer; the source's pixels go into the record as a 32-bit bitmap.
+bool RecordStretchBlt(HDC destination, int x, int y, int width, int height, HDC source, int xs, int ys,
+                      int widthSource, int heightSource, DWORD rop, bool withSource);
 // Selecting a pen, brush or font: the object is recorded on its first selection.
 bool RecordSelection(HDC hdc, HGDIOBJ object);
 // A deleted object leaves the object tables of the recordings that hold it.

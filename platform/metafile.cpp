@@ -2,6 +2,8 @@
 // metafile records, checking recorded bytes and playing them back.
 #include "metafile.h"
 
+#include <QImage>
+#include <QTransform>
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -169,6 +171,7 @@ private:
       case kPatBlt: return Needs(6) && PatBlt(hdc_, P(5), P(4), P(3), P(2), Colour(0)) | true;
       case kPolygon:
       case kPolyline: return PlayPoints(function);
+      case kStretchDib: return PlayStretchDib();
       case kTextOut: return PlayText();
       case kCreatePenIndirect:
         return Needs(5) && Store(CreatePen(P(0), P(1), Colour(3)));
@@ -209,6 +212,40 @@ private:
     if (count_ < 1 + textWords + 2) return false;
     TextOut(hdc_, P(2 + textWords), P(1 + textWords), reinterpret_cast<const char*>(Bytes(1)),
             static_cast<int>(length));
+    return true;
+  }
+
+  // A 32-bit bitmap without compression; other forms are passed over.
+  bool PlayStretchDib() {
+    constexpr size_t kFixed = 11, kHeaderBytes = 40;
+    if (count_ < kFixed + kHeaderBytes / 2) return false;
+    const uint8_t* info = Bytes(kFixed);
+    auto field = [&](size_t offset) {
+      uint32_t v;
+      std::memcpy(&v, info + offset, 4);
+      return v;
+    };
+    const uint32_t size = field(0), compression = field(16);
+    const auto width = static_cast<int32_t>(field(4)), height = static_cast<int32_t>(field(8));
+    const uint16_t bitCount = static_cast<uint16_t>(info[14] | info[15] << 8);
+    if (size != kHeaderBytes || width <= 0 || width > 0x7FFF || height == 0 || height < -0x7FFF || height > 0x7FFF)
+      return false;
+    if (bitCount != 32 || compression != 0) return true;
+    const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(std::abs(height));
+    const size_t available = (count_ - kFixed) * 2 - kHeaderBytes;
+    if (w * h * 4 > available) return false;
+    if (!hdc_) return true;
+    const uint8_t* bits = info + kHeaderBytes;
+    std::vector<uint8_t> rows(w * h * 4);
+    for (size_t row = 0; row < h; ++row)  // rows top first
+      std::memcpy(rows.data() + row * w * 4, bits + (height > 0 ? h - 1 - row : row) * w * 4, w * 4);
+    HBITMAP bitmap = CreateBitmap(width, static_cast<int>(h), 1, 32, rows.data());
+    HDC source = CreateCompatibleDC(nullptr);
+    HBITMAP old = SelectObject(source, bitmap);
+    StretchBlt(hdc_, P(10), P(9), P(8), P(7), source, P(6), P(5), P(4), P(3), Colour(0));
+    SelectObject(source, old);
+    DeleteDC(source);
+    DeleteObject(bitmap);
     return true;
   }
 
@@ -305,6 +342,48 @@ bool RecordText(HDC hdc, int x, int y, LPCSTR text, int length) {
   AppendBytes(words, reinterpret_cast<const uint8_t*>(text), static_cast<size_t>(length));
   words.insert(words.end(), {static_cast<uint16_t>(y), static_cast<uint16_t>(x)});
   Append(*r, kTextOut, words);
+  return true;
+}
+
+bool RecordStretchBlt(HDC destination, int x, int y, int width, int height, HDC source, int xs, int ys,
+                      int widthSource, int heightSource, DWORD rop, bool withSource) {
+  MetafileRecorder* r = RecorderOf(destination);
+  if (!r) return false;
+  if (!withSource) {
+    Append(*r, kPatBlt, {Low(rop), High(rop), static_cast<uint16_t>(height), static_cast<uint16_t>(width),
+                         static_cast<uint16_t>(y), static_cast<uint16_t>(x)});
+    return true;
+  }
+  QImage* from = Surface(source);
+  if (!from) return true;
+  QTransform st = LogicalToDevice(source->state);
+  QRect area = st.mapRect(QRectF(QPointF(xs, ys), QPointF(xs + widthSource, ys + heightSource)).normalized()).toRect();
+  QImage image = from->copy(area).convertToFormat(QImage::Format_RGB32);
+  if (image.isNull() || image.width() > 0x7FFF || image.height() > 0x7FFF) return true;
+  if (source->kind == DeviceContext::Kind::Memory && source->bitmap->monochrome) {
+    // A monochrome source shows in the text and back colours, as a transfer does.
+    const QRgb text = ToQColor(destination->state.textColour).rgb(), back = ToQColor(destination->state.bkColour).rgb();
+    for (int yy = 0; yy < image.height(); ++yy)
+      for (int xx = 0; xx < image.width(); ++xx) image.setPixel(xx, yy, qGray(image.pixel(xx, yy)) >= 128 ? back : text);
+  }
+  const uint32_t w = static_cast<uint32_t>(image.width()), h = static_cast<uint32_t>(image.height());
+  std::vector<uint16_t> words{Low(rop),
+                              High(rop),
+                              0,  // the colours are in the bits
+                              static_cast<uint16_t>(h),
+                              static_cast<uint16_t>(w),
+                              0,
+                              0,
+                              static_cast<uint16_t>(height),
+                              static_cast<uint16_t>(width),
+                              static_cast<uint16_t>(y),
+                              static_cast<uint16_t>(x)};
+  const uint32_t bitsSize = w * h * 4;
+  const uint32_t header[] = {40, w, h, 1 | 32u << 16, 0, bitsSize, 0, 0, 0, 0};
+  for (uint32_t v : header) words.insert(words.end(), {Low(v), High(v)});
+  for (int row = image.height() - 1; row >= 0; --row)  // bottom row first
+    AppendBytes(words, image.constScanLine(row), w * 4);
+  Append(*r, kStretchDib, words);
   return true;
 }
 

@@ -67,6 +67,21 @@ void Scene(HDC dc) {
   SelectObject(dc, oldPen);
   SelectObject(dc, oldBrush);
   DeleteObject(brush);
+  // Block transfers from a colour bitmap, stretched, and from a monochrome one.
+  const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0, 0x808080, 0xFF00FF, 0x00FFFF, 0x123456};
+  HBITMAP colour = CreateBitmap(3, 3, 1, 32, colours);
+  const uint16_t rows[] = {0x4000, 0xA000};  // 1-bit rows, word-aligned
+  HBITMAP mono = CreateBitmap(3, 2, 1, 1, rows);
+  HDC source = CreateCompatibleDC(nullptr);
+  HBITMAP oldBitmap = SelectObject(source, colour);
+  StretchBlt(dc, 40, 56, 6, 6, source, 0, 0, 3, 3, SRCCOPY);
+  SelectObject(source, mono);
+  SetTextColor(dc, kBlue);
+  BitBlt(dc, 50, 58, 3, 2, source, 0, 0, SRCCOPY);
+  SelectObject(source, oldBitmap);
+  DeleteDC(source);
+  DeleteObject(colour);
+  DeleteObject(mono);
 }
 
 TEST(Metafile, PlayingARecordingDrawsTheSamePixelsAsDrawingDirectly) {
@@ -187,6 +202,9 @@ TEST(Metafile, MalformedBytesAreRefused) {
       {"more objects than the table holds",
        WithHeader({7, 0, 0x02FC, 0, 0, 0, 0, 7, 0, 0x02FC, 0, 0, 0, 0, 3, 0, 0})},
       {"font without its fields", WithHeader({5, 0, 0x02FB, 12, 0, 3, 0, 0})},
+      {"bitmap of more pixels than given",
+       WithHeader({34, 0, 0x0F43, 0x20, 0xCC, 0, 1, 1, 0, 0, 1, 1, 0, 0,  // 31 words of parameters
+                   40, 0, 2, 0, 2, 0, 1, 32, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0})},
   };
   for (const Case& k : cases) EXPECT_EQ(FromBytes(k.bytes), nullptr) << k.what;
   HMETAFILE good = FromBytes(WithHeader({7, 0, 0x02FC, 0, 0, 0, 0, 4, 0, 0x012D, 0, 3, 0, 0}));
