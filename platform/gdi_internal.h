@@ -121,7 +121,7 @@ inline constexpr uint16_t kEof = 0x0000, kSaveDC = 0x001E, kSetBkMode = 0x0102, 
                           kPolyline = 0x0325, kIntersectClipRect = 0x0416, kEllipse = 0x0418,
                           kRectangle = 0x041B, kSetPixel = 0x041F, kTextOut = 0x0521, kRoundRect = 0x061C,
                           kPatBlt = 0x061D, kArc = 0x0817, kPie = 0x081A, kChord = 0x0830,
-                          kStretchDib = 0x0F43;
+                          kStretchDib = 0x0F43, kDibCreatePatternBrush = 0x0142;
 }
 // Each answers true when `hdc` is a metafile context: the call is recorded
 // (a context that records has no surface to draw into).

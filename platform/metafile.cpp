@@ -59,7 +59,29 @@ void AppendBytes(std::vector<uint16_t>& words, const uint8_t* bytes, size_t coun
     words.push_back(static_cast<uint16_t>(bytes[i] | (i + 1 < count ? bytes[i + 1] << 8 : 0)));
 }
 
-// The create record of a pen, a plain brush or a font.
+// A bitmap in device-independent form: the header, for a monochrome one its
+// two colours (black, white), and the rows bottom first, each a multiple of
+// four bytes.
+void AppendDib(std::vector<uint16_t>& words, const QImage& image, bool monochrome) {
+  const auto w = static_cast<uint32_t>(image.width()), h = static_cast<uint32_t>(image.height());
+  const uint32_t depth = monochrome ? 1 : 32, stride = monochrome ? (w + 31) / 32 * 4 : w * 4;
+  const uint32_t header[] = {40, w, h, 1 | depth << 16, 0, stride * h, 0, 0, monochrome ? 2u : 0u, 0};
+  for (uint32_t v : header) words.insert(words.end(), {Low(v), High(v)});
+  if (monochrome) words.insert(words.end(), {0, 0, 0xFFFF, 0x00FF});
+  std::vector<uint8_t> row(stride);
+  for (int y = static_cast<int>(h) - 1; y >= 0; --y) {
+    if (!monochrome) {
+      std::memcpy(row.data(), image.constScanLine(y), stride);
+    } else {
+      std::fill(row.begin(), row.end(), 0);
+      for (uint32_t x = 0; x < w; ++x)
+        if (qGray(image.pixel(static_cast<int>(x), y)) >= 128) row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    }
+    AppendBytes(words, row.data(), stride);
+  }
+}
+
+// The create record of a pen, a brush or a font.
 bool ObjectRecord(HGDIOBJ object, uint16_t& function, std::vector<uint16_t>& words) {
   switch (object->kind) {
     case GdiObject::Kind::Pen: {
@@ -71,7 +93,13 @@ bool ObjectRecord(HGDIOBJ object, uint16_t& function, std::vector<uint16_t>& wor
     }
     case GdiObject::Kind::Brush: {
       auto* b = static_cast<const Brush*>(object);
-      if (b->style == BS_PATTERN) return false;
+      if (b->style == BS_PATTERN) {
+        constexpr uint16_t kDibPattern = 6;  // a colour pattern in the record's own colours
+        function = kDibCreatePatternBrush;
+        words = {static_cast<uint16_t>(b->monochrome ? BS_PATTERN : kDibPattern), 0};
+        AppendDib(words, b->pattern, b->monochrome);
+        return true;
+      }
       function = kCreateBrushIndirect;
       words = {static_cast<uint16_t>(b->style), Low(b->colour), High(b->colour), static_cast<uint16_t>(b->hatch)};
       return true;
@@ -172,6 +200,7 @@ private:
       case kPolygon:
       case kPolyline: return PlayPoints(function);
       case kStretchDib: return PlayStretchDib();
+      case kDibCreatePatternBrush: return PlayPatternBrush();
       case kTextOut: return PlayText();
       case kCreatePenIndirect:
         return Needs(5) && Store(CreatePen(P(0), P(1), Colour(3)));
@@ -215,31 +244,56 @@ private:
     return true;
   }
 
-  // A 32-bit bitmap without compression; other forms are passed over.
-  bool PlayStretchDib() {
-    constexpr size_t kFixed = 11, kHeaderBytes = 40;
-    if (count_ < kFixed + kHeaderBytes / 2) return false;
-    const uint8_t* info = Bytes(kFixed);
+  // A bitmap in device-independent form (header, colours, rows bottom first)
+  // at parameter `at`: 32-bit, or 1-bit with two colours. Forms of other
+  // depths or with compression give no bitmap (passed over); `bad` marks
+  // data that does not fit.
+  HBITMAP ReadDib(size_t at, bool& bad) const {
+    constexpr size_t kHeaderBytes = 40;
+    bad = count_ < at || (count_ - at) * 2 < kHeaderBytes;
+    if (bad) return nullptr;
+    const uint8_t* info = Bytes(at);
     auto field = [&](size_t offset) {
       uint32_t v;
       std::memcpy(&v, info + offset, 4);
       return v;
     };
-    const uint32_t size = field(0), compression = field(16);
     const auto width = static_cast<int32_t>(field(4)), height = static_cast<int32_t>(field(8));
     const uint16_t bitCount = static_cast<uint16_t>(info[14] | info[15] << 8);
-    if (size != kHeaderBytes || width <= 0 || width > 0x7FFF || height == 0 || height < -0x7FFF || height > 0x7FFF)
-      return false;
-    if (bitCount != 32 || compression != 0) return true;
+    bad = field(0) != kHeaderBytes || width <= 0 || width > 0x7FFF || height == 0 || height < -0x7FFF ||
+          height > 0x7FFF;
+    if (bad || field(16) != 0 || (bitCount != 32 && bitCount != 1)) return nullptr;
     const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(std::abs(height));
-    const size_t available = (count_ - kFixed) * 2 - kHeaderBytes;
-    if (w * h * 4 > available) return false;
-    if (!hdc_) return true;
-    const uint8_t* bits = info + kHeaderBytes;
-    std::vector<uint8_t> rows(w * h * 4);
-    for (size_t row = 0; row < h; ++row)  // rows top first
-      std::memcpy(rows.data() + row * w * 4, bits + (height > 0 ? h - 1 - row : row) * w * 4, w * 4);
-    HBITMAP bitmap = CreateBitmap(width, static_cast<int>(h), 1, 32, rows.data());
+    const size_t colours = bitCount == 1 ? (field(32) ? field(32) : 2) : 0;
+    const size_t stride = bitCount == 1 ? (w + 31) / 32 * 4 : w * 4;
+    const size_t available = (count_ - at) * 2 - kHeaderBytes;
+    bad = colours > 2 || colours * 4 + stride * h > available;
+    if (bad || !hdc_) return nullptr;
+    const uint8_t* table = info + kHeaderBytes;
+    const uint8_t* bits = table + colours * 4;
+    const size_t outStride = bitCount == 1 ? (w + 15) / 16 * 2 : w * 4;  // the rows CreateBitmap takes
+    std::vector<uint8_t> rows(outStride * h, 0);
+    for (size_t row = 0; row < h; ++row) {
+      const uint8_t* from = bits + (height > 0 ? h - 1 - row : row) * stride;
+      uint8_t* to = rows.data() + row * outStride;
+      if (bitCount == 32) {
+        std::memcpy(to, from, w * 4);
+        continue;
+      }
+      for (size_t x = 0; x < w; ++x) {
+        const size_t index = (from[x / 8] >> (7 - x % 8)) & 1;
+        const uint8_t* c = index < colours ? table + index * 4 : nullptr;
+        if (c && c[0] + c[1] + c[2] >= 3 * 128) to[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+      }
+    }
+    return CreateBitmap(width, static_cast<int>(h), 1, bitCount, rows.data());
+  }
+
+  bool PlayStretchDib() {
+    constexpr size_t kFixed = 11;
+    bool bad = false;
+    HBITMAP bitmap = ReadDib(kFixed, bad);
+    if (bad || !bitmap) return !bad;
     HDC source = CreateCompatibleDC(nullptr);
     HBITMAP old = SelectObject(source, bitmap);
     StretchBlt(hdc_, P(10), P(9), P(8), P(7), source, P(6), P(5), P(4), P(3), Colour(0));
@@ -247,6 +301,16 @@ private:
     DeleteDC(source);
     DeleteObject(bitmap);
     return true;
+  }
+
+  // A pattern brush: without a bitmap it fills nothing.
+  bool PlayPatternBrush() {
+    bool bad = false;
+    HBITMAP bitmap = ReadDib(2, bad);
+    if (bad) return false;
+    HBRUSH brush = bitmap ? CreatePatternBrush(bitmap) : nullptr;
+    DeleteObject(bitmap);
+    return Store(brush ? brush : GetStockBrush(NULL_BRUSH));
   }
 
   static HBRUSH MakeBrush(UINT style, COLORREF colour, int hatch) {
@@ -366,7 +430,7 @@ bool RecordStretchBlt(HDC destination, int x, int y, int width, int height, HDC 
     for (int yy = 0; yy < image.height(); ++yy)
       for (int xx = 0; xx < image.width(); ++xx) image.setPixel(xx, yy, qGray(image.pixel(xx, yy)) >= 128 ? back : text);
   }
-  const uint32_t w = static_cast<uint32_t>(image.width()), h = static_cast<uint32_t>(image.height());
+  const auto w = static_cast<uint16_t>(image.width()), h = static_cast<uint16_t>(image.height());
   std::vector<uint16_t> words{Low(rop),
                               High(rop),
                               0,  // the colours are in the bits
@@ -378,11 +442,7 @@ bool RecordStretchBlt(HDC destination, int x, int y, int width, int height, HDC 
                               static_cast<uint16_t>(width),
                               static_cast<uint16_t>(y),
                               static_cast<uint16_t>(x)};
-  const uint32_t bitsSize = w * h * 4;
-  const uint32_t header[] = {40, w, h, 1 | 32u << 16, 0, bitsSize, 0, 0, 0, 0};
-  for (uint32_t v : header) words.insert(words.end(), {Low(v), High(v)});
-  for (int row = image.height() - 1; row >= 0; --row)  // bottom row first
-    AppendBytes(words, image.constScanLine(row), w * 4);
+  AppendDib(words, image, false);
   Append(*r, kStretchDib, words);
   return true;
 }

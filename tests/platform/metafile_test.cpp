@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "Canvas.h"
@@ -67,10 +68,24 @@ void Scene(HDC dc) {
   SelectObject(dc, oldPen);
   SelectObject(dc, oldBrush);
   DeleteObject(brush);
+  // Pattern brushes: a monochrome one shows in the text and back colours.
+  const uint8_t checker[] = {0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0, 0xAA, 0, 0x55, 0};  // word rows
+  const uint32_t stripes[] = {0xFF0000, 0xFF0000, 0x00FF00, 0x00FF00};
+  HBITMAP checkerBitmap = CreateBitmap(8, 8, 1, 1, checker), stripeBitmap = CreateBitmap(2, 2, 1, 32, stripes);
+  SetBkColor(dc, kRed);
+  SetTextColor(dc, kBlue);
+  for (auto [bitmap, left] : {std::pair{checkerBitmap, 2}, std::pair{stripeBitmap, 14}}) {
+    HBRUSH pattern = CreatePatternBrush(bitmap);
+    HBRUSH old = SelectObject(dc, pattern);
+    Rectangle(dc, left, 54, left + 10, 63);
+    SelectObject(dc, old);
+    DeleteObject(pattern);
+    DeleteObject(bitmap);
+  }
   // Block transfers from a colour bitmap, stretched, and from a monochrome one.
   const uint32_t colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0, 0x808080, 0xFF00FF, 0x00FFFF, 0x123456};
   HBITMAP colour = CreateBitmap(3, 3, 1, 32, colours);
-  const uint16_t rows[] = {0x4000, 0xA000};  // 1-bit rows, word-aligned
+  const uint8_t rows[] = {0x40, 0, 0xA0, 0};  // 1-bit rows, word-aligned
   HBITMAP mono = CreateBitmap(3, 2, 1, 1, rows);
   HDC source = CreateCompatibleDC(nullptr);
   HBITMAP oldBitmap = SelectObject(source, colour);
@@ -93,6 +108,8 @@ TEST(Metafile, PlayingARecordingDrawsTheSamePixelsAsDrawingDirectly) {
   EXPECT_EQ(played.Pixels(), direct.Pixels());
   EXPECT_GT(direct.Count(kRed), 100);
   EXPECT_EQ(GetPixel(played.dc, 60, 60), kGreen);
+  const COLORREF a = GetPixel(played.dc, 5, 57), b = GetPixel(played.dc, 6, 57);  // the checker
+  EXPECT_TRUE((a == kRed && b == kBlue) || (a == kBlue && b == kRed)) << std::hex << a << " " << b;
   // Playing leaves the context's own objects and state selected.
   EXPECT_EQ(GetTextColor(played.dc), RGB(0, 0, 0));
   EXPECT_EQ(GetCurrentObject(played.dc, OBJ_PEN), GetStockObject(BLACK_PEN));
