@@ -7,6 +7,7 @@
 
 #include "Menus.h"
 #include "platform/clipboard.h"
+#include "platform/gdi.h"
 
 using namespace platform;
 
@@ -74,6 +75,13 @@ std::optional<std::vector<uint8_t>> PictureBlock(Handle data) {
   return block;
 }
 
+int16_t KeepPicture(Handle h, ScrapPicture picture, HMETAFILE metafile) {
+  picture.metafile = KeepScrapMetafile(metafile);
+  CopyIntoHandle(h, reinterpret_cast<const uint8_t*>(&picture), sizeof picture);
+  if (GetHandleSize(h) != static_cast<int32_t>(sizeof picture)) DeleteScrapMetafile(picture.metafile);
+  return 0;
+}
+
 int16_t ReadPicture(Handle h, const std::vector<uint8_t>& block) {
   if (block.size() < kPictureFields) return kScrapError;
   HMETAFILE metafile =
@@ -81,13 +89,30 @@ int16_t ReadPicture(Handle h, const std::vector<uint8_t>& block) {
   if (!metafile) return kScrapError;
   ScrapPicture picture;
   std::memcpy(&picture, block.data(), kPictureFields);
-  picture.metafile = KeepScrapMetafile(metafile);
-  CopyIntoHandle(h, reinterpret_cast<const uint8_t*>(&picture), sizeof picture);
-  if (GetHandleSize(h) != static_cast<int32_t>(sizeof picture)) DeleteScrapMetafile(picture.metafile);
-  return 0;
+  return KeepPicture(h, picture, metafile);
+}
+
+// A bitmap becomes a picture of its own size that copies it at (0, 0).
+int16_t ReadBitmapPicture(Handle h) {
+  auto image = GetClipboardImage();
+  if (!image || image->width <= 0 || image->height <= 0 || image->width > 0x7FFF || image->height > 0x7FFF ||
+      image->pixels.size() != static_cast<size_t>(image->width) * static_cast<size_t>(image->height))
+    return kScrapError;
+  HBITMAP bitmap = CreateBitmap(image->width, image->height, 1, 32, image->pixels.data());  // B, G, R, A in memory
+  if (!bitmap) return kScrapError;
+  HDC source = CreateCompatibleDC(nullptr);
+  HBITMAP old = SelectObject(source, bitmap);
+  HDC recording = CreateMetaFile(nullptr);
+  BitBlt(recording, 0, 0, image->width, image->height, source, 0, 0, SRCCOPY);
+  HMETAFILE metafile = CloseMetaFile(recording);
+  SelectObject(source, old);
+  DeleteDC(source);
+  DeleteObject(ToGdiObject(bitmap));
+  return KeepPicture(h, ScrapPicture{MM_ANISOTROPIC, image->width, image->height, 0}, metafile);
 }
 
 int16_t ReadInto(Handle h, OSType type, UINT format) {
+  if (type == kScrapPicture && (format == CF_BITMAP || format == CF_DSPBITMAP)) return ReadBitmapPicture(h);
   auto block = GetClipboardData(format);
   if (!block) return kScrapError;
   if (type == kScrapText) {

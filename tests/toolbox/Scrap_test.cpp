@@ -147,6 +147,37 @@ TEST_F(ScrapTest, PicturesTravelAsMetafilePicturesWithTheirOwnCopy) {
   DisposeHandle(got);
 }
 
+TEST_F(ScrapTest, ABitmapIsReadAsAPictureThatCopiesIt) {
+  platform::ClipboardImage image;
+  image.width = 40;
+  image.height = 30;
+  image.pixels.assign(40 * 30, 0xFFFF0000);  // red
+  image.pixels[0] = 0xFF0000FF;              // the top-left pixel blue
+  ASSERT_TRUE(platform::OpenClipboard(nullptr));
+  ASSERT_TRUE(platform::SetClipboardImage(image));
+  platform::CloseClipboard();
+  Handle h = NewHandle(0);
+  ASSERT_EQ(GetScrap(h, kScrapPicture), 0);
+  ScrapPicture picture;
+  ASSERT_EQ(GetHandleSize(h), 16);
+  std::memcpy(&picture, *h, sizeof picture);
+  EXPECT_EQ(picture.mapMode, platform::MM_ANISOTROPIC);
+  EXPECT_EQ(picture.xExtent, 40);
+  EXPECT_EQ(picture.yExtent, 30);
+  platform::HDC dc = platform::CreateCompatibleDC(nullptr);
+  platform::HBITMAP bitmap = platform::CreateBitmap(50, 40, 1, 32, nullptr);
+  platform::HBITMAP old = platform::SelectObject(dc, bitmap);
+  EXPECT_TRUE(platform::PlayMetaFile(dc, ScrapMetafile(picture.metafile)));
+  EXPECT_EQ(platform::GetPixel(dc, 0, 0), platform::RGB(0, 0, 255));
+  EXPECT_EQ(platform::GetPixel(dc, 39, 29), platform::RGB(255, 0, 0));
+  EXPECT_EQ(platform::GetPixel(dc, 40, 29), platform::RGB(0, 0, 0));
+  platform::SelectObject(dc, old);
+  platform::DeleteObject(bitmap);
+  platform::DeleteDC(dc);
+  DeleteScrapMetafile(picture.metafile);
+  DisposeHandle(h);
+}
+
 TEST_F(ScrapTest, MalformedMetafilePicturesAreRefused) {
   Handle h = NewHandle(0);
   for (const std::string& bytes : {std::string("\x08\0\0\0", 4), std::string(12, '\0') + "\x01\0\x09\0\0\x03\xff\xff"})
