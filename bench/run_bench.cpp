@@ -18,6 +18,7 @@
 
 #include "collision/collision_scenes.h"
 #include "qleng.h"
+#include "qleng_frames.h"
 
 namespace {
 
@@ -149,29 +150,12 @@ std::string description(const scene& s) {
 }
 
 trajectory run_qleng(const scene& s) {
-  std::string text = description(s);
-  init_engine();
-  void* w = new_world();
-  read_world(w, text.data(), static_cast<int32_t>(text.size()));
-  std::vector<uint8_t> history(44 + 64, 0);
   trajectory t;
-  for (int n = 0; n <= frames; ++n) {
-    int32_t status[13];
-    int32_t code;
-    while ((code = run_world(w, nullptr, history.data(), static_cast<int32_t>(history.size()),
-                             nullptr, nullptr, status)) == 1201) {
-      history.resize(history.size() * 2, 0);
-    }
-    if (code != 0 && (code < 2102 || code > 2130)) break;
-    int32_t doubles;
-    std::memcpy(&doubles, history.data() + 40, 4);
+  run_qleng_frames(description(s), frames, [&](int, const double* f) {
     std::vector<double> state(s.rods.size() * 6);
-    for (size_t i = 0; i < s.rods.size(); ++i) {
-      std::memcpy(&state[i * 6], history.data() + 44 + (static_cast<size_t>(n) * doubles + i * 8) * 8, 48);
-    }
+    for (size_t i = 0; i < s.rods.size(); ++i) std::memcpy(&state[i * 6], f + i * 8, 48);
     t.push_back(state);
-  }
-  free_engine();
+  });
   return t;
 }
 

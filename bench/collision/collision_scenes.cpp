@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "../qleng_frames.h"
 #include "qleng.h"
 
 namespace {
@@ -90,34 +91,12 @@ std::string description(const scene& s) {
 }
 
 positions run_qleng(const scene& s) {
-  std::string text = description(s);
-  init_engine();
-  void* w = new_world();
-  read_world(w, text.data(), static_cast<int32_t>(text.size()));
-  std::vector<uint8_t> history(44 + 64, 0);
   positions out;
-  for (int n = 0; n <= frames; ++n) {
-    int32_t status[13];
-    int32_t code;
-    while ((code = run_world(w, nullptr, history.data(), static_cast<int32_t>(history.size()),
-                             nullptr, nullptr, status)) == 1201) {
-      history.resize(history.size() * 2, 0);
-    }
-    if (code != 0 && (code < 2102 || code > 2130)) {
-      std::fprintf(stderr, "frame %d: code %d\n", n, static_cast<int>(code));
-      break;
-    }
-    int32_t doubles;
-    std::memcpy(&doubles, history.data() + 40, 4);
+  run_qleng_frames(description(s), frames, [&](int, const double* f) {
     std::vector<double> frame;
-    for (size_t i = 0; i < s.size(); ++i) {
-      double xy[2];
-      std::memcpy(xy, history.data() + 44 + (static_cast<size_t>(n) * doubles + i * 8) * 8, 16);
-      frame.insert(frame.end(), {xy[0], xy[1]});
-    }
+    for (size_t i = 0; i < s.size(); ++i) frame.insert(frame.end(), {f[i * 8], f[i * 8 + 1]});
     out.push_back(frame);
-  }
-  free_engine();
+  });
   return out;
 }
 

@@ -1,0 +1,41 @@
+#pragma once
+// Runs a world description through the engine's exports frame by frame, the
+// way the program does: the history buffer grows whenever it is full.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "qleng.h"
+
+// Calls on_frame(n, frame) for frames 0 to frames, where frame holds the
+// frame's doubles (body records of 8 doubles first, in description order).
+// A run ends early at an error; warnings do not end it.
+template <class OnFrame>
+void run_qleng_frames(std::string text, int frames, OnFrame on_frame) {
+  init_engine();
+  void* w = new_world();
+  read_world(w, text.data(), static_cast<int32_t>(text.size()));
+  std::vector<uint8_t> history(44 + 64, 0);
+  std::vector<double> frame;
+  for (int n = 0; n <= frames; ++n) {
+    int32_t status[13];
+    int32_t code;
+    while ((code = run_world(w, nullptr, history.data(), static_cast<int32_t>(history.size()),
+                             nullptr, nullptr, status)) == 1201) {
+      history.resize(history.size() * 2, 0);
+    }
+    if (code != 0 && (code < 2102 || code > 2130)) {
+      std::fprintf(stderr, "frame %d: code %d\n", n, static_cast<int>(code));
+      break;
+    }
+    int32_t doubles;
+    std::memcpy(&doubles, history.data() + 40, 4);
+    frame.resize(static_cast<size_t>(doubles));
+    std::memcpy(frame.data(), history.data() + 44 + static_cast<size_t>(n) * doubles * 8,
+                frame.size() * sizeof(double));
+    on_frame(n, frame.data());
+  }
+  free_engine();
+}
