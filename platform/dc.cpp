@@ -131,8 +131,9 @@ int SaveDC(HDC hdc) {
 
 BOOL RestoreDC(HDC hdc, int saved) {
   if (!Live(hdc)) return FALSE;
-  internal::Record(hdc, internal::meta::kRestoreDC, {saved});
   int count = static_cast<int>(hdc->saved.size());
+  // Recorded relative to the latest save: a metafile may be played into a context that has saves of its own.
+  internal::Record(hdc, internal::meta::kRestoreDC, {saved < 0 ? saved : saved - count - 1});
   int level = saved < 0 ? count + saved + 1 : saved;
   if (level < 1 || level > count) return FALSE;
   ForStateObjects(hdc->state, internal::RemoveSelection);

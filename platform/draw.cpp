@@ -360,8 +360,15 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
 }
 
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
-  auto t = Open(hdc);
   const Brush* b = internal::ResolveBrush(brush);
+  if (rect && b && internal::IsRecording(hdc)) {
+    // Metafiles have no record for it: the brush paints a pattern block.
+    HBRUSH old = SelectObject(hdc, const_cast<Brush*>(b));
+    PatBlt(hdc, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, PATCOPY);
+    SelectObject(hdc, old);
+    return 1;
+  }
+  auto t = Open(hdc);
   if (!t || !rect || !b) return 0;
   Blend(*t, DeviceRect(*t, rect->left, rect->top, rect->right, rect->bottom), b, nullptr, {}, 0xF0);
   return 1;
@@ -490,7 +497,7 @@ BOOL TextOut(HDC hdc, int x, int y, LPCSTR text, int length) {
 }
 
 BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCSTR text, int length) {
-  if (!internal::Surface(hdc)) return FALSE;
+  if (!internal::Surface(hdc) && !internal::IsRecording(hdc)) return FALSE;
   if (rect && (options & ETO_OPAQUE)) {
     HBRUSH back = CreateSolidBrush(hdc->state.bkColour);
     FillRect(hdc, rect, back);

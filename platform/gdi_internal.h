@@ -126,6 +126,7 @@ inline constexpr uint16_t kEof = 0x0000, kSaveDC = 0x001E, kSetBkMode = 0x0102, 
 // Each answers true when `hdc` is a metafile context: the call is recorded
 // (a context that records has no surface to draw into).
 bool Record(HDC hdc, uint16_t function, std::initializer_list<int> words);
+bool IsRecording(HDC hdc);
 // A colour (two words) before the other words.
 bool RecordWithColour(HDC hdc, uint16_t function, COLORREF colour, std::initializer_list<int> words = {});
 bool RecordPoints(HDC hdc, uint16_t function, const POINT* points, int count);

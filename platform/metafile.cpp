@@ -173,8 +173,11 @@ private:
 
   bool Play(uint16_t function) {
     switch (function) {
-      case kSaveDC: SaveDC(hdc_); return true;
-      case kRestoreDC: return Needs(1) && (RestoreDC(hdc_, P(0)), true);
+      case kSaveDC:
+        SaveDC(hdc_);
+        ++saves_;
+        return true;
+      case kRestoreDC: return Needs(1) && (Restore(P(0)), true);
       case kSetBkMode: return Needs(1) && (SetBkMode(hdc_, P(0)), true);
       case kSetMapMode: return Needs(1) && (SetMapMode(hdc_, P(0)), true);
       case kSetRop2: return Needs(1) && (SetROP2(hdc_, P(0)), true);
@@ -222,6 +225,14 @@ private:
   }
 
   bool Needs(size_t words) const { return count_ >= words; }
+
+  // Only the metafile's own saves are restored, never the player's context's.
+  void Restore(int level) {
+    const int depth = level < 0 ? -level : saves_ - level + 1;
+    if (level == 0 || depth < 1 || depth > saves_) return;
+    RestoreDC(hdc_, -depth);
+    saves_ -= depth;
+  }
 
   bool PlayPoints(uint16_t function) {
     if (!Needs(1) || P(0) < 0 || count_ < 1 + 2 * static_cast<size_t>(P(0))) return false;
@@ -367,11 +378,14 @@ private:
   HDC hdc_;
   std::vector<HGDIOBJ> objects_;
   size_t params_ = 0, count_ = 0;
+  int saves_ = 0;  // the metafile's saves still in force
 };
 
 }  // namespace
 
 namespace internal {
+
+bool IsRecording(HDC hdc) { return RecorderOf(hdc) != nullptr; }
 
 bool Record(HDC hdc, uint16_t function, std::initializer_list<int> words) {
   MetafileRecorder* r = RecorderOf(hdc);

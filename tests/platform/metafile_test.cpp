@@ -63,6 +63,11 @@ void Scene(HDC dc) {
   HFONT font = CreateFontIndirect(&lf);
   HFONT oldFont = SelectObject(dc, font);
   TextOut(dc, 36, 48, "Kn", 2);
+  SetBkColor(dc, kBlue);
+  RECT box{2, 56, 12, 62};
+  ExtTextOut(dc, 2, 56, ETO_OPAQUE | ETO_CLIPPED, &box, "Ab", 2);
+  RECT swatch{56, 20, 62, 26};
+  FillRect(dc, &swatch, SystemColourBrushHandle(COLOR_HIGHLIGHT));
   SelectObject(dc, oldFont);
   DeleteObject(font);
   SelectObject(dc, oldPen);
@@ -224,6 +229,16 @@ TEST(Metafile, MalformedBytesAreRefused) {
                    40, 0, 2, 0, 2, 0, 1, 32, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0})},
   };
   for (const Case& k : cases) EXPECT_EQ(FromBytes(k.bytes), nullptr) << k.what;
+  // A restore of more saves than the metafile made leaves the player's context alone.
+  HMETAFILE restoring = FromBytes(WithHeader({4, 0, 0x0127, 0xFFFF, 4, 0, 0x0127, 1, 3, 0, 0}));
+  ASSERT_NE(restoring, nullptr);
+  Canvas c(4, 4);
+  SetTextColor(c.dc, kRed);
+  SaveDC(c.dc);
+  SetTextColor(c.dc, kBlue);
+  EXPECT_TRUE(PlayMetaFile(c.dc, restoring));
+  EXPECT_EQ(GetTextColor(c.dc), kBlue);
+  DeleteMetaFile(restoring);
   HMETAFILE good = FromBytes(WithHeader({7, 0, 0x02FC, 0, 0, 0, 0, 4, 0, 0x012D, 0, 3, 0, 0}));
   EXPECT_NE(good, nullptr);
   DeleteMetaFile(good);
