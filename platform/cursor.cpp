@@ -4,16 +4,20 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <map>
+#include <memory>
+#include <string>
 
 #include "application.h"
 #include "gdi_internal.h"
+#include "module.h"
 #include "resource.h"
 
 namespace platform {
 
+// Every cursor is shared and lives as long as the program: the standard ones
+// and those of the libraries' resources, loaded once each.
 struct Cursor {
   QCursor cursor;
-  bool standard = false;
   POINT hotspot;
 };
 
@@ -48,8 +52,24 @@ HCURSOR DecodeCursor(const uint8_t* data, size_t size) {
   HBITMAP image = internal::DecodeImage(data + 4, size - 4);
   if (!image) return nullptr;
   POINT hot{data[0] << 8 | data[1], data[2] << 8 | data[3]};
-  auto* c = new Cursor{QCursor(QPixmap::fromImage(image->image), hot.x, hot.y), false, hot};
+  auto* c = new Cursor{QCursor(QPixmap::fromImage(image->image), hot.x, hot.y), hot};
   DeleteObject(image);
+  return c;
+}
+
+// A resource cursor by the library's file and the cursor's name or number.
+HCURSOR SharedResourceCursor(HINSTANCE module, LPCSTR name) {
+  char file[4096];
+  if (GetModuleFileName(module, file, sizeof file) == 0) return nullptr;
+  std::string key = std::string(file) + '\n' +
+                    (IS_INTRESOURCE(name) ? "#" + std::to_string(reinterpret_cast<uintptr_t>(name)) : name);
+  static std::map<std::string, std::unique_ptr<Cursor>> loaded;
+  auto it = loaded.find(key);
+  if (it != loaded.end()) return it->second.get();
+  HRSRC r = FindResource(module, name, RT_CURSOR);
+  if (!r) return nullptr;
+  HCURSOR c = DecodeCursor(static_cast<const uint8_t*>(LockResource(LoadResource(module, r))), SizeofResource(module, r));
+  if (c) loaded.emplace(key, std::unique_ptr<Cursor>(c));
   return c;
 }
 
@@ -64,20 +84,14 @@ HCURSOR LoadCursor(HINSTANCE module, LPCSTR name) {
     static std::map<unsigned, Cursor> standard;
     auto id = static_cast<unsigned>(reinterpret_cast<uintptr_t>(name));
     auto it = standard.find(id);
-    if (it == standard.end()) it = standard.emplace(id, Cursor{QCursor(ShapeOf(id)), true, {}}).first;
+    if (it == standard.end()) it = standard.emplace(id, Cursor{QCursor(ShapeOf(id)), {}}).first;
     return &it->second;
   }
-  HRSRC r = FindResource(module, name, RT_CURSOR);
-  if (!r) return nullptr;
-  return DecodeCursor(static_cast<const uint8_t*>(LockResource(LoadResource(module, r))), SizeofResource(module, r));
+  return SharedResourceCursor(module, name);
 }
 
-BOOL DestroyCursor(HCURSOR cursor) {
-  if (!cursor || cursor->standard) return cursor != nullptr;
-  if (current == cursor) SetCursor(nullptr);
-  delete cursor;
-  return TRUE;
-}
+// Shared cursors are never destroyed.
+BOOL DestroyCursor(HCURSOR cursor) { return cursor != nullptr; }
 
 HCURSOR SetCursor(HCURSOR cursor) {
   HCURSOR old = current;

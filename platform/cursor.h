@@ -18,8 +18,10 @@ inline const LPCSTR IDC_ARROW = MAKEINTRESOURCE(IDC_ARROW_ID), IDC_IBEAM = MAKEI
                     IDC_NO = MAKEINTRESOURCE(IDC_NO_ID), IDC_HAND = MAKEINTRESOURCE(IDC_HAND_ID),
                     IDC_APPSTARTING = MAKEINTRESOURCE(IDC_APPSTARTING_ID);
 
-// A null module gives the standard cursors (shared, never destroyed); a
-// library gives its RT_CURSOR resource of that name or number, or null.
+// A null module gives the standard cursors; a library gives its RT_CURSOR
+// resource of that name or number, or null. Cursors are shared, as the window
+// system's are: loading one again answers the same handle, and none is ever
+// destroyed.
 HCURSOR LoadCursor(HINSTANCE module, LPCSTR name);
 BOOL DestroyCursor(HCURSOR cursor);
 HCURSOR SetCursor(HCURSOR cursor);  // null hides the cursor; answers the previous one

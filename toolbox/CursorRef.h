@@ -17,6 +17,9 @@ public:
 
   void SetId(int16_t number);
   void Assign(const CursorRef& other) { SetId(other.fNumber); }
+  // Takes a cursor already found: its number and handle, or the standard
+  // arrow (number 0) when the handle is null.
+  void SetFound(int16_t number, platform::HCURSOR cursor);
 
   int16_t Number() const { return fNumber; }
   bool IsStandardArrow() const { return fStandardArrow; }

@@ -8,6 +8,8 @@
 #include "GetResource.h"
 #include "GrafPort.h"
 #include "QDRect.h"
+#include "platform/color_dialog.h"
+#include "platform/window.h"
 
 using namespace platform;
 
@@ -427,6 +429,35 @@ void GetForeColor(RGBColor& c) {
 
 void GetBackColor(RGBColor& c) {
   if (GrafPtr port = GetPort()) c = DeviceToRGBColor(port->fBkColor);
+}
+
+namespace {
+
+// The dialog shows true colours: a channel's 16 bits scale to 8 and back.
+COLORREF DialogColour(const RGBColor& c) {
+  auto byte = [](uint16_t channel) { return static_cast<BYTE>(channel * 255 / 65535); };
+  return RGB(byte(c.red), byte(c.blue), byte(c.green));  // the stored placement: red, blue, green
+}
+
+RGBColor FromDialogColour(COLORREF c) {
+  auto channel = [](BYTE byte) { return static_cast<uint16_t>(byte * 65535 / 255); };
+  return {channel(GetRValue(c)), channel(GetBValue(c)), channel(GetGValue(c))};
+}
+
+}  // namespace
+
+bool GetColor(const RGBColor& start, RGBColor& out) {
+  const COLORREF initial = DialogColour(start);
+  std::array<COLORREF, 16> custom;
+  custom.fill(initial);
+  CHOOSECOLOR choice;
+  choice.hwndOwner = GetActiveWindow();
+  choice.rgbResult = initial;
+  choice.lpCustColors = custom.data();
+  choice.Flags = CC_RGBINIT | CC_FULLOPEN;
+  if (!ChooseColor(&choice)) return false;
+  out = FromDialogColour(choice.rgbResult);
+  return true;
 }
 
 void DrawString(const Str255& text) {

@@ -69,6 +69,9 @@ inline void QDRGBBackColor(const RGBColor& c) { RGBBackColor(c); }
 void GetForeColor(RGBColor& c);
 void GetBackColor(RGBColor& c);
 inline void QDGetForeColor(RGBColor& c) { GetForeColor(c); }
+// The colour dialog, opened fully on the start colour, which is also every
+// custom colour; false when it is cancelled, leaving `out` unchanged.
+bool GetColor(const RGBColor& start, RGBColor& out);
 
 void DrawString(const Str255& text);
 void DrawStringOpaque(const Str255& text);

@@ -7,14 +7,23 @@
 #include "Handle.h"
 #include "PString.h"
 
-class TElementArray;
+#include "platform/windef.h"
 
+class CursorRef;
 class GrafPort;
+class TElementArray;
 
 // Sixtieths of a second: the platform's milliseconds times 0.06.
 int32_t TickCount();
 // True while the left mouse button is down.
 bool Button();
+// The cursor of that id from the whole resource chain (the resource
+// libraries in their order, then the program), or null.
+platform::HCURSOR LoadCursorFromApp(int32_t id);
+// The cursor of that id from the first resource library; failing that, the
+// cursor id + 26000 (for ids up to 26000) or id - 26000 from the resource
+// chain; failing that, the standard arrow with the id 0.
+void GetCursor(CursorRef& record, int16_t id);
 void HideWindow(GrafPort* port);
 void MacShowWindow(GrafPort* port);
 // Add the rectangle to, or take it from, the update area of the current window.

@@ -85,6 +85,7 @@ TEST(Cursors, StandardOnesByIdAndLibraryOnesByNumberElseNull) {
   HCURSOR own = LoadCursor(lib, MAKEINTRESOURCE(20));
   ASSERT_NE(own, nullptr);
   EXPECT_EQ(CursorHotspot(own), (POINT{3, 4}));
+  EXPECT_EQ(LoadCursor(lib, MAKEINTRESOURCE(20)), own) << "library cursors are shared too";
   EXPECT_EQ(LoadCursor(lib, MAKEINTRESOURCE(21)), nullptr);
   HCURSOR before = SetCursor(own);
   EXPECT_EQ(GetCursor(), own);
