@@ -72,11 +72,11 @@ TEST_F(CollisionRun, BoxComesToRestOnAPlankWithoutDrift) {
     EXPECT_NEAR(poses[f].angle, 0.0, 1e-3) << "frame " << f;
   }
   // The box's variables read the world: at rest it has no kinetic energy and
-  // the plank pushes it up.
+  // the plank carries its weight.
   engine.current_world = world_of_handle(handle);
   var_list& vars = *static_cast<var_list*>(object<body_base>(1)->variable_list());
   EXPECT_NEAR(vars.value_at(0), 0.0, 1e-4);
-  EXPECT_GT(vars.value_at(1), 0.0);
+  EXPECT_NEAR(vars.value_at(1), 9.81, 9.81e-3);  // m g
   EXPECT_GE(vars.value_at(2), 1.0);
   EXPECT_EQ(vars.value_at(3), 0.0);  // no ninth contact
   EXPECT_EQ(vars.value_at(4), 300.0);
@@ -101,9 +101,17 @@ TEST_F(CollisionRun, BlockOnAnInclineSticksOrSlidesByItsFriction) {
     });
     const double a = (along[149] - 2 * along[99] + along[49]) / (0.5 * 0.5);
     EXPECT_NEAR(a, c.acceleration, 0.05) << c.fixture;
-    // Held by friction it stays put (up to the slow creep of resting contacts).
     if (c.acceleration == 0.0) {
-      EXPECT_NEAR(along[149], along[49], 5e-3) << c.fixture;
+      // Held by friction it stays put; the slope carries its weight, across
+      // and along itself.
+      EXPECT_NEAR(along[149], along[49], 1e-4) << c.fixture;
+      world& w = *world_of_handle(handle);
+      const vec2 normal = w.contact_force_between(2, 1, 1);
+      const vec2 friction = w.contact_force_between(2, 1, 2);
+      EXPECT_NEAR(normal.x, -g * std::cos(theta) * std::sin(theta), 1e-2);
+      EXPECT_NEAR(normal.y, g * std::cos(theta) * std::cos(theta), 1e-2);
+      EXPECT_NEAR(friction.x, g * std::sin(theta) * std::cos(theta), 1e-2);
+      EXPECT_NEAR(friction.y, g * std::sin(theta) * std::sin(theta), 1e-2);
     }
     clear_world(handle);
   }
@@ -123,17 +131,18 @@ TEST_F(CollisionRun, CentreOfMassOfNoFreeBodyIsTheOrigin) {
   engine.current_world = nullptr;
 }
 
-// Disabled until resting contacts hold: the stack now sinks steadily, its top
-// box by about 3 mm a second.
-TEST_F(CollisionRun, DISABLED_StackOfBoxesRestsForTenSecondsWithoutDrift) {
+// Settled after its first second, the stack holds still for the other nine:
+// a tenth of a millimetre is far below the millimetres that a steady sinking
+// of even a fraction of a millimetre a second would add up to.
+TEST_F(CollisionRun, StackOfBoxesRestsForTenSecondsWithoutDrift) {
   load("box_stack.txt");
   std::vector<vec3> top;
   run_frames(1000, 4, [&](const vec3& p) { top.push_back(p); });
   const vec3 settled = top[100];
   EXPECT_NEAR(settled.y, 1.0, 0.02);
-  EXPECT_NEAR(top.back().x, settled.x, 1e-3);
-  EXPECT_NEAR(top.back().y, settled.y, 1e-3);
-  EXPECT_NEAR(top.back().angle, settled.angle, 1e-3);
+  EXPECT_NEAR(top.back().x, settled.x, 1e-4);
+  EXPECT_NEAR(top.back().y, settled.y, 1e-4);
+  EXPECT_NEAR(top.back().angle, settled.angle, 1e-4);
 }
 
 }  // namespace

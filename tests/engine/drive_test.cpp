@@ -81,6 +81,37 @@ TEST_F(Drives, ImpulseRightHandSides) {
   release_engine_object(contact);
 }
 
+// A contact may overlap by the small tolerance before its normal drive holds
+// the bodies apart; within that overlap it holds them where they are instead
+// of pulling them deeper, and beyond it pushes them back out.
+TEST_F(Drives, ContactNormalDriveOnlyPushes) {
+  ASSERT_EQ(read_and_link(two_bodies()), 0);
+  world_settings& s = model().settings;
+  s.variable_step = 0;
+  s.current_step = 0.01;
+  s.small_tolerance = 0.015;
+  auto* contact = static_cast<constraint*>(new_engine_object(1302));
+  const double g = s.stage_factor, h = s.current_step;
+  const struct {
+    double x, vx;  // body 2; the circles touch at x = 1
+    double expected;
+  } rows[] = {
+      {0.995, 0, 0},                                   // resting within the overlap
+      {0.995, -0.1, 1.4 * g / h * 0.1},                // closing: braked
+      {0.995, 0.1, -1.4 * g / h * 0.1},                // parting: no pull from the overlap
+      {0.98, 0, 0.4 * g * g / (h * h) * (0.02 - 0.015)},  // deeper than the tolerance
+  };
+  for (const auto& r : rows) {
+    place_second({r.x, 0, 0}, {r.vx, 0, 0});
+    contact->setup_contact(object<body_base>(1), object<body_base>(2), 0, 0, nullptr, nullptr,
+                           contact_circles);
+    double companion = 0;
+    EXPECT_NEAR(contact->drives[0]->right_hand_side(1, companion, 0), r.expected, 1e-6)
+        << r.x << " " << r.vx;
+  }
+  release_engine_object(contact);
+}
+
 TEST_F(Drives, TargetsFollowTheirFormulas) {
   const struct {
     int32_t kind;
