@@ -58,19 +58,39 @@ int32_t simplex_pivot_row(double** a, int32_t n, const int32_t* rows, int32_t co
   return best;
 }
 
+namespace {
+
+// row -= pivot_row x factor over columns 1 to last.
+void subtract_scaled(double* __restrict row, const double* __restrict pivot_row, double factor,
+                     int32_t last) {
+  int32_t k = 1;
+  // Four at a time, so that the compiler pairs them into vector operations.
+  for (; k + 3 <= last; k += 4) {
+    row[k] -= pivot_row[k] * factor;
+    row[k + 1] -= pivot_row[k + 1] * factor;
+    row[k + 2] -= pivot_row[k + 2] * factor;
+    row[k + 3] -= pivot_row[k + 3] * factor;
+  }
+  for (; k <= last; ++k) row[k] -= pivot_row[k] * factor;
+}
+
+}  // namespace
+
 void simplex_exchange(double** a, int32_t last_row, int32_t last_column, int32_t r, int32_t q) {
-  const double piv = 1.0 / a[r + 1][q + 1];
+  double* const pivot_row = a[r + 1];
+  const int32_t pc = q + 1, last = last_column + 1;
+  const double piv = 1.0 / pivot_row[pc];
   for (int32_t ii = 1; ii <= last_row + 1; ++ii) {
     if (ii == r + 1) continue;
-    a[ii][q + 1] *= piv;
-    for (int32_t kk = 1; kk <= last_column + 1; ++kk) {
-      if (kk != q + 1) a[ii][kk] -= a[r + 1][kk] * a[ii][q + 1];
-    }
+    double* const row = a[ii];
+    const double factor = row[pc] * piv;
+    // A row without the pivot column keeps its entries; the whole-row update
+    // also writes the pivot column, which then takes its new value.
+    if (factor != 0.0) subtract_scaled(row, pivot_row, factor, last);
+    row[pc] = factor;
   }
-  for (int32_t kk = 1; kk <= last_column + 1; ++kk) {
-    if (kk != q + 1) a[r + 1][kk] *= -piv;
-  }
-  a[r + 1][q + 1] = piv;
+  for (int32_t k = 1; k <= last; ++k) pivot_row[k] *= -piv;
+  pivot_row[pc] = piv;
 }
 
 namespace {

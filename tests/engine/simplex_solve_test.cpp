@@ -111,6 +111,35 @@ TEST(SimplexSolve, TiedRatiosResolveToTheSameRowInEitherOrder) {
   matrix_free(a);
 }
 
+TEST(SimplexSolve, ExchangeIsTheTextbookPivotOnEveryRow) {
+  // Seven columns (not a multiple of the kernel's stride), rows with and
+  // without an entry in the pivot column.
+  constexpr int32_t rows = 4, columns = 7, r = 2, q = 3;
+  void* handle = nullptr;
+  double** a = matrix_of_doubles(handle, rows + 2, columns + 1);
+  zero_matrix(a, rows + 2, columns + 1);
+  for (int32_t i = 1; i <= rows + 1; ++i) {
+    for (int32_t k = 1; k <= columns; ++k) a[i][k] = (i * 7 + k * 3) % 5 - 2.0 + 0.25 * k;
+  }
+  a[2][q + 1] = 0.0;
+  a[4][q + 1] = 0.0;
+  a[r + 1][q + 1] = -1.5;
+  std::vector<std::vector<double>> expected(rows + 2, std::vector<double>(columns + 1));
+  const double piv = 1.0 / a[r + 1][q + 1];
+  for (int32_t i = 1; i <= rows + 1; ++i) {
+    for (int32_t k = 1; k <= columns; ++k) {
+      if (i == r + 1) expected[i][k] = k == q + 1 ? piv : -piv * a[i][k];
+      else if (k == q + 1) expected[i][k] = a[i][k] * piv;
+      else expected[i][k] = a[i][k] - a[r + 1][k] * (a[i][q + 1] * piv);
+    }
+  }
+  simplex_exchange(a, rows, columns - 1, r, q);
+  for (int32_t i = 1; i <= rows + 1; ++i) {
+    for (int32_t k = 1; k <= columns; ++k) EXPECT_EQ(a[i][k], expected[i][k]) << i << "," << k;
+  }
+  matrix_free(a);
+}
+
 TEST(SimplexSolve, StopRequestDuringAPivotRaises2101) {
   set_progress_callback([](int32_t* stop, double*, double*, double*) { *stop = 1; });
   const int32_t code = guarded(
