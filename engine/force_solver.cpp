@@ -1,6 +1,8 @@
 #include "force_solver.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "body_base.h"
 #include "constraint.h"
@@ -50,6 +52,8 @@ void force_solver::free_storage() {
     free_block(*v);
     *v = nullptr;
   }
+  free_block(owner_index);
+  owner_index = nullptr;
   capacity = 0;
 }
 
@@ -76,6 +80,8 @@ void force_solver::ensure_capacity(int32_t n) {
                             &friction_state, &friction_partner, &partner_count}) {
           *v = vector_of_longs(handle, n);
         }
+        // Pointers count at their 32-bit size.
+        owner_index = static_cast<owner_entry*>(alloc_elements(n, sizeof(owner_entry), 8));
         for (int32_t i = 0; i < n; ++i) identity[i] = i;
         variables.reserve(n);
         capacity = n;
@@ -172,10 +178,27 @@ int32_t force_solver::number_of(const drive* d) const {
   return -1;
 }
 
+namespace {
+
+bool owner_before(const force_solver::owner_entry& x, const force_solver::owner_entry& y) {
+  return x.owner != y.owner ? std::less<const constraint*>()(x.owner, y.owner)
+                            : x.number < y.number;
+}
+
+}  // namespace
+
+void force_solver::index_by_owner(int32_t n) {
+  for (int32_t i = 0; i < n; ++i) owner_index[i] = {variables.at<drive>(i)->owner, i};
+  std::sort(owner_index, owner_index + n, owner_before);
+}
+
 void force_solver::assemble(contact_manager& manager) {
   const int32_t n = variables.count();
   zero_matrix(coupling, n, n);
   largest_diagonal = 0.0;
+  index_by_owner(n);
+  const owner_entry* const first = owner_index;
+  const owner_entry* const owners_end = owner_index + n;
   for (int32_t i = 0; i < n; ++i) {
     drive& di = *variables.at<drive>(i);
     auto* own = variable_entries.at<body_link>(i);
@@ -183,11 +206,13 @@ void force_solver::assemble(contact_manager& manager) {
     auto couple_through = [&](body_base& body) {
       manager.for_each_link(manager.index_of(&body), [&](const body_link& link) {
         // The island's variables of the link's constraint are its active
-        // drives of sub-kinds 0 to 3.
-        for (int32_t j = 0; j <= i; ++j) {
-          drive& dj = *variables.at<drive>(j);
-          if (dj.owner != link.owner) continue;
-          const double v = point_coupling(dj, link.attachment, di, own->attachment, body);
+        // drives of sub-kinds 0 to 3, in increasing number.
+        const owner_entry key{link.owner, 0};
+        for (const owner_entry* at = std::lower_bound(first, owners_end, key, owner_before);
+             at != owners_end && at->owner == link.owner && at->number <= i; ++at) {
+          const int32_t j = at->number;
+          const double v =
+              point_coupling(*variables.at<drive>(j), link.attachment, di, own->attachment, body);
           if (j < i) {
             coupling[i][j] += v;
             coupling[j][i] = coupling[i][j];

@@ -12,6 +12,7 @@
 
 namespace qleng {
 
+class constraint;
 class contact_manager;
 class drive;
 struct body_link;
@@ -86,6 +87,13 @@ class force_solver {
   int32_t* friction_state = nullptr;
   int32_t* friction_partner = nullptr;
   int32_t* partner_count = nullptr;
+  // The variables sorted by constraint, then number: a link finds its
+  // constraint's variables by a binary search.
+  struct owner_entry {
+    const constraint* owner;
+    int32_t number;
+  };
+  owner_entry* owner_index = nullptr;
   int32_t capacity = 0;
 
  private:
@@ -94,6 +102,7 @@ class force_solver {
   int32_t collect_island(const object_list& links, int32_t at);
   void build_right_sides(contact_manager& manager, int32_t mode, bool at_start);
   void assemble(contact_manager& manager);
+  void index_by_owner(int32_t n);
   void scale();
   int32_t number_of(const drive* d) const;
   void prepare_friction_data(int32_t n);
