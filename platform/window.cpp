@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -463,9 +464,16 @@ BOOL ShowWindow(HWND hwnd, int command) {
     if (maximize && !hwnd->maximized) {
       QRect area = IsChildStyle(hwnd) ? ClientRect(hwnd->parent) : QGuiApplication::primaryScreen()->availableGeometry();
       hwnd->maximized = true;
+      hwnd->normalRect = hwnd->rect;
       SetWindowPos(hwnd, nullptr, area.x(), area.y(), area.width(), area.height(), SWP_NOZORDER);
     }
-    if (command == SW_RESTORE) hwnd->maximized = hwnd->minimized = false;
+    if (command == SW_RESTORE && hwnd->maximized) {
+      hwnd->maximized = false;
+      const QRect& r = hwnd->normalRect;
+      SetWindowPos(hwnd, nullptr, r.x(), r.y(), r.width(), r.height(), SWP_NOZORDER);
+      if (!IsWindow(hwnd)) return wasVisible;
+    }
+    if (command == SW_RESTORE) hwnd->minimized = false;
     if (minimize && !hwnd->minimized) {
       hwnd->minimized = true;
       SendMessage(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
@@ -807,6 +815,14 @@ BOOL BringWindowToTop(HWND hwnd) {
   return TRUE;
 }
 
+namespace {
+// A size the widget style gives, or the usual one before the application starts.
+int StyleMetric(QStyle::PixelMetric metric, int usual) {
+  QStyle* style = qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::style() : nullptr;
+  return style ? style->pixelMetric(metric) : usual;
+}
+}  // namespace
+
 int GetSystemMetrics(int index) {
   QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect(0, 0, 1024, 768);
   QRect available = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry() : screen;
@@ -816,8 +832,9 @@ int GetSystemMetrics(int index) {
     case SM_CXFULLSCREEN: return available.width();
     case SM_CYFULLSCREEN: return available.height();
     case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVSCROLL: case SM_CXHSCROLL: case SM_CYVTHUMB:
-    case SM_CXHTHUMB: return 16;
-    case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR: return 32;
+    case SM_CXHTHUMB: return StyleMetric(QStyle::PM_ScrollBarExtent, 16);
+    case SM_CXICON: case SM_CYICON: return StyleMetric(QStyle::PM_LargeIconSize, 32);
+    case SM_CXCURSOR: case SM_CYCURSOR: return 32;
     case SM_CYMENU: return 19;
     case SM_CXSIZE: case SM_CYSIZE: return 18;
     case SM_CXMIN: case SM_CXMINTRACK: return 112;

@@ -33,6 +33,7 @@ struct Window {
   bool enabled = true;
   bool minimized = false;
   bool maximized = false;
+  QRect normalRect;  // the rectangle before maximising, which restoring gives back
   QImage backing;
   QRegion update;
   bool erasePending = false;

@@ -1,6 +1,8 @@
 #include "GrafPort.h"
 
 #include "QDRect.h"
+#include "SystemMetrics.h"
+#include "TObject.h"
 #include "TPictureRecord.h"
 #include "platform/cursor.h"
 #include "platform/window.h"
@@ -328,4 +330,39 @@ int16_t MacFindWindow(int32_t packedScreenPoint, GrafPtr* port) {
 
 void ZoomPortWindow(GrafPtr port) {
   if (port && port->WindowHandle()) ShowWindow(port->WindowHandle(), SW_SHOWMAXIMIZED);
+}
+
+namespace {
+
+constexpr int16_t kTWindowClassId = 336;
+
+const TPortWindowHost* HostOf(GrafPtr port) {
+  return port && port->WindowHandle() ? dynamic_cast<const TPortWindowHost*>(port->fWindow) : nullptr;
+}
+
+}  // namespace
+
+void MacMoveWindow(GrafPtr port, int16_t h, int16_t v, bool repaint) {
+  const TPortWindowHost* host = HostOf(port);
+  if (!host || !host->MoveSyncEnabled()) return;
+  RECT client;
+  GetClientRect(port->WindowHandle(), &client);
+  MoveWindow(port->WindowHandle(), h, v, client.right, client.bottom, repaint);
+}
+
+void MacSizeWindow(GrafPtr port, int16_t width, int16_t height, bool repaint) {
+  const TPortWindowHost* host = HostOf(port);
+  if (!host || !host->SizeSyncEnabled()) return;
+  HWND hwnd = port->WindowHandle();
+  const RECT r = ScreenRect(hwnd);
+  POINT at{r.left, r.top};
+  // A child keeps its place in its parent's client area; a top-level window its place on the screen.
+  const bool child = GetWindowLongPtr(hwnd, GWL_STYLE) & WS_CHILD;
+  if (HWND parent = GetParent(hwnd); parent && child) ScreenToClient(parent, &at);
+  int w = width, h = height;
+  if (IsMemberOfClass(host->HostedView(), kTWindowClassId)) {
+    w += 2 * SystemMetrics::cxFrame;
+    h += SystemMetrics::cyCaption + 2 * SystemMetrics::cyFrame;
+  }
+  MoveWindow(hwnd, at.x, at.y, w, h, repaint);
 }

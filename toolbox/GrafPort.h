@@ -20,6 +20,21 @@ public:
   virtual ZN_CPoint FocusOrigin() const = 0;
 };
 
+class TObject;
+
+// A window that hosts a view (the window toolkit's host windows) keeps the
+// port layer's moving and sizing in step with its own: while it copies a
+// move or a resize of its own into its view, it clears the flag, and
+// MacMoveWindow or MacSizeWindow then leaves the window alone. Port windows
+// that are no host are neither moved nor sized by them.
+class TPortWindowHost {
+public:
+  virtual ~TPortWindowHost() = default;
+  virtual bool MoveSyncEnabled() const = 0;
+  virtual bool SizeSyncEnabled() const = 0;
+  virtual const TObject* HostedView() const = 0;
+};
+
 class GrafPort {
 public:
   GrafPort() = default;
@@ -113,3 +128,8 @@ void SelectAndDeleteOld(platform::HDC hdc, platform::HGDIOBJ object);
 inline constexpr int16_t kInNoWindow = 0, kInFrame = 1, kInContent = 3;
 int16_t MacFindWindow(int32_t packedScreenPoint, GrafPtr* port);
 void ZoomPortWindow(GrafPtr port);
+// Moves the port's window to (h, v), keeping its client size.
+void MacMoveWindow(GrafPtr port, int16_t h, int16_t v, bool repaint);
+// Gives the port's window a new size at its position; a window hosting a
+// TWindow grows by its frame and caption.
+void MacSizeWindow(GrafPtr port, int16_t width, int16_t height, bool repaint);

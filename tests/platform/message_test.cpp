@@ -218,7 +218,9 @@ TEST_F(MessageTest, SizingSendsSizeAndInvalidatesWhatIsNew) {
 TEST(Metrics, WindowsHaveNoFrameOfTheirOwn) {
   for (int index : {SM_CYCAPTION, SM_CXFRAME, SM_CYFRAME, SM_CXBORDER, SM_CXDLGFRAME}) EXPECT_EQ(GetSystemMetrics(index), 0);
   EXPECT_GT(GetSystemMetrics(SM_CXSCREEN), 0);
-  EXPECT_EQ(GetSystemMetrics(SM_CXVSCROLL), 16);
+  // Scroll bars are as wide as the widget style draws them, the same both ways.
+  EXPECT_GT(GetSystemMetrics(SM_CXVSCROLL), 0);
+  EXPECT_EQ(GetSystemMetrics(SM_CYHSCROLL), GetSystemMetrics(SM_CXVSCROLL));
 }
 
 TEST(Ticks, SixtiethsFollowTheMillisecondClock) {
