@@ -213,11 +213,15 @@ double drive::right_hand_side(int32_t mode, double& companion, int32_t start) {
   double ep = tx - P, ev = tv - V, ea = ta - A;
   if (kind == drive_position && component == component_angle && std::fabs(ep) > pi)
     ep = std::fmod(ep + pi, two_pi) - pi * (ep > 0 ? 1 : -1);
-  // A contact only pushes: while its bodies overlap less than its target
-  // allows, pulling them deeper would need a force it cannot give, and the
-  // contact would then carry nothing and let resting bodies sink step by
+  // When every step's collision phase stops a contact's approach by an
+  // impulse (a fixed step), the contact comes to rest less deep than its
+  // target allows. A contact only pushes: pulling its bodies deeper from there
+  // would leave it carrying nothing, and resting bodies would sink step by
   // step. It holds the separation it has by its rate feedback instead.
-  if (contact && kind == drive_position && sub_kind == drive_at_least && ep < 0) ep = 0;
+  if (contact && kind == drive_position && sub_kind == drive_at_least && ep < 0 &&
+      restitution_factor(0) > 0) {
+    ep = 0;
+  }
   double k1, k2;
   gains(k1, k2, tx, P);
   double result = ea;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "body_base.h"
@@ -133,16 +134,27 @@ TEST_F(CollisionRun, CentreOfMassOfNoFreeBodyIsTheOrigin) {
 
 // Settled after its first second, the stack holds still for the other nine:
 // a tenth of a millimetre is far below the millimetres that a steady sinking
-// of even a fraction of a millimetre a second would add up to.
+// of even a fraction of a millimetre a second would add up to. With a fixed
+// step the collision impulses stop each box where it lands; with a variable
+// step each contact settles at its allowed overlap of 0.3 x the tolerance.
 TEST_F(CollisionRun, StackOfBoxesRestsForTenSecondsWithoutDrift) {
-  load("box_stack.txt");
-  std::vector<vec3> top;
-  run_frames(1000, 4, [&](const vec3& p) { top.push_back(p); });
-  const vec3 settled = top[100];
-  EXPECT_NEAR(settled.y, 1.0, 0.02);
-  EXPECT_NEAR(top.back().x, settled.x, 1e-4);
-  EXPECT_NEAR(top.back().y, settled.y, 1e-4);
-  EXPECT_NEAR(top.back().angle, settled.angle, 1e-4);
+  const struct {
+    const char* settings;  // integration tolerance preceded by the variable step flag
+    double top;            // where the top box settles
+  } cases[] = {{" 0 0.05 1 1 ", 1.0}, {" 1 0.05 1 1 ", 1.0 - 3 * 0.3 * 0.05}};
+  for (const auto& c : cases) {
+    std::string text = engine_fixture("box_stack.txt");
+    text.replace(text.find(" 0 0.05 1 1 "), 12, c.settings);
+    ASSERT_EQ(read(text), 0);
+    std::vector<vec3> top;
+    run_frames(1000, 4, [&](const vec3& p) { top.push_back(p); });
+    const vec3 settled = top[100];
+    EXPECT_NEAR(settled.y, c.top, 0.01) << c.settings;
+    EXPECT_NEAR(top.back().x, settled.x, 1e-4) << c.settings;
+    EXPECT_NEAR(top.back().y, settled.y, 1e-4) << c.settings;
+    EXPECT_NEAR(top.back().angle, settled.angle, 1e-4) << c.settings;
+    clear_world(handle);
+  }
 }
 
 }  // namespace

@@ -82,8 +82,9 @@ TEST_F(Drives, ImpulseRightHandSides) {
 }
 
 // A contact may overlap by the small tolerance before its normal drive holds
-// the bodies apart; within that overlap it holds them where they are instead
-// of pulling them deeper, and beyond it pushes them back out.
+// the bodies apart. With a fixed step, within that overlap it holds them
+// where they are instead of pulling them deeper, and beyond it pushes them
+// back out; with a variable step it pulls them to the allowed overlap.
 TEST_F(Drives, ContactNormalDriveOnlyPushes) {
   ASSERT_EQ(read_and_link(two_bodies()), 0);
   world_settings& s = model().settings;
@@ -101,14 +102,18 @@ TEST_F(Drives, ContactNormalDriveOnlyPushes) {
       {0.995, 0.1, -1.4 * g / h * 0.1},                // parting: no pull from the overlap
       {0.98, 0, 0.4 * g * g / (h * h) * (0.02 - 0.015)},  // deeper than the tolerance
   };
-  for (const auto& r : rows) {
-    place_second({r.x, 0, 0}, {r.vx, 0, 0});
+  auto normal_rhs = [&](double x, double vx) {
+    place_second({x, 0, 0}, {vx, 0, 0});
     contact->setup_contact(object<body_base>(1), object<body_base>(2), 0, 0, nullptr, nullptr,
                            contact_circles);
     double companion = 0;
-    EXPECT_NEAR(contact->drives[0]->right_hand_side(1, companion, 0), r.expected, 1e-6)
-        << r.x << " " << r.vx;
+    return contact->drives[0]->right_hand_side(1, companion, 0);
+  };
+  for (const auto& r : rows) {
+    EXPECT_NEAR(normal_rhs(r.x, r.vx), r.expected, 1e-6) << r.x << " " << r.vx;
   }
+  s.variable_step = 1;
+  EXPECT_NEAR(normal_rhs(0.995, 0), g * g / (h * s.frame_step) * (0.005 - 0.015), 1e-6);
   release_engine_object(contact);
 }
 
