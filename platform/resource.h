@@ -3,6 +3,7 @@
 // resource store that searches an ordered list of libraries and hands back
 // private copies.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,11 +18,14 @@ namespace platform {
 // A null module searches the program's own resources.
 HRSRC FindResource(HMODULE module, LPCSTR name, LPCSTR type);
 HRSRC FindResource(HMODULE module, LPCSTR name, uint32_t standardType);
+// By the full number, which MAKEINTRESOURCE cannot carry beyond 16 bits
+// (string ids take up to 31).
+HRSRC FindResourceNumber(HMODULE module, uint32_t number, LPCSTR type);
 HGLOBAL LoadResource(HMODULE module, HRSRC resource);
 const void* LockResource(HGLOBAL loaded);
 DWORD SizeofResource(HMODULE module, HRSRC resource);
 BOOL FreeResource(HGLOBAL loaded);
-// Copies string resource `id` into buffer (cut to size - 1, NUL-terminated);
+// Copies string resource `id` (up to 31 bits) into buffer (cut to size - 1, NUL-terminated);
 // answers its length, 0 when there is none.
 int LoadString(HMODULE module, UINT id, LPSTR buffer, int size);
 
@@ -44,13 +48,15 @@ class ResourceStore {
   const std::vector<HMODULE>& Libraries() const { return libraries_; }
 
   // A copy of the first matching resource; nothing when no library holds it.
-  std::optional<ResourceBytes> Find(const ResourceType& type, uint16_t number) const;
+  std::optional<ResourceBytes> Find(const ResourceType& type, uint32_t number) const;
   std::optional<ResourceBytes> Find(const ResourceType& type, const std::string& name) const;
   // The module that holds the resource first, or nothing.
   std::optional<HMODULE> Holder(const ResourceType& type, LPCSTR name) const;
 
  private:
-  std::optional<ResourceBytes> Copy(const ResourceType& type, LPCSTR name) const;
+  using Finder = std::function<HRSRC(HMODULE)>;
+  std::optional<HMODULE> Holder(const Finder& find) const;
+  std::optional<ResourceBytes> Copy(const Finder& find) const;
   std::vector<HMODULE> libraries_;
 };
 

@@ -66,7 +66,7 @@ std::optional<std::vector<ResourceView>> ReadResourceImage(std::span<const uint8
     bool namedType = f[0] == 0;
     if (!InImage(image, f[1], f[2]) || !InImage(image, f[4], f[5]) || !InImage(image, f[6], f[7]) ||
         f[2] > kMaxResourceNameLength || f[5] > kMaxResourceNameLength ||
-        namedType != (f[2] > 0) || f[0] > 0xFFFF || (f[5] == 0 && f[3] > 0xFFFF))
+        namedType != (f[2] > 0) || f[0] > 0xFFFF || (f[5] == 0 && f[3] > MaxResourceNumber(f[0])))
       return std::nullopt;
     views.push_back({f[0], text(f[1], f[2]), f[3], text(f[4], f[5]), image.subspan(f[6], f[7])});
   }

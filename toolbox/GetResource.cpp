@@ -28,8 +28,9 @@ struct ResourceBytes {
 int16_t ReadBigShort(const unsigned char* p) { return static_cast<int16_t>(p[0] << 8 | p[1]); }
 
 // The string-table fallback of GetStringListItem; answers whether one was found.
+// String ids take 31 bits (the world's menu titles are 271828 and 314159).
 bool LoadStringResource(int32_t id, Str255& destination) {
-  if (id < 0 || id > 0xFFFF) return false;
+  if (id < 0) return false;
   char text[256];
   for (int i = 0; i < kSearchedModules; ++i) {
     if (platform::LoadString(SearchedModule(i), static_cast<platform::UINT>(id), text, sizeof text) > 0) {

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "res_compiler.h"
 
@@ -46,6 +47,8 @@ TEST(ResourceCompiler, FaultsNameTheFileAndLine) {
       {"resource 'X' 1 { file \"missing.bin\" }", "cannot read"},
       {"frobnicate 1", "unknown statement 'frobnicate'"},
       {"resource 'X' 1 { hex \"ABC\" }", "pairs of hexadecimal digits"},
+      {"menu 314159 { }", "number 314159 is outside 0..65535"},
+      {"string 2147483648 \"too far\"", "outside 0..2147483647"},
   };
   for (const Case& c : cases) {
     ResCompiler compiler;
@@ -56,6 +59,19 @@ TEST(ResourceCompiler, FaultsNameTheFileAndLine) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
   }
+}
+
+// String ids take 31 bits (the world's menu titles are 271828 and 314159);
+// they keep their full number through the compiled image.
+TEST(ResourceCompiler, StringIdsBeyondSixteenBitsSurviveTheImage) {
+  ResCompiler c;
+  c.CompileText("stringtable { 314159 \"Define\" 52015 \"low half\" }  string 2147483647 \"last\"", "test.res");
+  auto views = platform::ReadResourceImage(platform::WriteResourceImage(c.Entries()));
+  ASSERT_TRUE(views);
+  std::map<uint32_t, std::string> texts;
+  for (const platform::ResourceView& v : *views)
+    texts[v.number] = std::string(v.data.begin(), v.data.end());
+  EXPECT_EQ(texts, (std::map<uint32_t, std::string>{{52015, "low half"}, {314159, "Define"}, {2147483647, "last"}}));
 }
 
 TEST(ResourceCompiler, EveryCutOfASourceCompilesOrFailsCleanly) {

@@ -83,6 +83,24 @@ TEST_F(ResourceStoreTest, StringResourcesLoadCutAndTerminated) {
   EXPECT_STREQ(buf, "");
 }
 
+// 314159 shares its low 16 bits with 52015: each id finds its own string.
+TEST_F(ResourceStoreTest, StringIdsBeyondSixteenBitsAreFoundByTheirFullNumber) {
+  auto text = [](uint32_t number, std::string s) {
+    return ResourceEntry{
+        .typeNumber = RT_STRING, .typeName = "", .number = number, .name = "", .data = {s.begin(), s.end()}};
+  };
+  SetProgramResourceImage(WriteResourceImage({text(52015, "low half"), text(314159, "Define")}));
+  char buf[32];
+  EXPECT_EQ(LoadString(nullptr, 314159, buf, sizeof buf), 6);
+  EXPECT_STREQ(buf, "Define");
+  EXPECT_EQ(LoadString(nullptr, 52015, buf, sizeof buf), 8);
+  EXPECT_EQ(LoadString(nullptr, 52015 + 0x20000, buf, sizeof buf), 0);
+  ResourceStore store;
+  store.SetLibraries({lib, nullptr});
+  EXPECT_EQ(store.Find(ResourceType::Standard(RT_STRING), 314159u), Bytes({'D', 'e', 'f', 'i', 'n', 'e'}));
+  SetProgramResourceImage(WriteResourceImage({}));
+}
+
 TEST(ResourceLibraries, MissingOrRefusedLibrariesGiveNull) {
   EXPECT_EQ(LoadLibrary("knnosuchlibrary"), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
@@ -154,6 +172,11 @@ TEST(ResourceImage, EveryMalformedImageIsRejected) {
   EXPECT_FALSE(ReadResourceImage(damaged(12 + 8, 0))) << "named type without name";
   EXPECT_FALSE(ReadResourceImage(damaged(12 + 14, 1))) << "number beyond 16 bits";
   EXPECT_FALSE(ReadResourceImage(damaged(12 + 31, 1))) << "data size";
+  // Only strings are numbered beyond 16 bits.
+  ResourceEntry wide{.typeNumber = RT_STRING, .typeName = "", .number = 0x10000, .name = "", .data = {}};
+  EXPECT_TRUE(ReadResourceImage(WriteResourceImage({wide})));
+  wide.typeNumber = RT_MENU;
+  EXPECT_FALSE(ReadResourceImage(WriteResourceImage({wide})));
 }
 
 }  // namespace

@@ -219,8 +219,8 @@ class Parser {
     out_.push_back({std::move(e), idLine_});
   }
 
-  // A resource is named by a number (0..65535) or a quoted name.
-  void Id() {
+  // A resource is named by a number (0..65535, a string's id 0..2^31-1) or a quoted name.
+  void Id(uint32_t maxNumber = platform::kMaxResourceNumber) {
     idLine_ = Peek().line;
     pendingName_.clear();
     pendingNumber_ = 0;
@@ -229,19 +229,19 @@ class Parser {
       if (pendingName_.empty() || pendingName_.size() > platform::kMaxResourceNameLength)
         Fail("a resource name has 1 to 255 characters");
     } else {
-      pendingNumber_ = static_cast<uint32_t>(Integer(0, 0xFFFF));
+      pendingNumber_ = static_cast<uint32_t>(Integer(0, maxNumber));
     }
   }
 
   void Statement() {
     std::string kind = Word();
     if (kind == "string") {
-      Id();
+      Id(platform::kMaxStringNumber);
       Emit(platform::RT_STRING, "", ToBytes(String()));
     } else if (kind == "stringtable") {
       Expect(Tok::Open, "'{'");
       while (Peek().kind != Tok::Close) {
-        Id();
+        Id(platform::kMaxStringNumber);
         Emit(platform::RT_STRING, "", ToBytes(String()));
       }
       Expect(Tok::Close, "'}'");
