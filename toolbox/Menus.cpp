@@ -53,7 +53,7 @@ HBITMAP MarkBitmap(unsigned char character) {
 bool gMenusSetUp = false;
 bool gMenuBarRedraw = false;
 bool gMenuItemsChanged = false;
-int gDynamicSubmenuPosition = 1;  // the recent-scripts popup of the Scripts menu
+int gDynamicSubmenuPosition = 1;  // menu 94: the reference frames' delete popup inside menu 1
 
 struct LoadedBar {
   int16_t mode;

@@ -88,7 +88,8 @@ void SplitCommandNumber(int16_t command, int16_t& menu, int16_t& item);
 void CommandToMenuItem(int16_t command, int16_t& menu, int16_t& item);
 inline int16_t MenuItemForCommand(int16_t command) { return command; }
 
-// The dynamic menus 1, 94 and 101.
+// The dynamic menus: 1 the reference frames (the bar's fourth menu), 94 the
+// delete popup inside it, 101 the recently used documents of the File menu.
 void SetDynamicSubmenuPosition(int position);
 platform::HMENU GetDynamicMenu(int16_t menu);
 int FirstDynamicItem(int16_t menu);

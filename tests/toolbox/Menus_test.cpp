@@ -128,17 +128,17 @@ TEST_F(MenusTest, StatusTableHoldsNinetyNineCommands) {
 }
 
 TEST_F(MenusTest, DynamicItemsAppendAndDelete) {
-  HMENU scripts = GetDynamicMenu(1);
-  ASSERT_EQ(scripts, GetSubMenu(frame.bar, 3));
+  HMENU frames = GetDynamicMenu(1);
+  ASSERT_EQ(frames, GetSubMenu(frame.bar, 3));
   EXPECT_EQ(FirstDynamicItem(1), 3);
   AppendCommandItem(1, "Demo", 8241);
   AppendCommandItem(1, "Other", 300);
   char text[32];
-  GetMenuString(scripts, 2, text, sizeof text, MF_BYPOSITION);
+  GetMenuString(frames, 2, text, sizeof text, MF_BYPOSITION);
   EXPECT_EQ(std::string(text), "Demo\bCtrl+0");
-  GetMenuString(scripts, 3, text, sizeof text, MF_BYPOSITION);
+  GetMenuString(frames, 3, text, sizeof text, MF_BYPOSITION);
   EXPECT_EQ(std::string(text), "Other\b");
-  AppendCommandItem(94, "Recent two", 411);
+  AppendCommandItem(94, "Second frame", 50);
   EXPECT_EQ(GetMenuItemCount(GetDynamicMenu(94)), 2);
   EXPECT_TRUE(MenuItemsChanged());
 
@@ -150,7 +150,7 @@ TEST_F(MenusTest, DynamicItemsAppendAndDelete) {
   EnableItem(101, 12);
   EXPECT_FALSE(Greyed(118));
   DeleteDynamicItems(1);
-  EXPECT_EQ(GetMenuItemCount(scripts), 3);
+  EXPECT_EQ(GetMenuItemCount(frames), 3);
 }
 
 TEST_F(MenusTest, MaximisedChildShiftsMenuPositions) {
