@@ -118,6 +118,26 @@ TEST_F(CollisionRun, BlockOnAnInclineSticksOrSlidesByItsFriction) {
   }
 }
 
+// Friction makes a disc roll without slipping: a = g sin(theta) / (1 + I / (m r^2)).
+TEST_F(CollisionRun, DiscRollsDownAnInclineWithoutSlipping) {
+  ASSERT_EQ(read("0\n0 41  2 24  2.0 0.001 3 0 0.05 0.01 0 1 0 0.05 1 1 0.05 7 0  0 0 0 0 0 0 0 0\n-1\n"
+                 "1 1203  2 4  4 0.2  0 0\n  1200  2 24  0 0 0.3  0 0 0  1 1  0 0  0.5 0.5 0 0  0 0 0  1  0 0 0\n-1\n"
+                 "2 1202  2 4  0.2 0  0 0\n  1200  2 24  -0.059252 0.191545 0  0 0 0  1 0.005  0 0  0.5 0.5 0 0  0 0 0  0  0 0 0\n-1\n"
+                 "8 1802  2 4  0 0 0 0\n  1800  2 9  1 -1  0 0 0 0  2  1 2\n-1\n"
+                 "12 1500  2 6  2 0 0 0  0 0\n-1\n"
+                 "21 1310  2 0  0 0 0 1 0 0 0 0  0 0 0 0  1 12  1  0 0 1 -9.81  0 0 0 0 0 0 0\n-1\n"),
+            0);
+  const double theta = 0.3, g = 9.81, r = 0.1, m = 1, moment = 0.005;
+  std::vector<double> along;
+  run_frames(100, 2, [&](const vec3& p) {
+    along.push_back(-(p.x * std::cos(theta) + p.y * std::sin(theta)));
+  });
+  const double a = (along[99] - 2 * along[59] + along[19]) / (0.4 * 0.4);
+  EXPECT_NEAR(a, g * std::sin(theta) / (1 + moment / (m * r * r)), 0.01);
+  const vec3 v = object<body_base>(2)->velocity();
+  EXPECT_NEAR(std::hypot(v.x, v.y), v.angle * r, 1e-3);
+}
+
 TEST_F(CollisionRun, CentreOfMassOfNoFreeBodyIsTheOrigin) {
   // Only a fixed plank: no body moves freely, so no mass to weigh positions by.
   ASSERT_EQ(read("0\n0 41  2 24  2.0 0.001 3 0 0.05 0.01 0 1 0 0.05 1 1 0.05 7 0  0 0 0 0 0 0 0 0\n-1\n"
