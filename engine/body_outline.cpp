@@ -1,5 +1,6 @@
 #include "body_outline.h"
 
+#include "body_base.h"
 #include "engine_error.h"
 #include "engine_memory.h"
 #include "lu_decompose.h"
@@ -205,6 +206,12 @@ std::unique_ptr<body_outline> build_body_outline(vec2* vertices, int32_t k, bool
 
 int16_t has_curved_outline(int32_t type_code, int16_t curved) {
   return (type_code == 1201 || type_code == 1203) && curved != 0 ? 1 : 0;
+}
+
+int16_t has_curved_outline(model_object& b) {
+  const int32_t code = b.type_code();
+  if (code != 1201 && code != 1203) return 0;
+  return has_curved_outline(code, static_cast<body&>(b).curved);
 }
 
 }  // namespace qleng

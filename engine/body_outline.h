@@ -73,5 +73,6 @@ std::unique_ptr<body_outline> build_body_outline(vec2* vertices, int32_t k, bool
 
 // 1 for a polygon or rectangle body (type 1201 or 1203) with its curved flag set.
 int16_t has_curved_outline(int32_t type_code, int16_t curved);
+int16_t has_curved_outline(model_object& body);
 
 }  // namespace qleng

@@ -1,12 +1,15 @@
 #include "collision_state.h"
 
 #include "body_base.h"
+#include "body_outline.h"
 #include "box_tests.h"
+#include "circle_arc.h"
 #include "constraint.h"
 #include "engine_codes.h"
 #include "engine_error.h"
 #include "engine_warning.h"
 #include "force_group.h"
+#include "outline_crossing.h"
 #include "pair_search.h"
 #include "segment_intersection.h"
 #include "shape_holder.h"
@@ -32,22 +35,6 @@ bool shape_boxes_overlap(shape_holder* s1, shape_holder* s2) {
   return box_pair_overlap(box_of(s1->bounding_box()), box_of(s2->bounding_box())) != 0;
 }
 
-// A contact entry set up and appended; a failure releases it and passes on.
-constraint* add_contact(object_list& contacts, body_base* a, body_base* b, int32_t i, int32_t j,
-                        const double* data, constraint* previous, int32_t kind) {
-  constraint* entry = nullptr;
-  guarded_pass_on(
-      [&] {
-        entry = static_cast<constraint*>(new_engine_object(1302));
-        entry->setup_contact(a, b, i, j, data, previous, kind);
-        contacts.append(entry);
-      },
-      [&] {
-        if (entry) release_engine_object(entry);
-      });
-  return entry;
-}
-
 bool joint_kind(int32_t kind) { return kind >= 20 && kind <= 24; }
 
 double distance(const vec2& a, const vec2& b) {
@@ -62,6 +49,21 @@ vec2 centre_of(shape_holder* s) {
 }
 
 }  // namespace
+
+constraint* add_contact(object_list& contacts, body_base* a, body_base* b, int32_t i, int32_t j,
+                        const double* data, constraint* previous, int32_t kind) {
+  constraint* entry = nullptr;
+  guarded_pass_on(
+      [&] {
+        entry = static_cast<constraint*>(new_engine_object(1302));
+        entry->setup_contact(a, b, i, j, data, previous, kind);
+        contacts.append(entry);
+      },
+      [&] {
+        if (entry) release_engine_object(entry);
+      });
+  return entry;
+}
 
 void collision_state::prepare(world_model& model) {
   reader = body_reader;
@@ -136,9 +138,13 @@ void collision_state::pair_pass(const object_list& bodies, object_list& contacts
       auto* b2 = bodies.at<body_base>(j);
       if (!box_pair_overlap(box_of(b1->bounding_box()), box_of(b2->bounding_box()))) continue;
       const int32_t first_new = contacts.count();
-      for (int32_t p = 0; p < b1->piece_count(); ++p) {
-        for (int32_t q = 0; q < b2->piece_count(); ++q) {
-          shape_pair(b1->piece(p), b2->piece(q), contacts);
+      if (has_curved_outline(*b1) || has_curved_outline(*b2)) {
+        outline_pair(b1, b2, contacts);
+      } else {
+        for (int32_t p = 0; p < b1->piece_count(); ++p) {
+          for (int32_t q = 0; q < b2->piece_count(); ++q) {
+            shape_pair(b1->piece(p), b2->piece(q), contacts);
+          }
         }
       }
       drop_duplicates(first_new, contacts);
@@ -233,6 +239,80 @@ void collision_state::circle_circle(shape_holder* s1, shape_holder* s2, object_l
   if (gap < 0) add_contact(contacts, s1->owner, s2->owner, 0, 0, nullptr, nullptr, contact_circles);
 }
 
+namespace {
+
+// A body's outline as the comparison walks it: a circle body's is one whole
+// arc round its current centre.
+struct outline_walk {
+  explicit outline_walk(body_base* b) : side(b) {
+    if (side.circle) {
+      arc = std::make_unique<circle_arc>(side.centre, side.radius);
+      count = 1;
+    } else if (side.outline) {
+      count = side.outline->segment_count;
+    }
+  }
+  const curve_segment& segment(int32_t i) const {
+    return arc ? *arc : side.outline->world_segments[i];
+  }
+
+  outline_body side;
+  std::unique_ptr<circle_arc> arc;
+  int32_t count = 0;
+};
+
+}  // namespace
+
+// The outlines are walked segment against segment, body 1's outline outside.
+// Intersections pair up in the order found, each pair bounding one overlap
+// region; one that waits is pending. When the walk starts inside an overlap,
+// its first intersection waits in first for the last one.
+int32_t collision_state::outline_pair(body_base* b1, body_base* b2, object_list& contacts) {
+  outline_walk one(b1), two(b2);
+  const bool with_circle = one.side.circle || two.side.circle;
+  auto* maker = !with_circle && !(one.side.curved && two.side.curved) ? &outline_polygon_contact
+                                                                       : &outline_contact;
+  outline_crossing pending, first;
+  outline_crossing found[max_intersections + 1];
+  int32_t total = 0;
+  for (int32_t i = 0; i < one.count; ++i) {
+    for (int32_t j = 0; j < two.count; ++j) {
+      segment_cuts cuts;
+      guarded_pass_on([&] { cut_pair(two.segment(j), one.segment(i), cuts); }, [] {});
+      const int32_t cut_count = cuts.hits.count;
+      for (int32_t k = 0; k < cut_count; ++k) {
+        found[k].reset();
+        found[k].set(cuts.b[k].point(3), i, j, cuts.hits.b[k], cuts.hits.a[k], b1, b2,
+                     one.segment(i), two.segment(j));
+      }
+      total += cut_count;
+      if (cut_count == 1) {
+        if (pending.is_set) maker(pending, found[0], contacts);
+        else pending.take(found[0]);
+      } else if (cut_count == 2) {
+        if (pending.is_set) {
+          const int earlier = found[0].parameter1 < found[1].parameter1 ? 0 : 1;
+          maker(found[earlier], pending, contacts);
+          pending.take(found[1 - earlier]);
+        } else {
+          maker(found[0], found[1], contacts);
+        }
+      }
+      // More crossings of one segment pair bound no region that can be told.
+    }
+    if (pending.is_set && total == 1 && pending.sense == 0) {
+      first.take(pending);
+      pending.reset();
+    }
+  }
+  // Only a waiting first intersection can close the region the walk began in.
+  if (total % 2 == 0 && pending.is_set && first.is_set &&
+      ((pending.sense == 1 && first.sense == 0) || with_circle)) {
+    maker(pending, first, contacts);
+  }
+  return total;
+}
+
 // A new entry that repeats an earlier new entry of the same pair is dropped
 // when it links to a previous contact; the first contact of a pair stays.
 void collision_state::drop_duplicates(int32_t first_new, object_list& contacts) {
@@ -257,10 +337,6 @@ void collision_state::drop_duplicates(int32_t first_new, object_list& contacts) 
     }
   }
 }
-
-namespace {
-
-}  // namespace
 
 collision_state::collision_state() { construct(); }
 

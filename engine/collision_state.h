@@ -14,6 +14,7 @@
 namespace qleng {
 
 class body_base;
+class constraint;
 class model_object;
 class shape_holder;
 class world_model;
@@ -86,6 +87,9 @@ class collision_state {
   void polygon_contacts(shape_holder* s1, shape_holder* s2, object_list& contacts);
   void circle_polygon(shape_holder* circle, shape_holder* polygon, object_list& contacts);
   void circle_circle(shape_holder* s1, shape_holder* s2, object_list& contacts);
+  // Intersects the two bodies' outlines (a circle body's as one arc) and makes
+  // one contact entry per overlap region; answers the intersections found.
+  int32_t outline_pair(body_base* b1, body_base* b2, object_list& contacts);
   static void drop_duplicates(int32_t first_new, object_list& contacts);
 
   sweep_reader reader;
@@ -107,5 +111,10 @@ class collision_state {
   bit_matrix candidates_;
   int32_t initial_sort_ = 0;
 };
+
+// A contact entry of kind `kind` set up and appended; a failure releases it
+// and passes on.
+constraint* add_contact(object_list& contacts, body_base* a, body_base* b, int32_t i, int32_t j,
+                        const double* data, constraint* previous, int32_t kind);
 
 }  // namespace qleng
