@@ -66,7 +66,8 @@ TEST(ResourceCompiler, FaultsNameTheFileAndLine) {
 TEST(ResourceCompiler, StringIdsBeyondSixteenBitsSurviveTheImage) {
   ResCompiler c;
   c.CompileText("stringtable { 314159 \"Define\" 52015 \"low half\" }  string 2147483647 \"last\"", "test.res");
-  auto views = platform::ReadResourceImage(platform::WriteResourceImage(c.Entries()));
+  const std::vector<uint8_t> image = platform::WriteResourceImage(c.Entries());
+  auto views = platform::ReadResourceImage(image);  // views into the image
   ASSERT_TRUE(views);
   std::map<uint32_t, std::string> texts;
   for (const platform::ResourceView& v : *views)
