@@ -168,6 +168,8 @@ HWND WindowFromDC(HDC hdc) { return Live(hdc) ? hdc->window : nullptr; }
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
   if (!Live(hdc) || !object) return nullptr;
+  if (object->kind == GdiObject::Kind::Region)
+    return reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(SelectClipRgn(hdc, static_cast<HRGN>(object))));
   if (hdc->kind == DeviceContext::Kind::Metafile && !internal::RecordSelection(hdc, object)) return nullptr;
   DCState& s = hdc->state;
   HGDIOBJ old = nullptr;
@@ -179,8 +181,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) {
       if (hdc->kind != DeviceContext::Kind::Memory || (object->selections > 0 && !object->stock)) return nullptr;
       old = Swap<HBITMAP>(hdc->bitmap, static_cast<HBITMAP>(object));
       break;
-    case GdiObject::Kind::Region:
-      return reinterpret_cast<HGDIOBJ>(static_cast<uintptr_t>(SelectClipRgn(hdc, static_cast<HRGN>(object))));
+    case GdiObject::Kind::Region: return nullptr;  // selected as the clip above
     case GdiObject::Kind::Palette: return SelectPalette(hdc, object, FALSE);
   }
   internal::AddSelection(object);
@@ -357,6 +358,11 @@ int SelectClipRgn(HDC hdc, HRGN region) { return ExtSelectClipRgn(hdc, region, R
 
 int ExtSelectClipRgn(HDC hdc, HRGN region, int mode) {
   if (!Live(hdc)) return ERROR;
+  if (internal::IsRecording(hdc)) {
+    // A metafile holds clip regions to copy only; a null one resets the clip.
+    if (mode != RGN_COPY || !internal::RecordRegion(hdc, kSelectClipRegion, region)) return ERROR;
+    return region ? internal::RegionComplexity(region->region) : SIMPLEREGION;
+  }
   if (!region) {
     if (mode != RGN_COPY) return ERROR;
     hdc->state.clip.reset();

@@ -255,6 +255,15 @@ bool IsRegion(HRGN r) { return r && r->kind == GdiObject::Kind::Region; }
 
 using namespace internal::meta;
 
+// Metafiles have no records for framing or inverting a rectangle: its region is framed or inverted.
+BOOL RecordAsRegion(HDC hdc, uint16_t function, const RECT& rect, const Brush* brush = nullptr,
+                    std::initializer_list<int> words = {}) {
+  HRGN region = CreateRectRgnIndirect(&rect);
+  const bool recorded = internal::RecordRegion(hdc, function, region, const_cast<Brush*>(brush), words);
+  DeleteObject(region);
+  return recorded;
+}
+
 }  // namespace
 
 BOOL MoveToEx(HDC hdc, int x, int y, POINT* old) {
@@ -375,8 +384,9 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
 }
 
 int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
-  auto t = Open(hdc);
   const Brush* b = internal::ResolveBrush(brush);
+  if (rect && b && internal::IsRecording(hdc)) return RecordAsRegion(hdc, kFrameRegion, *rect, b, {1, 1});
+  auto t = Open(hdc);
   if (!t || !rect || !b) return 0;
   QRect r = DeviceRect(*t, rect->left, rect->top, rect->right, rect->bottom);
   Blend(*t, QRegion(r) - QRegion(r.adjusted(1, 1, -1, -1)), b, nullptr, {}, 0xF0);
@@ -384,6 +394,7 @@ int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) {
 }
 
 BOOL InvertRect(HDC hdc, const RECT* rect) {
+  if (rect && internal::IsRecording(hdc)) return RecordAsRegion(hdc, kInvertRegion, *rect);
   auto t = Open(hdc);
   if (!t || !rect) return FALSE;
   Blend(*t, DeviceRect(*t, rect->left, rect->top, rect->right, rect->bottom), nullptr, nullptr, {}, 0x55);
@@ -391,14 +402,17 @@ BOOL InvertRect(HDC hdc, const RECT* rect) {
 }
 
 BOOL FillRgn(HDC hdc, HRGN region, HBRUSH brush) {
-  auto t = Open(hdc);
   const Brush* b = internal::ResolveBrush(brush);
+  if (internal::IsRecording(hdc))
+    return IsRegion(region) && b && internal::RecordRegion(hdc, kFillRegion, region, const_cast<Brush*>(b));
+  auto t = Open(hdc);
   if (!t || !IsRegion(region) || !b) return FALSE;
   Blend(*t, DeviceRegion(*t, region), b, nullptr, {}, 0xF0);
   return TRUE;
 }
 
 BOOL PaintRgn(HDC hdc, HRGN region) {
+  if (internal::IsRecording(hdc)) return IsRegion(region) && internal::RecordRegion(hdc, kPaintRegion, region);
   auto t = Open(hdc);
   if (!t || !IsRegion(region)) return FALSE;
   const Brush* b = internal::ResolveBrush(hdc->state.brush);
@@ -407,8 +421,11 @@ BOOL PaintRgn(HDC hdc, HRGN region) {
 }
 
 BOOL FrameRgn(HDC hdc, HRGN region, HBRUSH brush, int width, int height) {
-  auto t = Open(hdc);
   const Brush* b = internal::ResolveBrush(brush);
+  if (internal::IsRecording(hdc))
+    return IsRegion(region) && b &&
+           internal::RecordRegion(hdc, kFrameRegion, region, const_cast<Brush*>(b), {height, width});
+  auto t = Open(hdc);
   if (!t || !IsRegion(region) || !b) return FALSE;
   QRegion r = DeviceRegion(*t, region);
   QRegion inner = r & r.translated(width, 0) & r.translated(-width, 0) & r.translated(0, height) &
@@ -418,6 +435,7 @@ BOOL FrameRgn(HDC hdc, HRGN region, HBRUSH brush, int width, int height) {
 }
 
 BOOL InvertRgn(HDC hdc, HRGN region) {
+  if (internal::IsRecording(hdc)) return IsRegion(region) && internal::RecordRegion(hdc, kInvertRegion, region);
   auto t = Open(hdc);
   if (!t || !IsRegion(region)) return FALSE;
   Blend(*t, DeviceRegion(*t, region), nullptr, nullptr, {}, 0x55);

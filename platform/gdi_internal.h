@@ -121,7 +121,9 @@ inline constexpr uint16_t kEof = 0x0000, kSaveDC = 0x001E, kSetBkMode = 0x0102, 
                           kPolyline = 0x0325, kIntersectClipRect = 0x0416, kEllipse = 0x0418,
                           kRectangle = 0x041B, kSetPixel = 0x041F, kTextOut = 0x0521, kRoundRect = 0x061C,
                           kPatBlt = 0x061D, kArc = 0x0817, kPie = 0x081A, kChord = 0x0830,
-                          kStretchDib = 0x0F43, kDibCreatePatternBrush = 0x0142;
+                          kStretchDib = 0x0F43, kDibCreatePatternBrush = 0x0142, kInvertRegion = 0x012A,
+                          kPaintRegion = 0x012B, kSelectClipRegion = 0x012C, kFillRegion = 0x0228,
+                          kFrameRegion = 0x0429, kCreateRegion = 0x06FF;
 }
 // Each answers true when `hdc` is a metafile context: the call is recorded
 // (a context that records has no surface to draw into).
@@ -134,6 +136,11 @@ bool RecordText(HDC hdc, int x, int y, LPCSTR text, int length);
 // A block transfer; the source's pixels go into the record as a 32-bit bitmap.
 bool RecordStretchBlt(HDC destination, int x, int y, int width, int height, HDC source, int xs, int ys,
                       int widthSource, int heightSource, DWORD rop, bool withSource);
+// A region call: the region is recorded as it is now, used by the call (with
+// the brush, recorded on its first use, and the further words) and deleted
+// again. False when the region or brush cannot be recorded.
+bool RecordRegion(HDC hdc, uint16_t function, HRGN region, HBRUSH brush = nullptr,
+                  std::initializer_list<int> words = {});
 // Selecting a pen, brush or font: the object is recorded on its first selection.
 bool RecordSelection(HDC hdc, HGDIOBJ object);
 // A deleted object leaves the object tables of the recordings that hold it.

@@ -6,6 +6,7 @@
 #include <QTransform>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "gdi_internal.h"
@@ -81,6 +82,92 @@ void AppendDib(std::vector<uint16_t>& words, const QImage& image, bool monochrom
   }
 }
 
+int16_t Coordinate(int v) { return static_cast<int16_t>(std::clamp(v, -0x8000, 0x7FFF)); }
+
+// A region as a metafile's region object: a header (type 6, its size in
+// bytes, the scan count, the most ends of a scan and the bounds), then one
+// scan per band of rectangles with the same top and bottom, each scan its
+// rectangles' left and right ends. Right and bottom are exclusive. False
+// when the region is too complex for the object's 16-bit size.
+bool RegionWords(const QRegion& region, std::vector<uint16_t>& words) {
+  std::vector<uint16_t> scans;
+  uint16_t scanCount = 0, maxScan = 0;
+  for (auto it = region.begin(); it != region.end();) {
+    const int top = it->top(), bottom = it->bottom() + 1;
+    std::vector<uint16_t> ends;
+    for (; it != region.end() && it->top() == top && it->bottom() + 1 == bottom; ++it)
+      ends.insert(ends.end(), {static_cast<uint16_t>(Coordinate(it->left())),
+                               static_cast<uint16_t>(Coordinate(it->right() + 1))});
+    const auto count = static_cast<uint16_t>(ends.size());
+    scans.insert(scans.end(), {count, static_cast<uint16_t>(Coordinate(top)), static_cast<uint16_t>(Coordinate(bottom))});
+    scans.insert(scans.end(), ends.begin(), ends.end());
+    scans.push_back(count);
+    ++scanCount;
+    maxScan = std::max(maxScan, count);
+  }
+  constexpr size_t kHeaderWords = 11;
+  const size_t bytes = (kHeaderWords + scans.size()) * 2;
+  if (bytes > 0x7FFF) return false;
+  const QRect box = region.boundingRect();
+  const int16_t left = region.isEmpty() ? 0 : Coordinate(box.left()), top = region.isEmpty() ? 0 : Coordinate(box.top()),
+                right = region.isEmpty() ? 0 : Coordinate(box.right() + 1),
+                bottom = region.isEmpty() ? 0 : Coordinate(box.bottom() + 1);
+  words = {0, 6, 0, 0, static_cast<uint16_t>(bytes), scanCount, maxScan, static_cast<uint16_t>(left),
+           static_cast<uint16_t>(top), static_cast<uint16_t>(right), static_cast<uint16_t>(bottom)};
+  words.insert(words.end(), scans.begin(), scans.end());
+  return true;
+}
+
+// The slot of an object in the recording's table, made (and the object's
+// create record appended) on its first use; nothing when it cannot be recorded.
+std::optional<uint16_t> ObjectSlot(MetafileRecorder& r, HGDIOBJ object, uint16_t function,
+                                   const std::vector<uint16_t>& words) {
+  auto slot = std::find(r.objects.begin(), r.objects.end(), object);
+  if (slot != r.objects.end()) return static_cast<uint16_t>(slot - r.objects.begin());
+  slot = std::find(r.objects.begin(), r.objects.end(), nullptr);
+  if (slot == r.objects.end()) {
+    if (r.objects.size() >= 0xFFFF) return std::nullopt;
+    slot = r.objects.insert(r.objects.end(), nullptr);
+  }
+  *slot = object;
+  Append(r, function, words);
+  return static_cast<uint16_t>(slot - r.objects.begin());
+}
+
+void FreeSlot(MetafileRecorder& r, uint16_t slot) {
+  r.objects[slot] = nullptr;
+  Append(r, kDeleteObject, {slot});
+}
+
+bool ObjectRecord(HGDIOBJ object, uint16_t& function, std::vector<uint16_t>& words);
+
+std::optional<uint16_t> RecordedObjectSlot(MetafileRecorder& r, HGDIOBJ object) {
+  if (auto slot = std::find(r.objects.begin(), r.objects.end(), object); slot != r.objects.end())
+    return static_cast<uint16_t>(slot - r.objects.begin());
+  uint16_t function = 0;
+  std::vector<uint16_t> words;
+  if (!ObjectRecord(object, function, words)) return std::nullopt;
+  return ObjectSlot(r, object, function, words);
+}
+
+// Merges regions pairwise, so that many rectangles cost about n log n.
+QRegion Union(std::vector<QRegion> parts) {
+  if (parts.empty()) return {};
+  while (parts.size() > 1) {
+    std::vector<QRegion> merged;
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) merged.push_back(parts[i] | parts[i + 1]);
+    if (parts.size() % 2) merged.push_back(parts.back());
+    parts.swap(merged);
+  }
+  return parts.front();
+}
+
+// Holds a recording's slot while a region is recorded for one call.
+HGDIOBJ RegionSlotMarker() {
+  static Region marker;
+  return &marker;
+}
+
 // The create record of a pen, a brush or a font.
 bool ObjectRecord(HGDIOBJ object, uint16_t& function, std::vector<uint16_t>& words) {
   switch (object->kind) {
@@ -135,7 +222,9 @@ std::vector<uint8_t> Serialise(const MetafileRecorder& r) {
 // context it only checks (drawing into no context does nothing).
 class Player {
 public:
-  Player(const std::vector<uint8_t>& bytes, HDC hdc) : bytes_(bytes), hdc_(hdc) {}
+  Player(const std::vector<uint8_t>& bytes, HDC hdc) : bytes_(bytes), hdc_(hdc) {
+    if (hdc_) initialClip_ = hdc_->state.clip;
+  }
   ~Player() {
     for (HGDIOBJ o : objects_)
       if (o) DeleteObject(o);
@@ -211,7 +300,31 @@ private:
       case kCreateFontIndirect: return Needs(9) && Store(MakeFont());
       case kSelectObject: {
         HGDIOBJ o = Slot();
+        if (o && o->kind == GdiObject::Kind::Region) return SelectClip(static_cast<HRGN>(o)), true;
         return o && (SelectObject(hdc_, o), true);
+      }
+      case kCreateRegion: return PlayCreateRegion();
+      case kSelectClipRegion: {
+        HRGN region = RegionSlot(0);
+        return region && (SelectClip(region), true);
+      }
+      case kFillRegion: {
+        HRGN region = RegionSlot(0);
+        HBRUSH brush = BrushSlot(1);
+        return region && brush && (FillRgn(hdc_, region, brush), true);
+      }
+      case kFrameRegion: {
+        HRGN region = RegionSlot(0);
+        HBRUSH brush = BrushSlot(1);
+        return Needs(4) && region && brush && (FrameRgn(hdc_, region, brush, P(3), P(2)), true);
+      }
+      case kInvertRegion: {
+        HRGN region = RegionSlot(0);
+        return region && (InvertRgn(hdc_, region), true);
+      }
+      case kPaintRegion: {
+        HRGN region = RegionSlot(0);
+        return region && (PaintRgn(hdc_, region), true);
       }
       case kDeleteObject: {
         HGDIOBJ o = Slot();
@@ -369,9 +482,50 @@ private:
     return Store(ToGdiObject(object));
   }
 
-  HGDIOBJ Slot() const {
-    if (!Needs(1) || Word(params_) >= objects_.size()) return nullptr;
-    return objects_[Word(params_)];
+  HGDIOBJ Slot(size_t i = 0) const {
+    if (!Needs(i + 1) || Word(params_ + i) >= objects_.size()) return nullptr;
+    return objects_[Word(params_ + i)];
+  }
+  HRGN RegionSlot(size_t i) const {
+    HGDIOBJ o = Slot(i);
+    return o && o->kind == GdiObject::Kind::Region ? static_cast<HRGN>(o) : nullptr;
+  }
+  HBRUSH BrushSlot(size_t i) const {
+    HGDIOBJ o = Slot(i);
+    return o && o->kind == GdiObject::Kind::Brush ? static_cast<HBRUSH>(o) : nullptr;
+  }
+
+  // A region object: its header, then its scans, each with its count of
+  // ends given before and after them. Degenerate rectangles add nothing.
+  bool PlayCreateRegion() {
+    constexpr size_t kHeader = 11;
+    if (!Needs(kHeader) || Word(params_ + 1) != 6 || P(5) < 0) return false;
+    std::vector<QRegion> rectangles;
+    size_t at = kHeader;
+    for (int scan = 0; scan < P(5); ++scan) {
+      if (!Needs(at + 4)) return false;
+      const size_t count = Word(params_ + at);
+      if (count % 2 || !Needs(at + 4 + count) || Word(params_ + at + 3 + count) != count) return false;
+      const int top = P(at + 1), bottom = P(at + 2);
+      for (size_t i = 0; i < count; i += 2) {
+        const int left = P(at + 3 + i), right = P(at + 4 + i);
+        if (left < right && top < bottom) rectangles.emplace_back(QRect(left, top, right - left, bottom - top));
+      }
+      at += 4 + count;
+    }
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    internal::RegionOf(region) = Union(std::move(rectangles));
+    return Store(region);
+  }
+
+  // A clip region of the metafile is in its logical units; it stays inside
+  // the clip the context had when playing began, so a picture never draws
+  // outside the area it is played into.
+  void SelectClip(HRGN region) {
+    if (!hdc_) return;
+    QRegion device = internal::LogicalToDevice(hdc_->state).map(internal::RegionOf(region));
+    if (initialClip_) device &= *initialClip_;
+    hdc_->state.clip = device;
   }
 
   const std::vector<uint8_t>& bytes_;
@@ -379,6 +533,7 @@ private:
   std::vector<HGDIOBJ> objects_;
   size_t params_ = 0, count_ = 0;
   int saves_ = 0;  // the metafile's saves still in force
+  std::optional<QRegion> initialClip_;
 };
 
 }  // namespace
@@ -464,20 +619,29 @@ bool RecordStretchBlt(HDC destination, int x, int y, int width, int height, HDC 
 bool RecordSelection(HDC hdc, HGDIOBJ object) {
   MetafileRecorder* r = RecorderOf(hdc);
   if (!r) return false;
-  auto slot = std::find(r->objects.begin(), r->objects.end(), object);
-  if (slot == r->objects.end()) {
-    uint16_t function = 0;
-    std::vector<uint16_t> words;
-    if (!ObjectRecord(object, function, words)) return false;
-    slot = std::find(r->objects.begin(), r->objects.end(), nullptr);
-    if (slot == r->objects.end()) {
-      if (r->objects.size() >= 0xFFFF) return false;
-      slot = r->objects.insert(r->objects.end(), nullptr);
-    }
-    *slot = object;
-    Append(*r, function, words);
-  }
-  Append(*r, kSelectObject, {static_cast<uint16_t>(slot - r->objects.begin())});
+  const std::optional<uint16_t> slot = RecordedObjectSlot(*r, object);
+  if (!slot) return false;
+  Append(*r, kSelectObject, {*slot});
+  return true;
+}
+
+bool RecordRegion(HDC hdc, uint16_t function, HRGN region, HBRUSH brush, std::initializer_list<int> words) {
+  MetafileRecorder* r = RecorderOf(hdc);
+  if (!r) return false;
+  // A null region stands for the whole plane, which is how a clip reset is recorded.
+  static const QRegion plane(QRect(QPoint(-0x7FFF, -0x7FFF), QPoint(0x7FFE, 0x7FFE)));
+  std::vector<uint16_t> regionWords;
+  if (!RegionWords(region ? RegionOf(region) : plane, regionWords)) return false;
+  std::optional<uint16_t> brushSlot;
+  if (brush && !(brushSlot = RecordedObjectSlot(*r, brush))) return false;
+  // The slot is held by no object of the program: the region is recorded as it is now.
+  const std::optional<uint16_t> regionSlot = ObjectSlot(*r, RegionSlotMarker(), kCreateRegion, regionWords);
+  if (!regionSlot) return false;
+  std::vector<uint16_t> call{*regionSlot};
+  if (brushSlot) call.push_back(*brushSlot);
+  for (uint16_t w : ToWords(words)) call.push_back(w);
+  Append(*r, function, call);
+  FreeSlot(*r, *regionSlot);
   return true;
 }
 

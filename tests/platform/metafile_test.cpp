@@ -252,4 +252,137 @@ TEST(Metafile, EveryTruncationOfARecordingIsRefused) {
   DeleteMetaFile(mf);
 }
 
+// Region fills, frames, inversions and clip regions, drawn the way the drawing operations use them.
+void RegionScene(HDC dc) {
+  HBRUSH red = CreateSolidBrush(kRed), blue = CreateSolidBrush(kBlue);
+  HRGN oval = CreateEllipticRgn(2, 2, 22, 16);
+  FillRgn(dc, oval, red);
+  HRGN box = CreateRectRgn(26, 2, 40, 14);
+  FrameRgn(dc, box, blue, 2, 1);
+  HBRUSH old = SelectObject(dc, blue);
+  POINT wedge[] = {{44, 2}, {62, 2}, {44, 20}};
+  HRGN triangle = CreatePolygonRgn(wedge, 3, ALTERNATE);
+  PaintRgn(dc, triangle);
+  InvertRgn(dc, triangle);
+  // A clip of two separate rectangles: the fill shows only inside them.
+  HRGN clip = CreateRectRgn(4, 24, 12, 34);
+  HRGN second = CreateRectRgn(20, 28, 30, 40);
+  CombineRgn(clip, clip, second, RGN_OR);
+  SelectClipRgn(dc, clip);
+  SelectObject(dc, GetStockPen(NULL_PEN));
+  Rectangle(dc, 0, 20, 40, 44);
+  SelectClipRgn(dc, nullptr);
+  RECT frame{44, 26, 60, 40}, inverted{46, 50, 58, 60};
+  FrameRect(dc, &frame, red);
+  InvertRect(dc, &inverted);
+  Rectangle(dc, 2, 50, 10, 60);  // drawn everywhere again: the clip was reset
+  SelectObject(dc, old);
+  for (HRGN r : {oval, box, triangle, clip, second}) DeleteObject(r);
+  DeleteObject(red);
+  DeleteObject(blue);
+}
+
+TEST(MetafileRegions, PlayingRegionCallsDrawsTheSamePixelsAsDrawingDirectly) {
+  Canvas direct(64, 64), played(64, 64);
+  RegionScene(direct.dc);
+  HMETAFILE mf = Record(RegionScene);
+  ASSERT_NE(mf, nullptr);
+  EXPECT_TRUE(PlayMetaFile(played.dc, mf));
+  EXPECT_EQ(played.Pixels(), direct.Pixels());
+  struct Case { int x, y; COLORREF expected; const char* what; };
+  for (Case k : {Case{12, 9, kRed, "oval filled"}, Case{2, 2, kWhite, "outside the oval"},
+                 Case{27, 8, kBlue, "frame two wide"}, Case{28, 8, kWhite, "inside the frame"},
+                 Case{33, 2, kBlue, "frame one high"}, Case{47, 4, RGB(255, 255, 0), "painted blue, inverted"},
+                 Case{6, 30, kBlue, "inside the clip"}, Case{15, 30, kWhite, "between the clips"},
+                 Case{44, 30, kRed, "rectangle frame"}, Case{50, 55, 0, "inverted white"},
+                 Case{5, 55, kBlue, "after the clip reset"}})
+    EXPECT_EQ(GetPixel(played.dc, k.x, k.y), k.expected) << k.what;
+  const std::vector<uint8_t> bytes = BytesOf(mf);
+  HMETAFILE copy = FromBytes(bytes);
+  ASSERT_NE(copy, nullptr) << "the region records pass the check";
+  DeleteMetaFile(copy);
+  for (size_t n = 0; n < bytes.size(); ++n)
+    EXPECT_EQ(SetMetaFileBitsEx(static_cast<UINT>(n), bytes.data()), nullptr) << n;
+  DeleteMetaFile(mf);
+}
+
+TEST(MetafileRegions, ARegionIsRecordedAsAStandardRegionObjectAndDeletedAfterItsCall) {
+  HMETAFILE mf = Record([](HDC dc) {
+    HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+    HRGN region = CreateRectRgn(2, 3, 10, 7);
+    FillRgn(dc, region, brush);
+    DeleteObject(region);
+    DeleteObject(brush);
+  });
+  std::vector<uint8_t> records(BytesOf(mf));
+  records.erase(records.begin(), records.begin() + 18);  // the header
+  EXPECT_EQ(records, Words({
+                         7, 0, 0x02FC, 0, 0x0201, 0x0003, 0,            // CreateBrushIndirect: solid, colour
+                         20, 0, 0x06FF,                                 // CreateRegion:
+                         0, 6, 0, 0, 34, 1, 2, 2, 3, 10, 7,             // type 6, 34 bytes, 1 scan, bounds
+                         2, 3, 7, 2, 10, 2,                             // the scan: 2 ends, top, bottom, ends, 2
+                         5, 0, 0x0228, 1, 0,                            // FillRegion region 1, brush 0
+                         4, 0, 0x01F0, 1,                               // DeleteObject 1 (the region)
+                         4, 0, 0x01F0, 0,                               // DeleteObject 0 (the brush)
+                         3, 0, 0}));
+  DeleteMetaFile(mf);
+}
+
+TEST(MetafileRegions, ClipRegionsScaleWithThePictureAndStayInsideThePlayersClip) {
+  HMETAFILE mf = Record([](HDC dc) {
+    HRGN clip = CreateRectRgn(0, 0, 5, 10);  // the left half of the picture
+    SelectClipRgn(dc, clip);
+    DeleteObject(clip);
+    SelectObject(dc, GetStockPen(NULL_PEN));
+    SelectObject(dc, GetStockBrush(BLACK_BRUSH));
+    Rectangle(dc, 0, 0, 11, 11);
+    SelectClipRgn(dc, nullptr);
+    Rectangle(dc, 0, 8, 11, 11);  // the bottom rows, everywhere the player allows
+  });
+  Canvas c(60, 40);
+  IntersectClipRect(c.dc, 0, 0, 30, 40);  // the player lets nothing right of x = 30 be drawn
+  SetMapMode(c.dc, MM_ANISOTROPIC);
+  SetWindowExtEx(c.dc, 10, 10, nullptr);
+  SetViewportExtEx(c.dc, 40, 20, nullptr);
+  SetViewportOrgEx(c.dc, 5, 7, nullptr);
+  PlayMetaFile(c.dc, mf);
+  SetMapMode(c.dc, MM_TEXT);
+  SetViewportOrgEx(c.dc, 0, 0, nullptr);
+  SelectClipRgn(c.dc, nullptr);
+  struct Case { int x, y; COLORREF expected; };
+  for (Case k : {Case{5, 7, 0}, Case{24, 20, 0}, Case{25, 20, kWhite}, Case{29, 25, 0}, Case{30, 25, kWhite},
+                 Case{44, 25, kWhite}})
+    EXPECT_EQ(GetPixel(c.dc, k.x, k.y), k.expected) << k.x << "," << k.y;
+  DeleteMetaFile(mf);
+}
+
+TEST(MetafileRegions, MalformedRegionRecordsAreRefused) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  };
+  const Case cases[] = {
+      {"region header cut short", WithHeader({8, 0, 0x06FF, 0, 6, 0, 0, 22, 3, 0, 0})},
+      {"not of the region type", WithHeader({14, 0, 0x06FF, 0, 5, 0, 0, 22, 0, 0, 0, 0, 0, 0, 3, 0, 0})},
+      {"more scans than given",
+       WithHeader({20, 0, 0x06FF, 0, 6, 0, 0, 34, 2, 2, 0, 0, 4, 4, 2, 0, 4, 0, 4, 2, 3, 0, 0})},
+      {"odd count of ends",
+       WithHeader({19, 0, 0x06FF, 0, 6, 0, 0, 32, 1, 1, 0, 0, 4, 4, 1, 0, 4, 0, 1, 3, 0, 0})},
+      {"closing count differs",
+       WithHeader({20, 0, 0x06FF, 0, 6, 0, 0, 34, 1, 2, 0, 0, 4, 4, 2, 0, 4, 0, 4, 4, 3, 0, 0})},
+      {"fill with an empty slot", WithHeader({5, 0, 0x0228, 0, 0, 3, 0, 0})},
+      {"fill whose brush is a region",
+       WithHeader({14, 0, 0x06FF, 0, 6, 0, 0, 22, 0, 0, 0, 0, 0, 0, 5, 0, 0x0228, 0, 0, 3, 0, 0}, 2)},
+      {"frame without its sizes",
+       WithHeader({14, 0, 0x06FF, 0, 6, 0, 0, 22, 0, 0, 0, 0, 0, 0, 7, 0, 0x02FC, 0, 0, 0, 0, 5, 0, 0x0429, 0, 1,
+                   3, 0, 0},
+                  2)},
+      {"clip of a brush", WithHeader({7, 0, 0x02FC, 0, 0, 0, 0, 4, 0, 0x012C, 0, 3, 0, 0})},
+  };
+  for (const Case& k : cases) EXPECT_EQ(FromBytes(k.bytes), nullptr) << k.what;
+  HMETAFILE empty = FromBytes(WithHeader({14, 0, 0x06FF, 0, 6, 0, 0, 22, 0, 0, 0, 0, 0, 0, 4, 0, 0x012B, 0, 3, 0, 0}));
+  EXPECT_NE(empty, nullptr) << "an empty region is well formed";
+  DeleteMetaFile(empty);
+}
+
 }  // namespace

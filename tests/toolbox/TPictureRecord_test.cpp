@@ -96,6 +96,33 @@ TEST_F(PictureTest, APictureDrawsLikeItsDrawingAndLeavesItsBlankPartsAlone) {
   delete picture;
 }
 
+// Shapes that the drawing operations make from regions.
+TEST_F(PictureTest, RegionShapesAreRecordedIntoThePicture) {
+  LoadPatternBrushes();  // the back-colour fill is pattern bitmap 10
+  auto shapes = [] {
+    RGBBackColor(DeviceToRGBColor(kRed));
+    FillRoundRect(R(22, 22, 38, 38), 6, 6);
+    RGBBackColor(DeviceToRGBColor(RGB(255, 255, 255)));
+    InvertOval(R(4, 4, 20, 16));
+  };
+  Surface direct, drawn;
+  Use(direct);
+  shapes();
+  Use(drawn);
+  PicHandle picture = OpenPicture(R(0, 0, 40, 40));
+  shapes();
+  ClosePicture();
+  ASSERT_NE(picture->fMetafile, nullptr);
+  PlayMetaFile(drawn.dc, picture->fMetafile);
+  EXPECT_EQ(drawn.Pixels(), direct.Pixels());
+  EXPECT_EQ(GetPixel(drawn.dc, 30, 30), kRed);
+  EXPECT_EQ(GetPixel(drawn.dc, 22, 22), kBlue) << "the rounded corner is left out";
+  EXPECT_EQ(GetPixel(drawn.dc, 12, 10), RGB(255, 255, 0)) << "blue inverted";
+  EXPECT_EQ(GetPixel(drawn.dc, 4, 4), kBlue);
+  delete picture;
+  FreePatternBrushes();
+}
+
 TEST_F(PictureTest, SettingThePortAbandonsTheRecording) {
   Surface s;
   Use(s);
