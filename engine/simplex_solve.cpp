@@ -60,11 +60,14 @@ int32_t simplex_pivot_row(double** a, int32_t n, const int32_t* rows, int32_t co
 
 namespace {
 
-// row -= pivot_row x factor over columns 1 to last.
-void subtract_scaled(double* __restrict row, const double* __restrict pivot_row, double factor,
-                     int32_t last) {
+// row -= pivot_row x factor over columns 1 to last, four at a time so that
+// the compiler pairs them into vector operations. Products and differences
+// stay separate (no fused multiply-add), so every instruction set gives the
+// same results.
+[[gnu::always_inline]] inline void subtract_scaled(double* __restrict row,
+                                                   const double* __restrict pivot_row,
+                                                   double factor, int32_t last) {
   int32_t k = 1;
-  // Four at a time, so that the compiler pairs them into vector operations.
   for (; k + 3 <= last; k += 4) {
     row[k] -= pivot_row[k] * factor;
     row[k + 1] -= pivot_row[k + 1] * factor;
@@ -74,9 +77,8 @@ void subtract_scaled(double* __restrict row, const double* __restrict pivot_row,
   for (; k <= last; ++k) row[k] -= pivot_row[k] * factor;
 }
 
-}  // namespace
-
-void simplex_exchange(double** a, int32_t last_row, int32_t last_column, int32_t r, int32_t q) {
+[[gnu::always_inline]] inline void exchange(double** a, int32_t last_row, int32_t last_column,
+                                            int32_t r, int32_t q) {
   double* const pivot_row = a[r + 1];
   const int32_t pc = q + 1, last = last_column + 1;
   const double piv = 1.0 / pivot_row[pc];
@@ -91,6 +93,32 @@ void simplex_exchange(double** a, int32_t last_row, int32_t last_column, int32_t
   }
   for (int32_t k = 1; k <= last; ++k) pivot_row[k] *= -piv;
   pivot_row[pc] = piv;
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] void exchange_avx2(double** a, int32_t last_row, int32_t last_column,
+                                           int32_t r, int32_t q) {
+  exchange(a, last_row, last_column, r, q);
+}
+
+bool cpu_has_avx2() {
+  __builtin_cpu_init();  // also when called before the library's own constructors
+  return __builtin_cpu_supports("avx2");
+}
+
+const bool has_avx2 = cpu_has_avx2();
+#endif
+
+}  // namespace
+
+void simplex_exchange(double** a, int32_t last_row, int32_t last_column, int32_t r, int32_t q) {
+#if defined(__x86_64__)
+  if (has_avx2) {
+    exchange_avx2(a, last_row, last_column, r, q);
+    return;
+  }
+#endif
+  exchange(a, last_row, last_column, r, q);
 }
 
 namespace {
