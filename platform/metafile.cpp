@@ -28,6 +28,7 @@ namespace {
 using namespace internal::meta;
 
 constexpr size_t kHeaderWords = 9;
+constexpr size_t kRegionHeaderWords = 11;  // of a region object
 
 std::vector<HDC>& Recording() {
   static std::vector<HDC> contexts;
@@ -105,8 +106,7 @@ bool RegionWords(const QRegion& region, std::vector<uint16_t>& words) {
     ++scanCount;
     maxScan = std::max(maxScan, count);
   }
-  constexpr size_t kHeaderWords = 11;
-  const size_t bytes = (kHeaderWords + scans.size()) * 2;
+  const size_t bytes = (kRegionHeaderWords + scans.size()) * 2;
   if (bytes > 0x7FFF) return false;
   const QRect box = region.boundingRect();
   const int16_t left = region.isEmpty() ? 0 : Coordinate(box.left()), top = region.isEmpty() ? 0 : Coordinate(box.top()),
@@ -116,38 +116,6 @@ bool RegionWords(const QRegion& region, std::vector<uint16_t>& words) {
            static_cast<uint16_t>(top), static_cast<uint16_t>(right), static_cast<uint16_t>(bottom)};
   words.insert(words.end(), scans.begin(), scans.end());
   return true;
-}
-
-// The slot of an object in the recording's table, made (and the object's
-// create record appended) on its first use; nothing when it cannot be recorded.
-std::optional<uint16_t> ObjectSlot(MetafileRecorder& r, HGDIOBJ object, uint16_t function,
-                                   const std::vector<uint16_t>& words) {
-  auto slot = std::find(r.objects.begin(), r.objects.end(), object);
-  if (slot != r.objects.end()) return static_cast<uint16_t>(slot - r.objects.begin());
-  slot = std::find(r.objects.begin(), r.objects.end(), nullptr);
-  if (slot == r.objects.end()) {
-    if (r.objects.size() >= 0xFFFF) return std::nullopt;
-    slot = r.objects.insert(r.objects.end(), nullptr);
-  }
-  *slot = object;
-  Append(r, function, words);
-  return static_cast<uint16_t>(slot - r.objects.begin());
-}
-
-void FreeSlot(MetafileRecorder& r, uint16_t slot) {
-  r.objects[slot] = nullptr;
-  Append(r, kDeleteObject, {slot});
-}
-
-bool ObjectRecord(HGDIOBJ object, uint16_t& function, std::vector<uint16_t>& words);
-
-std::optional<uint16_t> RecordedObjectSlot(MetafileRecorder& r, HGDIOBJ object) {
-  if (auto slot = std::find(r.objects.begin(), r.objects.end(), object); slot != r.objects.end())
-    return static_cast<uint16_t>(slot - r.objects.begin());
-  uint16_t function = 0;
-  std::vector<uint16_t> words;
-  if (!ObjectRecord(object, function, words)) return std::nullopt;
-  return ObjectSlot(r, object, function, words);
 }
 
 // Merges regions pairwise, so that many rectangles cost about n log n.
@@ -203,6 +171,35 @@ bool ObjectRecord(HGDIOBJ object, uint16_t& function, std::vector<uint16_t>& wor
     }
     default: return false;
   }
+}
+
+// The lowest free slot of the recording's table, given to the object with
+// its create record; nothing when the table is full.
+std::optional<uint16_t> NewSlot(MetafileRecorder& r, HGDIOBJ object, uint16_t function,
+                                const std::vector<uint16_t>& words) {
+  auto slot = std::find(r.objects.begin(), r.objects.end(), nullptr);
+  if (slot == r.objects.end()) {
+    if (r.objects.size() >= 0xFFFF) return std::nullopt;
+    slot = r.objects.insert(r.objects.end(), nullptr);
+  }
+  *slot = object;
+  Append(r, function, words);
+  return static_cast<uint16_t>(slot - r.objects.begin());
+}
+
+void FreeSlot(MetafileRecorder& r, uint16_t slot) {
+  r.objects[slot] = nullptr;
+  Append(r, kDeleteObject, {slot});
+}
+
+// The slot of a pen, brush or font, made on its first use; nothing when it cannot be recorded.
+std::optional<uint16_t> RecordedObjectSlot(MetafileRecorder& r, HGDIOBJ object) {
+  if (auto slot = std::find(r.objects.begin(), r.objects.end(), object); slot != r.objects.end())
+    return static_cast<uint16_t>(slot - r.objects.begin());
+  uint16_t function = 0;
+  std::vector<uint16_t> words;
+  if (!ObjectRecord(object, function, words)) return std::nullopt;
+  return NewSlot(r, object, function, words);
 }
 
 std::vector<uint8_t> Serialise(const MetafileRecorder& r) {
@@ -498,10 +495,9 @@ private:
   // A region object: its header, then its scans, each with its count of
   // ends given before and after them. Degenerate rectangles add nothing.
   bool PlayCreateRegion() {
-    constexpr size_t kHeader = 11;
-    if (!Needs(kHeader) || Word(params_ + 1) != 6 || P(5) < 0) return false;
+    if (!Needs(kRegionHeaderWords) || Word(params_ + 1) != 6 || P(5) < 0) return false;
     std::vector<QRegion> rectangles;
-    size_t at = kHeader;
+    size_t at = kRegionHeaderWords;
     for (int scan = 0; scan < P(5); ++scan) {
       if (!Needs(at + 4)) return false;
       const size_t count = Word(params_ + at);
@@ -635,7 +631,7 @@ bool RecordRegion(HDC hdc, uint16_t function, HRGN region, HBRUSH brush, std::in
   std::optional<uint16_t> brushSlot;
   if (brush && !(brushSlot = RecordedObjectSlot(*r, brush))) return false;
   // The slot is held by no object of the program: the region is recorded as it is now.
-  const std::optional<uint16_t> regionSlot = ObjectSlot(*r, RegionSlotMarker(), kCreateRegion, regionWords);
+  const std::optional<uint16_t> regionSlot = NewSlot(*r, RegionSlotMarker(), kCreateRegion, regionWords);
   if (!regionSlot) return false;
   std::vector<uint16_t> call{*regionSlot};
   if (brushSlot) call.push_back(*brushSlot);
