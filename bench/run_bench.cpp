@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_ratio.h"
 #include "collision/collision_scenes.h"
 #include "qleng.h"
 #include "qleng_frames.h"
@@ -295,12 +296,16 @@ int main(int argc, char** argv) {
   register_collision_benchmarks();
   ratio_reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n%-10s %14s %14s %14s %14s\n", "scene", "fps/box2d", "fps/chipmunk",
-              "error/box2d", "error/chipmunk");
+  if (!results.empty()) {
+    std::printf("\n%-10s %14s %14s %14s %14s\n", "scene", "fps/box2d", "fps/chipmunk",
+                "error/box2d", "error/chipmunk");
+  }
   for (auto& [name, engines] : results) {
-    const figures q = engines["qleng"], b = engines["box2d"], c = engines["chipmunk"];
-    std::printf("%-10s %14.3g %14.3g %14.3g %14.3g\n", name.c_str(), q.fps / b.fps, q.fps / c.fps,
-                q.error / b.error, q.error / c.error);
+    std::printf("%-10s %14s %14s %14s %14s\n", name.c_str(),
+                figure_text(engines, &figures::fps, "box2d").c_str(),
+                figure_text(engines, &figures::fps, "chipmunk").c_str(),
+                figure_text(engines, &figures::error, "box2d").c_str(),
+                figure_text(engines, &figures::error, "chipmunk").c_str());
   }
   print_collision_ratios();
   benchmark::Shutdown();

@@ -1,8 +1,6 @@
 // Contact scenes simulated for 10 s of model time by this engine, Box2D and
-// Chipmunk at the same frame step, restitution and friction: pyramids of 20
-// and 100 boxes on a fixed floor, and 175 discs falling into a fixed box (one
-// collision group holds at most 16375 pairs, so 200 discs and their box would
-// not fit in one).
+// Chipmunk at the same step, restitution and friction: pyramids of 20 and 100
+// boxes on a fixed floor, and 200 discs falling into a fixed box.
 // Reported: frames per second and the resting drift (the mean distance the
 // bodies move between 5 s and 10 s, when everything should be at rest).
 #include "collision_scenes.h"
@@ -11,6 +9,7 @@
 #include <box2d/box2d.h>
 #include <chipmunk/chipmunk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "../bench_ratio.h"
 #include "../qleng_frames.h"
 #include "qleng.h"
 
@@ -63,9 +63,40 @@ scene falling_discs(int discs) {
   return s;
 }
 
+// One collision group holds at most 16375 pairs (181 bodies). Larger scenes
+// are cut into blocks of 90 bodies, and a group for every two blocks lets
+// every pair collide.
+std::string collision_groups(int bodies) {
+  constexpr int block = 90;
+  auto group = [](int id, const std::vector<int>& members) {
+    std::string t = std::to_string(id) + " 1802  2 4  0 0 0 0\n  1800  2 9  1 -1  0 0 0 0  " +
+                    std::to_string(members.size());
+    for (int m : members) t += " " + std::to_string(m);
+    return t + "\n-1\n";
+  };
+  auto ids = [&](int first_block, int count) {
+    std::vector<int> out;
+    for (int b = first_block; b < first_block + count; ++b) {
+      for (int id = b * block + 1; id <= std::min(bodies, (b + 1) * block); ++id) out.push_back(id);
+    }
+    return out;
+  };
+  const int blocks = (bodies + block - 1) / block;
+  if (blocks <= 2) return group(9000, ids(0, blocks));
+  std::string t;
+  for (int a = 0; a < blocks; ++a) {
+    for (int b = a + 1; b < blocks; ++b) {
+      std::vector<int> members = ids(a, 1), second = ids(b, 1);
+      members.insert(members.end(), second.begin(), second.end());
+      t += group(9000 + a * blocks + b, members);
+    }
+  }
+  return t;
+}
+
+// Frame step and integration step alike: the peers step once per frame.
 std::string description(const scene& s) {
-  std::string t = "0\n0 41  2 24  0.01 0.001 3 0 0.05 0.01 0 1 0 0.05 1 1 0.05 7 0  0 0 0 0 0 0 0 0\n-1\n";
-  std::string members;
+  std::string t = "0\n0 41  2 24  0 0.01 3 0 0.05 0.01 0 1 0 0.05 1 1 0.05 7 0  0 0 0 0 0 0 0 0\n-1\n";
   char line[400];
   for (size_t i = 0; i < s.size(); ++i) {
     const piece& p = s[i];
@@ -77,7 +108,6 @@ std::string description(const scene& s) {
                   id, p.disc ? "1202" : "1203", p.w, p.h, p.x, p.y, moment, friction, friction,
                   restitution, p.fixed ? 1 : 0);
     t += line;
-    members += " " + std::to_string(id);
     if (p.fixed) continue;
     std::snprintf(line, sizeof line,
                   "%d 1500  2 6  %d 0 0 0  0 0\n-1\n%d 1310  2 0  0 0 0 1 0 0 0 0  0 0 0 0  1 %d  1  "
@@ -85,9 +115,7 @@ std::string description(const scene& s) {
                   10000 + id, id, 20000 + id, 10000 + id, -g);
     t += line;
   }
-  t += "9999 1802  2 4  0 0 0 0\n  1800  2 9  1 -1  0 0 0 0  " + std::to_string(s.size()) + members +
-       "\n-1\n";
-  return t;
+  return t + collision_groups(static_cast<int>(s.size()));
 }
 
 positions run_qleng(const scene& s) {
@@ -217,7 +245,7 @@ void simulate(benchmark::State& state, const std::string& scene_name, const scen
 const struct {
   const char* name;
   scene s;
-} scenes[] = {{"pyramid20", pyramid(20)}, {"pyramid100", pyramid(100)}, {"discs175", falling_discs(175)}};
+} scenes[] = {{"pyramid20", pyramid(20)}, {"pyramid100", pyramid(100)}, {"discs200", falling_discs(200)}};
 
 }  // namespace
 
@@ -240,11 +268,15 @@ void register_collision_benchmarks() {
 }
 
 void print_collision_ratios() {
+  if (results.empty()) return;
   std::printf("\n%-10s %14s %14s %14s %14s %14s\n", "scene", "fps/box2d", "fps/chipmunk",
               "drift", "drift/box2d", "drift/chipmunk");
   for (auto& [name, engines] : results) {
-    const figures q = engines["qleng"], b = engines["box2d"], c = engines["chipmunk"];
-    std::printf("%-10s %14.3g %14.3g %14.3g %14.3g %14.3g\n", name.c_str(), q.fps / b.fps,
-                q.fps / c.fps, q.drift, q.drift / b.drift, q.drift / c.drift);
+    std::printf("%-10s %14s %14s %14s %14s %14s\n", name.c_str(),
+                figure_text(engines, &figures::fps, "box2d").c_str(),
+                figure_text(engines, &figures::fps, "chipmunk").c_str(),
+                figure_text(engines, &figures::drift).c_str(),
+                figure_text(engines, &figures::drift, "box2d").c_str(),
+                figure_text(engines, &figures::drift, "chipmunk").c_str());
   }
 }
