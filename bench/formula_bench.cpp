@@ -102,12 +102,13 @@ void engine_eval(benchmark::State& state, const formula* f) {
   const int32_t count =
       decode_program(static_cast<int32_t>(program.size()), program.data(), steps.data());
   set_current_formula_world(&world);
+  const qleng_formula_callbacks* table = &engine_callbacks();
   allocations = 0;
   counting = true;
   for (auto _ : state) {
     step_time(world.t);
     double r[3];
-    run_steps(count, steps.data(), &engine_callbacks(), 0, 0, r);
+    run_steps(count, steps.data(), table, 0, 0, r);
     benchmark::DoNotOptimize(r[0]);
   }
   counting = false;

@@ -1,7 +1,10 @@
 // Object words of the formula language: accessors that turn an object number
 // into a handle, members that read a property through the callback table, and
 // the input words.
+#include <array>
 #include <cstring>
+#include <span>
+#include <utility>
 
 #include "engine_codes.h"
 #include "engine_error.h"
@@ -25,17 +28,15 @@ void call_lookup(int entry, int32_t owner, int32_t number, void* out) {
   if (t && t->lookup[entry]) t->lookup[entry](owner, number, evaluation_context, out);
 }
 
-int32_t lookup_handle(int entry, int32_t number) {
-  int32_t h = 0;
-  call_lookup(entry, 0, number, &h);
-  return h;
-}
-
 template <int Entry>
 void object_accessor(formula_stacks& s, int32_t) {
-  int32_t h = lookup_handle(Entry, pop_handle(s));
-  if (!h) raise_error(code_pass_on);
-  push_handle(s, h);
+  push_handle(s, find_object(Entry, pop_handle(s)));
+}
+
+// An object accessor is a lookup that fuses with its object's number.
+template <int Entry>
+void declare_accessor() {
+  declare_fast_routine(object_accessor<Entry>, {fast_lookup, 0, 0, 0.0, Entry});
 }
 
 // "output" and the keywords "time" and "t" (number -1).
@@ -48,8 +49,7 @@ void output_accessor(formula_stacks& s, int32_t order) {
   }
   int32_t h = 0;
   if (n >= 1) {
-    h = lookup_handle(lookup_meter, n);
-    if (!h) raise_error(code_pass_on);
+    h = find_object(lookup_meter, n);
   } else if (w) {
     h = w->default_variable_list();
   }
@@ -83,10 +83,8 @@ enum member_shape { shape_handle = 0, shape_scalar = 1, shape_state = 3 };
 // writes; a property has derivatives 0 in a formula.
 template <int Entry, int Shape>
 void member(formula_stacks& s, int32_t order) {
-  int32_t h = pop_handle(s);
-  double out[3] = {0.0, 0.0, 0.0};
-  const qleng_formula_callbacks* t = evaluation_callbacks;
-  if (t && t->property[Entry - 6]) t->property[Entry - 6](h, evaluation_context, out);
+  double out[3];
+  read_property(Entry, pop_handle(s), out);
   if constexpr (Shape == shape_handle) {
     int32_t r;
     std::memcpy(&r, out, 4);
@@ -95,6 +93,42 @@ void member(formula_stacks& s, int32_t order) {
     for (int i = 0; i < Shape; ++i) push_double(s, out[i]);
     settle_rates(s, order, 0, Shape);
   }
+}
+
+// A member as its table lists it; one list gives both the table and what the
+// interpreter knows of each member.
+struct member_spec {
+  int entry;
+  int shape;
+  unit_rule units;
+  int32_t result;
+  const char* name;
+  std::span<const int32_t> arguments;
+};
+
+template <const auto& Specs, std::size_t... I>
+constexpr std::array<operation_entry, sizeof...(I)> member_entries(std::index_sequence<I...>) {
+  return {{{member<Specs[I].entry, Specs[I].shape>, Specs[I].units, Specs[I].result,
+            Specs[I].name, Specs[I].arguments}...}};
+}
+
+template <const auto& Specs>
+constexpr auto members_of = member_entries<Specs>(std::make_index_sequence<std::size(Specs)>());
+
+// Numeric members are property reads that fuse with their object's lookup.
+template <const auto& Specs, std::size_t... I>
+void declare_members(std::index_sequence<I...>) {
+  auto declare = [](formula_routine routine, int entry, int shape) {
+    if (shape != shape_handle)
+      declare_fast_routine(routine, {fast_member, static_cast<uint8_t>(shape), 0, 0.0,
+                                     static_cast<uint8_t>(entry)});
+  };
+  (declare(member<Specs[I].entry, Specs[I].shape>, Specs[I].entry, Specs[I].shape), ...);
+}
+
+template <const auto& Specs>
+void declare_members() {
+  declare_members<Specs>(std::make_index_sequence<std::size(Specs)>());
 }
 
 // "input[k]": a control's value, which does not change within a frame.
@@ -119,64 +153,64 @@ void dyn_routine(formula_stacks& s, int32_t order) {
 
 constexpr int32_t one_scalar[] = {type_scalar};
 
-constexpr operation_entry body_members[] = {
-    {member<10, shape_state>, units_position, type_state, "p", {}},
-    {member<11, shape_state>, units_velocity, type_state, "v", {}},
-    {member<12, shape_state>, units_acceleration, type_state, "a", {}},
-    {member<13, shape_scalar>, units_mass, type_scalar, "mass", {}},
-    {member<14, shape_scalar>, units_moment, type_scalar, "moment", {}},
-    {member<15, shape_scalar>, units_charge, type_scalar, "charge", {}},
-    {member<16, shape_scalar>, units_dimensionless, type_scalar, "staticfric", {}},
-    {member<17, shape_scalar>, units_dimensionless, type_scalar, "dynamicfric", {}},
-    {member<17, shape_scalar>, units_dimensionless, type_scalar, "kineticfric", {}},
-    {member<18, shape_scalar>, units_dimensionless, type_scalar, "elasticity", {}},
-    {member<23, shape_scalar>, units_dimensionless, type_scalar, "height", {}},
-    {member<22, shape_scalar>, units_dimensionless, type_scalar, "width", {}},
-    {member<24, shape_scalar>, units_dimensionless, type_scalar, "radius", {}},
-    {member<26, shape_scalar>, units_dimensionless, type_scalar, "xertexes", {}},
-    {member<19, shape_handle>, units_dimensionless, type_point, "cofm", {}},
-    {member<25, shape_handle>, units_dimensionless, type_vertex, "vertex", one_scalar},
+constexpr member_spec body_specs[] = {
+    {10, shape_state, units_position, type_state, "p", {}},
+    {11, shape_state, units_velocity, type_state, "v", {}},
+    {12, shape_state, units_acceleration, type_state, "a", {}},
+    {13, shape_scalar, units_mass, type_scalar, "mass", {}},
+    {14, shape_scalar, units_moment, type_scalar, "moment", {}},
+    {15, shape_scalar, units_charge, type_scalar, "charge", {}},
+    {16, shape_scalar, units_dimensionless, type_scalar, "staticfric", {}},
+    {17, shape_scalar, units_dimensionless, type_scalar, "dynamicfric", {}},
+    {17, shape_scalar, units_dimensionless, type_scalar, "kineticfric", {}},
+    {18, shape_scalar, units_dimensionless, type_scalar, "elasticity", {}},
+    {23, shape_scalar, units_dimensionless, type_scalar, "height", {}},
+    {22, shape_scalar, units_dimensionless, type_scalar, "width", {}},
+    {24, shape_scalar, units_dimensionless, type_scalar, "radius", {}},
+    {26, shape_scalar, units_dimensionless, type_scalar, "xertexes", {}},
+    {19, shape_handle, units_dimensionless, type_point, "cofm", {}},
+    {25, shape_handle, units_dimensionless, type_vertex, "vertex", one_scalar},
 };
 
-constexpr operation_entry point_members[] = {
-    {member<27, shape_state>, units_position, type_state, "p", {}},
-    {member<28, shape_state>, units_velocity, type_state, "v", {}},
-    {member<29, shape_state>, units_acceleration, type_state, "a", {}},
-    {member<30, shape_state>, units_position, type_state, "offset", {}},
-    {member<31, shape_handle>, units_dimensionless, type_body, "body", {}},
-    {member<32, shape_state>, units_force, type_state, "force", {}},
+constexpr member_spec point_specs[] = {
+    {27, shape_state, units_position, type_state, "p", {}},
+    {28, shape_state, units_velocity, type_state, "v", {}},
+    {29, shape_state, units_acceleration, type_state, "a", {}},
+    {30, shape_state, units_position, type_state, "offset", {}},
+    {31, shape_handle, units_dimensionless, type_body, "body", {}},
+    {32, shape_state, units_force, type_state, "force", {}},
 };
 
-constexpr operation_entry constraint_members[] = {
-    {member<35, shape_scalar>, units_position, type_scalar, "length", {}},
-    {member<36, shape_state>, units_position, type_state, "dp", {}},
-    {member<37, shape_state>, units_velocity, type_state, "dv", {}},
-    {member<38, shape_state>, units_acceleration, type_state, "da", {}},
-    {member<39, shape_handle>, units_dimensionless, type_point, "p1", {}},
-    {member<40, shape_handle>, units_dimensionless, type_point, "p2", {}},
-    {member<33, shape_scalar>, units_dimensionless, type_scalar, "active", {}},
-    {member<34, shape_state>, units_force, type_state, "force", {}},
+constexpr member_spec constraint_specs[] = {
+    {35, shape_scalar, units_position, type_scalar, "length", {}},
+    {36, shape_state, units_position, type_state, "dp", {}},
+    {37, shape_state, units_velocity, type_state, "dv", {}},
+    {38, shape_state, units_acceleration, type_state, "da", {}},
+    {39, shape_handle, units_dimensionless, type_point, "p1", {}},
+    {40, shape_handle, units_dimensionless, type_point, "p2", {}},
+    {33, shape_scalar, units_dimensionless, type_scalar, "active", {}},
+    {34, shape_state, units_force, type_state, "force", {}},
 };
 
-constexpr operation_entry meter_members[] = {
-    {member<42, shape_scalar>, units_dimensionless, type_scalar, "x", {}},
-    {member<43, shape_scalar>, units_dimensionless, type_scalar, "y1", {}},
-    {member<44, shape_scalar>, units_dimensionless, type_scalar, "y2", {}},
-    {member<45, shape_scalar>, units_dimensionless, type_scalar, "y3", {}},
-    {member<46, shape_scalar>, units_dimensionless, type_scalar, "y4", {}},
+constexpr member_spec meter_specs[] = {
+    {42, shape_scalar, units_dimensionless, type_scalar, "x", {}},
+    {43, shape_scalar, units_dimensionless, type_scalar, "y1", {}},
+    {44, shape_scalar, units_dimensionless, type_scalar, "y2", {}},
+    {45, shape_scalar, units_dimensionless, type_scalar, "y3", {}},
+    {46, shape_scalar, units_dimensionless, type_scalar, "y4", {}},
 };
 
 constexpr type_descriptor object_types[] = {
     {{output_accessor, units_unchanged, type_output, "output", {}}, {}, true},
-    {{object_accessor<lookup_body>, units_dimensionless, type_body, "mass", {}}, body_members, true},
-    {{object_accessor<lookup_point>, units_dimensionless, type_point, "point", {}}, point_members,
+    {{object_accessor<lookup_body>, units_dimensionless, type_body, "mass", {}}, members_of<body_specs>, true},
+    {{object_accessor<lookup_point>, units_dimensionless, type_point, "point", {}}, members_of<point_specs>,
      true},
     {{object_accessor<lookup_constraint>, units_dimensionless, type_constraint, "constraint", {}},
-     constraint_members, true},
+     members_of<constraint_specs>, true},
     {{table_accessor, units_dimensionless, type_table, "table", {}}, {}, true},
-    {{nullptr, units_dimensionless, type_meter, "", {}}, meter_members, false},
+    {{nullptr, units_dimensionless, type_meter, "", {}}, members_of<meter_specs>, false},
     {{vertex_accessor, units_position, type_vertex, "vertex", {}}, {}, false},
-    {{object_accessor<lookup_body>, units_dimensionless, type_body, "body", {}}, body_members, true},
+    {{object_accessor<lookup_body>, units_dimensionless, type_body, "body", {}}, members_of<body_specs>, true},
 };
 
 constexpr operation_entry dyn_overloads[] = {
@@ -191,6 +225,12 @@ constexpr function_record input_function{"input", input_overloads};
 
 void register_object_types(symbol_table& symbols) {
   declare_fast_routine(output_accessor, {fast_output});
+  declare_accessor<lookup_body>();
+  declare_accessor<lookup_point>();
+  declare_accessor<lookup_constraint>();
+  declare_members<body_specs>();
+  declare_members<point_specs>();
+  declare_members<constraint_specs>();
   for (const type_descriptor& t : object_types) symbols.add(category_type, &t);
 }
 

@@ -21,6 +21,17 @@ void unary(formula_stacks& s, int32_t order) {
   push_dual(s, order, F(pop_dual(s, order), order));
 }
 
+// The order-0 value of a unary rule, which the interpreter computes in place.
+template <unary_rule F>
+double value_of(double x) {
+  return F(dual{x}, 0).v;
+}
+
+template <unary_rule... F>
+void declare_functions() {
+  (declare_fast_routine(unary<F>, {fast_function, 0, 0, 0.0, 0, value_of<F>}), ...);
+}
+
 template <binary_rule F>
 void binary(formula_stacks& s, int32_t order) {
   dual b = pop_dual(s, order);
@@ -322,6 +333,9 @@ void register_functions(symbol_table& symbols) {
   declare_fast_routine(if_routine, {fast_if});
   declare_fast_routine(unary<sqr_rule>, {fast_square});
   declare_fast_routine(pi_routine, {fast_push_number, 0, 0, formula_pi});
+  declare_functions<abs_rule, acos_rule, asin_rule, atan_rule, ceil_rule, cos_rule, exp_rule,
+                    floor_rule, ln_rule, log_rule, not_rule, sign_rule, sin_rule, sqrt_rule,
+                    tan_rule>();
   for (const function_record& f : functions) symbols.add(category_function, &f);
   symbols.add(category_delimiter, &magnitude);
 }

@@ -53,11 +53,20 @@ double formula_sqrt(double x) { return formula_pow(x, 0.5); }
 
 namespace {
 
-// The remainder of x by 2 pi; x itself within one turn, where the remainder
-// is exact and equal to it.
+// The remainder of x by 2 pi, as fmod gives it; x itself within one turn,
+// where the remainder is exact and equal to it. Below 1e15 turns are counted
+// exactly, and x - n turn, being the exact remainder, is what a fused
+// multiply-add gives; the quotient can round up to the next whole turn, which
+// a negative remainder shows.
 double one_turn(double x) {
   constexpr double turn = 2.0 * formula_pi;
-  return x > -turn && x < turn ? x : std::fmod(x, turn);
+  if (x > -turn && x < turn) return x;
+  if (!(std::fabs(x) < 1e15)) return std::fmod(x, turn);
+  const double a = std::fabs(x);
+  double n = std::trunc(a / turn);
+  double r = std::fma(-n, turn, a);
+  if (r < 0.0) r = std::fma(-(n - 1.0), turn, a);
+  return std::copysign(r, x);
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 
 namespace qleng {
 
-namespace {
+formula_world* bound_formula_world = nullptr;
 
-formula_world* current_world = nullptr;
+namespace {
 
 // Writes an object handle or zeros for a lookup without a world.
 void write_handle(void* result, int32_t h) { std::memcpy(result, &h, 4); }
@@ -18,11 +18,11 @@ void write_double(void* result, double v) { std::memcpy(result, &v, 8); }
 void write_triple(void* result, const double v[3]) { std::memcpy(result, v, 24); }
 
 void lookup_body(int32_t, int32_t n, intptr_t, void* result) {
-  write_handle(result, current_world ? body_by_number(*current_world, n) : 0);
+  write_handle(result, bound_formula_world ? body_by_number(*bound_formula_world, n) : 0);
 }
 
 void lookup_constraint(int32_t, int32_t n, intptr_t, void* result) {
-  formula_world* w = current_world;
+  formula_world* w = bound_formula_world;
   int32_t h = 0;
   if (w) {
     h = w->constraint(n);
@@ -32,7 +32,7 @@ void lookup_constraint(int32_t, int32_t n, intptr_t, void* result) {
 }
 
 void lookup_point(int32_t, int32_t n, intptr_t, void* result) {
-  formula_world* w = current_world;
+  formula_world* w = bound_formula_world;
   int32_t h = 0;
   if (w) {
     if (n > 0) h = w->point(n);
@@ -42,7 +42,7 @@ void lookup_point(int32_t, int32_t n, intptr_t, void* result) {
 }
 
 void lookup_meter(int32_t, int32_t n, intptr_t, void* result) {
-  formula_world* w = current_world;
+  formula_world* w = bound_formula_world;
   int32_t h = 0;
   if (w) {
     h = w->variable_list(n);
@@ -52,7 +52,7 @@ void lookup_meter(int32_t, int32_t n, intptr_t, void* result) {
 }
 
 void lookup_control(int32_t, int32_t n, intptr_t, void* result) {
-  formula_world* w = current_world;
+  formula_world* w = bound_formula_world;
   write_double(result, w ? input_value(w->inputs_table(), n) : 0.0);
 }
 
@@ -60,7 +60,7 @@ void lookup_control(int32_t, int32_t n, intptr_t, void* result) {
 // vertices gives the zero vector.
 void lookup_vertex(int32_t body, int32_t i, intptr_t, void* result) {
   double v[3] = {0.0, 0.0, 0.0};
-  formula_world* w = current_world;
+  formula_world* w = bound_formula_world;
   if (w && i >= 1 && i <= w->body_vertex_count(body)) w->body_vertex(body, i - 1, v);
   write_triple(result, v);
 }
@@ -68,73 +68,73 @@ void lookup_vertex(int32_t body, int32_t i, intptr_t, void* result) {
 template <int Which>
 void body_state(int32_t h, intptr_t, void* result) {
   double v[3] = {0.0, 0.0, 0.0};
-  if (current_world) current_world->body_state(h, Which, v);
+  if (bound_formula_world) bound_formula_world->body_state(h, Which, v);
   write_triple(result, v);
 }
 
 template <int Which>
 void body_parameter(int32_t h, intptr_t, void* result) {
-  write_double(result, current_world ? current_world->body_parameter(h, Which) : 0.0);
+  write_double(result, bound_formula_world ? bound_formula_world->body_parameter(h, Which) : 0.0);
 }
 
 template <int Which>
 void body_extent(int32_t h, intptr_t, void* result) {
-  write_double(result, current_world ? current_world->body_extent(h, Which) : 0.0);
+  write_double(result, bound_formula_world ? bound_formula_world->body_extent(h, Which) : 0.0);
 }
 
 void body_cofm(int32_t h, intptr_t, void* result) {
-  write_handle(result, current_world ? current_world->body_cofm_point(h) : 0);
+  write_handle(result, bound_formula_world ? bound_formula_world->body_cofm_point(h) : 0);
 }
 
 void body_vertex_list(int32_t h, intptr_t, void* result) { write_handle(result, h); }
 
 void body_vertex_count(int32_t h, intptr_t, void* result) {
-  write_double(result, current_world ? current_world->body_vertex_count(h) : 0.0);
+  write_double(result, bound_formula_world ? bound_formula_world->body_vertex_count(h) : 0.0);
 }
 
 template <int Which>
 void point_state(int32_t h, intptr_t, void* result) {
   double v[3] = {0.0, 0.0, 0.0};
-  if (current_world) current_world->point_state(h, Which, v);
+  if (bound_formula_world) bound_formula_world->point_state(h, Which, v);
   write_triple(result, v);
 }
 
 void point_body(int32_t h, intptr_t, void* result) {
-  write_handle(result, current_world ? current_world->point_body(h) : 0);
+  write_handle(result, bound_formula_world ? bound_formula_world->point_body(h) : 0);
 }
 
 void point_force(int32_t h, intptr_t, void* result) {
   double v[3] = {0.0, 0.0, 0.0};
-  if (current_world) current_world->point_force(h, v);
+  if (bound_formula_world) bound_formula_world->point_force(h, v);
   write_triple(result, v);
 }
 
 void constraint_active(int32_t h, intptr_t, void* result) {
-  write_double(result, current_world ? current_world->constraint_active(h) : 0.0);
+  write_double(result, bound_formula_world ? bound_formula_world->constraint_active(h) : 0.0);
 }
 
 void constraint_force(int32_t h, intptr_t, void* result) {
   double v[3] = {0.0, 0.0, 0.0};
-  if (current_world) current_world->constraint_force(h, v);
+  if (bound_formula_world) bound_formula_world->constraint_force(h, v);
   write_triple(result, v);
 }
 
 void constraint_length(int32_t h, intptr_t, void* result) {
   double v[3] = {0.0, 0.0, 0.0};
-  if (current_world) current_world->constraint_separation(h, 0, v);
+  if (bound_formula_world) bound_formula_world->constraint_separation(h, 0, v);
   write_double(result, std::fabs(v[0]));
 }
 
 template <int Order>
 void constraint_separation(int32_t h, intptr_t, void* result) {
   double v[3] = {0.0, 0.0, 0.0};
-  if (current_world) current_world->constraint_separation(h, Order, v);
+  if (bound_formula_world) bound_formula_world->constraint_separation(h, Order, v);
   write_triple(result, v);
 }
 
 template <int Which>
 void constraint_point(int32_t h, intptr_t, void* result) {
-  formula_world* w = current_world;
+  formula_world* w = bound_formula_world;
   int32_t p = 0;
   if (w) {
     p = w->constraint_point(h, Which);
@@ -145,7 +145,7 @@ void constraint_point(int32_t h, intptr_t, void* result) {
 
 template <int Column>
 void meter_column(int32_t h, intptr_t, void* result) {
-  formula_world* w = current_world;
+  formula_world* w = bound_formula_world;
   double v = 0.0;
   if (w && Column < w->variable_count(h)) v = w->variable_value(h, Column);
   write_double(result, v);
@@ -207,9 +207,7 @@ int32_t body_by_number(formula_world& w, int32_t n) {
   return h ? h : w.ground_body();
 }
 
-formula_world* current_formula_world() { return current_world; }
-
-void set_current_formula_world(formula_world* world) { current_world = world; }
+void set_current_formula_world(formula_world* world) { bound_formula_world = world; }
 
 const qleng_formula_callbacks& engine_callbacks() {
   static const qleng_formula_callbacks table = make_engine_callbacks();

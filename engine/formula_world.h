@@ -121,8 +121,10 @@ public:
 };
 
 // The world whose model is bound to the formula system; null when none is
-// (as while the program's own formulas run).
-formula_world* current_formula_world();
+// (as while the program's own formulas run). Read inline, as running formulas
+// consult it at every step that reads the world.
+extern formula_world* bound_formula_world;
+inline formula_world* current_formula_world() { return bound_formula_world; }
 void set_current_formula_world(formula_world* world);
 
 // The engine's own callback table, which answers through the current world.

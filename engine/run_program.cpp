@@ -73,13 +73,46 @@ bool is_binary(fast_kind kind) {
   return kind >= fast_add && kind <= fast_not_equal && kind != fast_negate;
 }
 
+// Fuses an object lookup with the object number before it, a property read
+// with the lookup before it and a component with the property before it;
+// answers the steps now used. A lookup or property read that does not fuse
+// stays a call.
+int32_t fuse(program_step* steps, int32_t count) {
+  program_step& last = steps[count - 1];
+  program_step* before = count >= 2 ? &steps[count - 2] : nullptr;
+  const fast_kind wanted = last.kind == fast_lookup   ? fast_push_handle
+                           : last.kind == fast_member ? fast_object
+                                                      : fast_property;
+  if (!before || before->kind != wanted) {
+    if (last.kind != fast_component) last.kind = fast_none;
+    return count;
+  }
+  if (last.kind == fast_lookup) {
+    before->kind = fast_object;
+    before->lookup = last.keep;
+  } else if (last.kind == fast_member) {
+    before->kind = fast_property;
+    before->property = last.keep;
+    before->components = last.components;
+    before->keep = 0;
+  } else {
+    if (before->components != last.components) return count;
+    before->keep = last.keep;
+    before->components = 1;
+  }
+  return count - 1;
+}
+
 // Replaces an operator on numbers by its result, which has derivatives 0 as
 // the numbers have, a binary operator on a number by a step that holds the
 // number, and the handle -1 with the output accessor by a read of the time;
-// answers the steps now used.
+// fuses property reads; answers the steps now used.
 int32_t fold(program_step* steps, int32_t count) {
   program_step& last = steps[count - 1];
   program_step* before = count >= 2 ? &steps[count - 2] : nullptr;
+  if (last.kind == fast_lookup || last.kind == fast_member ||
+      (last.kind == fast_component && before && before->kind == fast_property))
+    return fuse(steps, count);
   if (last.kind == fast_output) {
     if (!before || before->kind != fast_push_handle || before->handle != -1) {
       last.kind = fast_none;
@@ -100,6 +133,7 @@ int32_t fold(program_step* steps, int32_t count) {
   }
   last.number = before->number;
   last.number_operand = true;
+  last.kind = static_cast<fast_kind>(last.kind + number_operator);
   *before = last;
   return count - 1;
 }
@@ -119,14 +153,15 @@ int32_t decode(const std::byte* p, const std::byte* end, program_step& step) {
   } else {
     const int32_t index = read_int32(p + 4);
     if (!routine_at(index)) return -1;
-    const fast_routine f = fast_effects[index];
+    const fast_routine& f = fast_effects[index];
     step.kind = f.kind;
     step.components = f.components;
-    step.keep = f.keep;
-    if (f.kind == fast_push_number)
-      step.number = f.number;
-    else
-      step.routine = routines[index];
+    // A lookup or property read carries its table entry where a component
+    // carries the one it keeps, until it fuses.
+    step.keep = f.kind == fast_lookup || f.kind == fast_member ? f.entry : f.keep;
+    step.number = f.number;
+    step.function = f.function;
+    step.routine = routines[index];
   }
   return 4 + size;
 }
@@ -139,89 +174,144 @@ double load(const std::byte* p) {
 
 void store(std::byte* p, double v) { std::memcpy(p, &v, 8); }
 
-// Runs steps with the value stack's top kept local. At order 0 plain
-// arithmetic happens in place; other routines, and every routine at orders 1
-// and 2, are called with the top stored.
-void walk(const program_step* p, const program_step* end, int32_t order) {
+// Runs steps with the value stack's top kept local (and stored before
+// anything outside runs, so that a nested evaluation pushes above it). At
+// order 0 arithmetic happens in place; at orders 1 and 2 its routine is
+// called.
+template <int Order>
+void walk(const program_step* p, const program_step* end) {
   formula_stacks& s = evaluation_stacks;
   std::byte* top = s.top.value;
   const std::byte* const floor = s.floor.value;
   const std::byte* const limit = s.end.value;
+  auto need = [&](std::ptrdiff_t bytes) __attribute__((always_inline)) {
+    if (top - floor < bytes) stack_underflow();
+  };
+  auto room = [&](std::ptrdiff_t bytes) __attribute__((always_inline)) {
+    if (limit - top < bytes) stack_overflow();
+  };
+  auto call = [&] {
+    s.top.value = top;
+    if (p->number_operand) {
+      push_double(s, p->number);
+      for (int k = 0; k < Order; ++k) push_rate(s, k, 0.0);
+    }
+    p->routine(s, Order);
+    top = s.top.value;
+  };
   // Replaces the operands on top by the operator's result.
   auto combine = [&](fast_kind op) __attribute__((always_inline)) {
-    if (p->number_operand) {
-      if (top - floor < 8) stack_underflow();
-      store(top - 8, binary(op, load(top - 8), p->number));
-      return;
-    }
-    if (top - floor < 16) stack_underflow();
+    need(16);
     top -= 8;
     store(top - 8, binary(op, load(top - 8), load(top)));
   };
+  auto combine_number = [&](fast_kind op) __attribute__((always_inline)) {
+    need(8);
+    store(top - 8, binary(op, load(top - 8), p->number));
+  };
   for (; p < end; ++p) {
-    const fast_kind kind = p->kind;
-    if (kind == fast_none || (order != 0 && kind < fast_push_number)) {
-      s.top.value = top;
-      if (p->number_operand) {
-        push_double(s, p->number);
-        for (int k = 0; k < order; ++k) push_rate(s, k, 0.0);
-      }
-      p->routine(s, order);
-      top = s.top.value;
-      continue;
-    }
-    switch (kind) {
+    switch (p->kind) {
       case fast_push_number:
-        if (limit - top < 8) stack_overflow();
-        std::memcpy(top, &p->number, 8);
+        room(8);
+        store(top, p->number);
         top += 8;
-        for (int k = 0; k < order; ++k) push_rate(s, k, 0.0);
+        for (int k = 0; k < Order; ++k) push_rate(s, k, 0.0);
         break;
       case fast_push_handle:
-        if (limit - top < 4) stack_overflow();
+        room(4);
         std::memcpy(top, &p->handle, 4);
         top += 4;
         break;
       case fast_time: {
-        if (limit - top < 8) stack_overflow();
+        room(8);
+        s.top.value = top;
         formula_world* w = current_formula_world();
         store(top, w ? w->time() : 0.0);
         top += 8;
-        if (order >= 1) push_rate(s, 0, w ? 1.0 : 0.0);
-        if (order == 2) push_rate(s, 1, 0.0);
+        if (Order >= 1) push_rate(s, 0, w ? 1.0 : 0.0);
+        if (Order == 2) push_rate(s, 1, 0.0);
+        break;
+      }
+      case fast_object: {
+        room(4);
+        s.top.value = top;
+        const int32_t h = find_object(p->lookup, p->handle);
+        std::memcpy(top, &h, 4);
+        top += 4;
+        break;
+      }
+      case fast_property: {
+        room(8 * p->components);
+        s.top.value = top;
+        double out[3];
+        read_property(p->property, find_object(p->lookup, p->handle), out);
+        if (p->components == 1) {
+          store(top, out[p->keep]);
+        } else {
+          std::memcpy(top, out, 24);
+        }
+        top += 8 * p->components;
+        if (Order >= 1) settle_rates(s, Order, 0, p->components);
         break;
       }
       case fast_negate:
-      case fast_square: {
-        if (top - floor < 8) stack_underflow();
+      case fast_square:
+      case fast_function: {
+        if (Order != 0) {
+          call();
+          break;
+        }
+        need(8);
         const double a = load(top - 8);
-        store(top - 8, kind == fast_negate ? -a : a * a);
+        const fast_kind kind = p->kind;
+        store(top - 8, kind == fast_negate ? -a : kind == fast_square ? a * a : p->function(a));
         break;
       }
       case fast_component: {
-        if (top - floor < 8 * p->components) stack_underflow();
+        if (Order != 0) {
+          call();
+          break;
+        }
+        need(8 * p->components);
         std::byte* first = top - 8 * p->components;
         store(first, load(first + 8 * p->keep));
         top = first + 8;
         break;
       }
       case fast_if:
-        if (top - floor < 24) stack_underflow();
+        if (Order != 0) {
+          call();
+          break;
+        }
+        need(24);
         top -= 16;
-        if (load(top - 8) != 0.0) store(top - 8, load(top));
-        else store(top - 8, load(top + 8));
+        store(top - 8, load(top - 8) != 0.0 ? load(top) : load(top + 8));
         break;
-      case fast_add: combine(fast_add); break;
-      case fast_subtract: combine(fast_subtract); break;
-      case fast_multiply: combine(fast_multiply); break;
-      case fast_divide: combine(fast_divide); break;
-      case fast_greater: combine(fast_greater); break;
-      case fast_less: combine(fast_less); break;
-      case fast_greater_equal: combine(fast_greater_equal); break;
-      case fast_less_equal: combine(fast_less_equal); break;
-      case fast_equal: combine(fast_equal); break;
-      case fast_not_equal: combine(fast_not_equal); break;
-      default: stack_underflow();
+      case fast_add: Order ? call() : combine(fast_add); break;
+      case fast_subtract: Order ? call() : combine(fast_subtract); break;
+      case fast_multiply: Order ? call() : combine(fast_multiply); break;
+      case fast_divide: Order ? call() : combine(fast_divide); break;
+      case fast_greater: Order ? call() : combine(fast_greater); break;
+      case fast_less: Order ? call() : combine(fast_less); break;
+      case fast_greater_equal: Order ? call() : combine(fast_greater_equal); break;
+      case fast_less_equal: Order ? call() : combine(fast_less_equal); break;
+      case fast_equal: Order ? call() : combine(fast_equal); break;
+      case fast_not_equal: Order ? call() : combine(fast_not_equal); break;
+      case fast_add_number: Order ? call() : combine_number(fast_add); break;
+      case fast_subtract_number: Order ? call() : combine_number(fast_subtract); break;
+      case fast_multiply_number: Order ? call() : combine_number(fast_multiply); break;
+      case fast_divide_number: Order ? call() : combine_number(fast_divide); break;
+      case fast_greater_number: Order ? call() : combine_number(fast_greater); break;
+      case fast_less_number: Order ? call() : combine_number(fast_less); break;
+      case fast_greater_equal_number: Order ? call() : combine_number(fast_greater_equal); break;
+      case fast_less_equal_number: Order ? call() : combine_number(fast_less_equal); break;
+      case fast_equal_number: Order ? call() : combine_number(fast_equal); break;
+      case fast_not_equal_number: Order ? call() : combine_number(fast_not_equal); break;
+      case fast_none:
+      case fast_output:
+      case fast_lookup:
+      case fast_member: call(); break;
+      default: __builtin_unreachable();
     }
   }
   s.top.value = top;
@@ -317,7 +407,9 @@ void run_steps(int32_t count, const program_step* steps, const qleng_formula_cal
   guarded(
       [&] {
         if (count < 0) stack_underflow();
-        walk(steps, steps + count, order);
+        if (order == 0) walk<0>(steps, steps + count);
+        else if (order == 1) walk<1>(steps, steps + count);
+        else walk<2>(steps, steps + count);
         dual value = pop_dual(s, order);
         result[0] = value.v;
         if (order >= 1) result[1] = value.d1;

@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine_codes.h"
+#include "engine_error.h"
 #include "qleng.h"
 #include "symbol_table.h"
 
@@ -46,65 +48,91 @@ void emit_handle(code_buffer& code, int32_t value);
 int32_t routine_index(formula_routine routine);
 formula_routine routine_at(int32_t index);
 
-// Routines whose order-0 effect is plain arithmetic on the value stack, and the
-// kinds of decoded steps; the interpreter performs these in place instead of
-// calling the routine (derivative orders 1 and 2 call it, except for the push
-// and time steps).
+// What the interpreter knows of a routine, and the kinds of decoded steps.
+// Arithmetic kinds are routines whose order-0 effect is plain arithmetic on the
+// value stack: the interpreter performs it in place at order 0 and calls the
+// routine at orders 1 and 2. Object lookups and property reads followed by
+// component selection fuse into one step that runs at every order.
 enum fast_kind : uint8_t {
   fast_none,
   fast_add,
   fast_subtract,
   fast_multiply,
   fast_divide,
-  fast_negate,
   fast_greater,
   fast_less,
   fast_greater_equal,
   fast_less_equal,
   fast_equal,
   fast_not_equal,
+  fast_negate,
   fast_component,  // component `keep` of a vector of `components` doubles
   fast_square,
   fast_if,           // the second operand if the first is not 0, else the third
+  fast_function,     // a scalar function whose order-0 value is `function`
   fast_push_number,  // pushes `number` (with derivatives 0) at every order
   fast_output,       // the "output" accessor; after the handle -1 it reads the time
+  fast_lookup,       // an object accessor: the handle of lookup entry `entry`
+  fast_member,       // a property (`components` doubles) of property entry `entry`
   // Kinds of decoded steps only.
   fast_push_handle,
-  fast_time,  // the time, with first derivative 1 (0 without a world)
+  fast_time,      // the time, with first derivative 1 (0 without a world)
+  fast_object,    // the handle of object `handle` by lookup entry `lookup`
+  fast_property,  // `components` doubles from `keep` on of the property
+                  // `property` of object `handle` found by lookup entry `lookup`
+  // A binary operator whose right operand is the step's number: its kind
+  // plus number_operator.
+  fast_add_number,
+  fast_subtract_number,
+  fast_multiply_number,
+  fast_divide_number,
+  fast_greater_number,
+  fast_less_number,
+  fast_greater_equal_number,
+  fast_less_equal_number,
+  fast_equal_number,
+  fast_not_equal_number,
 };
+
+inline constexpr int number_operator = fast_add_number - fast_add;
 
 struct fast_routine {
   fast_kind kind = fast_none;
   uint8_t components = 0;
   uint8_t keep = 0;
   double number = 0.0;
+  uint8_t entry = 0;  // the callback table entry (0 to 46)
+  double (*function)(double) = nullptr;
 };
 
-// Declares the order-0 effect of a routine (registering it in the table).
+// Declares what the interpreter knows of a routine (registering it in the table).
 void declare_fast_routine(formula_routine routine, fast_routine effect);
 
 // One decoded instruction. A call's kind is its routine's order-0 effect
 // (fast_none: none known); the routine serves orders 1 and 2. A binary
-// operator whose right operand is a number holds it (`number_operand`), so
-// that it takes one step.
+// operator whose right operand is a number holds it (`number_operand`, and
+// its kind moves by number_operator), so that it takes one step.
 struct program_step {
   fast_kind kind;
   uint8_t components;
   uint8_t keep;
   bool number_operand;
+  uint8_t lookup;
+  uint8_t property;
   int32_t handle;
   double number;
   formula_routine routine;
+  double (*function)(double);
 };
 
 // Every instruction takes at least 8 bytes.
 inline constexpr int32_t max_program_steps = code_buffer_bytes / 8;
 
 // Decodes a program into steps (room for max_program_steps; null: only
-// validate), folding operators whose operands are numbers. Answers the number
-// of steps, or -1 unless every instruction has a known opcode, a whole operand
-// and, for a call, a routine of the table, and the program is at most 4096
-// bytes.
+// validate), folding operators whose operands are numbers and fusing object
+// property reads. Answers the number of steps, or -1 unless every instruction
+// has a known opcode, a whole operand and, for a call, a routine of the table,
+// and the program is at most 4096 bytes.
 int32_t decode_program(int32_t bytes, const void* program, program_step* steps);
 
 inline bool program_is_valid(int32_t bytes, const void* program) {
@@ -127,6 +155,24 @@ struct formula_stacks {
 extern formula_stacks evaluation_stacks;
 extern const qleng_formula_callbacks* evaluation_callbacks;
 extern intptr_t evaluation_context;
+
+// The handle of object `number` by lookup entry `entry` of the current table;
+// raises (passing the failure on) when there is none.
+inline int32_t find_object(int32_t entry, int32_t number) {
+  int32_t h = 0;
+  const qleng_formula_callbacks* t = evaluation_callbacks;
+  if (t && t->lookup[entry]) t->lookup[entry](0, number, evaluation_context, &h);
+  if (!h) raise_error(code_pass_on);
+  return h;
+}
+
+// Reads property entry `entry` (6 to 46) of an object into out (zeros when
+// the table has no such entry).
+inline void read_property(int32_t entry, int32_t handle, double out[3]) {
+  out[0] = out[1] = out[2] = 0.0;
+  const qleng_formula_callbacks* t = evaluation_callbacks;
+  if (t && t->property[entry - 6]) t->property[entry - 6](handle, evaluation_context, out);
+}
 
 // Points the stacks at three blocks of stack_bytes each (null: no stacks).
 void set_evaluation_blocks(std::byte* values, std::byte* first, std::byte* second);

@@ -88,6 +88,14 @@ TEST_F(formula_world_test, properties_have_zero_rates) {
   EXPECT_EQ(r[2], 0.0);
 }
 
+TEST_F(formula_world_test, whole_state_properties_keep_every_component) {
+  for (int order : {0, 2}) {
+    std::array<double, 3> r = run("mag(body[3].p) + body[3].p.r", order);
+    EXPECT_DOUBLE_EQ(r[0], 103.0 * std::sqrt(5.0) + 1.03) << order;  // body 3 is handle 103
+  }
+  EXPECT_EQ(run("mag(point[2].v)", 2)[1], 0.0);
+}
+
 TEST_F(formula_world_test, number_constant_has_zero_rates) {
   double r[3] = {-1.0, -1.0, -1.0};
   unsigned char program[12];

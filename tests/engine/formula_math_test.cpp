@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <thread>
+#include <vector>
 
 #include "formula_math.h"
 
@@ -100,6 +103,28 @@ INSTANTIATE_TEST_SUITE_P(
         math_case{"sign(-inf)", one<formula_sign>, -inf, 0.0, -1.0},
         math_case{"sign(0)", one<formula_sign>, 0.0, 0.0, 0.0},
         math_case{"sign(-3)", one<formula_sign>, -3.0, 0.0, -1.0}));
+
+// Sine and cosine reduce by the C library remainder: the result must be the
+// same to the bit, also where the quotient by 2 pi rounds up to a whole turn
+// (245.04..., 339.29...), at exact multiples and far out.
+TEST(formula_sin, reduces_exactly_as_the_library_remainder) {
+  const double turn = 2.0 * formula_pi;
+  std::vector<double> xs = {turn, -turn, 2 * turn, -2 * turn, 1024 * turn, 7.0, 47.4, -31.9,
+                            1e6, -1e6 - 0.5, 123456789.123, 9.99e14, 1e15, -3e15, 1e100,
+                            245.04422698000386, -339.29200658769764, 464.95571273128934};
+  for (double k = 1; k < 1e15; k *= 3.7) {
+    const double near = k * turn;
+    for (double x = std::nextafter(near, 0.0), n = 0; n < 5; x = std::nextafter(x, 2 * near), ++n) {
+      xs.push_back(x);
+      xs.push_back(-x);
+    }
+  }
+  for (double x : xs) {
+    const double r = std::fmod(x, turn);
+    EXPECT_EQ(std::bit_cast<uint64_t>(formula_sin(x)), std::bit_cast<uint64_t>(std::sin(r))) << x;
+    EXPECT_EQ(std::bit_cast<uint64_t>(formula_cos(x)), std::bit_cast<uint64_t>(std::cos(r))) << x;
+  }
+}
 
 TEST(formula_near_integer, accepts_within_tolerance_only) {
   double r;
