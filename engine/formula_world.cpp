@@ -15,7 +15,13 @@ void write_handle(void* result, int32_t h) { std::memcpy(result, &h, 4); }
 
 void write_double(void* result, double v) { std::memcpy(result, &v, 8); }
 
-void write_triple(void* result, const double v[3]) { std::memcpy(result, v, 24); }
+// A vector result: the engine's interpreter passes three doubles, which the
+// world fills in place (starting from zeros).
+double* zero_triple(void* result) {
+  double* v = static_cast<double*>(result);
+  v[0] = v[1] = v[2] = 0.0;
+  return v;
+}
 
 void lookup_body(int32_t, int32_t n, intptr_t, void* result) {
   write_handle(result, bound_formula_world ? body_by_number(*bound_formula_world, n) : 0);
@@ -59,17 +65,15 @@ void lookup_control(int32_t, int32_t n, intptr_t, void* result) {
 // Vertices are numbered from 1 in formulas; a number outside the body's
 // vertices gives the zero vector.
 void lookup_vertex(int32_t body, int32_t i, intptr_t, void* result) {
-  double v[3] = {0.0, 0.0, 0.0};
+  double* v = zero_triple(result);
   formula_world* w = bound_formula_world;
   if (w && i >= 1 && i <= w->body_vertex_count(body)) w->body_vertex(body, i - 1, v);
-  write_triple(result, v);
 }
 
 template <int Which>
 void body_state(int32_t h, intptr_t, void* result) {
-  double v[3] = {0.0, 0.0, 0.0};
+  double* v = zero_triple(result);
   if (bound_formula_world) bound_formula_world->body_state(h, Which, v);
-  write_triple(result, v);
 }
 
 template <int Which>
@@ -94,9 +98,8 @@ void body_vertex_count(int32_t h, intptr_t, void* result) {
 
 template <int Which>
 void point_state(int32_t h, intptr_t, void* result) {
-  double v[3] = {0.0, 0.0, 0.0};
+  double* v = zero_triple(result);
   if (bound_formula_world) bound_formula_world->point_state(h, Which, v);
-  write_triple(result, v);
 }
 
 void point_body(int32_t h, intptr_t, void* result) {
@@ -104,9 +107,8 @@ void point_body(int32_t h, intptr_t, void* result) {
 }
 
 void point_force(int32_t h, intptr_t, void* result) {
-  double v[3] = {0.0, 0.0, 0.0};
+  double* v = zero_triple(result);
   if (bound_formula_world) bound_formula_world->point_force(h, v);
-  write_triple(result, v);
 }
 
 void constraint_active(int32_t h, intptr_t, void* result) {
@@ -114,22 +116,20 @@ void constraint_active(int32_t h, intptr_t, void* result) {
 }
 
 void constraint_force(int32_t h, intptr_t, void* result) {
-  double v[3] = {0.0, 0.0, 0.0};
+  double* v = zero_triple(result);
   if (bound_formula_world) bound_formula_world->constraint_force(h, v);
-  write_triple(result, v);
 }
 
 void constraint_length(int32_t h, intptr_t, void* result) {
-  double v[3] = {0.0, 0.0, 0.0};
+  double* v = zero_triple(result);
   if (bound_formula_world) bound_formula_world->constraint_separation(h, 0, v);
   write_double(result, std::fabs(v[0]));
 }
 
 template <int Order>
 void constraint_separation(int32_t h, intptr_t, void* result) {
-  double v[3] = {0.0, 0.0, 0.0};
+  double* v = zero_triple(result);
   if (bound_formula_world) bound_formula_world->constraint_separation(h, Order, v);
-  write_triple(result, v);
 }
 
 template <int Which>

@@ -245,11 +245,8 @@ void walk(const program_step* p, const program_step* end) {
         s.top.value = top;
         double out[3];
         read_property(p->property, find_object(p->lookup, p->handle), out);
-        if (p->components == 1) {
-          store(top, out[p->keep]);
-        } else {
-          std::memcpy(top, out, 24);
-        }
+        // Component by component, as the table entry wrote them.
+        for (int i = 0; i < p->components; ++i) store(top + 8 * i, out[p->keep + i]);
         top += 8 * p->components;
         if (Order >= 1) settle_rates(s, Order, 0, p->components);
         break;
