@@ -132,6 +132,47 @@ struct tableau_run {
   int32_t* l2;
   int32_t* l3;
   int32_t columns;  // entries of l1 still candidates
+  int32_t pivots = 0;  // of the phase in progress
+
+  // Dantzig's rule can cycle on a degenerate program, the same bases coming
+  // round again without end. After cycle_guard pivots a phase chooses by
+  // Bland's rule instead, which does not cycle: the eligible column of the
+  // smallest variable number enters, and of the rows of least ratio the one
+  // whose basic variable has the smallest number leaves. After twice as
+  // many pivots the phase ends with the basis at hand.
+  int32_t cycle_guard() const { return 10 * (m + n); }
+  bool by_bland() const { return pivots >= cycle_guard(); }
+  bool out_of_pivots() const { return pivots >= 2 * cycle_guard(); }
+
+  // The entering column by the objective in row; a value at or below
+  // threshold means that no column is eligible.
+  simplex_choice entering(int32_t row, double threshold) const {
+    const simplex_choice largest = simplex_max_coefficient(a, row, l1, columns, false);
+    if (!by_bland() || largest.value <= threshold) return largest;
+    simplex_choice first{0, 0.0};
+    for (int32_t k = 1; k <= columns; ++k) {
+      const int32_t q = l1[k];
+      const double v = a[row][q + 1];
+      if (v > threshold && (first.column == 0 || izrov[q] < izrov[first.column])) first = {q, v};
+    }
+    return first;
+  }
+
+  int32_t leaving(int32_t q) const {
+    if (!by_bland()) return simplex_pivot_row(a, n, l2, m, q);
+    int32_t best = 0;
+    double best_ratio = 0.0;
+    for (int32_t j = 1; j <= m; ++j) {
+      const int32_t i = l2[j];
+      if (!(a[i + 1][q + 1] < -simplex_tolerance)) continue;
+      const double r = ratio(a, i, 1, q);
+      if (best == 0 || r < best_ratio || (r == best_ratio && iposv[i] < iposv[best])) {
+        best = i;
+        best_ratio = r;
+      }
+    }
+    return best;
+  }
 
   void set_tolerance() {
     double largest = 0.0;
@@ -165,6 +206,7 @@ struct tableau_run {
       negate_column(q);
     }
     std::swap(izrov[q], iposv[r]);
+    ++pivots;
     report_fraction(0.5);
   }
 
@@ -190,7 +232,8 @@ struct tableau_run {
       a[m + 2][k] = -sum;
     }
     for (;;) {
-      const simplex_choice c = simplex_max_coefficient(a, m + 2, l1, columns, false);
+      if (out_of_pivots()) return false;
+      const simplex_choice c = entering(m + 2, simplex_tolerance);
       const double aux = a[m + 2][1];
       if (c.value <= simplex_tolerance && aux < -simplex_tolerance) return false;
       if (c.value <= simplex_tolerance && aux <= simplex_tolerance) {
@@ -201,20 +244,22 @@ struct tableau_run {
         }
         return true;
       }
-      const int32_t r = simplex_pivot_row(a, n, l2, m, c.column);
+      const int32_t r = leaving(c.column);
       if (r == 0) return false;
       phase1_pivot(r, c.column);
     }
   }
 
   int32_t phase2() {
+    pivots = 0;
     for (;;) {
-      const simplex_choice c = simplex_max_coefficient(a, 1, l1, columns, false);
-      if (c.value <= 0.0) return simplex_optimum;
-      const int32_t r = simplex_pivot_row(a, n, l2, m, c.column);
+      const simplex_choice c = entering(1, 0.0);
+      if (c.value <= 0.0 || out_of_pivots()) return simplex_optimum;
+      const int32_t r = leaving(c.column);
       if (r == 0) return simplex_unbounded;
       simplex_exchange(a, m, n, r, c.column);
       std::swap(izrov[c.column], iposv[r]);
+      ++pivots;
       report_fraction(0.5);
     }
   }

@@ -111,6 +111,40 @@ TEST(SimplexSolve, TiedRatiosResolveToTheSameRowInEitherOrder) {
   matrix_free(a);
 }
 
+TEST(SimplexSolve, DegenerateProgramThatCyclesUnderTheLargestCoefficientEnds) {
+  // Every right side 0, so every ratio ties at 0: the largest coefficient
+  // with the ratio tie-break brings the same bases round again here. The
+  // program is unbounded. A stop after many pivots turns a hang into 2101.
+  const program cycling{{-1, 2, -1, -2, -4, 5, 0, -4},
+                        {{1, -1.0 / 2, 0, 2.0 / 3, 0, 0, 0, -4.0 / 3},
+                         {4, 1.0 / 2, -2, 3, -4, -1.0 / 3, 0, 1},
+                         {0, 1, 2, 0, 3.0 / 2, 0, -1, 1.0 / 3},
+                         {-1.0 / 2, -4, 0, 0, 4, 2, -1.0 / 2, 1.0 / 3},
+                         {-1, -2.0 / 3, 3.0 / 4, 1, 0, 3.0 / 2, -1.0 / 2, 1.0 / 2},
+                         {0, 3, -4.0 / 3, -4, 0, 0, 0, 0},
+                         {1, -4.0 / 3, 1.0 / 3, 1.0 / 2, 1.0 / 2, -3.0 / 4, -4.0 / 3, 0},
+                         {1, 2.0 / 3, -1.0 / 3, 0, 0, 0, 0, 4},
+                         {0, -1, 1.0 / 2, 1, 0, 0, 0, 0},
+                         {4.0 / 3, 0, -3.0 / 4, 2, 0, -4.0 / 3, 0, 3},
+                         {0, 0, 1.0 / 2, 0, -3.0 / 2, -4.0 / 3, 0, 1}},
+                        std::vector<double>(11, 0.0),
+                        11, 0, 0};
+  static int32_t pivots;
+  pivots = 0;
+  set_progress_callback([](int32_t* stop, double*, double*, double*) { *stop = ++pivots > 100000; });
+  int32_t result = -2;
+  const int32_t code = guarded(
+      [&] {
+        result = solve(cycling).result;
+        return int32_t{0};
+      },
+      [] { return raise_error(raise_query); });
+  set_progress_callback(nullptr);
+  raise_error(raise_clear);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(result, simplex_unbounded);
+}
+
 TEST(SimplexSolve, ExchangeIsTheTextbookPivotOnEveryRow) {
   // Seven columns (not a multiple of the kernel's stride), rows with and
   // without an entry in the pivot column.
