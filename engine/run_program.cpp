@@ -1,5 +1,7 @@
 #include "run_program.h"
 
+#include <cmath>
+
 #include "engine_codes.h"
 #include "engine_error.h"
 #include "engine_vector.h"
@@ -134,6 +136,12 @@ int32_t fold(program_step* steps, int32_t count) {
   last.number = before->number;
   last.number_operand = true;
   last.kind = static_cast<fast_kind>(last.kind + number_operator);
+  int exponent;
+  if (last.kind == fast_divide_number && std::fabs(std::frexp(last.number, &exponent)) == 0.5 &&
+      std::isnormal(1.0 / last.number)) {
+    last.kind = fast_scale_number;
+    last.factor = 1.0 / last.number;
+  }
   *before = last;
   return count - 1;
 }
@@ -205,6 +213,10 @@ void walk(const program_step* p, const program_step* end) {
     top -= 8;
     store(top - 8, binary(op, load(top - 8), load(top)));
   };
+  auto replace_top = [&](auto f) __attribute__((always_inline)) {
+    need(8);
+    store(top - 8, f(load(top - 8)));
+  };
   auto combine_number = [&](fast_kind op) __attribute__((always_inline)) {
     need(8);
     store(top - 8, binary(op, load(top - 8), p->number));
@@ -251,19 +263,12 @@ void walk(const program_step* p, const program_step* end) {
         if (Order >= 1) settle_rates(s, Order, 0, p->components);
         break;
       }
-      case fast_negate:
-      case fast_square:
-      case fast_function: {
-        if (Order != 0) {
-          call();
-          break;
-        }
-        need(8);
-        const double a = load(top - 8);
-        const fast_kind kind = p->kind;
-        store(top - 8, kind == fast_negate ? -a : kind == fast_square ? a * a : p->function(a));
+      case fast_negate: Order ? call() : replace_top([](double a) { return -a; }); break;
+      case fast_square: Order ? call() : replace_top([](double a) { return a * a; }); break;
+      case fast_function: Order ? call() : replace_top(p->function); break;
+      case fast_scale_number:
+        Order ? call() : replace_top([f = p->factor](double a) { return a * f; });
         break;
-      }
       case fast_component: {
         if (Order != 0) {
           call();

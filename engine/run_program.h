@@ -92,6 +92,9 @@ enum fast_kind : uint8_t {
   fast_less_equal_number,
   fast_equal_number,
   fast_not_equal_number,
+  // A division by a number that is a power of two: at order 0 a product by
+  // its reciprocal `factor`, which gives the same bits.
+  fast_scale_number,
 };
 
 inline constexpr int number_operator = fast_add_number - fast_add;
@@ -121,6 +124,7 @@ struct program_step {
   uint8_t property;
   int32_t handle;
   double number;
+  double factor;
   formula_routine routine;
   double (*function)(double);
 };
