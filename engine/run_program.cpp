@@ -71,80 +71,164 @@ int32_t operand_bytes(int32_t opcode) {
   }
 }
 
-bool is_binary(fast_kind kind) {
-  return kind >= fast_add && kind <= fast_not_equal && kind != fast_negate;
+bool is_binary(fast_kind kind) { return kind >= fast_add && kind <= fast_not_equal; }
+
+bool is_binary_on_number(fast_kind kind) {
+  return (kind >= fast_add_number && kind <= fast_not_equal_number) || kind == fast_scale_number;
 }
 
-// Fuses an object lookup with the object number before it, a property read
-// with the lookup before it and a component with the property before it;
-// answers the steps now used. A lookup or property read that does not fuse
-// stays a call.
-int32_t fuse(program_step* steps, int32_t count) {
-  program_step& last = steps[count - 1];
-  program_step* before = count >= 2 ? &steps[count - 2] : nullptr;
-  const fast_kind wanted = last.kind == fast_lookup   ? fast_push_handle
-                           : last.kind == fast_member ? fast_object
-                                                      : fast_property;
-  if (!before || before->kind != wanted) {
-    if (last.kind != fast_component) last.kind = fast_none;
-    return count;
+// The value bytes a step adds to the stack, for steps that read nothing but
+// the time and cannot fail (their routines neither); false for the others.
+bool pure_effect(const program_step& step, int32_t& bytes) {
+  switch (step.kind) {
+    case fast_push_number:
+    case fast_time: bytes = 8; return true;
+    case fast_negate:
+    case fast_square:
+    case fast_function: bytes = 0; return true;
+    case fast_component: bytes = -8 * (step.components - 1); return true;
+    case fast_if: bytes = -16; return true;
+    default:
+      bytes = is_binary(step.kind) ? -8 : 0;
+      return is_binary(step.kind) || is_binary_on_number(step.kind);
   }
-  if (last.kind == fast_lookup) {
-    before->kind = fast_object;
-    before->lookup = last.keep;
-  } else if (last.kind == fast_member) {
-    before->kind = fast_property;
-    before->property = last.keep;
-    before->components = last.components;
-    before->keep = 0;
-  } else {
-    if (before->components != last.components) return count;
-    before->keep = last.keep;
-    before->components = 1;
-  }
-  return count - 1;
 }
 
-// Replaces an operator on numbers by its result, which has derivatives 0 as
-// the numbers have, a binary operator on a number by a step that holds the
-// number, and the handle -1 with the output accessor by a read of the time;
-// fuses property reads; answers the steps now used.
-int32_t fold(program_step* steps, int32_t count) {
-  program_step& last = steps[count - 1];
-  program_step* before = count >= 2 ? &steps[count - 2] : nullptr;
-  if (last.kind == fast_lookup || last.kind == fast_member ||
-      (last.kind == fast_component && before && before->kind == fast_property))
-    return fuse(steps, count);
-  if (last.kind == fast_output) {
-    if (!before || before->kind != fast_push_handle || before->handle != -1) {
-      last.kind = fast_none;
-      return count;
+// Appends decoded instructions, folding and fusing them with the steps before.
+class step_builder {
+public:
+  explicit step_builder(program_step* steps) : steps_(steps) {}
+  int32_t count() const { return count_; }
+
+  void append(const program_step& step) {
+    steps_[count_++] = step;
+    fold();
+  }
+
+private:
+  program_step* steps_;
+  int32_t count_ = 0;
+  // Steps below this take part in a branch: later steps do not fold into them.
+  int32_t frozen_ = 0;
+
+  // The step n places before the last, when it may still fold.
+  program_step* back(int32_t n) { return count_ - 1 - n >= frozen_ ? &steps_[count_ - 1 - n] : nullptr; }
+
+  // Replaces an operator on numbers by its result, which has derivatives 0 as
+  // the numbers have, a binary operator on a number by a step that holds the
+  // number, and the handle -1 with the output accessor by a read of the time;
+  // fuses property reads and makes "if" evaluate only the chosen operand.
+  void fold() {
+    program_step& last = steps_[count_ - 1];
+    program_step* before = back(1);
+    if (last.kind == fast_lookup || last.kind == fast_member ||
+        (last.kind == fast_component && before && before->kind == fast_property)) {
+      fuse();
+      return;
     }
-    before->kind = fast_time;
-    return count - 1;
+    if (last.kind == fast_output) {
+      if (!before || before->kind != fast_push_handle || before->handle != -1) {
+        last.kind = fast_none;
+        return;
+      }
+      before->kind = fast_time;
+      --count_;
+      return;
+    }
+    if (last.kind == fast_if) {
+      branch();
+      return;
+    }
+    if (!before || before->kind != fast_push_number) return;
+    if (last.kind == fast_negate || last.kind == fast_square) {
+      before->number = last.kind == fast_negate ? -before->number : before->number * before->number;
+      --count_;
+      return;
+    }
+    if (!is_binary(last.kind)) return;
+    if (program_step* first = back(2); first && first->kind == fast_push_number) {
+      first->number = binary(last.kind, first->number, before->number);
+      count_ -= 2;
+      return;
+    }
+    last.number = before->number;
+    last.number_operand = true;
+    last.kind = static_cast<fast_kind>(last.kind + number_operator);
+    int exponent;
+    if (last.kind == fast_divide_number && std::fabs(std::frexp(last.number, &exponent)) == 0.5 &&
+        std::isnormal(1.0 / last.number)) {
+      last.kind = fast_scale_number;
+      last.factor = 1.0 / last.number;
+    }
+    *before = last;
+    --count_;
   }
-  if (!before || before->kind != fast_push_number) return count;
-  if (last.kind == fast_negate || last.kind == fast_square) {
-    before->number = last.kind == fast_negate ? -before->number : before->number * before->number;
-    return count - 1;
+
+  // Fuses an object lookup with the object number before it, a property read
+  // with the lookup before it and a component with the property before it. A
+  // lookup or property read that does not fuse stays a call.
+  void fuse() {
+    program_step& last = steps_[count_ - 1];
+    program_step* before = back(1);
+    const fast_kind wanted = last.kind == fast_lookup   ? fast_push_handle
+                             : last.kind == fast_member ? fast_object
+                                                        : fast_property;
+    if (!before || before->kind != wanted) {
+      if (last.kind != fast_component) last.kind = fast_none;
+      return;
+    }
+    if (last.kind == fast_lookup) {
+      before->kind = fast_object;
+      before->lookup = last.keep;
+    } else if (last.kind == fast_member) {
+      before->kind = fast_property;
+      before->property = last.keep;
+      before->components = last.components;
+      before->keep = 0;
+    } else {
+      if (before->components != last.components) return;
+      before->keep = last.keep;
+      before->components = 1;
+    }
+    --count_;
   }
-  if (!is_binary(last.kind)) return count;
-  if (count >= 3 && steps[count - 3].kind == fast_push_number) {
-    steps[count - 3].number = binary(last.kind, steps[count - 3].number, before->number);
-    return count - 2;
+
+  // The first step of the scalar operand that ends before step `end`, when
+  // the operand lies in steps that may still fold and every one of its steps
+  // is pure; -1 otherwise.
+  int32_t operand_start(int32_t end) const {
+    int32_t bytes = 0;
+    for (int32_t i = end - 1; i >= frozen_; --i) {
+      int32_t step_bytes;
+      if (!pure_effect(steps_[i], step_bytes)) return -1;
+      bytes += step_bytes;
+      if (bytes == 8) return i;
+    }
+    return -1;
   }
-  last.number = before->number;
-  last.number_operand = true;
-  last.kind = static_cast<fast_kind>(last.kind + number_operator);
-  int exponent;
-  if (last.kind == fast_divide_number && std::fabs(std::frexp(last.number, &exponent)) == 0.5 &&
-      std::isnormal(1.0 / last.number)) {
-    last.kind = fast_scale_number;
-    last.factor = 1.0 / last.number;
+
+  // if(a, b, c) with pure operands b and c longer than a step each: a
+  // branch after a skips b when a is 0, and a jump after b skips c. Skipping
+  // what cannot fail nor change anything gives the same result.
+  void branch() {
+    const int32_t at = count_ - 1;
+    const int32_t c = operand_start(at);
+    const int32_t b = c < 0 ? -1 : operand_start(c);
+    if (b < 0 || at - b <= 2 || count_ + 1 > max_program_steps) return;
+    std::memmove(&steps_[c + 2], &steps_[c], sizeof(program_step) * (at - c));
+    std::memmove(&steps_[b + 1], &steps_[b], sizeof(program_step) * (c - b));
+    program_step& test = steps_[b];
+    program_step& jump = steps_[c + 1];
+    test = {};
+    test.kind = fast_branch;
+    test.handle = c + 1 - b;  // from the branch to the jump, the step before c
+    jump = {};
+    jump.kind = fast_jump;
+    jump.handle = at + 1 - (c + 1);  // to the last step of c
+    count_ = at + 2;
+    frozen_ = count_;
   }
-  *before = last;
-  return count - 1;
-}
+};
 
 // Decodes the instruction at p (with end - p >= 8 bytes before the end)
 // into step; answers its size, or -1.
@@ -309,6 +393,18 @@ void walk(const program_step* p, const program_step* end) {
       case fast_less_equal_number: Order ? call() : combine_number(fast_less_equal); break;
       case fast_equal_number: Order ? call() : combine_number(fast_equal); break;
       case fast_not_equal_number: Order ? call() : combine_number(fast_not_equal); break;
+      case fast_branch: {
+        need(8);
+        top -= 8;
+        const bool skip = load(top) == 0.0;
+        if (Order != 0) {
+          s.top.value = top;
+          settle_rates(s, Order, 1, 0);
+        }
+        if (skip) p += p->handle;
+        break;
+      }
+      case fast_jump: p += p->handle; break;
       case fast_none:
       case fast_output:
       case fast_lookup:
@@ -350,17 +446,15 @@ int32_t decode_program(int32_t bytes, const void* program, program_step* steps) 
   if (!program || bytes < 0 || bytes > code_buffer_bytes) return -1;
   const std::byte* p = static_cast<const std::byte*>(program);
   const std::byte* end = p + bytes;
-  int32_t count = 0;
+  step_builder built(steps);
   while (p < end) {
     program_step step{};
     const int32_t size = end - p < 8 ? -1 : decode(p, end, step);
     if (size < 0) return -1;
     p += size;
-    if (!steps) continue;
-    steps[count++] = step;
-    count = fold(steps, count);
+    if (steps) built.append(step);
   }
-  return count;
+  return built.count();
 }
 
 void set_evaluation_blocks(std::byte* values, std::byte* first, std::byte* second) {

@@ -92,6 +92,10 @@ enum fast_kind : uint8_t {
   fast_less_equal_number,
   fast_equal_number,
   fast_not_equal_number,
+  // Control: skips `handle` steps when the condition popped is 0 (its
+  // derivatives too), or always.
+  fast_branch,
+  fast_jump,
   // A division by a number that is a power of two: at order 0 a product by
   // its reciprocal `factor`, which gives the same bits.
   fast_scale_number,

@@ -1,0 +1,101 @@
+// How decoded programs run: operators on numbers, "if" that evaluates only the
+// chosen operand, and the same results at every derivative order.
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <thread>
+
+#include "formula_fixture.h"
+#include "formula_math.h"
+
+namespace qleng::testing {
+namespace {
+
+class formula_program_test : public formula_test {
+protected:
+  void SetUp() override {
+    formula_test::SetUp();
+    set_current_formula_world(&world);
+  }
+  test_world world;
+};
+
+struct branch_case {
+  const char* text;
+  double t;
+  double value, rate, second_rate;
+};
+
+// Each text chooses by t; the expected values are those of the chosen
+// operand, with its derivatives. Nested choices sit in every operand, and
+// arithmetic follows the choice.
+TEST_F(formula_program_test, if_gives_the_chosen_operand_with_its_rates) {
+  const branch_case cases[] = {
+      {"if(t>1, 2*t+1, t*t-3)", 2.0, 5.0, 2.0, 0.0},
+      {"if(t>1, 2*t+1, t*t-3)", 0.5, -2.75, 1.0, 2.0},
+      {"if(t>1, 2*t+1, t*t-3)*2+1", 0.5, -4.5, 2.0, 4.0},
+      {"3-if(t>1, 2*t+1, t*t-3)/4", 2.0, 1.75, -0.5, 0.0},
+      {"if(t>1, if(t>2, t*t*t, t+5), 7-t*t)", 3.0, 27.0, 27.0, 18.0},
+      {"if(t>1, if(t>2, t*t*t, t+5), 7-t*t)", 1.5, 6.5, 1.0, 0.0},
+      {"if(t>1, 7-t*t, if(t>0, t*t*t, t+5))", 0.5, 0.125, 0.75, 3.0},
+      {"if(t>1, 7-t*t, if(t>0, t*t*t, t+5))", -1.0, 4.0, 1.0, 0.0},
+      {"if(if(t>1, t-1, 0), t*3+1, 5-t*2)", 2.0, 7.0, 3.0, 0.0},
+      {"if(if(t>1, t-1, 0), t*3+1, 5-t*2)", 0.5, 4.0, -2.0, 0.0},
+      {"if(t, t*3+1, 5-t*2) + if(t-2, t*t, 1+t)", 2.0, 10.0, 4.0, 0.0},
+      {"if(0/0, t*3+1, 5-t*2)", 1.0, 4.0, 3.0, 0.0},  // NaN is not 0
+      {"if(t>1, 2, 3)", 2.0, 2.0, 0.0, 0.0},
+  };
+  for (const branch_case& c : cases) {
+    world.t = c.t;
+    for (int order = 0; order <= 2; ++order) {
+      std::array<double, 3> r = run(c.text, order);
+      EXPECT_DOUBLE_EQ(r[0], c.value) << c.text << " at " << c.t << ", order " << order;
+      if (order >= 1) {
+        EXPECT_DOUBLE_EQ(r[1], c.rate) << c.text << " at " << c.t;
+      }
+      if (order == 2) {
+        EXPECT_DOUBLE_EQ(r[2], c.second_rate) << c.text << " at " << c.t;
+      }
+    }
+  }
+}
+
+// An operand that can fail or has an effect is evaluated as before even when
+// it is not chosen: a missing object fails the whole formula, and rand moves on.
+TEST_F(formula_program_test, if_still_evaluates_operands_with_effects) {
+  set_current_formula_world(nullptr);  // lookups find nothing
+  EXPECT_EQ(run("if(t<1, t*2+5, body[1].p.x*2+1)", 2)[0], 0.0);
+  EXPECT_EQ(run("if(t>1, body[1].p.x*2+1, t*2+5)", 0)[0], 0.0);
+  double after = 0.0;
+  std::thread([&] {
+    EXPECT_EQ(run("if(1, t*2+3, rand()*2+1)")[0], 3.0);
+    after = formula_rand();
+  }).join();
+  EXPECT_DOUBLE_EQ(after, 18467.0 / 32767.0);  // the second number of the sequence
+}
+
+// A division by a number gives the quotient's bits at order 0, also where it
+// is done as a product by the reciprocal; its rates are those of the division.
+TEST_F(formula_program_test, division_by_a_number_keeps_the_quotient) {
+  const double tiny = std::ldexp(1.0, -1030);
+  const double divisors[] = {2.0, 0.5, -4.0, 3.0, 0.1, std::ldexp(1.0, 1023), tiny, 1e-310};
+  for (double t : {1.0, 0.3, 7e-300, -1e300, std::ldexp(1.0, -1074)}) {
+    world.t = t;
+    for (double d : divisors) {
+      char text[96];
+      std::snprintf(text, sizeof text, "t/%.17g", d);
+      std::array<double, 3> r = run(text, 0);
+      EXPECT_EQ(std::bit_cast<uint64_t>(r[0]), std::bit_cast<uint64_t>(t / d)) << text << " at " << t;
+      r = run(text, 2);
+      EXPECT_EQ(std::bit_cast<uint64_t>(r[0]), std::bit_cast<uint64_t>(t / d)) << text << " at " << t;
+      if (std::fabs(d) > 1e-100 && std::fabs(d) < 1e100) {
+        EXPECT_DOUBLE_EQ(r[1], 1.0 / d) << text;
+      }
+    }
+  }
+  EXPECT_TRUE(std::isnan(run("t/0", 0)[0]));
+  EXPECT_TRUE(std::isnan(run("t/0", 2)[0]));
+}
+
+}  // namespace
+}  // namespace qleng::testing
