@@ -3,7 +3,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include "engine_error.h"
 
 #include "formula_fixture.h"
 #include "formula_math.h"
@@ -95,6 +99,89 @@ TEST_F(formula_program_test, division_by_a_number_keeps_the_quotient) {
   }
   EXPECT_TRUE(std::isnan(run("t/0", 0)[0]));
   EXPECT_TRUE(std::isnan(run("t/0", 2)[0]));
+}
+
+// The program run instruction by instruction, every routine called in turn:
+// what decoding, folding and branching must not change.
+std::array<double, 3> run_each_routine(const std::vector<std::byte>& program, int32_t order) {
+  formula_stacks& s = evaluation_stacks;
+  const stack_tops saved_top = s.top, saved_floor = s.floor;
+  s.floor = s.top;
+  evaluation_callbacks = &engine_callbacks();
+  evaluation_context = 0;
+  std::array<double, 3> r{0.0, 0.0, 0.0};
+  guarded(
+      [&] {
+        for (std::size_t at = 0; at < program.size();) {
+          int32_t opcode, operand;
+          std::memcpy(&opcode, &program[at], 4);
+          std::memcpy(&operand, &program[at + 4], 4);
+          if (opcode == op_number) {
+            double v;
+            std::memcpy(&v, &program[at + 4], 8);
+            push_dual(s, order, {v});
+            at += 12;
+          } else {
+            if (opcode == op_handle) push_handle(s, operand);
+            else routine_at(operand)(s, order);
+            at += 8;
+          }
+        }
+        dual v = pop_dual(s, order);
+        r = {v.v, v.d1, v.d2};
+      },
+      [] {});
+  s.top = saved_top;
+  s.floor = saved_floor;
+  return r;
+}
+
+// Random texts of numbers, time, object properties, operators, functions and
+// choices, nested.
+std::string random_text(uint32_t& seed, int depth) {
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  static const char* const leaves[] = {"t", "2", "0.5", "3", "body[2].p.x", "point[1].v.x",
+                                       "body[1].mass", "constraint[1].dp.y"};
+  static const char* const operators[] = {"+", "-", "*", ">", "<=", "="};
+  static const char* const functions[] = {"sin", "cos", "sqr", "-", "abs", "exp"};
+  if (depth == 0 || next(4) == 0) return leaves[next(8)];
+  switch (next(5)) {
+    case 0:
+      return std::string(functions[next(6)]) + "(" + random_text(seed, depth - 1) + ")";
+    case 1:
+      return "if(" + random_text(seed, depth - 1) + ", " + random_text(seed, depth - 1) + ", " +
+             random_text(seed, depth - 1) + ")";
+    case 2: return "(" + random_text(seed, depth - 1) + ")/" + std::string(next(2) ? "4" : "3");
+    default:
+      return "(" + random_text(seed, depth - 1) + operators[next(6)] + random_text(seed, depth - 1) +
+             ")";
+  }
+}
+
+TEST_F(formula_program_test, decoded_programs_give_what_each_routine_gives) {
+  uint32_t seed = 12345;
+  for (int n = 0; n < 400; ++n) {
+    const std::string text = random_text(seed, 5);
+    compiled c = compile(text);
+    ASSERT_EQ(c.rc, 0) << text;
+    if (c.program.empty()) continue;
+    for (double t : {0.0, 0.7, 2.5}) {
+      world.t = t;
+      for (int order = 0; order <= 2; ++order) {
+        std::array<double, 3> expected = run_each_routine(c.program, order);
+        std::array<double, 3> r = run(text, order);
+        // Equal numbers (a zero of either sign: folded numbers have rates +0),
+        // or both undefined.
+        for (int k = 0; k <= order; ++k)
+          EXPECT_TRUE(r[k] == expected[k] || (std::isnan(r[k]) && std::isnan(expected[k])))
+              << text << " at " << t << ", order " << order << ", rate " << k << ": " << r[k]
+              << " for " << expected[k];
+      }
+    }
+  }
 }
 
 }  // namespace
