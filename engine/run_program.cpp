@@ -77,9 +77,15 @@ bool is_binary_on_number(fast_kind kind) {
   return (kind >= fast_add_number && kind <= fast_not_equal_number) || kind == fast_scale_number;
 }
 
-// The value bytes a step adds to the stack, for steps that read nothing but
-// the time and cannot fail (their routines neither); false for the others.
-bool pure_effect(const program_step& step, int32_t& bytes) {
+bool is_binary_on_left_number(fast_kind kind) {
+  return kind >= fast_add_left_number && kind <= fast_not_equal_left_number;
+}
+
+// The value bytes a step adds to the stack, when the step's kind says; pure
+// tells whether it reads nothing but the time and cannot fail (its routines
+// neither).
+bool step_effect(const program_step& step, int32_t& bytes, bool& pure) {
+  pure = true;
   switch (step.kind) {
     case fast_push_number:
     case fast_time: bytes = 8; return true;
@@ -88,9 +94,13 @@ bool pure_effect(const program_step& step, int32_t& bytes) {
     case fast_function: bytes = 0; return true;
     case fast_component: bytes = -8 * (step.components - 1); return true;
     case fast_if: bytes = -16; return true;
+    case fast_push_handle: bytes = 4; return true;
+    case fast_object: pure = false; bytes = 4; return true;
+    case fast_property: pure = false; bytes = 8 * step.components; return true;
     default:
       bytes = is_binary(step.kind) ? -8 : 0;
-      return is_binary(step.kind) || is_binary_on_number(step.kind);
+      return is_binary(step.kind) || is_binary_on_number(step.kind) ||
+             is_binary_on_left_number(step.kind);
   }
 }
 
@@ -137,6 +147,10 @@ private:
     }
     if (last.kind == fast_if) {
       branch();
+      return;
+    }
+    if (is_binary(last.kind) && (!before || before->kind != fast_push_number)) {
+      take_left_number();
       return;
     }
     if (!before || before->kind != fast_push_number) return;
@@ -194,17 +208,34 @@ private:
   }
 
   // The first step of the scalar operand that ends before step `end`, when
-  // the operand lies in steps that may still fold and every one of its steps
-  // is pure; -1 otherwise.
-  int32_t operand_start(int32_t end) const {
+  // the operand lies in steps that may still fold, the effect of each of its
+  // steps is known and, if `pure`, every one is pure; -1 otherwise. (A
+  // well-formed operand is the shortest run of steps that adds one scalar.)
+  int32_t operand_start(int32_t end, bool pure) const {
     int32_t bytes = 0;
     for (int32_t i = end - 1; i >= frozen_; --i) {
       int32_t step_bytes;
-      if (!pure_effect(steps_[i], step_bytes)) return -1;
+      bool step_pure;
+      if (!step_effect(steps_[i], step_bytes, step_pure) || (pure && !step_pure)) return -1;
       bytes += step_bytes;
       if (bytes == 8) return i;
     }
     return -1;
+  }
+
+  // A binary operator whose left operand is a number pushed before its right
+  // operand: the number moves into the operator's step.
+  void take_left_number() {
+    const int32_t at = count_ - 1;
+    const int32_t right = operand_start(at, false);
+    if (right - 1 < frozen_ || steps_[right - 1].kind != fast_push_number) return;
+    const double number = steps_[right - 1].number;
+    std::memmove(&steps_[right - 1], &steps_[right], sizeof(program_step) * (at + 1 - right));
+    program_step& op = steps_[at - 1];
+    op.kind = static_cast<fast_kind>(op.kind + left_number_operator);
+    op.number = number;
+    op.number_operand = true;
+    --count_;
   }
 
   // if(a, b, c) with pure operands b and c longer than a step each: a
@@ -212,8 +243,8 @@ private:
   // what cannot fail nor change anything gives the same result.
   void branch() {
     const int32_t at = count_ - 1;
-    const int32_t c = operand_start(at);
-    const int32_t b = c < 0 ? -1 : operand_start(c);
+    const int32_t c = operand_start(at, true);
+    const int32_t b = c < 0 ? -1 : operand_start(c, true);
     if (b < 0 || at - b <= 2 || count_ + 1 > max_program_steps) return;
     std::memmove(&steps_[c + 2], &steps_[c], sizeof(program_step) * (at - c));
     std::memmove(&steps_[b + 1], &steps_[b], sizeof(program_step) * (c - b));
@@ -285,8 +316,17 @@ void walk(const program_step* p, const program_step* end) {
   auto call = [&] {
     s.top.value = top;
     if (p->number_operand) {
-      push_double(s, p->number);
-      for (int k = 0; k < Order; ++k) push_rate(s, k, 0.0);
+      // The number goes on top, or under the scalar on top when it is the
+      // left operand; its rates are 0.
+      const bool left = is_binary_on_left_number(p->kind);
+      const double right = left ? pop_double(s) : p->number;
+      if (left) push_double(s, p->number);
+      push_double(s, right);
+      for (int k = 0; k < Order; ++k) {
+        const double rate = left ? pop_rate(s, k) : 0.0;
+        if (left) push_rate(s, k, 0.0);
+        push_rate(s, k, rate);
+      }
     }
     p->routine(s, Order);
     top = s.top.value;
@@ -304,6 +344,10 @@ void walk(const program_step* p, const program_step* end) {
   auto combine_number = [&](fast_kind op) __attribute__((always_inline)) {
     need(8);
     store(top - 8, binary(op, load(top - 8), p->number));
+  };
+  auto combine_left_number = [&](fast_kind op) __attribute__((always_inline)) {
+    need(8);
+    store(top - 8, binary(op, p->number, load(top - 8)));
   };
   for (; p < end; ++p) {
     switch (p->kind) {
@@ -393,6 +437,16 @@ void walk(const program_step* p, const program_step* end) {
       case fast_less_equal_number: Order ? call() : combine_number(fast_less_equal); break;
       case fast_equal_number: Order ? call() : combine_number(fast_equal); break;
       case fast_not_equal_number: Order ? call() : combine_number(fast_not_equal); break;
+      case fast_add_left_number: Order ? call() : combine_left_number(fast_add); break;
+      case fast_subtract_left_number: Order ? call() : combine_left_number(fast_subtract); break;
+      case fast_multiply_left_number: Order ? call() : combine_left_number(fast_multiply); break;
+      case fast_divide_left_number: Order ? call() : combine_left_number(fast_divide); break;
+      case fast_greater_left_number: Order ? call() : combine_left_number(fast_greater); break;
+      case fast_less_left_number: Order ? call() : combine_left_number(fast_less); break;
+      case fast_greater_equal_left_number: Order ? call() : combine_left_number(fast_greater_equal); break;
+      case fast_less_equal_left_number: Order ? call() : combine_left_number(fast_less_equal); break;
+      case fast_equal_left_number: Order ? call() : combine_left_number(fast_equal); break;
+      case fast_not_equal_left_number: Order ? call() : combine_left_number(fast_not_equal); break;
       case fast_branch: {
         need(8);
         top -= 8;

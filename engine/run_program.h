@@ -92,6 +92,18 @@ enum fast_kind : uint8_t {
   fast_less_equal_number,
   fast_equal_number,
   fast_not_equal_number,
+  // A binary operator whose left operand is the step's number: its kind plus
+  // left_number_operator.
+  fast_add_left_number,
+  fast_subtract_left_number,
+  fast_multiply_left_number,
+  fast_divide_left_number,
+  fast_greater_left_number,
+  fast_less_left_number,
+  fast_greater_equal_left_number,
+  fast_less_equal_left_number,
+  fast_equal_left_number,
+  fast_not_equal_left_number,
   // Control: skips `handle` steps when the condition popped is 0 (its
   // derivatives too), or always.
   fast_branch,
@@ -102,6 +114,7 @@ enum fast_kind : uint8_t {
 };
 
 inline constexpr int number_operator = fast_add_number - fast_add;
+inline constexpr int left_number_operator = fast_add_left_number - fast_add;
 
 struct fast_routine {
   fast_kind kind = fast_none;
@@ -117,8 +130,9 @@ void declare_fast_routine(formula_routine routine, fast_routine effect);
 
 // One decoded instruction. A call's kind is its routine's order-0 effect
 // (fast_none: none known); the routine serves orders 1 and 2. A binary
-// operator whose right operand is a number holds it (`number_operand`, and
-// its kind moves by number_operator), so that it takes one step.
+// operator with a number operand holds it (`number_operand`, and its kind
+// moves by number_operator or left_number_operator), so that it takes one
+// step.
 struct program_step {
   fast_kind kind;
   uint8_t components;
