@@ -469,6 +469,42 @@ void walk(const program_step* p, const program_step* end) {
   s.top.value = top;
 }
 
+// Runs steps on the stacks above what is in use and gives the stacks back as
+// they were. Only the stacks the order uses change (at order 0 none of the
+// derivative stacks).
+template <int Order>
+void run(int32_t count, const program_step* steps, double result[3]) {
+  formula_stacks& s = evaluation_stacks;
+  if (evaluation_depth == 0 && s.top.value - s.base.value > leftover_limit) {
+    s.top = s.base;
+    s.floor = s.base;
+  }
+  const stack_tops saved_top = s.top;
+  const stack_tops saved_floor = s.floor;
+  s.floor.value = s.top.value;
+  for (int k = 0; k < Order; ++k) s.floor.rate[k] = s.top.rate[k];
+  ++evaluation_depth;
+  guarded(
+      [&] {
+        if (count < 0) stack_underflow();
+        walk<Order>(steps, steps + count);
+        dual value = pop_dual(s, Order);
+        result[0] = value.v;
+        if (Order >= 1) result[1] = value.d1;
+        if (Order == 2) result[2] = value.d2;
+      },
+      [&] {
+        for (int k = 0; k <= Order; ++k) result[k] = 0.0;
+      });
+  --evaluation_depth;
+  s.top.value = saved_top.value;
+  s.floor.value = saved_floor.value;
+  for (int k = 0; k < Order; ++k) {
+    s.top.rate[k] = saved_top.rate[k];
+    s.floor.rate[k] = saved_floor.rate[k];
+  }
+}
+
 }  // namespace
 
 void declare_fast_routine(formula_routine routine, fast_routine effect) {
@@ -543,34 +579,9 @@ void run_steps(int32_t count, const program_step* steps, const qleng_formula_cal
   const intptr_t outer_context = evaluation_context;
   evaluation_callbacks = callbacks;
   evaluation_context = context;
-  if (order < 0) order = 0;
-  if (order > 2) order = 2;
-  formula_stacks& s = evaluation_stacks;
-  if (evaluation_depth == 0 && s.top.value - s.base.value > leftover_limit) {
-    s.top = s.base;
-    s.floor = s.base;
-  }
-  const stack_tops saved_top = s.top;
-  const stack_tops saved_floor = s.floor;
-  s.floor = s.top;
-  ++evaluation_depth;
-  guarded(
-      [&] {
-        if (count < 0) stack_underflow();
-        if (order == 0) walk<0>(steps, steps + count);
-        else if (order == 1) walk<1>(steps, steps + count);
-        else walk<2>(steps, steps + count);
-        dual value = pop_dual(s, order);
-        result[0] = value.v;
-        if (order >= 1) result[1] = value.d1;
-        if (order == 2) result[2] = value.d2;
-      },
-      [&] {
-        for (int k = 0; k <= order; ++k) result[k] = 0.0;
-      });
-  --evaluation_depth;
-  s.top = saved_top;
-  s.floor = saved_floor;
+  if (order <= 0) run<0>(count, steps, result);
+  else if (order == 1) run<1>(count, steps, result);
+  else run<2>(count, steps, result);
   if (evaluation_depth > 0) {
     evaluation_callbacks = outer_callbacks;
     evaluation_context = outer_context;
