@@ -177,7 +177,11 @@ struct tableau_run {
   void set_tolerance() {
     double largest = 0.0;
     for (int32_t i = 2; i <= m + 1; ++i) {
-      for (int32_t k = 2; k <= n + 1; ++k) largest = std::fmax(largest, std::fabs(a[i][k]));
+      for (int32_t k = 2; k <= n + 1; ++k) {
+        // As fmax: a NaN coefficient leaves the largest as it is.
+        const double v = std::fabs(a[i][k]);
+        if (v > largest) largest = v;
+      }
     }
     simplex_tolerance = n * largest * 1e-7;
   }
