@@ -272,14 +272,15 @@ void register_all() {
   }
 }
 
-// Frames per second from the reporter's timings.
+// Frames per second from the reporter's processor times, as the fps counter
+// counts them, so that other load on the machine does not enter the ratios.
 class ratio_reporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       const std::string name = r.benchmark_name();
       const size_t slash = name.find('/');
-      const double seconds = r.GetAdjustedRealTime() / 1e3;  // milliseconds per iteration
+      const double seconds = r.GetAdjustedCPUTime() / 1e3;  // milliseconds per iteration
       if (slash != std::string::npos && seconds > 0) {
         results[name.substr(0, slash)][name.substr(slash + 1)].fps = frames / seconds;
       }

@@ -10,10 +10,10 @@
 #include <chipmunk/chipmunk.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -230,9 +230,10 @@ void simulate(benchmark::State& state, const std::string& scene_name, const scen
   positions p;
   double seconds = 0;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
+    // Processor time, so that other load on the machine does not count.
+    const std::clock_t start = std::clock();
     p = run(s);
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    seconds += static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     benchmark::DoNotOptimize(p.data());
   }
   figures& f = results[scene_name][engine];
