@@ -1,5 +1,6 @@
 #include "run_program.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine_codes.h"
@@ -81,27 +82,55 @@ bool is_binary_on_left_number(fast_kind kind) {
   return kind >= fast_add_left_number && kind <= fast_not_equal_left_number;
 }
 
-// The value bytes a step adds to the stack, when the step's kind says; pure
-// tells whether it reads nothing but the time and cannot fail (its routines
-// neither).
-bool step_effect(const program_step& step, int32_t& bytes, bool& pure) {
+// The value bytes a step pops and pushes, when the step's kind says; pure
+// tells whether it reads nothing but the time and cannot fail but for lack of
+// stack (its routines neither).
+bool stack_use(const program_step& step, int32_t& pops, int32_t& pushes, bool& pure) {
   pure = true;
+  pops = 0;
+  pushes = 8;
   switch (step.kind) {
     case fast_push_number:
-    case fast_time: bytes = 8; return true;
+    case fast_time: return true;
     case fast_negate:
     case fast_square:
-    case fast_function: bytes = 0; return true;
-    case fast_component: bytes = -8 * (step.components - 1); return true;
-    case fast_if: bytes = -16; return true;
-    case fast_push_handle: bytes = 4; return true;
-    case fast_object: pure = false; bytes = 4; return true;
-    case fast_property: pure = false; bytes = 8 * step.components; return true;
+    case fast_function: pops = 8; return true;
+    case fast_component: pops = 8 * step.components; return true;
+    case fast_if: pops = 24; return true;
+    // A branch pops its condition; a jump leaves its operand to stand for the
+    // one the branch chose, so in program order it takes that back.
+    case fast_branch:
+    case fast_jump: pops = 8; pushes = 0; return true;
+    case fast_push_handle: pushes = 4; return true;
+    case fast_object: pure = false; pushes = 4; return true;
+    case fast_property: pure = false; pushes = 8 * step.components; return true;
     default:
-      bytes = is_binary(step.kind) ? -8 : 0;
+      pops = is_binary(step.kind) ? 16 : 8;
       return is_binary(step.kind) || is_binary_on_number(step.kind) ||
              is_binary_on_left_number(step.kind);
   }
+}
+
+bool step_effect(const program_step& step, int32_t& bytes, bool& pure) {
+  int32_t pops, pushes;
+  if (!stack_use(step, pops, pushes, pure)) return false;
+  bytes = pushes - pops;
+  return true;
+}
+
+// The value bytes a pure program needs above its start, when it can fail in
+// no other way: it pops nothing below its start and leaves its scalar; -1
+// otherwise.
+int32_t pure_program_room(const program_step* steps, int32_t count) {
+  int32_t depth = 0, most = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t pops, pushes;
+    bool pure;
+    if (!stack_use(steps[i], pops, pushes, pure) || !pure || depth < pops) return -1;
+    depth += pushes - pops;
+    most = std::max(most, depth);
+  }
+  return depth >= 8 ? most : -1;
 }
 
 // Appends decoded instructions, folding and fusing them with the steps before.
@@ -484,18 +513,27 @@ void run(int32_t count, const program_step* steps, double result[3]) {
   s.floor.value = s.top.value;
   for (int k = 0; k < Order; ++k) s.floor.rate[k] = s.top.rate[k];
   ++evaluation_depth;
-  guarded(
-      [&] {
-        if (count < 0) stack_underflow();
-        walk<Order>(steps, steps + count);
-        dual value = pop_dual(s, Order);
-        result[0] = value.v;
-        if (Order >= 1) result[1] = value.d1;
-        if (Order == 2) result[2] = value.d2;
-      },
-      [&] {
-        for (int k = 0; k <= Order; ++k) result[k] = 0.0;
-      });
+  auto body = [&] {
+    if (count < 0) stack_underflow();
+    walk<Order>(steps, steps + count);
+    dual value = pop_dual(s, Order);
+    result[0] = value.v;
+    if (Order >= 1) result[1] = value.d1;
+    if (Order == 2) result[2] = value.d2;
+  };
+  // A pure program with the room it needs cannot fail: it runs without an
+  // error frame. (At orders 1 and 2 a step's number goes on the stacks for
+  // its routine: one scalar more.)
+  const int32_t room = count > 0 && steps[0].pure_room >= 0 ? steps[0].pure_room + 8 * (Order > 0) : -1;
+  bool cannot_fail = room >= 0 && s.end.value - s.top.value >= room;
+  for (int k = 0; k < Order; ++k) cannot_fail = cannot_fail && s.end.rate[k] - s.top.rate[k] >= room / 8;
+  if (cannot_fail) {
+    body();
+  } else {
+    guarded(body, [&] {
+      for (int k = 0; k <= Order; ++k) result[k] = 0.0;
+    });
+  }
   --evaluation_depth;
   s.top.value = saved_top.value;
   s.floor.value = saved_floor.value;
@@ -544,6 +582,8 @@ int32_t decode_program(int32_t bytes, const void* program, program_step* steps) 
     p += size;
     if (steps) built.append(step);
   }
+  if (steps && built.count() > 0)
+    steps[0].pure_room = static_cast<int16_t>(pure_program_room(steps, built.count()));
   return built.count();
 }
 

@@ -140,6 +140,9 @@ struct program_step {
   bool number_operand;
   uint8_t lookup;
   uint8_t property;
+  // The first step's: the value bytes the program needs above its start when
+  // it can fail in no other way, else -1.
+  int16_t pure_room;
   int32_t handle;
   double number;
   double factor;

@@ -78,6 +78,34 @@ TEST_F(formula_program_test, if_still_evaluates_operands_with_effects) {
   EXPECT_DOUBLE_EQ(after, 18467.0 / 32767.0);  // the second number of the sequence
 }
 
+// With a derivative stack nearly full (as deep inside nested evaluations) a
+// program either has its value or fails cleanly with zeros, at every order; a
+// stack the order does not use does not matter.
+TEST_F(formula_program_test, a_program_short_of_stack_fails_cleanly) {
+  world.t = 2.0;
+  compiled c = compile("if(t>1, 2*t+1, t*t-3) + 0.5*t");
+  formula_stacks& s = evaluation_stacks;
+  const stack_tops saved = s.top;
+  for (int k = 0; k < 2; ++k) {
+    for (int free = 0; free <= 3; ++free) {
+      for (int order = 0; order <= 2; ++order) {
+        s.top = s.base;
+        s.top.rate[k] = s.end.rate[k] - free;
+        std::array<double, 3> r{-1.0, -1.0, -1.0};
+        EXPECT_NO_THROW(run_program(static_cast<int32_t>(c.program.size()), c.program.data(),
+                                    &engine_callbacks(), 0, order, r.data()));
+        if (order <= k) {
+          EXPECT_EQ(r[0], 6.0) << k << ", " << free << " free, order " << order;
+        } else {
+          EXPECT_TRUE(r[0] == 6.0 || (r[0] == 0.0 && r[order] == 0.0)) << k << ", " << free;
+        }
+      }
+    }
+  }
+  s.top = saved;
+  EXPECT_EQ(run("if(t>1, 2*t+1, t*t-3) + 0.5*t", 2)[1], 2.5);
+}
+
 // A division by a number gives the quotient's bits at order 0, also where it
 // is done as a product by the reciprocal; its rates are those of the division.
 TEST_F(formula_program_test, division_by_a_number_keeps_the_quotient) {
