@@ -101,7 +101,8 @@ bool stack_use(const program_step& step, int32_t& pops, int32_t& pushes, bool& p
     // one the branch chose, so in program order it takes that back.
     case fast_branch:
     case fast_jump: pops = 8; pushes = 0; return true;
-    case fast_push_handle: pushes = 4; return true;
+    // Handles have no derivatives: what pops one as a scalar can fail.
+    case fast_push_handle: pure = false; pushes = 4; return true;
     case fast_object: pure = false; pushes = 4; return true;
     case fast_property: pure = false; pushes = 8 * step.components; return true;
     default:

@@ -212,5 +212,51 @@ TEST_F(formula_program_test, decoded_programs_give_what_each_routine_gives) {
   }
 }
 
+// Programs given from outside can be any sequence of valid instructions:
+// whatever they do on the stacks, a failure never leaves run_program.
+TEST_F(formula_program_test, arbitrary_instruction_sequences_never_throw) {
+  compiled c = compile(
+      "if(t>1, 2*t+1, -sqr(t)/2) + sin(body[1].p.x) - mag(point[1].v) + min(t, 3) * vector(1, 2).y");
+  std::vector<int32_t> routines;
+  for (std::size_t at = 0; at < c.program.size(); at += 8) {
+    int32_t opcode, operand;
+    std::memcpy(&opcode, &c.program[at], 4);
+    std::memcpy(&operand, &c.program[at + 4], 4);
+    if (opcode == op_call) routines.push_back(operand);
+    if (opcode == op_number) at += 4;
+  }
+  uint32_t seed = 7;
+  auto next = [&seed](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  auto append = [](std::vector<std::byte>& p, const void* bytes, std::size_t n) {
+    const auto* b = static_cast<const std::byte*>(bytes);
+    p.insert(p.end(), b, b + n);
+  };
+  for (int n = 0; n < 40000; ++n) {
+    std::vector<std::byte> program;
+    for (uint32_t i = 0, length = 1 + next(14); i < length; ++i) {
+      const uint32_t pick = next(10);
+      const int32_t opcode = pick < 4 ? op_number : pick < 5 ? op_handle : op_call;
+      append(program, &opcode, 4);
+      if (opcode == op_number) {
+        const double v = next(5) - 1.0;
+        append(program, &v, 8);
+      } else {
+        const int32_t v =
+            opcode == op_handle ? static_cast<int32_t>(next(4)) - 1 : routines[next(routines.size())];
+        append(program, &v, 4);
+      }
+    }
+    for (int order = 0; order <= 2; ++order) {
+      double r[3];
+      EXPECT_NO_THROW(run_program(static_cast<int32_t>(program.size()), program.data(),
+                                  &engine_callbacks(), 0, order, r))
+          << n << ", order " << order;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qleng::testing
