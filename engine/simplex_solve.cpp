@@ -139,7 +139,8 @@ struct tableau_run {
   // Bland's rule instead, which does not cycle: the eligible column of the
   // smallest variable number enters, and of the rows of least ratio the one
   // whose basic variable has the smallest number leaves. After twice as
-  // many pivots the phase ends with the basis at hand.
+  // many pivots the phase ends: phase 1 as infeasible, phase 2 with the
+  // feasible basis at hand.
   int32_t cycle_guard() const { return 10 * (m + n); }
   bool by_bland() const { return pivots >= cycle_guard(); }
   bool out_of_pivots() const { return pivots >= 2 * cycle_guard(); }
