@@ -7,13 +7,17 @@
 // stays valid inside the process that compiled it.
 //
 // A program is validated and decoded once into steps (decode_program); the
-// interpreter runs the steps without decoding or table look-ups. A caller that
-// evaluates a program repeatedly keeps its steps (see formula_value).
+// interpreter runs the steps without decoding or table look-ups. Decoding folds
+// operators on numbers, fuses object property reads into one step, and lets
+// "if" skip the operand it does not choose when that operand can neither fail
+// nor change anything. A caller that evaluates a program repeatedly keeps its
+// steps (see formula_value).
 //
 // Routines work on three stacks: values (doubles and 32-bit handles mixed),
 // first derivatives and second derivatives (numeric components only). Every
 // push and pop is checked against the stack's bounds; a fault raises, and the
-// evaluation then yields zeros.
+// evaluation then yields zeros. A program that can fail in no other way and has
+// the room it needs runs without an error frame.
 #pragma once
 
 #include <cstddef>
