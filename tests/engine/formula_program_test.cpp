@@ -225,6 +225,8 @@ TEST_F(formula_program_test, arbitrary_instruction_sequences_never_throw) {
     if (opcode == op_call) routines.push_back(operand);
     if (opcode == op_number) at += 4;
   }
+  // Without a world: routines given stray bytes as handles ask no world.
+  set_current_formula_world(nullptr);
   uint32_t seed = 7;
   auto next = [&seed](uint32_t n) {
     seed = seed * 1664525u + 1013904223u;
