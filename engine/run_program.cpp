@@ -82,6 +82,16 @@ bool is_binary_on_left_number(fast_kind kind) {
   return kind >= fast_add_left_number && kind <= fast_not_equal_left_number;
 }
 
+bool is_binary_on_time(fast_kind kind) {
+  return kind >= fast_add_number_on_time && kind <= fast_not_equal_left_number_on_time;
+}
+
+// Whether a step's number is the left operand of its operator.
+bool number_on_left(fast_kind kind) {
+  return is_binary_on_left_number(kind) ||
+         (kind >= fast_add_left_number_on_time && kind <= fast_not_equal_left_number_on_time);
+}
+
 // The value bytes a step pops and pushes, when the step's kind says; pure
 // tells whether it reads nothing but the time and cannot fail but for lack of
 // stack (its routines neither).
@@ -106,6 +116,7 @@ bool stack_use(const program_step& step, int32_t& pops, int32_t& pushes, bool& p
     case fast_object: pure = false; pushes = 4; return true;
     case fast_property: pure = false; pushes = 8 * step.components; return true;
     default:
+      if (is_binary_on_time(step.kind)) return true;
       pops = is_binary(step.kind) ? 16 : 8;
       return is_binary(step.kind) || is_binary_on_number(step.kind) ||
              is_binary_on_left_number(step.kind);
@@ -206,6 +217,20 @@ private:
     }
     *before = last;
     --count_;
+    take_time_operand();
+  }
+
+  // An operator with a number whose other operand is the time just read
+  // takes the read into its step.
+  void take_time_operand() {
+    program_step& op = steps_[count_ - 1];
+    program_step* before = back(1);
+    const bool on_number = is_binary_on_number(op.kind) && op.kind != fast_scale_number;
+    if (!before || before->kind != fast_time || !(on_number || is_binary_on_left_number(op.kind)))
+      return;
+    op.kind = static_cast<fast_kind>(op.kind + on_time);
+    *before = op;
+    --count_;
   }
 
   // Fuses an object lookup with the object number before it, a property read
@@ -266,6 +291,7 @@ private:
     op.number = number;
     op.number_operand = true;
     --count_;
+    take_time_operand();
   }
 
   // if(a, b, c) with pure operands b and c longer than a step each: a
@@ -348,7 +374,7 @@ void walk(const program_step* p, const program_step* end) {
     if (p->number_operand) {
       // The number goes on top, or under the scalar on top when it is the
       // left operand; its rates are 0.
-      const bool left = is_binary_on_left_number(p->kind);
+      const bool left = number_on_left(p->kind);
       const double right = left ? pop_double(s) : p->number;
       if (left) push_double(s, p->number);
       push_double(s, right);
@@ -360,6 +386,18 @@ void walk(const program_step* p, const program_step* end) {
     }
     p->routine(s, Order);
     top = s.top.value;
+  };
+  // Pushes the time with its rates (first 1, second 0; all 0 without a
+  // world); at order 0 what `at_order_0` makes of it.
+  auto push_time = [&](auto at_order_0) __attribute__((always_inline)) {
+    room(8);
+    s.top.value = top;
+    formula_world* w = current_formula_world();
+    const double t = w ? w->time() : 0.0;
+    store(top, Order ? t : at_order_0(t));
+    top += 8;
+    if (Order >= 1) push_rate(s, 0, w ? 1.0 : 0.0);
+    if (Order == 2) push_rate(s, 1, 0.0);
   };
   // Replaces the operands on top by the operator's result.
   auto combine = [&](fast_kind op) __attribute__((always_inline)) {
@@ -392,16 +430,88 @@ void walk(const program_step* p, const program_step* end) {
         std::memcpy(top, &p->handle, 4);
         top += 4;
         break;
-      case fast_time: {
-        room(8);
-        s.top.value = top;
-        formula_world* w = current_formula_world();
-        store(top, w ? w->time() : 0.0);
-        top += 8;
-        if (Order >= 1) push_rate(s, 0, w ? 1.0 : 0.0);
-        if (Order == 2) push_rate(s, 1, 0.0);
+      case fast_time: push_time([](double t) { return t; }); break;
+      case fast_add_number_on_time:
+        push_time([n = p->number](double t) { return binary(fast_add, t, n); });
+        if (Order) call();
         break;
-      }
+      case fast_subtract_number_on_time:
+        push_time([n = p->number](double t) { return binary(fast_subtract, t, n); });
+        if (Order) call();
+        break;
+      case fast_multiply_number_on_time:
+        push_time([n = p->number](double t) { return binary(fast_multiply, t, n); });
+        if (Order) call();
+        break;
+      case fast_divide_number_on_time:
+        push_time([n = p->number](double t) { return binary(fast_divide, t, n); });
+        if (Order) call();
+        break;
+      case fast_greater_number_on_time:
+        push_time([n = p->number](double t) { return binary(fast_greater, t, n); });
+        if (Order) call();
+        break;
+      case fast_less_number_on_time:
+        push_time([n = p->number](double t) { return binary(fast_less, t, n); });
+        if (Order) call();
+        break;
+      case fast_greater_equal_number_on_time:
+        push_time([n = p->number](double t) { return binary(fast_greater_equal, t, n); });
+        if (Order) call();
+        break;
+      case fast_less_equal_number_on_time:
+        push_time([n = p->number](double t) { return binary(fast_less_equal, t, n); });
+        if (Order) call();
+        break;
+      case fast_equal_number_on_time:
+        push_time([n = p->number](double t) { return binary(fast_equal, t, n); });
+        if (Order) call();
+        break;
+      case fast_not_equal_number_on_time:
+        push_time([n = p->number](double t) { return binary(fast_not_equal, t, n); });
+        if (Order) call();
+        break;
+      case fast_add_left_number_on_time:
+        push_time([n = p->number](double t) { return binary(fast_add, n, t); });
+        if (Order) call();
+        break;
+      case fast_subtract_left_number_on_time:
+        push_time([n = p->number](double t) { return binary(fast_subtract, n, t); });
+        if (Order) call();
+        break;
+      case fast_multiply_left_number_on_time:
+        push_time([n = p->number](double t) { return binary(fast_multiply, n, t); });
+        if (Order) call();
+        break;
+      case fast_divide_left_number_on_time:
+        push_time([n = p->number](double t) { return binary(fast_divide, n, t); });
+        if (Order) call();
+        break;
+      case fast_greater_left_number_on_time:
+        push_time([n = p->number](double t) { return binary(fast_greater, n, t); });
+        if (Order) call();
+        break;
+      case fast_less_left_number_on_time:
+        push_time([n = p->number](double t) { return binary(fast_less, n, t); });
+        if (Order) call();
+        break;
+      case fast_greater_equal_left_number_on_time:
+        push_time([n = p->number](double t) { return binary(fast_greater_equal, n, t); });
+        if (Order) call();
+        break;
+      case fast_less_equal_left_number_on_time:
+        push_time([n = p->number](double t) { return binary(fast_less_equal, n, t); });
+        if (Order) call();
+        break;
+      case fast_equal_left_number_on_time:
+        push_time([n = p->number](double t) { return binary(fast_equal, n, t); });
+        if (Order) call();
+        break;
+      case fast_not_equal_left_number_on_time:
+        push_time([n = p->number](double t) { return binary(fast_not_equal, n, t); });
+        if (Order) call();
+        break;
+
       case fast_object: {
         room(4);
         s.top.value = top;
