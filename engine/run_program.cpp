@@ -86,10 +86,16 @@ bool is_binary_on_time(fast_kind kind) {
   return kind >= fast_add_number_on_time && kind <= fast_not_equal_left_number_on_time;
 }
 
+bool is_binary_on_property(fast_kind kind) {
+  return kind >= fast_add_number_on_property && kind <= fast_not_equal_left_number_on_property;
+}
+
 // Whether a step's number is the left operand of its operator.
 bool number_on_left(fast_kind kind) {
   return is_binary_on_left_number(kind) ||
-         (kind >= fast_add_left_number_on_time && kind <= fast_not_equal_left_number_on_time);
+         (kind >= fast_add_left_number_on_time && kind <= fast_not_equal_left_number_on_time) ||
+         (kind >= fast_add_left_number_on_property &&
+          kind <= fast_not_equal_left_number_on_property);
 }
 
 // The value bytes a step pops and pushes, when the step's kind says; pure
@@ -117,6 +123,10 @@ bool stack_use(const program_step& step, int32_t& pops, int32_t& pushes, bool& p
     case fast_property: pure = false; pushes = 8 * step.components; return true;
     default:
       if (is_binary_on_time(step.kind)) return true;
+      if (is_binary_on_property(step.kind)) {
+        pure = false;
+        return true;
+      }
       pops = is_binary(step.kind) ? 16 : 8;
       return is_binary(step.kind) || is_binary_on_number(step.kind) ||
              is_binary_on_left_number(step.kind);
@@ -220,15 +230,25 @@ private:
     take_time_operand();
   }
 
-  // An operator with a number whose other operand is the time just read
-  // takes the read into its step.
+  // An operator with a number whose other operand is the time or a scalar
+  // property just read takes the read into its step.
   void take_time_operand() {
     program_step& op = steps_[count_ - 1];
     program_step* before = back(1);
     const bool on_number = is_binary_on_number(op.kind) && op.kind != fast_scale_number;
-    if (!before || before->kind != fast_time || !(on_number || is_binary_on_left_number(op.kind)))
+    if (!before || !(on_number || is_binary_on_left_number(op.kind))) return;
+    if (before->kind == fast_time) {
+      op.kind = static_cast<fast_kind>(op.kind + on_time);
+    } else if (before->kind == fast_property && before->components == 1) {
+      before->kind = static_cast<fast_kind>(op.kind + on_property);
+      before->number = op.number;
+      before->number_operand = true;
+      before->routine = op.routine;
+      --count_;
       return;
-    op.kind = static_cast<fast_kind>(op.kind + on_time);
+    } else {
+      return;
+    }
     *before = op;
     --count_;
   }
@@ -399,6 +419,17 @@ void walk(const program_step* p, const program_step* end) {
     if (Order >= 1) push_rate(s, 0, w ? 1.0 : 0.0);
     if (Order == 2) push_rate(s, 1, 0.0);
   };
+  // Pushes a scalar property with its rates (0); at order 0 what
+  // `at_order_0` makes of it.
+  auto push_property = [&](auto at_order_0) __attribute__((always_inline)) {
+    room(8);
+    s.top.value = top;
+    double out[3];
+    read_property(p->property, find_object(p->lookup, p->handle), out);
+    store(top, Order ? out[p->keep] : at_order_0(out[p->keep]));
+    top += 8;
+    if (Order >= 1) settle_rates(s, Order, 0, 1);
+  };
   // Replaces the operands on top by the operator's result.
   auto combine = [&](fast_kind op) __attribute__((always_inline)) {
     need(16);
@@ -531,6 +562,87 @@ void walk(const program_step* p, const program_step* end) {
         if (Order >= 1) settle_rates(s, Order, 0, p->components);
         break;
       }
+      case fast_add_number_on_property:
+        push_property([n = p->number](double v) { return binary(fast_add, v, n); });
+        if (Order) call();
+        break;
+      case fast_subtract_number_on_property:
+        push_property([n = p->number](double v) { return binary(fast_subtract, v, n); });
+        if (Order) call();
+        break;
+      case fast_multiply_number_on_property:
+        push_property([n = p->number](double v) { return binary(fast_multiply, v, n); });
+        if (Order) call();
+        break;
+      case fast_divide_number_on_property:
+        push_property([n = p->number](double v) { return binary(fast_divide, v, n); });
+        if (Order) call();
+        break;
+      case fast_greater_number_on_property:
+        push_property([n = p->number](double v) { return binary(fast_greater, v, n); });
+        if (Order) call();
+        break;
+      case fast_less_number_on_property:
+        push_property([n = p->number](double v) { return binary(fast_less, v, n); });
+        if (Order) call();
+        break;
+      case fast_greater_equal_number_on_property:
+        push_property([n = p->number](double v) { return binary(fast_greater_equal, v, n); });
+        if (Order) call();
+        break;
+      case fast_less_equal_number_on_property:
+        push_property([n = p->number](double v) { return binary(fast_less_equal, v, n); });
+        if (Order) call();
+        break;
+      case fast_equal_number_on_property:
+        push_property([n = p->number](double v) { return binary(fast_equal, v, n); });
+        if (Order) call();
+        break;
+      case fast_not_equal_number_on_property:
+        push_property([n = p->number](double v) { return binary(fast_not_equal, v, n); });
+        if (Order) call();
+        break;
+      case fast_add_left_number_on_property:
+        push_property([n = p->number](double v) { return binary(fast_add, n, v); });
+        if (Order) call();
+        break;
+      case fast_subtract_left_number_on_property:
+        push_property([n = p->number](double v) { return binary(fast_subtract, n, v); });
+        if (Order) call();
+        break;
+      case fast_multiply_left_number_on_property:
+        push_property([n = p->number](double v) { return binary(fast_multiply, n, v); });
+        if (Order) call();
+        break;
+      case fast_divide_left_number_on_property:
+        push_property([n = p->number](double v) { return binary(fast_divide, n, v); });
+        if (Order) call();
+        break;
+      case fast_greater_left_number_on_property:
+        push_property([n = p->number](double v) { return binary(fast_greater, n, v); });
+        if (Order) call();
+        break;
+      case fast_less_left_number_on_property:
+        push_property([n = p->number](double v) { return binary(fast_less, n, v); });
+        if (Order) call();
+        break;
+      case fast_greater_equal_left_number_on_property:
+        push_property([n = p->number](double v) { return binary(fast_greater_equal, n, v); });
+        if (Order) call();
+        break;
+      case fast_less_equal_left_number_on_property:
+        push_property([n = p->number](double v) { return binary(fast_less_equal, n, v); });
+        if (Order) call();
+        break;
+      case fast_equal_left_number_on_property:
+        push_property([n = p->number](double v) { return binary(fast_equal, n, v); });
+        if (Order) call();
+        break;
+      case fast_not_equal_left_number_on_property:
+        push_property([n = p->number](double v) { return binary(fast_not_equal, n, v); });
+        if (Order) call();
+        break;
+
       case fast_negate: Order ? call() : replace_top([](double a) { return -a; }); break;
       case fast_square: Order ? call() : replace_top([](double a) { return a * a; }); break;
       case fast_function: Order ? call() : replace_top(p->function); break;

@@ -129,6 +129,28 @@ enum fast_kind : uint8_t {
   fast_less_equal_left_number_on_time,
   fast_equal_left_number_on_time,
   fast_not_equal_left_number_on_time,
+  // And applied to a scalar property (as fast_property): their kind plus
+  // on_property.
+  fast_add_number_on_property,
+  fast_subtract_number_on_property,
+  fast_multiply_number_on_property,
+  fast_divide_number_on_property,
+  fast_greater_number_on_property,
+  fast_less_number_on_property,
+  fast_greater_equal_number_on_property,
+  fast_less_equal_number_on_property,
+  fast_equal_number_on_property,
+  fast_not_equal_number_on_property,
+  fast_add_left_number_on_property,
+  fast_subtract_left_number_on_property,
+  fast_multiply_left_number_on_property,
+  fast_divide_left_number_on_property,
+  fast_greater_left_number_on_property,
+  fast_less_left_number_on_property,
+  fast_greater_equal_left_number_on_property,
+  fast_less_equal_left_number_on_property,
+  fast_equal_left_number_on_property,
+  fast_not_equal_left_number_on_property,
   // Control: skips `handle` steps when the condition popped is 0 (its
   // derivatives too), or always.
   fast_branch,
@@ -141,6 +163,7 @@ enum fast_kind : uint8_t {
 inline constexpr int number_operator = fast_add_number - fast_add;
 inline constexpr int left_number_operator = fast_add_left_number - fast_add;
 inline constexpr int on_time = fast_add_number_on_time - fast_add_number;
+inline constexpr int on_property = fast_add_number_on_property - fast_add_number;
 
 struct fast_routine {
   fast_kind kind = fast_none;

@@ -189,10 +189,23 @@ std::string random_text(uint32_t& seed, int depth) {
   }
 }
 
-TEST_F(formula_program_test, decoded_programs_give_what_each_routine_gives) {
+// Every operator between a number and each kind of operand, either side,
+// then random texts.
+std::vector<std::string> texts_to_compare() {
+  std::vector<std::string> texts;
+  for (const char* op : {"+", "-", "*", "/", ">", "<", ">=", "<=", "=", "<>"}) {
+    for (const char* operand : {"t", "body[2].p.x", "body[1].mass", "sin(t)", "(t+2)"}) {
+      texts.push_back(std::string("3") + op + operand);
+      texts.push_back(std::string(operand) + op + "3");
+    }
+  }
   uint32_t seed = 12345;
-  for (int n = 0; n < 400; ++n) {
-    const std::string text = random_text(seed, 5);
+  for (int n = 0; n < 400; ++n) texts.push_back(random_text(seed, 5));
+  return texts;
+}
+
+TEST_F(formula_program_test, decoded_programs_give_what_each_routine_gives) {
+  for (const std::string& text : texts_to_compare()) {
     compiled c = compile(text);
     ASSERT_EQ(c.rc, 0) << text;
     if (c.program.empty()) continue;
