@@ -16,6 +16,12 @@ namespace {
 constexpr int32_t integrator_euler = 0;
 constexpr int32_t stamp_wrap = 210000000;
 constexpr double landing_margin = 1.01;
+// An explicit step that turns a body through much more than this angle loses
+// the constraints' stability (a whipping chain end blows up): fixed steps are
+// cut into equal parts that keep every free body's turn per step within it,
+// at most max_step_parts of them.
+constexpr double max_turn_per_step = 0.15;
+constexpr double max_step_parts = 64.0;
 
 model_object* make_stepper() { return alloc_object<stepper>(); }
 const object_maker_registration stepper_maker{stepper::code, &make_stepper};
@@ -177,10 +183,23 @@ void stepper::estimate_error(int32_t a, int32_t b, double largest, double compan
 
 // Steps.
 
+double stepper::fixed_step_size() const {
+  const double h = settings().integration_step;
+  double fastest = 0.0;
+  for (int32_t i = 0; i < host_->body_count(); ++i) {
+    if (host_->motion_mode(i) != 0) continue;
+    fastest = std::fmax(fastest, std::fabs(state_of(current, host_->body_index(i))[5]));
+  }
+  const double parts = std::ceil(fastest * h / max_turn_per_step);
+  return parts > 1.0 ? h / std::fmin(parts, max_step_parts) : h;
+}
+
 bool stepper::choose_step(double target) {
   const world_settings& s = settings();
   const double remaining = target - time;
-  if (!(next_step > 0.0 && next_step <= s.integration_step && s.variable_step)) {
+  if (!s.variable_step) {
+    next_step = fixed_step_size();
+  } else if (!(next_step > 0.0 && next_step <= s.integration_step)) {
     next_step = s.integration_step;
   }
   step = next_step;

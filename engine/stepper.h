@@ -80,6 +80,8 @@ class stepper : public model_object {
   void step_to(double previous_frame_time, double frame_time, bool assemble);
 
   bool choose_step(double target);
+  // The fixed integration step, cut into parts while bodies turn fast.
+  double fixed_step_size() const;
   void take_step(int32_t& slot);
   bool accept_step();
   void check_limits(int32_t slot, bool first);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -377,6 +378,79 @@ TEST(Physics, RopeIsSlackUntilTautThenHolds) {
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A chain of unit rods (mass 1, moment 1/12 + 0.001 about the centre) pinned
+// end to end, the first to the ground at the origin, lying along x and turning
+// rigidly about the origin at rate w, under gravity; Kutta-Merson at a fixed
+// step of 0.01 s.
+std::string spinning_chain(int links, double w) {
+  std::ostringstream out;
+  out.precision(17);
+  out << "0\n0 41  2 24  0 0.01 3 0 0.05 0.01 0 0 0 0.05 1 1 0.05 7 0  0 0 0 0 0 0 0 0\n-1\n";
+  int point = 1000, constraint = 5000;
+  auto add_point = [&](int body, double x) {
+    out << ++point << " 1500  2 6  " << body << " " << x << " 0 0  0 0\n-1\n";
+    return point;
+  };
+  for (int i = 1; i <= links; ++i) {
+    const double x = i - 0.5;
+    out << i << " 1202  2 4  0.1 0  0 0\n  1200  2 24  " << x << " 0 0  0 " << w * x << " " << w
+        << "  1 " << 1.0 / 12 + 0.001 << "  0 0  0 0 0 0  0 0 0  0  0 0 0\n-1\n";
+    const int centre = add_point(i, 0);
+    out << ++constraint << " 1310  2 0  0 0 0 1 0 0 0 0  0 0 0 0  1 " << centre
+        << "  1  0 0 1 -9.81  0 0 0 0 0 0 0\n-1\n";
+    const int behind = add_point(i - 1, i == 1 ? 0.0 : 0.5), ahead = add_point(i, -0.5);
+    out << ++constraint << " 1310  2 0  0 0 0 1 0 0 0 0  0 0 0 0  2 " << behind << " " << ahead
+        << "  2  1 0 0 0  0 0 0 0 0 0 0  1 0 1 0  0 0 0 0 0 0 0\n-1\n";
+  }
+  return out.str();
+}
+
+// Energy of every frame of a chain run, and the widest gap at a pin.
+struct chain_run {
+  std::vector<double> energies;
+  double widest_gap = 0.0;
+};
+
+chain_run run_chain(int links, double w, int32_t frames) {
+  EXPECT_EQ(init_engine(), 0);
+  void* world = new_world();
+  std::string text = spinning_chain(links, w);
+  EXPECT_EQ(read_world(world, text.data(), static_cast<int32_t>(text.size())), 0);
+  history h(frames, 16 * links + 64);
+  chain_run out;
+  for (int32_t n = 0; n < frames; ++n) {
+    int32_t status[13];
+    EXPECT_EQ(run_world(world, nullptr, h.bytes.data(), h.size(), nullptr, nullptr, status), 0);
+    double energy = 0.0, behind_x = 0.0, behind_y = 0.0;
+    for (int i = 0; i < links; ++i) {
+      double s[6];
+      for (int k = 0; k < 6; ++k) s[k] = h.value(n, 8 * i + k);
+      energy += 0.5 * (s[3] * s[3] + s[4] * s[4] + (1.0 / 12 + 0.001) * s[5] * s[5]) + 9.81 * s[1];
+      const double c = 0.5 * std::cos(s[2]), sn = 0.5 * std::sin(s[2]);
+      out.widest_gap = std::fmax(out.widest_gap, std::hypot(s[0] - c - behind_x, s[1] - sn - behind_y));
+      behind_x = s[0] + c;
+      behind_y = s[1] + sn;
+    }
+    out.energies.push_back(energy);
+  }
+  free_engine();
+  return out;
+}
+
+// A frictionless pinned chain keeps its energy. Turning 0.9 rad in one fixed
+// step used to blow the constraints up within a few frames.
+TEST(Physics, FastSpinningChainKeepsItsEnergyAtAFixedStep) {
+  const chain_run r = run_chain(3, 90.0, 100);
+  const double start = r.energies.front();
+  ASSERT_GT(start, 3e4);  // 0.5 w^2 times the moment about the origin
+  for (double e : r.energies) EXPECT_LT(std::fabs(e - start), 1e-3 * start);
+  EXPECT_LT(r.widest_gap, 1e-3);
 }
 
 }  // namespace
