@@ -13,11 +13,11 @@
 
 #include <muParser.h>
 
-#include "compile_formula.h"
-#include "formula_system.h"
-#include "formula_world.h"
+#include "formula/compile_formula.h"
+#include "formula/formula_system.h"
+#include "formula/formula_world.h"
+#include "formula/run_program.h"
 #include "qleng.h"
-#include "run_program.h"
 
 namespace {
 

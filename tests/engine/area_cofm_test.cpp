@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine_codes.h"
+#include "base/engine_codes.h"
 #include "qleng.h"
 
 namespace {

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "bit_matrix.h"
-#include "engine_codes.h"
-#include "engine_error.h"
+#include "base/engine_codes.h"
+#include "base/engine_error.h"
+#include "math/bit_matrix.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "body_base.h"
+#include "objects/body_base.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "engine_codes.h"
+#include "base/engine_codes.h"
 #include "engine_world_fixture.h"
-#include "formula_levels.h"
-#include "shape_holder.h"
+#include "formula/formula_levels.h"
+#include "objects/shape_holder.h"
 
 namespace qleng {
 namespace {

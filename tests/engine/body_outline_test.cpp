@@ -1,4 +1,4 @@
-#include "body_outline.h"
+#include "objects/body_outline.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-#include "engine_error.h"
+#include "base/engine_error.h"
 
 using namespace qleng;
 

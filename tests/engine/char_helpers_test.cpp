@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "char_helpers.h"
-#include "vec2_ops.h"
+#include "base/char_helpers.h"
+#include "math/vec2_ops.h"
 
 namespace {
 

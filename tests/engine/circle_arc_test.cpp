@@ -1,4 +1,4 @@
-#include "circle_arc.h"
+#include "objects/circle_arc.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "circumcentre.h"
+#include "math/circumcentre.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "body_base.h"
-#include "constraint.h"
-#include "engine_codes.h"
-#include "engine_registry.h"
+#include "base/engine_codes.h"
 #include "engine_world_fixture.h"
+#include "objects/body_base.h"
+#include "objects/constraint.h"
+#include "objects/engine_registry.h"
 
 namespace qleng {
 namespace {

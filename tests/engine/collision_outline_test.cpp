@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "body_base.h"
-#include "body_outline.h"
-#include "constraint.h"
-#include "curve_segment.h"
-#include "engine_memory.h"
-#include "engine_registry.h"
+#include "base/engine_memory.h"
+#include "dynamics/history_buffer.h"
 #include "engine_world_fixture.h"
-#include "history_buffer.h"
+#include "objects/body_base.h"
+#include "objects/body_outline.h"
+#include "objects/constraint.h"
+#include "objects/curve_segment.h"
+#include "objects/engine_registry.h"
 
 namespace qleng {
 namespace {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "body_base.h"
+#include "dynamics/history_buffer.h"
 #include "engine_world_fixture.h"
-#include "history_buffer.h"
-#include "var_list.h"
+#include "objects/body_base.h"
+#include "objects/var_list.h"
 
 namespace qleng {
 namespace {

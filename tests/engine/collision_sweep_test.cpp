@@ -3,12 +3,12 @@
 #include <random>
 #include <vector>
 
-#include "collision_state.h"
-#include "engine_codes.h"
-#include "engine_error.h"
-#include "engine_memory.h"
-#include "engine_startup.h"
-#include "world_slots.h"
+#include "api/world_slots.h"
+#include "base/engine_codes.h"
+#include "base/engine_error.h"
+#include "base/engine_memory.h"
+#include "base/engine_startup.h"
+#include "collision/collision_state.h"
 
 using namespace qleng;
 

@@ -1,8 +1,8 @@
 #include <cmath>
 #include <string>
 
+#include "formula/unit_rules.h"
 #include "formula_fixture.h"
-#include "unit_rules.h"
 
 namespace qleng::testing {
 namespace {

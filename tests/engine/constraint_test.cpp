@@ -1,4 +1,4 @@
-#include "constraint.h"
+#include "objects/constraint.h"
 
 #include <gtest/gtest.h>
 
@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "body_base.h"
-#include "drive.h"
-#include "engine_codes.h"
-#include "engine_registry.h"
-#include "engine_world_fixture.h"
-#include "formula_levels.h"
+#include "base/engine_codes.h"
 #include "constraint_records.h"
-#include "point.h"
+#include "engine_world_fixture.h"
+#include "formula/formula_levels.h"
+#include "objects/body_base.h"
+#include "objects/drive.h"
+#include "objects/engine_registry.h"
+#include "objects/point.h"
 
 namespace qleng {
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "body_base.h"
-#include "constraint.h"
-#include "contact_manager.h"
+#include "api/world_slots.h"
+#include "collision/contact_manager.h"
+#include "objects/body_base.h"
+#include "objects/constraint.h"
 #include "qleng.h"
-#include "world_slots.h"
 
 namespace {
 

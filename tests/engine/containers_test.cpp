@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "engine_error.h"
-#include "handle_list.h"
-#include "object_list.h"
+#include "base/engine_error.h"
+#include "base/handle_list.h"
+#include "base/object_list.h"
 
 using namespace qleng;
 

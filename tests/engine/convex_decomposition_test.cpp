@@ -2,11 +2,11 @@
 
 #include <vector>
 
-#include "convex_decomposition.h"
-#include "engine_codes.h"
-#include "engine_error.h"
-#include "engine_memory.h"
-#include "engine_progress.h"
+#include "base/engine_codes.h"
+#include "base/engine_error.h"
+#include "base/engine_memory.h"
+#include "base/engine_progress.h"
+#include "math/convex_decomposition.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "curve_segment.h"
+#include "objects/curve_segment.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "circle_arc.h"
+#include "objects/circle_arc.h"
 
 using namespace qleng;
 

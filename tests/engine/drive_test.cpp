@@ -1,15 +1,15 @@
-#include "drive.h"
+#include "objects/drive.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "body_base.h"
-#include "constraint.h"
 #include "constraint_records.h"
-#include "engine_registry.h"
 #include "engine_world_fixture.h"
-#include "formula_levels.h"
+#include "formula/formula_levels.h"
+#include "objects/body_base.h"
+#include "objects/constraint.h"
+#include "objects/engine_registry.h"
 
 namespace qleng {
 namespace {

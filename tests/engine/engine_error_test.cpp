@@ -1,8 +1,8 @@
-#include "engine_error.h"
+#include "base/engine_error.h"
 
 #include <gtest/gtest.h>
 
-#include "engine_memory.h"
+#include "base/engine_memory.h"
 
 using namespace qleng;
 

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine_error.h"
-#include "engine_memory.h"
+#include "api/world_slots.h"
+#include "base/engine_error.h"
+#include "base/engine_memory.h"
 #include "qleng.h"
-#include "world_slots.h"
 
 using namespace qleng;
 

@@ -1,13 +1,13 @@
-#include "engine_registry.h"
+#include "objects/engine_registry.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "engine_error.h"
-#include "engine_startup.h"
-#include "model_object.h"
-#include "world_slots.h"
+#include "api/world_slots.h"
+#include "base/engine_error.h"
+#include "base/engine_startup.h"
+#include "objects/model_object.h"
 
 using namespace qleng;
 

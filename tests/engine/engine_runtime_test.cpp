@@ -4,11 +4,11 @@
 #include <cstring>
 #include <numbers>
 
-#include "engine_error.h"
-#include "engine_object.h"
-#include "engine_progress.h"
-#include "engine_vector.h"
-#include "scratch_block.h"
+#include "base/engine_error.h"
+#include "base/engine_object.h"
+#include "base/engine_progress.h"
+#include "base/scratch_block.h"
+#include "math/engine_vector.h"
 
 using namespace qleng;
 

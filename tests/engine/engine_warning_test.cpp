@@ -1,4 +1,4 @@
-#include "engine_warning.h"
+#include "base/engine_warning.h"
 
 #include <gtest/gtest.h>
 

@@ -9,14 +9,14 @@
 #include <iterator>
 #include <string>
 
-#include "engine_error.h"
-#include "engine_warning.h"
-#include "formula_system.h"
-#include "model_object.h"
+#include "api/world_slots.h"
+#include "base/engine_error.h"
+#include "base/engine_warning.h"
+#include "dynamics/world.h"
+#include "formula/formula_system.h"
+#include "objects/model_object.h"
+#include "objects/world_model.h"
 #include "qleng.h"
-#include "world.h"
-#include "world_model.h"
-#include "world_slots.h"
 
 namespace qleng {
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <vector>
 
-#include "engine_codes.h"
-#include "engine_warning.h"
-#include "force_solver.h"
-#include "run_statistics.h"
+#include "base/engine_codes.h"
+#include "base/engine_warning.h"
+#include "dynamics/force_solver.h"
+#include "dynamics/run_statistics.h"
 
 namespace {
 

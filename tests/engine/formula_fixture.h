@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "compile_formula.h"
-#include "formula_system.h"
-#include "formula_value.h"
-#include "formula_world.h"
+#include "formula/compile_formula.h"
+#include "formula/formula_system.h"
+#include "formula/formula_value.h"
+#include "formula/formula_world.h"
+#include "formula/run_program.h"
 #include "qleng.h"
-#include "run_program.h"
 
 namespace qleng::testing {
 

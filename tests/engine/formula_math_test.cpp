@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "formula_math.h"
+#include "formula/formula_math.h"
 
 namespace qleng {
 namespace {

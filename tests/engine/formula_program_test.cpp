@@ -7,10 +7,10 @@
 #include <thread>
 #include <vector>
 
-#include "engine_error.h"
+#include "base/engine_error.h"
 
+#include "formula/formula_math.h"
 #include "formula_fixture.h"
-#include "formula_math.h"
 
 namespace qleng::testing {
 namespace {

@@ -1,7 +1,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine_error.h"
+#include "base/engine_error.h"
 #include "formula_fixture.h"
 
 namespace qleng::testing {

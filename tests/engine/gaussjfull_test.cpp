@@ -4,11 +4,11 @@
 #include <random>
 #include <vector>
 
-#include "engine_codes.h"
-#include "engine_error.h"
-#include "engine_progress.h"
+#include "base/engine_codes.h"
+#include "base/engine_error.h"
+#include "base/engine_progress.h"
+#include "math/row_pointer_matrix.h"
 #include "qleng.h"
-#include "row_pointer_matrix.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <random>
 #include <vector>
 
-#include "engine_codes.h"
-#include "lu_decompose.h"
-#include "residual_check.h"
-#include "row_pointer_matrix.h"
+#include "base/engine_codes.h"
+#include "math/lu_decompose.h"
+#include "math/residual_check.h"
+#include "math/row_pointer_matrix.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "mat2.h"
+#include "math/mat2.h"
 
 namespace {
 

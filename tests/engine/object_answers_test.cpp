@@ -1,17 +1,17 @@
 // Formulas of a world read its bodies, points and constraints.
-#include "object_answers.h"
+#include "objects/object_answers.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "body_base.h"
-#include "constraint.h"
 #include "constraint_records.h"
-#include "drive.h"
 #include "engine_world_fixture.h"
-#include "formula_levels.h"
+#include "formula/formula_levels.h"
+#include "objects/body_base.h"
+#include "objects/constraint.h"
+#include "objects/drive.h"
 
 namespace qleng {
 namespace {

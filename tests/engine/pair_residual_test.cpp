@@ -1,6 +1,6 @@
 // The residual rates of every pair mode against central differences of the
 // level below, for points on two bodies moving with constant accelerations.
-#include "pair_residual.h"
+#include "objects/pair_residual.h"
 
 #include <gtest/gtest.h>
 

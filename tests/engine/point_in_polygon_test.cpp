@@ -4,7 +4,7 @@
 #include <random>
 #include <vector>
 
-#include "point_in_polygon.h"
+#include "math/point_in_polygon.h"
 
 namespace {
 

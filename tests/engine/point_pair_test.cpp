@@ -1,16 +1,16 @@
-#include "point_pair.h"
+#include "objects/point_pair.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "body_base.h"
-#include "constraint.h"
+#include "base/engine_codes.h"
 #include "constraint_records.h"
-#include "engine_codes.h"
-#include "engine_registry.h"
 #include "engine_world_fixture.h"
-#include "point.h"
+#include "objects/body_base.h"
+#include "objects/constraint.h"
+#include "objects/engine_registry.h"
+#include "objects/point.h"
 
 namespace qleng {
 namespace {

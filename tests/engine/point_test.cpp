@@ -1,12 +1,12 @@
-#include "point.h"
+#include "objects/point.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "body_base.h"
-#include "engine_codes.h"
+#include "base/engine_codes.h"
 #include "engine_world_fixture.h"
+#include "objects/body_base.h"
 
 namespace qleng {
 namespace {

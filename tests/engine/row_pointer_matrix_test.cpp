@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "engine_codes.h"
-#include "engine_error.h"
-#include "engine_memory.h"
-#include "row_pointer_matrix.h"
+#include "base/engine_codes.h"
+#include "base/engine_error.h"
+#include "base/engine_memory.h"
+#include "math/row_pointer_matrix.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "box_tests.h"
-#include "constant_vectors.h"
-#include "segment_intersection.h"
+#include "math/box_tests.h"
+#include "math/constant_vectors.h"
+#include "math/segment_intersection.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine_error.h"
-#include "engine_progress.h"
-#include "row_pointer_matrix.h"
-#include "simplex_solve.h"
+#include "base/engine_error.h"
+#include "base/engine_progress.h"
+#include "math/row_pointer_matrix.h"
+#include "math/simplex_solve.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "spline.h"
+#include "objects/spline.h"
 
 #include <gtest/gtest.h>
 

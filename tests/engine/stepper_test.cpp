@@ -3,12 +3,12 @@
 #include <cmath>
 #include <vector>
 
-#include "engine_codes.h"
-#include "engine_error.h"
-#include "engine_warning.h"
-#include "state_storage.h"
-#include "stepper.h"
-#include "world_settings.h"
+#include "base/engine_codes.h"
+#include "base/engine_error.h"
+#include "base/engine_warning.h"
+#include "dynamics/state_storage.h"
+#include "dynamics/stepper.h"
+#include "objects/world_settings.h"
 
 namespace {
 

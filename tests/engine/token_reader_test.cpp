@@ -1,4 +1,4 @@
-#include "token_reader.h"
+#include "objects/token_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine_codes.h"
-#include "world_settings.h"
+#include "base/engine_codes.h"
+#include "objects/world_settings.h"
 
 using namespace qleng;
 

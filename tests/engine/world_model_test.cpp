@@ -1,4 +1,4 @@
-#include "world_model.h"
+#include "objects/world_model.h"
 
 #include <gtest/gtest.h>
 
@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "data_table.h"
-#include "engine_codes.h"
-#include "engine_error.h"
-#include "engine_registry.h"
-#include "force_group.h"
-#include "formula_system.h"
-#include "history_buffer.h"
+#include "api/world_slots.h"
+#include "base/engine_codes.h"
+#include "base/engine_error.h"
+#include "dynamics/history_buffer.h"
+#include "formula/formula_system.h"
+#include "objects/data_table.h"
+#include "objects/engine_registry.h"
+#include "objects/force_group.h"
+#include "objects/var_list.h"
 #include "qleng.h"
-#include "var_list.h"
-#include "world_slots.h"
 
 using namespace qleng;
 

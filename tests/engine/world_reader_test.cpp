@@ -1,4 +1,4 @@
-#include "world_reader.h"
+#include "objects/world_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +7,13 @@
 #include <iterator>
 #include <string>
 
-#include "data_table.h"
-#include "engine_codes.h"
-#include "force_group.h"
+#include "api/world_slots.h"
+#include "base/engine_codes.h"
+#include "objects/data_table.h"
+#include "objects/force_group.h"
+#include "objects/var_list.h"
+#include "objects/world_model.h"
 #include "qleng.h"
-#include "var_list.h"
-#include "world_model.h"
-#include "world_slots.h"
 
 using namespace qleng;
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine_codes.h"
-#include "history_buffer.h"
+#include "base/engine_codes.h"
+#include "dynamics/history_buffer.h"
 #include "qleng.h"
 
 namespace {

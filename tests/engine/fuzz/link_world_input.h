@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "body_base.h"
-#include "constraint.h"
-#include "engine_error.h"
-#include "formula_system.h"
+#include "api/world_slots.h"
+#include "base/engine_error.h"
+#include "dynamics/world.h"
+#include "formula/formula_system.h"
+#include "objects/body_base.h"
+#include "objects/constraint.h"
+#include "objects/world_model.h"
 #include "qleng.h"
-#include "world.h"
-#include "world_model.h"
-#include "world_slots.h"
 
 namespace link_world_fuzz {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "convex_decomposition.h"
+#include "math/convex_decomposition.h"
 #include "qleng.h"
 
 namespace {

@@ -1,0 +1,506 @@
+#include "collision/collision_state.h"
+
+#include "base/engine_codes.h"
+#include "base/engine_error.h"
+#include "base/engine_warning.h"
+#include "collision/outline_crossing.h"
+#include "collision/pair_search.h"
+#include "math/box_tests.h"
+#include "math/segment_intersection.h"
+#include "math/vec2_ops.h"
+#include "objects/body_base.h"
+#include "objects/body_outline.h"
+#include "objects/circle_arc.h"
+#include "objects/constraint.h"
+#include "objects/force_group.h"
+#include "objects/shape_holder.h"
+#include "objects/world_model.h"
+
+namespace qleng {
+
+namespace {
+
+int32_t list_of(int32_t axis, int32_t upper) { return axis * 2 + upper; }
+
+const sweep_reader body_reader{
+    [](model_object* b) { return static_cast<body_base*>(b)->collides != 0; },
+    [](model_object* b, int32_t axis, int32_t upper) {
+      auto* body = static_cast<body_base*>(b);
+      return upper ? body->square_box_max(axis) : body->square_box_min(axis);
+    }};
+
+box box_of(const double* b) { return {b[box_max_x], b[box_min_x], b[box_max_y], b[box_min_y]}; }
+
+bool shape_boxes_overlap(shape_holder* s1, shape_holder* s2) {
+  return box_pair_overlap(box_of(s1->bounding_box()), box_of(s2->bounding_box())) != 0;
+}
+
+bool joint_kind(int32_t kind) { return kind >= 20 && kind <= 24; }
+
+double distance(const vec2& a, const vec2& b) {
+  vec2 d;
+  vec2_sub(a, b, d);
+  return vec2_length(d);
+}
+
+vec2 centre_of(shape_holder* s) {
+  const vec3& p = s->owner_pose();
+  return {p.x, p.y};
+}
+
+}  // namespace
+
+constraint* add_contact(object_list& contacts, body_base* a, body_base* b, int32_t i, int32_t j,
+                        const double* data, constraint* previous, int32_t kind) {
+  constraint* entry = nullptr;
+  guarded_pass_on(
+      [&] {
+        entry = static_cast<constraint*>(new_engine_object(1302));
+        entry->setup_contact(a, b, i, j, data, previous, kind);
+        contacts.append(entry);
+      },
+      [&] {
+        if (entry) release_engine_object(entry);
+      });
+  return entry;
+}
+
+void collision_state::prepare(world_model& model) {
+  reader = body_reader;
+  small_tolerance = model.settings.small_tolerance;
+  guarded_pass_on(
+      [&] {
+        workspace.reserve(20);
+        resize(model.bodies.count());
+        build_allowed_pairs(model);
+        build_endpoints(model.bodies);
+      },
+      [&] { release(); });
+}
+
+void collision_state::find_contacts(world_model& model, object_list& contacts) {
+  sort_all(model.bodies.count());
+  pair_pass(model.bodies, contacts);
+}
+
+void collision_state::build_allowed_pairs(world_model& model) {
+  const object_list& bodies = model.bodies;
+  // Bodies outside the model's body list (the ground body) have no bits.
+  auto index_of = [&](model_object* b) {
+    const int32_t i = b->list_index;
+    return i >= 0 && i < bodies.count() && bodies.at(i) == b ? i : -1;
+  };
+  auto allow = [&](model_object* a, model_object* b, bool on) {
+    const int32_t i = index_of(a), j = index_of(b);
+    if (i >= 0 && j >= 0 && i != j) allow_pair(i, j, on);
+  };
+  for (int32_t g = 0; g < model.collision_groups.count(); ++g) {
+    auto* group = model.collision_groups.at<force_group>(g);
+    for (int32_t p = 0; p < group->pair_count(); ++p) {
+      model_object *a, *b;
+      group->pair_members(p, a, b);
+      auto* ba = static_cast<body_base*>(a);
+      auto* bb = static_cast<body_base*>(b);
+      if (!ba->rigidly_fixed_pair(*bb)) allow(a, b, true);
+    }
+  }
+  object_list& constraints = model.constraints;
+  for (int32_t c = 0; c < constraints.count(); ++c) {
+    auto* k = constraints.at<constraint>(c);
+    if (!constraint::is_force_kind(k->kind)) continue;
+    body_base *b1 = nullptr, *b2 = nullptr;
+    k->points_of(0, b1, b2);
+    if (b1 && b2) allow(b1, b2, false);
+    if (!joint_kind(k->kind)) continue;
+    // Bodies joined to one point through two joints are joined as well.
+    for (int32_t d = c + 1; d < constraints.count(); ++d) {
+      auto* k2 = constraints.at<constraint>(d);
+      if (!joint_kind(k2->kind)) continue;
+      body_base *c1 = nullptr, *c2 = nullptr;
+      k2->points_of(0, c1, c2);
+      if (!b1 || !b2 || !c1 || !c2) continue;
+      point *p1 = k->points[0], *p2 = k->points[1], *q1 = k2->points[0], *q2 = k2->points[1];
+      if (p1 && p1 == q1) allow(b2, c2, false);
+      if (p2 && p2 == q1) allow(b1, c2, false);
+      if (p1 && p1 == q2) allow(b2, c1, false);
+      if (p2 && p2 == q2) allow(b1, c1, false);
+    }
+  }
+}
+
+// Every candidate pair once, from the side of its body earlier in the list.
+void collision_state::pair_pass(const object_list& bodies, object_list& contacts) {
+  for (int32_t i = 0; i < bodies.count(); ++i) {
+    auto* b1 = bodies.at<body_base>(i);
+    if (!b1->collides) continue;
+    for (int32_t j = -1; next_candidate(i, j);) {
+      if (j <= i) continue;
+      auto* b2 = bodies.at<body_base>(j);
+      if (!box_pair_overlap(box_of(b1->bounding_box()), box_of(b2->bounding_box()))) continue;
+      const int32_t first_new = contacts.count();
+      if (has_curved_outline(*b1) || has_curved_outline(*b2)) {
+        outline_pair(b1, b2, contacts);
+      } else {
+        for (int32_t p = 0; p < b1->piece_count(); ++p) {
+          for (int32_t q = 0; q < b2->piece_count(); ++q) {
+            shape_pair(b1->piece(p), b2->piece(q), contacts);
+          }
+        }
+      }
+      drop_duplicates(first_new, contacts);
+    }
+  }
+}
+
+void collision_state::shape_pair(shape_holder* s1, shape_holder* s2, object_list& contacts) {
+  const bool c1 = s1->type_code() == 1253, c2 = s2->type_code() == 1253;
+  if (c1 && c2) circle_circle(s1, s2, contacts);
+  else if (c1) circle_polygon(s1, s2, contacts);
+  else if (c2) circle_polygon(s2, s1, contacts);
+  else polygon_pair(s1, s2, contacts);
+}
+
+void collision_state::polygon_pair(shape_holder* s1, shape_holder* s2, object_list& contacts) {
+  if (shape_boxes_overlap(s1, s2)) polygon_contacts(s1, s2, contacts);
+}
+
+void collision_state::polygon_contacts(shape_holder* s1, shape_holder* s2, object_list& contacts) {
+  search_result found;
+  pair_search search(workspace, s1, s2, small_tolerance);
+  if (!search.run(found)) return;
+  shape_holder* reference = found.reference == 0 ? s1 : s2;
+  shape_holder* incident = found.reference == 0 ? s2 : s1;
+  const int32_t edge = reference->vertex_index(found.edge);
+  constraint* previous = nullptr;
+  for (int32_t pass = 0; pass < 2; ++pass) {  // crossing points first, then inside vertices
+    for (int32_t k = 0; k < found.count; ++k) {
+      const search_point& p = found.points[k];
+      if ((p.index == -1) != (pass == 0)) continue;
+      const double data[2] = {p.point.x, p.point.y};
+      previous = p.index == -1
+                     ? add_contact(contacts, reference->owner, incident->owner, edge, 0, data,
+                                   previous, contact_edge)
+                     : add_contact(contacts, reference->owner, incident->owner, edge,
+                                   incident->vertex_index(p.index), nullptr, previous, contact_edge);
+    }
+  }
+}
+
+void collision_state::circle_polygon(shape_holder* circle, shape_holder* polygon,
+                                     object_list& contacts) {
+  if (!shape_boxes_overlap(circle, polygon)) return;
+  const vec2 c = centre_of(circle);
+  const double r = circle->owner_radius();
+  const box circle_box = box_of(circle->bounding_box());
+  const int32_t n = polygon->vertex_count();
+  bool edge_found = false, vertex_found = false;
+  int32_t edge = 0, vertex = 0;
+  double nearest = 1e200;
+  for (int32_t i = 0; i < n && !edge_found; ++i) {
+    if (polygon->inner_edge(i)) continue;
+    vec2 a, b;
+    polygon->edge(i, a, b);
+    if (!segment_box_overlap({a, b}, circle_box)) continue;
+    const int relation = segment_circle_relation(a, b, r, c);
+    if (relation == circle_cuts_side) {
+      edge_found = true;
+      vertex_found = false;
+      edge = i;
+    } else if (relation == circle_holds_start || relation == circle_holds_end) {
+      vertex_found = true;
+      const int32_t v = relation == circle_holds_start ? i : (i + 1) % n;
+      const double d = distance(polygon->vertex(v), c);
+      if (d < nearest) {
+        nearest = d;
+        vertex = v;
+      }
+    }
+  }
+  body_base* cb = circle->owner;
+  body_base* pb = polygon->owner;
+  if (edge_found) {
+    add_contact(contacts, pb, cb, polygon->vertex_index(edge), 0, nullptr, nullptr,
+                contact_circle_edge);
+  } else if (vertex_found) {
+    add_contact(contacts, cb, pb, 0, polygon->vertex_index(vertex), nullptr, nullptr,
+                contact_vertex);
+  } else if (polygon->contains(c)) {
+    add_contact(contacts, pb, cb, polygon->vertex_index(polygon->nearest_edge(c)), 0, nullptr,
+                nullptr, contact_circle_edge);
+    post_warning(code_shape_inside, pb->id, cb->id);
+  } else if (n > 0 && distance(c, polygon->vertex(0)) < r) {
+    post_warning(code_shape_inside, pb->id, cb->id);
+  }
+}
+
+void collision_state::circle_circle(shape_holder* s1, shape_holder* s2, object_list& contacts) {
+  const double gap =
+      distance(centre_of(s2), centre_of(s1)) - s2->owner_radius() - s1->owner_radius();
+  if (gap < 0) add_contact(contacts, s1->owner, s2->owner, 0, 0, nullptr, nullptr, contact_circles);
+}
+
+namespace {
+
+// A body's outline as the comparison walks it: a circle body's is one whole
+// arc round its current centre.
+struct outline_walk {
+  explicit outline_walk(body_base* b) : side(b) {
+    if (side.circle) {
+      arc = std::make_unique<circle_arc>(side.centre, side.radius);
+      count = 1;
+    } else if (side.outline) {
+      count = side.outline->segment_count;
+    }
+  }
+  const curve_segment& segment(int32_t i) const {
+    return arc ? *arc : side.outline->world_segments[i];
+  }
+
+  outline_body side;
+  std::unique_ptr<circle_arc> arc;
+  int32_t count = 0;
+};
+
+}  // namespace
+
+// The outlines are walked segment against segment, body 1's outline outside.
+// Intersections pair up in the order found, each pair bounding one overlap
+// region; one that waits is pending. When the walk starts inside an overlap,
+// its first intersection waits in first for the last one.
+int32_t collision_state::outline_pair(body_base* b1, body_base* b2, object_list& contacts) {
+  outline_walk one(b1), two(b2);
+  const bool with_circle = one.side.circle || two.side.circle;
+  auto* maker = !with_circle && !(one.side.curved && two.side.curved) ? &outline_polygon_contact
+                                                                       : &outline_contact;
+  outline_crossing pending, first;
+  outline_crossing found[max_intersections + 1];
+  int32_t total = 0;
+  for (int32_t i = 0; i < one.count; ++i) {
+    for (int32_t j = 0; j < two.count; ++j) {
+      segment_cuts cuts;
+      guarded_pass_on([&] { cut_pair(two.segment(j), one.segment(i), cuts); }, [] {});
+      const int32_t cut_count = cuts.hits.count;
+      for (int32_t k = 0; k < cut_count; ++k) {
+        found[k].reset();
+        found[k].set(cuts.b[k].point(3), i, j, cuts.hits.b[k], cuts.hits.a[k], b1, b2,
+                     one.segment(i), two.segment(j));
+      }
+      total += cut_count;
+      if (cut_count == 1) {
+        if (pending.is_set) maker(pending, found[0], contacts);
+        else pending.take(found[0]);
+      } else if (cut_count == 2) {
+        if (pending.is_set) {
+          const int earlier = found[0].parameter1 < found[1].parameter1 ? 0 : 1;
+          maker(found[earlier], pending, contacts);
+          pending.take(found[1 - earlier]);
+        } else {
+          maker(found[0], found[1], contacts);
+        }
+      }
+      // More crossings of one segment pair bound no region that can be told.
+    }
+    if (pending.is_set && total == 1 && pending.sense == 0) {
+      first.take(pending);
+      pending.reset();
+    }
+  }
+  // Only a waiting first intersection can close the region the walk began in.
+  if (total % 2 == 0 && pending.is_set && first.is_set &&
+      ((pending.sense == 1 && first.sense == 0) || with_circle)) {
+    maker(pending, first, contacts);
+  }
+  return total;
+}
+
+// A new entry that repeats an earlier new entry of the same pair is dropped
+// when it links to a previous contact; the first contact of a pair stays.
+void collision_state::drop_duplicates(int32_t first_new, object_list& contacts) {
+  auto same = [](constraint* a, constraint* b) {
+    body_base *a1 = nullptr, *a2 = nullptr, *b1 = nullptr, *b2 = nullptr;
+    a->points_of(0, a1, a2);
+    b->points_of(0, b1, b2);
+    return a1 == b1 && a2 == b2 && a->contact_kind == b->contact_kind &&
+           a->index_i == b->index_i && a->index_j == b->index_j &&
+           a->geometry_given == b->geometry_given &&
+           (a->next_contact != nullptr) == (b->next_contact != nullptr);
+  };
+  for (int32_t i = contacts.count() - 1; i >= first_new; --i) {
+    auto* entry = contacts.at<constraint>(i);
+    if (entry->next_contact == nullptr) continue;
+    for (int32_t j = first_new; j < i; ++j) {
+      if (same(contacts.at<constraint>(j), entry)) {
+        contacts.remove_at(i);
+        release_engine_object(entry);
+        break;
+      }
+    }
+  }
+}
+
+collision_state::collision_state() { construct(); }
+
+collision_state::~collision_state() { release(); }
+
+void collision_state::construct() {
+  overlap_[axis_x].init(0);
+  overlap_[axis_y].init(0);
+  allowed_.init(0);
+  candidates_.init(0);
+  initial_sort_ = 0;
+}
+
+void collision_state::free_endpoints() {
+  for (object_list& list : ends_) {
+    for (int32_t i = 0; i < list.count(); ++i) {
+      if (void* e = list.at(i)) free_pool_record(engine_registry::sweep_endpoints_code, e);
+    }
+    list.free();
+  }
+}
+
+void collision_state::release() {
+  free_endpoints();
+  workspace.release();
+  overlap_[axis_x].free();
+  overlap_[axis_y].free();
+  allowed_.free();
+  candidates_.free();
+}
+
+void collision_state::resize(int32_t n) {
+  free_endpoints();
+  for (object_list& list : ends_) {
+    list.reserve(n);
+    list.clear();
+  }
+  for (bit_matrix* m : {&overlap_[axis_x], &overlap_[axis_y], &allowed_, &candidates_}) {
+    m->resize(n);
+    m->clear();
+  }
+}
+
+void collision_state::allow_pair(int32_t i, int32_t j, bool on) {
+  allowed_.set_and_combine(on, i, j, overlap_[axis_x], overlap_[axis_y], allowed_, candidates_);
+}
+
+double collision_state::value_of(const sweep_endpoint* e, int32_t axis) const {
+  return reader.box_end(e->body, axis, e->upper);
+}
+
+void collision_state::set_overlap(int32_t axis, int32_t i, int32_t j, bool on) {
+  overlap_[axis].set_and_combine(on, i, j, overlap_[axis_x], overlap_[axis_y], allowed_,
+                                 candidates_);
+}
+
+// One insertion step: when f (e's successor) belongs before e, the two trade
+// places, and where a lower and an upper end of two bodies pass each other the
+// pair's overlap on this axis begins or ends. Answers 1 when it swapped.
+int32_t collision_state::swap_step(sweep_endpoint* e, sweep_endpoint* f, int32_t axis) {
+  if (e == nullptr || f == nullptr) return 0;
+  const double ve = value_of(e, axis);
+  const double vf = value_of(f, axis);
+  // While first sorted, equal values pass each other; later they stay put.
+  const bool in_order = initial_sort_ ? vf > ve : vf >= ve;
+  if (in_order) return 0;
+  if (e->upper != f->upper && e->body_index != f->body_index) {
+    if (!e->upper && vf < ve) set_overlap(axis, e->body_index, f->body_index, false);
+    if (e->upper && vf <= ve) set_overlap(axis, e->body_index, f->body_index, true);
+  }
+  sweep_endpoint* before = e->previous;
+  sweep_endpoint* after = f->next;
+  if (before) before->next = f;
+  if (after) after->previous = e;
+  f->previous = before;
+  f->next = e;
+  e->previous = f;
+  e->next = after;
+  return 1;
+}
+
+// The upper end moves forward first and the lower end backward first, which
+// keeps a body's lower end before its upper end.
+int32_t collision_state::sort_axis(sweep_endpoint* lower, sweep_endpoint* upper, int32_t axis) {
+  int32_t swaps = 0;
+  while (swap_step(upper, upper->next, axis)) ++swaps;
+  while (swap_step(lower, lower->next, axis)) ++swaps;
+  while (swap_step(lower->previous, lower, axis)) ++swaps;
+  while (swap_step(upper->previous, upper, axis)) ++swaps;
+  return swaps;
+}
+
+int32_t collision_state::sort_body(int32_t i) {
+  if (i >= ends_[0].count() || ends_[0].at(i) == nullptr) return 0;
+  int32_t swaps = 0;
+  for (int32_t axis : {axis_x, axis_y}) {
+    swaps += sort_axis(ends_[list_of(axis, 0)].at<sweep_endpoint>(i),
+                       ends_[list_of(axis, 1)].at<sweep_endpoint>(i), axis);
+  }
+  return swaps;
+}
+
+// A body's ends stop at the first neighbour in order, and the neighbours of a
+// body not yet re-sorted may still be out of place; so the passes repeat
+// until one moves nothing, which leaves both lists wholly sorted. When the
+// bodies moved little, the second pass only compares.
+// Equal values pass each other only in the first pass of the initial sort,
+// so the repeated passes end.
+void collision_state::sort_all(int32_t body_count) {
+  int32_t swaps;
+  do {
+    swaps = 0;
+    for (int32_t i = 0; i < body_count; ++i) swaps += sort_body(i);
+    initial_sort_ = 0;
+  } while (swaps != 0);
+}
+
+void collision_state::add_body_endpoints(model_object* body, int32_t index) {
+  sweep_endpoint* taken[4] = {};
+  guarded_pass_on(
+      [&] {
+        for (int32_t k = 0; k < 4; ++k) {
+          auto* e = static_cast<sweep_endpoint*>(
+              take_pool_record(engine_registry::sweep_endpoints_code));
+          e->body = body;
+          e->body_index = index;
+          e->upper = k & 1;
+          e->previous = e->next = nullptr;
+          taken[k] = e;
+        }
+      },
+      [&] {
+        for (sweep_endpoint* e : taken) {
+          if (e) free_pool_record(engine_registry::sweep_endpoints_code, e);
+        }
+      });
+  for (int32_t k = 0; k < 4; ++k) ends_[k].set(index, taken[k]);
+}
+
+// Appends body index's interval after the previous body's upper end.
+void collision_state::chain(sweep_endpoint* tail[2], int32_t index) {
+  for (int32_t axis : {axis_x, axis_y}) {
+    auto* lower = ends_[list_of(axis, 0)].at<sweep_endpoint>(index);
+    auto* upper = ends_[list_of(axis, 1)].at<sweep_endpoint>(index);
+    lower->previous = tail[axis];
+    if (tail[axis]) tail[axis]->next = lower;
+    lower->next = upper;
+    upper->previous = lower;
+    upper->next = nullptr;
+    tail[axis] = upper;
+  }
+}
+
+void collision_state::build_endpoints(const object_list& bodies) {
+  sweep_endpoint* tail[2] = {nullptr, nullptr};
+  const int32_t n = bodies.count();
+  for (int32_t i = 0; i < n; ++i) {
+    auto* body = bodies.at<model_object>(i);
+    if (!reader.collides(body)) continue;
+    add_body_endpoints(body, i);
+    chain(tail, i);
+  }
+  initial_sort_ = 1;
+  sort_all(n);
+}
+
+}  // namespace qleng

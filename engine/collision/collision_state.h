@@ -1,0 +1,120 @@
+// Collision detection of one world: which pairs of bodies may collide, the
+// sweep over the bodies' square boxes that keeps the pairs whose boxes overlap
+// on both axes, and the narrow phase that turns overlapping pairs into contact
+// entries.
+#pragma once
+
+#include <cstdint>
+
+#include "base/object_list.h"
+#include "base/scratch_block.h"
+#include "math/bit_matrix.h"
+#include "objects/engine_registry.h"
+
+namespace qleng {
+
+class body_base;
+class constraint;
+class model_object;
+class shape_holder;
+class world_model;
+
+// One end of a body's interval on one axis, linked into the sorted list of
+// that axis.
+struct sweep_endpoint {
+  pool_record header;
+  model_object* body;
+  int32_t body_index;
+  int32_t upper;  // 0 the lower end, 1 the upper end
+  sweep_endpoint* previous;
+  sweep_endpoint* next;
+};
+static_assert(sizeof(sweep_endpoint) <= engine_registry::sweep_endpoint_bytes);
+
+enum sweep_axis : int32_t { axis_x = 0, axis_y = 1 };
+
+// What the sweep reads of a body: whether it takes part, and the ends of its
+// square box (the box of half-side the bounding radius around its reference
+// position) on an axis.
+struct sweep_reader {
+  bool (*collides)(model_object* body) = nullptr;
+  double (*box_end)(model_object* body, int32_t axis, int32_t upper) = nullptr;
+};
+
+class collision_state {
+ public:
+  collision_state();
+  ~collision_state();
+  collision_state(const collision_state&) = delete;
+  collision_state& operator=(const collision_state&) = delete;
+
+  // Matrices at their smallest size, no endpoints, the workspace empty.
+  void construct();
+  // Returns every endpoint to its pool and frees the lists, the workspace and
+  // the matrices' blocks.
+  void release();
+
+  // Lists reserved for n bodies, every matrix rebuilt for n and cleared.
+  void resize(int32_t n);
+  // Marks the pair (i, j) as one that may collide.
+  void allow_pair(int32_t i, int32_t j, bool on);
+  // Four endpoints for every body of the list that collides (the body's index
+  // is its position in the list), sorted with equal values passing each other.
+  // A failure returns the endpoints of the body being added and passes on.
+  void build_endpoints(const object_list& bodies);
+  // Re-sorts the endpoints of body i after it moved; answers the swaps made.
+  int32_t sort_body(int32_t i);
+  // Re-sorts every body's endpoints until both lists are in order.
+  void sort_all(int32_t body_count);
+
+  // Whether bodies i and j are a candidate pair: allowed, their intervals
+  // overlapping on x and on y.
+  bool candidate(int32_t i, int32_t j) const { return candidates_.test(i, j); }
+  // The next candidate partner of body i after j (-1 to start); false when none.
+  bool next_candidate(int32_t i, int32_t& j) const { return candidates_.next_in_row(i, j); }
+
+  // At run start: workspace for 20 vertices, the lists and matrices sized for
+  // the model's bodies, the allowed pairs and the endpoints. A failure releases
+  // the whole state and passes on.
+  void prepare(world_model& model);
+  // The contacts of the bodies' current state, appended to the list.
+  void find_contacts(world_model& model, object_list& contacts);
+
+  void build_allowed_pairs(world_model& model);
+  void pair_pass(const object_list& bodies, object_list& contacts);
+  void shape_pair(shape_holder* s1, shape_holder* s2, object_list& contacts);
+  void polygon_pair(shape_holder* s1, shape_holder* s2, object_list& contacts);
+  void polygon_contacts(shape_holder* s1, shape_holder* s2, object_list& contacts);
+  void circle_polygon(shape_holder* circle, shape_holder* polygon, object_list& contacts);
+  void circle_circle(shape_holder* s1, shape_holder* s2, object_list& contacts);
+  // Intersects the two bodies' outlines (a circle body's as one arc) and makes
+  // one contact entry per overlap region; answers the intersections found.
+  int32_t outline_pair(body_base* b1, body_base* b2, object_list& contacts);
+  static void drop_duplicates(int32_t first_new, object_list& contacts);
+
+  sweep_reader reader;
+  scratch_block workspace;
+  double small_tolerance = 0.0;
+
+ private:
+  double value_of(const sweep_endpoint* e, int32_t axis) const;
+  int32_t swap_step(sweep_endpoint* e, sweep_endpoint* f, int32_t axis);
+  void set_overlap(int32_t axis, int32_t i, int32_t j, bool on);
+  int32_t sort_axis(sweep_endpoint* lower, sweep_endpoint* upper, int32_t axis);
+  void add_body_endpoints(model_object* body, int32_t index);
+  void chain(sweep_endpoint* tail[2], int32_t index);
+  void free_endpoints();
+
+  object_list ends_[4];  // x-lower, x-upper, y-lower, y-upper, by body index
+  bit_matrix overlap_[2];
+  bit_matrix allowed_;
+  bit_matrix candidates_;
+  int32_t initial_sort_ = 0;
+};
+
+// A contact entry of kind `kind` set up and appended; a failure releases it
+// and passes on.
+constraint* add_contact(object_list& contacts, body_base* a, body_base* b, int32_t i, int32_t j,
+                        const double* data, constraint* previous, int32_t kind);
+
+}  // namespace qleng

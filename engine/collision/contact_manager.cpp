@@ -1,0 +1,196 @@
+#include "collision/contact_manager.h"
+
+#include "base/engine_error.h"
+#include "objects/body_base.h"
+#include "objects/constraint.h"
+#include "objects/world_model.h"
+
+namespace qleng {
+
+namespace {
+constexpr int32_t links_pool = engine_registry::body_links_code;
+constexpr int32_t kind_several_bodies = 11;
+}  // namespace
+
+bool same_rigid_group_of_indices(int32_t i, int32_t j) {
+  return body_base::same_rigid_group_by_index(i, j);
+}
+
+body_base* root_of_body(body_base* body) { return body->root(); }
+
+body_base* next_welded(body_base* body) { return body->next_; }
+
+contact_manager::~contact_manager() { release(); }
+
+void contact_manager::reset() {
+  body_count = -1;
+  pass_stamp_ = 1;
+  model_ = nullptr;
+}
+
+void contact_manager::free_lists() {
+  heads_.free();
+  first_back_.free();
+  visit_marks_.free();
+}
+
+void contact_manager::build(world_model& model) {
+  free_lists();
+  const int32_t n = model.body_count + 1;
+  heads_.reserve(n);
+  heads_.clear();
+  first_back_.reserve(n);
+  first_back_.clear();
+  visit_marks_.reserve(n);
+  const int32_t zero = 0;
+  for (int32_t i = 0; i < n; ++i) visit_marks_.set(i, &zero);
+  model_ = &model;
+  body_count = model.body_count;
+}
+
+void contact_manager::release() {
+  if (built()) {
+    for (int32_t i = 0; i <= body_count && i < heads_.count(); ++i) {
+      for (body_link* link = head(i); link != nullptr;) {
+        body_link* next = link->next;
+        free_pool_record(links_pool, link);
+        link = next;
+      }
+    }
+  }
+  free_lists();
+  reset();
+}
+
+body_base* contact_manager::body(int32_t i) const {
+  return i == body_count ? static_cast<body_base*>(model_->ground)
+                         : model_->bodies.at<body_base>(i);
+}
+
+int32_t contact_manager::index_of(const body_base* body) const {
+  return body == model_->ground ? body_count : body->list_index;
+}
+
+bool contact_manager::body_is_free(int32_t i) const {
+  if (i == body_count) return false;
+  return body(i)->root()->motion_mode == 0;
+}
+
+void contact_manager::add_link(int32_t a, int32_t b, int32_t attachment, bool front,
+                               constraint* c) {
+  auto* link = static_cast<body_link*>(take_pool_record(links_pool));
+  link->body_index = a;
+  link->other_index = b;
+  link->owner = c;
+  link->attachment = attachment;
+  link->next = nullptr;
+  if (front) {
+    link->next = head(a);
+    heads_.set(a, link);
+    return;
+  }
+  body_link* last = first_back(a);
+  if (last == nullptr) {
+    first_back_.set(a, link);
+    if (head(a) == nullptr) {
+      heads_.set(a, link);
+      return;
+    }
+    last = head(a);
+  }
+  while (last->next != nullptr) last = last->next;
+  last->next = link;
+}
+
+void contact_manager::remove_link(int32_t a, int32_t b, constraint* c) {
+  body_link* previous = nullptr;
+  body_link* link = head(a);
+  while (link != nullptr &&
+         !(link->owner == c && link->body_index == a && link->other_index == b)) {
+    previous = link;
+    link = link->next;
+  }
+  if (link == nullptr) return;
+  if (link == head(a)) heads_.set(a, link->next);
+  if (link == first_back(a)) first_back_.set(a, link->next);
+  if (previous != nullptr) previous->next = link->next;
+  free_pool_record(links_pool, link);
+}
+
+void contact_manager::attach(constraint& c) {
+  const bool front = c.classify(0, 4, false) == 0;
+  const int32_t n = c.point_count();
+  int32_t attached = 0;  // directions added so far
+  guarded_pass_on(
+      [&] {
+        for (int32_t k = 0; k < n; ++k) {
+          body_base *b1, *b2;
+          c.points_of(k, b1, b2);
+          add_link(index_of(b1), index_of(b2), k, front, &c);
+          ++attached;
+          add_link(index_of(b2), index_of(b1), k, front, &c);
+          ++attached;
+        }
+      },
+      [&] {
+        for (int32_t d = 0; d < attached; ++d) {
+          body_base *b1, *b2;
+          c.points_of(d / 2, b1, b2);
+          if (d % 2 == 0) remove_link(index_of(b1), index_of(b2), &c);
+          else remove_link(index_of(b2), index_of(b1), &c);
+        }
+      });
+}
+
+void contact_manager::detach(constraint& c) {
+  for (int32_t k = 0; k < c.point_count(); ++k) {
+    body_base *b1, *b2;
+    c.points_of(k, b1, b2);
+    remove_link(index_of(b1), index_of(b2), &c);
+    remove_link(index_of(b2), index_of(b1), &c);
+  }
+}
+
+void contact_manager::visit(int32_t i) {
+  if (!body_is_free(i)) return;
+  island_bodies_->append(body(i));
+  visit_marks_.set(i, &pass_stamp_);
+  auto unmarked = [&](int32_t j) { return visit_marks_.value<int32_t>(j) != pass_stamp_; };
+  for (body_link* link = first_back(i); link != nullptr; link = link->next) {
+    const int32_t other = link->other_index;
+    if (!(other <= i && body_is_free(other))) island_links_->append(link);
+    constraint& c = *link->owner;
+    if (c.kind == kind_several_bodies) {
+      // Every body the constraint attaches: the first of each attachment,
+      // and the second of the last.
+      const int32_t n = c.point_count();
+      for (int32_t k = 0; k <= n; ++k) {
+        body_base *b1, *b2;
+        c.points_of(k < n ? k : n - 1, b1, b2);
+        const int32_t j = index_of(k < n ? b1 : b2);
+        if (unmarked(j)) visit(j);
+      }
+    } else if (unmarked(other)) {
+      visit(other);
+    }
+  }
+}
+
+void contact_manager::collect_islands(const object_list& bodies, object_list& island_bodies,
+                                      object_list& island_links, bool new_pass) {
+  if (new_pass) ++pass_stamp_;
+  island_bodies_ = &island_bodies;
+  island_links_ = &island_links;
+  for (int32_t b = 0; b < bodies.count(); ++b) {
+    const int32_t i = index_of(bodies.at<body_base>(b));
+    if (visit_marks_.value<int32_t>(i) >= pass_stamp_) continue;
+    const int32_t links_before = island_links.count();
+    visit(i);
+    if (island_links.count() > links_before) {
+      island_links.append(nullptr);
+      island_bodies.append(nullptr);
+    }
+  }
+}
+
+}  // namespace qleng

@@ -1,0 +1,93 @@
+// The contact manager: for every body, the links that constraints with drives
+// and contact entries make to other bodies (in both directions), and the
+// islands of movable bodies that those links join.
+#pragma once
+
+#include <cstdint>
+
+#include "base/handle_list.h"
+#include "base/object_list.h"
+#include "objects/engine_registry.h"
+
+namespace qleng {
+
+class body_base;
+class constraint;
+class world_model;
+
+// A pool record (pool 201).
+struct body_link {
+  pool_record header;
+  int32_t body_index;
+  int32_t other_index;
+  constraint* owner;
+  int32_t attachment;
+  body_link* next;
+};
+
+class contact_manager {
+ public:
+  contact_manager() = default;
+  ~contact_manager();
+  contact_manager(const contact_manager&) = delete;
+  contact_manager& operator=(const contact_manager&) = delete;
+
+  void reset();
+  void build(world_model& model);
+  void release();
+
+  // Links of a constraint whose equations have no class from 0 to 4 go to
+  // the front of the lists, where islands and link walks do not see them.
+  void attach(constraint& c);
+  void detach(constraint& c);
+  void add_link(int32_t a, int32_t b, int32_t attachment, bool front, constraint* c);
+  void remove_link(int32_t a, int32_t b, constraint* c);
+
+  // Appends island after island to the two lists, each closed by a null
+  // entry; a movable body without links joins the bodies list unclosed.
+  void collect_islands(const object_list& bodies, object_list& island_bodies,
+                       object_list& island_links, bool new_pass);
+
+  template <class Function>
+  void for_each_link(int32_t i, Function&& function);
+  bool body_is_free(int32_t i) const;
+
+  int32_t index_of(const body_base* body) const;
+  // The body of an index; the body count names the ground body.
+  body_base* body(int32_t i) const;
+  bool built() const { return body_count >= 0; }
+  body_link* head(int32_t i) const { return heads_.at<body_link>(i); }
+
+ private:
+  void visit(int32_t i);
+  body_link* first_back(int32_t i) const { return first_back_.at<body_link>(i); }
+  void free_lists();
+
+  object_list heads_;
+  object_list first_back_;
+  handle_list visit_marks_{sizeof(int32_t)};
+  world_model* model_ = nullptr;
+  int32_t body_count = -1;
+  int32_t pass_stamp_ = 1;
+  object_list* island_bodies_ = nullptr;
+  object_list* island_links_ = nullptr;
+};
+
+bool same_rigid_group_of_indices(int32_t i, int32_t j);
+body_base* root_of_body(body_base* body);
+body_base* next_welded(body_base* body);
+
+template <class Function>
+void contact_manager::for_each_link(int32_t i, Function&& function) {
+  if (!body_is_free(i)) return;
+  for (body_base* b = root_of_body(body(i)); b != nullptr; b = next_welded(b)) {
+    for (body_link* link = first_back(index_of(b)); link != nullptr; link = link->next) {
+      if (link->body_index != link->other_index &&
+          !same_rigid_group_of_indices(link->body_index, link->other_index)) {
+        function(*link);
+      }
+    }
+  }
+}
+
+}  // namespace qleng

@@ -1,0 +1,302 @@
+#include "collision/pair_search.h"
+
+#include "base/engine_codes.h"
+#include "base/engine_warning.h"
+#include "math/point_in_polygon.h"
+#include "math/segment_intersection.h"
+#include "math/vec2_ops.h"
+#include "objects/body_base.h"
+#include "objects/shape_holder.h"
+
+namespace qleng {
+
+namespace {
+
+int32_t wrap(int32_t i, int32_t n) { return ((i % n) + n) % n; }
+
+vec2 unit_along(const vec2& a, const vec2& b) {
+  vec2 u;
+  vec2_sub(b, a, u);
+  vec2_normalize(u);
+  return u;
+}
+
+double depth_of(const vec2& u, const vec2& a, const vec2& p) {
+  vec2 d;
+  vec2_sub(p, a, d);
+  return vec2_cross(u, d);
+}
+
+void mark_cross(uint16_t& c1, uint16_t& c2, uint16_t value) {
+  if (c1 == 0xFFFF) c1 = value;
+  else c2 = value;
+}
+
+// Keeps the two deepest candidates, the deepest first.
+void insert_point(search_point slots[2], int32_t index, const vec2& p, double depth) {
+  if (!(depth > slots[1].depth)) return;
+  if (depth > slots[0].depth) {
+    slots[1] = slots[0];
+    slots[0] = {index, p, depth};
+  } else {
+    slots[1] = {index, p, depth};
+  }
+}
+
+}  // namespace
+
+pair_search::pair_search(scratch_block& workspace, shape_holder* s0, shape_holder* s1,
+                         double small_tolerance)
+    : workspace_(workspace), shape_{s0, s1}, small_tolerance_(small_tolerance) {
+  n_[0] = s0->vertex_count();
+  n_[1] = s1->vertex_count();
+  workspace_.reserve(n_[0] > n_[1] ? n_[0] : n_[1]);
+}
+
+vec2 pair_search::vertex(int32_t k, int32_t j) const { return shape_[k]->vertex(j); }
+
+void pair_search::edge(int32_t k, int32_t i, vec2& a, vec2& b) const { shape_[k]->edge(i, a, b); }
+
+bool pair_search::inner(int32_t k, int32_t i) const {
+  return i != none && shape_[k]->inner_edge(i);
+}
+
+vec2 pair_search::centroid(int32_t k) const {
+  if (shape_[k]->type_code() == 1251) return static_cast<piece_shape*>(shape_[k])->centroid();
+  vec2 sum{0, 0};
+  for (int32_t j = 0; j < n_[k]; ++j) vec2_add(sum, vertex(k, j), sum);
+  vec2_scale(sum, 1.0 / n_[k], sum);
+  return sum;
+}
+
+// For every edge of shape k, the cyclic run of the other shape's vertices on
+// its inner (left) side.
+void pair_search::inner_runs(int32_t k) {
+  const int32_t o = 1 - k;
+  shape_[o]->bounding_box();
+  int32_t open_edges = 0, open_edge = none;
+  for (int32_t i = 0; i < n_[k]; ++i) {
+    vec2 a, b;
+    edge(k, i, a, b);
+    uint16_t& f = first(k)[i];
+    uint16_t& l = last(k)[i];
+    f = none;
+    int state = 0;
+    for (int32_t j = 0; j < n_[o]; ++j) {
+      const bool in = point_left_of_edge(a, b, vertex(o, j)) != 0;
+      if (in && state == 0) {
+        f = l = static_cast<uint16_t>(j);
+        state = 1;
+      } else if (in && state == 1) {
+        l = static_cast<uint16_t>(j);
+      } else if (!in && state == 1) {
+        state = 2;
+      } else if (in && state == 2) {
+        f = static_cast<uint16_t>(j);
+        state = 3;
+      }
+    }
+    if (f == 0 && l == n_[o] - 1) f = static_cast<uint16_t>(n_[o]);
+    if (!full(k, i)) {
+      ++open_edges;
+      open_edge = i;
+    }
+  }
+  single_[k] = open_edges == 1 ? static_cast<uint16_t>(open_edge) : none;
+}
+
+bool pair_search::separated() const {
+  for (int32_t k = 0; k < 2; ++k) {
+    for (int32_t i = 0; i < n_[k]; ++i) {
+      if (first(k)[i] == none) return true;
+    }
+  }
+  return false;
+}
+
+// Marks the other shape's vertices that lie inside every edge of shape k.
+void pair_search::inside_marks(int32_t k) {
+  const int32_t o = 1 - k;
+  for (int32_t j = 0; j < n_[o]; ++j) inside(o)[j] = 1;
+  bool all_full = true;
+  for (int32_t i = 0; i < n_[k]; ++i) {
+    if (full(k, i)) continue;
+    all_full = false;
+    for (int32_t j = wrap(last(k)[i] + 1, n_[o]); j != first(k)[i]; j = wrap(j + 1, n_[o])) {
+      inside(o)[j] = 0;
+    }
+  }
+  if (all_full) {
+    post_warning(code_shape_inside, shape_[k]->owner->id, shape_[o]->owner->id);
+  }
+}
+
+void pair_search::crossings() {
+  int32_t a_shape;
+  if (single_[0] != none) a_shape = 0;
+  else if (single_[1] != none) a_shape = 1;
+  else a_shape = n_[0] < n_[1] ? 0 : 1;
+  const int32_t b_shape = 1 - a_shape;
+  const int32_t na = n_[a_shape], nb = n_[b_shape];
+  for (int32_t k = 0; k < 2; ++k) {
+    for (int32_t i = 0; i < n_[k]; ++i) cross1(k)[i] = cross2(k)[i] = none;
+  }
+  if (single_[a_shape] != none) {
+    const uint16_t s = single_[a_shape];
+    const int32_t entering = wrap(first(a_shape)[s] + nb - 1, nb);
+    cross1(a_shape)[s] = static_cast<uint16_t>(entering);
+    cross2(a_shape)[s] = last(a_shape)[s];
+    cross1(b_shape)[entering] = s;
+    cross1(b_shape)[wrap(first(a_shape)[s], nb)] = s;
+    return;
+  }
+  for (int32_t i = 0; i < na; ++i) {
+    if (full(a_shape, i)) continue;
+    const int32_t candidates[2] = {wrap(first(a_shape)[i] + nb - 1, nb), last(a_shape)[i]};
+    for (int32_t j : candidates) {
+      if (full(b_shape, j)) continue;
+      if (i == wrap(first(b_shape)[j] + na - 1, na) || i == last(b_shape)[j]) {
+        mark_cross(cross1(a_shape)[i], cross2(a_shape)[i], static_cast<uint16_t>(j));
+        mark_cross(cross1(b_shape)[j], cross2(b_shape)[j], static_cast<uint16_t>(i));
+      }
+    }
+  }
+}
+
+// How far shape 1 - k1 reaches into shape k1 across the line of edge e.
+double pair_search::edge_depth(int32_t k1, int32_t e) const {
+  const int32_t k2 = 1 - k1;
+  vec2 a, b;
+  edge(k1, e, a, b);
+  const vec2 u = unit_along(a, b);
+  double deepest = -1e200;
+  for (int32_t j = 0; j < n_[k2]; ++j) {
+    const bool counted = inside(k2)[j] || cross1(k2)[j] != none ||
+                         cross1(k2)[wrap(j - 1, n_[k2])] != none;
+    if (counted) deepest = max_double(deepest, depth_of(u, a, vertex(k2, j)));
+  }
+  return deepest;
+}
+
+double pair_search::least_depth_edge(int32_t k, int32_t e0, int32_t& e) const {
+  const int32_t n = n_[k];
+  double best = edge_depth(k, e0);
+  e = e0;
+  // Measures edge i; false when it is deeper than the best so far.
+  auto step = [&](int32_t i) {
+    if (inner(k, i) || full(k, i)) return true;
+    const double d = edge_depth(k, i);
+    if (d > best) return false;
+    e = i;
+    best = d;
+    return true;
+  };
+  int32_t stopped = -1;
+  for (int32_t s = 1; s < n; ++s) {
+    const int32_t i = wrap(e0 + s, n);
+    if (!step(i)) {
+      stopped = i;
+      break;
+    }
+  }
+  if (stopped >= 0) {
+    for (int32_t i = wrap(e0 - 1, n); i != stopped; i = wrap(i - 1, n)) {
+      if (!step(i)) break;
+    }
+  }
+  return best;
+}
+
+bool pair_search::reference_edge(int32_t& chosen, int32_t& e) {
+  double depth[2];
+  int32_t edge_of[2];
+  bool all[2], inner_cross[2];
+  for (int32_t k = 0; k < 2; ++k) {
+    int32_t start = -1;
+    for (int32_t i = 0; i < n_[k] && start < 0; ++i) {
+      if (cross1(k)[i] != none && !inner(k, i)) start = i;
+    }
+    if (start < 0) return false;
+    depth[k] = least_depth_edge(k, start, edge_of[k]);
+    all[k] = full(k, edge_of[k]);
+    inner_cross[k] = inner(1 - k, cross1(k)[edge_of[k]]) || inner(1 - k, cross2(k)[edge_of[k]]);
+  }
+  if (all[0] && all[1]) return false;
+  if (all[0] || all[1]) {
+    chosen = all[0] ? 1 : 0;
+  } else if (!inner_cross[0] && !inner_cross[1]) {
+    chosen = depth[0] < depth[1] ? 0 : 1;
+  } else {
+    double cross[2];
+    for (int32_t k = 0; k < 2; ++k) {
+      vec2 a, b, ab, ag;
+      edge(k, edge_of[k], a, b);
+      vec2_sub(b, a, ab);
+      vec2_sub(centroid(1 - k), a, ag);
+      cross[k] = vec2_cross(ab, ag);
+    }
+    chosen = cross[0] < cross[1] ? 0 : 1;
+    if (inner_cross[0] != inner_cross[1]) {
+      const int32_t s = inner_cross[0] ? 1 : 0;
+      if (depth[s] < depth[1 - s] + small_tolerance_ && cross[s] < 0) chosen = s;
+    }
+  }
+  e = edge_of[chosen];
+  return true;
+}
+
+// Incident vertices outside the reference edge's run that still lie inside
+// the reference body as a whole are marked too.
+void pair_search::recheck_outside(int32_t k, int32_t e) {
+  const int32_t o = 1 - k;
+  if (full(k, e)) return;
+  auto* reference_body = static_cast<body*>(shape_[k]->owner);
+  for (int32_t j = wrap(last(k)[e] + 1, n_[o]); j != first(k)[e]; j = wrap(j + 1, n_[o])) {
+    if (!inside(o)[j] && reference_body->contains(vertex(o, j))) inside(o)[j] = 1;
+  }
+}
+
+void pair_search::contact_points(int32_t k, int32_t e, search_result& out) const {
+  const int32_t o = 1 - k;
+  vec2 a, b;
+  edge(k, e, a, b);
+  const vec2 u = unit_along(a, b);
+  search_point* slots = out.points;
+  slots[0] = slots[1] = {-2, {0, 0}, -1e200};
+  for (int32_t j = 0; j < n_[o]; ++j) {
+    for (uint16_t f : {cross1(o)[j], cross2(o)[j]}) {
+      if (f == none || f == e || inner(k, f)) continue;
+      vec2 p0, p1, q0, q1, x;
+      edge(o, j, p0, p1);
+      edge(k, f, q0, q1);
+      const int meeting = segment_intersection({p0, p1}, {q0, q1}, x);
+      if (meeting == segments_apart || meeting == meet_at_p0 || meeting == meet_at_p1) continue;
+      insert_point(slots, -1, x, depth_of(u, a, x));
+    }
+  }
+  for (int32_t j = 0; j < n_[o]; ++j) {
+    if (inside(o)[j]) {
+      const vec2 p = vertex(o, j);
+      insert_point(slots, j, p, depth_of(u, a, p));
+    }
+  }
+  out.count = (slots[0].index != -2) + (slots[1].index != -2);
+}
+
+bool pair_search::run(search_result& out) {
+  inner_runs(0);
+  inner_runs(1);
+  if (separated()) return false;
+  inside_marks(0);
+  inside_marks(1);
+  crossings();
+  int32_t k, e;
+  if (!reference_edge(k, e)) return false;
+  recheck_outside(k, e);
+  out.reference = k;
+  out.edge = e;
+  contact_points(k, e, out);
+  return true;
+}
+
+}  // namespace qleng

@@ -1,0 +1,69 @@
+// The narrow phase between two convex polygon shapes: a separating-edge test
+// over runs of vertices, the crossing edges, the reference edge along which
+// the other shape reaches in least, and the two deepest contact points.
+// Everything lives in the collision state's workspace.
+#pragma once
+
+#include <cstdint>
+
+#include "base/scratch_block.h"
+#include "math/engine_vector.h"
+
+namespace qleng {
+
+class shape_holder;
+
+struct search_point {
+  int32_t index;  // -1 a crossing point, else the incident shape's vertex
+  vec2 point;
+  double depth;
+};
+
+struct search_result {
+  int32_t reference;  // the reference shape, 0 or 1
+  int32_t edge;       // its reference edge
+  int32_t count;      // contact points, deepest first
+  search_point points[2];
+};
+
+class pair_search {
+ public:
+  // Binds the two shapes, reserving the workspace for the larger vertex count.
+  pair_search(scratch_block& workspace, shape_holder* s0, shape_holder* s1, double small_tolerance);
+  // False when the shapes do not touch.
+  bool run(search_result& out);
+
+ private:
+  static constexpr uint16_t none = 0xFFFF;
+
+  uint16_t* first(int32_t k) const { return array(0 + k); }
+  uint16_t* last(int32_t k) const { return array(2 + k); }
+  uint16_t* cross1(int32_t k) const { return array(4 + k); }
+  uint16_t* cross2(int32_t k) const { return array(6 + k); }
+  uint16_t* inside(int32_t k) const { return array(8 + k); }
+  uint16_t* array(int i) const { return reinterpret_cast<uint16_t*>(workspace_.array(i)); }
+
+  vec2 vertex(int32_t k, int32_t j) const;
+  void edge(int32_t k, int32_t i, vec2& a, vec2& b) const;
+  bool full(int32_t k, int32_t i) const { return first(k)[i] == n_[1 - k]; }
+  bool inner(int32_t k, int32_t i) const;
+  vec2 centroid(int32_t k) const;
+
+  void inner_runs(int32_t k);
+  bool separated() const;
+  void inside_marks(int32_t k);
+  void crossings();
+  bool reference_edge(int32_t& k, int32_t& e);
+  double edge_depth(int32_t k1, int32_t e) const;
+  double least_depth_edge(int32_t k, int32_t e0, int32_t& e) const;
+  void recheck_outside(int32_t k, int32_t e);
+  void contact_points(int32_t k, int32_t e, search_result& out) const;
+
+  scratch_block& workspace_;
+  shape_holder* shape_[2];
+  int32_t n_[2];
+  uint16_t single_[2] = {none, none};
+  double small_tolerance_;
+};
+
+}  // namespace qleng

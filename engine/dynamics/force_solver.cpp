@@ -1,0 +1,546 @@
+#include "dynamics/force_solver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "base/engine_codes.h"
+#include "base/engine_error.h"
+#include "base/engine_progress.h"
+#include "base/engine_warning.h"
+#include "collision/contact_manager.h"
+#include "dynamics/run_statistics.h"
+#include "formula/formula_math.h"
+#include "math/lu_decompose.h"
+#include "math/residual_check.h"
+#include "math/row_pointer_matrix.h"
+#include "math/simplex_solve.h"
+#include "objects/body_base.h"
+#include "objects/constraint.h"
+#include "objects/drive.h"
+#include "objects/point.h"
+#include "qleng.h"
+
+namespace qleng {
+
+namespace {
+
+// Bounds of the active-set search: beyond them the linear program decides.
+constexpr int32_t search_one_sided_limit = 6;
+constexpr int32_t search_one_sided_wide = 4;
+constexpr int32_t search_variable_limit = 24;
+constexpr double friction_relaxation = 0.7;
+
+int32_t subset_counter = 0;
+
+}  // namespace
+
+force_solver::~force_solver() { release(); }
+
+void force_solver::free_storage() {
+  matrix_free(coupling);
+  matrix_free(work_matrix);
+  coupling = work_matrix = nullptr;
+  for (double** v : {&rhs, &work_rhs, &forces, &work_solution, &full_set_forces,
+                     &static_coefficient, &companion}) {
+    free_block(*v);
+    *v = nullptr;
+  }
+  for (int32_t** v : {&pivots, &simplex_nonbasic, &simplex_basic, &simplex_columns,
+                      &simplex_rows, &simplex_artificial, &order, &identity, &friction_state,
+                      &friction_partner, &partner_count}) {
+    free_block(*v);
+    *v = nullptr;
+  }
+  free_block(owner_index);
+  owner_index = nullptr;
+  capacity = 0;
+}
+
+void force_solver::release() {
+  variables.free();
+  variable_entries.free();
+  free_storage();
+}
+
+void force_solver::ensure_capacity(int32_t n) {
+  if (capacity >= n) return;
+  free_storage();
+  guarded_pass_on(
+      [&] {
+        void* handle = nullptr;
+        coupling = matrix_of_doubles(handle, n, n);
+        work_matrix = matrix_of_doubles(handle, n, n);
+        for (double** v : {&rhs, &work_rhs, &forces, &work_solution, &full_set_forces,
+                           &static_coefficient, &companion}) {
+          *v = vector_of_doubles(handle, n);
+        }
+        for (int32_t** v : {&pivots, &simplex_nonbasic, &simplex_basic, &simplex_columns,
+                            &simplex_rows, &simplex_artificial, &order, &identity,
+                            &friction_state, &friction_partner, &partner_count}) {
+          *v = vector_of_longs(handle, n);
+        }
+        // Pointers count at their 32-bit size.
+        owner_index = static_cast<owner_entry*>(alloc_elements(n, sizeof(owner_entry), 8));
+        for (int32_t i = 0; i < n; ++i) identity[i] = i;
+        variables.reserve(n);
+        capacity = n;
+      },
+      [&] { free_storage(); });
+}
+
+// Islands.
+
+void force_solver::solve(const object_list& links, contact_manager& manager, int32_t mode,
+                         bool at_start, bool warn) {
+  int32_t at = 0;
+  while (at < links.count() && links.at(at) != nullptr) {
+    at = collect_island(links, at);
+    const int32_t n = variables.count();
+    if (n == 0) continue;
+    build_right_sides(manager, mode, at_start);
+    assemble(manager);
+    scale();
+    solve_system(n, warn);
+    for (int32_t i = 0; i < n; ++i) variables.at<drive>(i)->store_result(mode, forces[i]);
+  }
+}
+
+int32_t force_solver::collect_island(const object_list& links, int32_t at) {
+  while (variables.count() > 0) variables.pop();
+  while (variable_entries.count() > 0) variable_entries.pop();
+  int32_t end = at;
+  while (end < links.count() && links.at(end) != nullptr) ++end;
+  for (int32_t m = variable_equality; m <= variable_friction; ++m) {
+    for (int32_t l = at; l < end; ++l) {
+      auto* link = links.at<body_link>(l);
+      constraint& c = *link->owner;
+      // A constraint of several attachments is collected once.
+      if (link->attachment != c.first_free_pair) continue;
+      for (int32_t j = 0;; ++j) {
+        drive* d = c.drive_in_range(m, m, true, j);
+        if (d == nullptr) break;
+        variables.append(d);
+        variable_entries.append(link);
+      }
+    }
+    mode_ends[m] = variables.count();
+  }
+  // Room for the linear program too, whose equality variables come in two
+  // parts; friction-only islands need their own count as well.
+  ensure_capacity(variables.count() + mode_ends[0] + 4);
+  return end + 1;
+}
+
+void force_solver::build_right_sides(contact_manager& manager, int32_t mode, bool at_start) {
+  const int32_t n = variables.count();
+  largest_rhs = 0.0;
+  double smallest_mass = 1e200, largest_mass = 0.0;
+  int32_t lightest = -1, heaviest = -1;
+  for (int32_t i = 0; i < n; ++i) {
+    double c = 0.0;
+    rhs[i] = variables.at<drive>(i)->right_hand_side(mode, c, at_start ? 1 : 0);
+    companion[i] = c;
+    largest_rhs = std::fmax(largest_rhs, std::fabs(rhs[i]));
+    auto* link = variable_entries.at<body_link>(i);
+    for (int32_t index : {link->body_index, link->other_index}) {
+      if (!manager.body_is_free(index)) continue;
+      body_base& body = *manager.body(index);
+      const double mass = body.mass();
+      if (!(mass > 0.0)) continue;
+      if (mass < smallest_mass) {
+        smallest_mass = mass;
+        lightest = body.id;
+      }
+      if (mass > largest_mass) {
+        largest_mass = mass;
+        heaviest = body.id;
+      }
+    }
+  }
+  if (1e5 * smallest_mass < largest_mass) post_warning(code_mass_ratio, lightest, heaviest);
+  for (int32_t i = 0; i < n; ++i) friction_partner[i] = -1;
+  for (int32_t i = mode_ends[0]; i < mode_ends[2]; ++i) {
+    drive* end = variables.at<drive>(i)->owner->chain_end_drive();
+    friction_partner[i] = end == nullptr ? -1 : number_of(end);
+  }
+  for (int32_t i = mode_ends[2]; i < n; ++i) {
+    double kinetic = 0.0;
+    variables.at<drive>(i)->friction_coefficients(static_coefficient[i], kinetic);
+    companion[i] = kinetic;
+  }
+}
+
+int32_t force_solver::number_of(const drive* d) const {
+  for (int32_t i = 0; i < variables.count(); ++i) {
+    if (variables.at(i) == d) return i;
+  }
+  return -1;
+}
+
+namespace {
+
+bool owner_before(const force_solver::owner_entry& x, const force_solver::owner_entry& y) {
+  return x.owner != y.owner ? std::less<const constraint*>()(x.owner, y.owner)
+                            : x.number < y.number;
+}
+
+}  // namespace
+
+void force_solver::index_by_owner(int32_t n) {
+  for (int32_t i = 0; i < n; ++i) owner_index[i] = {variables.at<drive>(i)->owner, i};
+  std::sort(owner_index, owner_index + n, owner_before);
+}
+
+void force_solver::assemble(contact_manager& manager) {
+  const int32_t n = variables.count();
+  zero_matrix(coupling, n, n);
+  largest_diagonal = 0.0;
+  index_by_owner(n);
+  const owner_entry* const first = owner_index;
+  const owner_entry* const owners_end = owner_index + n;
+  for (int32_t i = 0; i < n; ++i) {
+    drive& di = *variables.at<drive>(i);
+    auto* own = variable_entries.at<body_link>(i);
+    constraint& c = *own->owner;
+    auto couple_through = [&](body_base& body) {
+      manager.for_each_link(manager.index_of(&body), [&](const body_link& link) {
+        // The island's variables of the link's constraint are its active
+        // drives of sub-kinds 0 to 3, in increasing number.
+        const owner_entry key{link.owner, 0};
+        for (const owner_entry* at = std::lower_bound(first, owners_end, key, owner_before);
+             at != owners_end && at->owner == link.owner && at->number <= i; ++at) {
+          const int32_t j = at->number;
+          const double v =
+              point_coupling(*variables.at<drive>(j), link.attachment, di, own->attachment, body);
+          if (j < i) {
+            coupling[i][j] += v;
+            coupling[j][i] = coupling[i][j];
+          } else {
+            coupling[i][i] += v;
+            largest_diagonal = std::fmax(largest_diagonal, std::fabs(coupling[i][i]));
+          }
+        }
+      });
+    };
+    if (c.group != nullptr) {
+      couple_through(*manager.body(own->body_index));
+      couple_through(*manager.body(own->other_index));
+      continue;
+    }
+    for (int32_t k = 0; k < c.point_count(); ++k) {
+      body_base *a, *b;
+      c.points_of(k, a, b);
+      if (a == b) continue;
+      couple_through(*a);
+      couple_through(*b);
+    }
+  }
+}
+
+void force_solver::scale() {
+  force_tolerance = largest_diagonal > 1e-8 ? largest_rhs / largest_diagonal : largest_rhs * 1e8;
+  force_tolerance *= 1e-11;
+  largest_diagonal *= 1e-11;
+  largest_rhs *= 1e-11;
+}
+
+// Dispatch.
+
+void force_solver::solve_system(int32_t n, bool warn) {
+  const int32_t e = mode_ends[0];
+  const int32_t first_other = mode_ends[1], end_other = mode_ends[2];
+  const int32_t f = end_other - e, g = n - end_other;
+  // Variables of the other sign are solved as one-sided ones: their rows and
+  // columns change sign, their diagonal keeps it.
+  for (int32_t i = first_other; i < end_other; ++i) {
+    rhs[i] = -rhs[i];
+    for (int32_t j = 0; j < n; ++j) {
+      if (j == i) continue;
+      coupling[i][j] = -coupling[i][j];
+      coupling[j][i] = -coupling[j][i];
+    }
+  }
+  prepare_friction_data(n);
+  for (int32_t i = 0; i < n; ++i) order[i] = identity[i];
+
+  if (f == 0) {
+    linear_solve(n, warn);
+  } else if (f > search_one_sided_limit ||
+             (f > search_one_sided_wide && n > search_variable_limit)) {
+    program_method(n, e, f, g);
+  } else {
+    linear_solve(n, false);
+    copy_vector(forces, full_set_forces, n);
+    subset_counter = 0;
+    if (!search_active_sets(n, e, f, g)) program_method(n, e, f, g);
+  }
+
+  for (int32_t i = first_other; i < end_other; ++i) forces[i] = -forces[i];
+}
+
+void force_solver::prepare_friction_data(int32_t n) {
+  const int32_t e = mode_ends[0], end_one_sided = mode_ends[2];
+  for (int32_t i = 0; i < n; ++i) {
+    partner_count[i] = 0;
+    if (i >= end_one_sided) {
+      friction_state[i] = friction_stick;
+      friction_partner[i] = -1;
+    } else {
+      friction_state[i] = 0;
+      if (i < e) friction_partner[i] = -1;
+    }
+  }
+  for (int32_t i = e; i < end_one_sided; ++i) {
+    if (friction_partner[i] >= 0) ++partner_count[friction_partner[i]];
+  }
+}
+
+double force_solver::friction_bound(int32_t phi, int32_t k) const {
+  double sum = 0.0;
+  for (int32_t p = 0; p < k; ++p) {
+    const int32_t u = order[p];
+    if (u >= mode_ends[0] && u < mode_ends[2] && friction_partner[u] == phi) {
+      sum += companion[u] * forces[u];
+    }
+  }
+  return static_coefficient[phi] * sum;
+}
+
+double force_solver::row_times_forces(int32_t i, int32_t k) const {
+  double sum = 0.0;
+  for (int32_t p = 0; p < k; ++p) sum += coupling[i][order[p]] * forces[order[p]];
+  return sum;
+}
+
+// The plain solve.
+
+void force_solver::build_work_system(int32_t k) {
+  for (int32_t p = 0; p < k; ++p) {
+    const int32_t v = order[p];
+    const int32_t state = friction_state[v];
+    if (state == friction_slide || state == friction_slide_back) {
+      const double sign = (rhs[v] >= 0.0) == (state == friction_slide) ? 1.0 : -1.0;
+      for (int32_t q = 0; q < k; ++q) {
+        const int32_t u = order[q];
+        const bool names_it = q < p && u >= mode_ends[0] && u < mode_ends[2] &&
+                              friction_partner[u] == v;
+        work_matrix[p][q] = names_it ? -(companion[u] * companion[v]) : 0.0;
+      }
+      work_matrix[p][p] = sign;
+      work_rhs[p] = 0.0;
+    } else {
+      for (int32_t q = 0; q < k; ++q) work_matrix[p][q] = coupling[v][order[q]];
+      work_rhs[p] = rhs[v];
+    }
+  }
+}
+
+bool force_solver::linear_solve(int32_t k, bool warn) {
+  if (statistics != nullptr) {
+    ++statistics->solves;
+    ++statistics->total_solves;
+  }
+  bool failed = false;
+  build_work_system(k);
+  if (lu_decompose(work_matrix, k, pivots, work_solution) == 0) {
+    lu_solve(work_matrix, k, pivots, work_rhs);
+  } else {
+    build_work_system(k);
+    int32_t no_priority = 0, rank = 0;
+    gaussjfull(work_matrix, work_rhs, pivots, k, k, &no_priority, &rank, 1);
+    gaussback(work_matrix, work_solution, work_rhs, pivots, k, k, rank);
+    build_work_system(k);
+    int32_t inconsistent = 0;
+    failed = residual_check(work_matrix, work_solution, work_rhs, k, inconsistent) != 0;
+    copy_vector(work_solution, work_rhs, k);
+    if (warn) post_warning(inconsistent ? code_inconsistent : code_redundant);
+  }
+  for (int32_t p = 0; p < k; ++p) forces[order[p]] = work_rhs[p];
+  return failed;
+}
+
+// The active-set search.
+
+bool force_solver::search_active_sets(int32_t k, int32_t p, int32_t f, int32_t g) {
+  if (f == 0 && g == 0) {
+    if (p == 0) return true;
+    report_count(++subset_counter, 1000);
+    return !linear_solve(p, false);
+  }
+  if (f == 0) {
+    for (int32_t state : {friction_stick, friction_slide, friction_slide_back}) {
+      if (try_friction_state(k, p, g, state)) return true;
+    }
+    return false;
+  }
+  int32_t chosen = p;
+  for (int32_t q = p + 1; q < p + f; ++q) {
+    if (full_set_forces[order[q]] > full_set_forces[order[chosen]]) chosen = q;
+  }
+  const int32_t v = order[chosen];
+  const bool drop_first = full_set_forces[v] <= 0.0 && rhs[v] <= 0.0;
+  return keep_or_drop(k, p, f, g, chosen, !drop_first) ||
+         keep_or_drop(k, p, f, g, chosen, drop_first);
+}
+
+namespace {
+
+// Moves order[from] to position to, shifting the entries between.
+void move_entry(int32_t* order, int32_t from, int32_t to) {
+  const int32_t v = order[from];
+  if (from < to) {
+    for (int32_t i = from; i < to; ++i) order[i] = order[i + 1];
+  } else {
+    for (int32_t i = from; i > to; --i) order[i] = order[i - 1];
+  }
+  order[to] = v;
+}
+
+int32_t position_of(const int32_t* order, int32_t k, int32_t v) {
+  for (int32_t i = 0; i < k; ++i) {
+    if (order[i] == v) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool force_solver::keep_or_drop(int32_t k, int32_t p, int32_t f, int32_t g, int32_t at,
+                                bool keep) {
+  const int32_t v = order[at];
+  if (keep) {
+    move_entry(order, at, p);
+    const bool found = search_active_sets(k, p + 1, f - 1, g);
+    move_entry(order, p, at);
+    return found && forces[v] >= -force_tolerance;
+  }
+  // Dropped: out of the active part, with its friction partner when no
+  // other active one-sided variable names it.
+  move_entry(order, at, k - 1);
+  int32_t active = k - 1, undecided_friction = g;
+  const int32_t partner = friction_partner[v];
+  int32_t partner_from = -1;
+  if (partner >= 0) --partner_count[partner];
+  if (partner >= 0 && g > 0 && partner_count[partner] == 0) {
+    partner_from = position_of(order, active, partner);
+    if (partner_from >= 0) {
+      move_entry(order, partner_from, active - 1);
+      --active;
+      --undecided_friction;
+    }
+  }
+  const bool found = search_active_sets(active, p, f - 1, undecided_friction);
+  if (partner_from >= 0) move_entry(order, active, partner_from);
+  if (partner >= 0) ++partner_count[partner];
+  move_entry(order, k - 1, at);
+  forces[v] = 0.0;
+  if (partner_from >= 0) forces[partner] = 0.0;
+  return found && row_times_forces(v, k) + largest_rhs >= rhs[v];
+}
+
+bool force_solver::try_friction_state(int32_t k, int32_t p, int32_t g, int32_t state) {
+  const int32_t phi = order[p];
+  friction_state[phi] = state;
+  const bool found = search_active_sets(k, p + 1, 0, g - 1);
+  friction_state[phi] = friction_stick;
+  if (!found) return false;
+  const double xtol = force_tolerance, btol = largest_rhs;
+  const double w = row_times_forces(phi, k), beta = rhs[phi];
+  switch (state) {
+    case friction_stick:
+      return std::fabs(forces[phi]) <= friction_bound(phi, k) + xtol;
+    case friction_slide:
+      return beta >= 0.0 ? w <= beta + btol : w >= beta - btol;
+    default:
+      return beta >= 0.0 ? w >= beta - btol : w <= beta + btol;
+  }
+}
+
+// The program method.
+
+// The tableau is W itself, used from index 1 as the simplex reads it (row 0
+// and column 0 stay unused); so are the simplex's index vectors.
+int32_t force_solver::solve_program(int32_t e, int32_t f) {
+  const int32_t m = e + f, columns = 2 * e + f;
+  auto column_of = [&](int32_t i) { return i < e ? 2 * i + 1 : 2 * e + (i - e) + 1; };
+  double** a = work_matrix;
+  zero_matrix(a, m + 3, columns + 2);
+  // Rows in the simplex's order: one-sided rows with b < 0 negated into <=
+  // rows, the other one-sided rows, then the equality rows.
+  int32_t row = 2;
+  auto write_row = [&](int32_t i, double sign) {
+    a[row][1] = sign * rhs[i];
+    for (int32_t j = 0; j < m; ++j) {
+      const double v = -sign * coupling[i][j];
+      a[row][column_of(j) + 1] = v;
+      if (j < e) a[row][column_of(j) + 2] = -v;
+    }
+    ++row;
+  };
+  int32_t m1 = 0;
+  for (int32_t i = e; i < m; ++i) {
+    if (rhs[i] < 0.0) {
+      write_row(i, -1.0);
+      ++m1;
+    }
+  }
+  for (int32_t i = e; i < m; ++i) {
+    if (rhs[i] >= 0.0) write_row(i, 1.0);
+  }
+  for (int32_t i = 0; i < e; ++i) write_row(i, rhs[i] < 0.0 ? -1.0 : 1.0);
+  for (int32_t i = e; i < m; ++i) a[1][column_of(i) + 1] = -formula_sqrt(coupling[i][i]);
+
+  int32_t result = 0;
+  simplex_solve(a, m, columns, m1, f - m1, e, result, simplex_nonbasic, simplex_basic,
+                simplex_columns, simplex_rows, simplex_artificial);
+  for (int32_t i = 0; i < m; ++i) forces[i] = 0.0;
+  if (result == simplex_infeasible) return result;
+  for (int32_t r = 1; r <= m; ++r) {
+    const int32_t var = simplex_basic[r];
+    if (var > columns) continue;
+    const double value = a[r + 1][1];
+    if (var <= 2 * e) {
+      forces[(var - 1) / 2] += (var % 2 == 1) ? value : -value;
+    } else {
+      forces[e + (var - 2 * e - 1)] += value;
+    }
+  }
+  return result;
+}
+
+void force_solver::program_method(int32_t n, int32_t e, int32_t f, int32_t g) {
+  const int32_t m = e + f;
+  const bool infeasible = solve_program(e, f) == simplex_infeasible;
+  if (infeasible) post_warning(code_inconsistent);
+  for (int32_t i = e; i < m; ++i) {
+    if (forces[i] < 0.0) {
+      forces[i] = 0.0;
+      if (infeasible) post_warning(code_inconsistent);
+    }
+  }
+  if (g == 0) return;
+  for (int32_t phi = m; phi < n; ++phi) {
+    const double diagonal = coupling[phi][phi];
+    double rho = rhs[phi];
+    for (int32_t j = 0; j < m; ++j) rho -= coupling[phi][j] * forces[j];
+    const double lim = companion[phi] * diagonal * friction_bound(phi, m);
+    double force = 0.0;
+    if (std::fabs(rho) >= lim) {
+      const double mag = friction_relaxation * std::fabs(rho) < lim ? friction_relaxation * lim : lim;
+      force = rho <= 0.0 ? -mag : mag;
+    } else {
+      force = friction_relaxation * rho;
+    }
+    // A friction variable that couples to nothing takes no force.
+    forces[phi] = diagonal > 0.0 ? force / diagonal : 0.0;
+  }
+  for (int32_t phi = m; phi < n; ++phi) {
+    for (int32_t j = 0; j < m; ++j) rhs[j] -= coupling[j][phi] * forces[phi];
+  }
+  for (int32_t i = 0; i < m; ++i) work_solution[i] = forces[i];
+  solve_program(e, f);
+  for (int32_t i = 0; i < m; ++i) forces[i] = work_solution[i];
+}
+
+}  // namespace qleng

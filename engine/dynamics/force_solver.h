@@ -1,0 +1,118 @@
+// The constraint and contact force solver. For each island it solves the
+// symmetric system A x = b of the island's drive variables: equality
+// variables, one-sided variables (force of one sign) and friction variables
+// bounded by the normal forces they are linked to. The complementarity
+// problem is solved by a plain linear solve, a search over active sets, or a
+// linear program.
+#pragma once
+
+#include <cstdint>
+
+#include "base/object_list.h"
+
+namespace qleng {
+
+class constraint;
+class contact_manager;
+class drive;
+struct body_link;
+struct run_statistics;
+
+// Variable classes, numbered in this order within an island.
+enum variable_class : int32_t {
+  variable_equality = 0,
+  variable_one_sided = 1,
+  variable_other_sign = 2,
+  variable_friction = 3,
+};
+
+// States of a friction variable in the active-set search.
+enum friction_mode : int32_t { friction_stick = 1, friction_slide = 2, friction_slide_back = 3 };
+
+class force_solver {
+ public:
+  force_solver() = default;
+  ~force_solver();
+  force_solver(const force_solver&) = delete;
+  force_solver& operator=(const force_solver&) = delete;
+
+  void ensure_capacity(int32_t n);
+  void release();
+
+  // Solves every island of the links list (islands closed by a null entry,
+  // an empty island ending the list) for forces (mode 1) or impulses (mode
+  // 2), and hands every solved value to its drive.
+  void solve(const object_list& links, contact_manager& manager, int32_t mode, bool at_start,
+             bool warn);
+
+  // With A, b, the class counts in mode_ends, and the friction inputs
+  // (static_coefficient, companion, friction_partner) in place: solves the
+  // island's n variables into forces.
+  void solve_system(int32_t n, bool warn);
+
+  // Solves for the first k variables of order; answers whether the system
+  // was singular beyond a small residual.
+  bool linear_solve(int32_t k, bool warn);
+  // Searches active sets of k variables from position p with f one-sided and
+  // g friction variables undecided; answers whether a consistent set was found.
+  bool search_active_sets(int32_t k, int32_t p, int32_t f, int32_t g);
+  void program_method(int32_t n, int32_t e, int32_t f, int32_t g);
+  double friction_bound(int32_t phi, int32_t k) const;
+
+  double largest_diagonal = 0.0;
+  double largest_rhs = 0.0;
+  double force_tolerance = 0.0;
+  object_list variables;
+  object_list variable_entries;
+  int32_t mode_ends[4] = {};
+  run_statistics* statistics = nullptr;
+
+  double** coupling = nullptr;     // A
+  double** work_matrix = nullptr;  // W, also the simplex tableau
+  double* rhs = nullptr;           // b
+  double* work_rhs = nullptr;      // r
+  double* forces = nullptr;        // x
+  double* work_solution = nullptr; // s
+  double* full_set_forces = nullptr;
+  double* static_coefficient = nullptr;
+  double* companion = nullptr;
+  int32_t* pivots = nullptr;
+  int32_t* simplex_nonbasic = nullptr;
+  int32_t* simplex_basic = nullptr;
+  int32_t* simplex_columns = nullptr;
+  int32_t* simplex_rows = nullptr;
+  int32_t* simplex_artificial = nullptr;
+  int32_t* order = nullptr;
+  int32_t* identity = nullptr;
+  int32_t* friction_state = nullptr;
+  int32_t* friction_partner = nullptr;
+  int32_t* partner_count = nullptr;
+  // The variables sorted by constraint, then number: a link finds its
+  // constraint's variables by a binary search.
+  struct owner_entry {
+    const constraint* owner;
+    int32_t number;
+  };
+  owner_entry* owner_index = nullptr;
+  int32_t capacity = 0;
+
+ private:
+  // Collects the variables of the island at links[at]; answers the position
+  // past its closing null.
+  int32_t collect_island(const object_list& links, int32_t at);
+  void build_right_sides(contact_manager& manager, int32_t mode, bool at_start);
+  void assemble(contact_manager& manager);
+  void index_by_owner(int32_t n);
+  void scale();
+  int32_t number_of(const drive* d) const;
+  void prepare_friction_data(int32_t n);
+  void build_work_system(int32_t k);
+  double row_times_forces(int32_t i, int32_t k) const;
+  bool keep_or_drop(int32_t k, int32_t p, int32_t f, int32_t g, int32_t at, bool keep);
+  bool try_friction_state(int32_t k, int32_t p, int32_t g, int32_t state);
+  // The linear program over the first m variables; answers the simplex result.
+  int32_t solve_program(int32_t e, int32_t f);
+  void free_storage();
+};
+
+}  // namespace qleng

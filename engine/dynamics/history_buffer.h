@@ -1,0 +1,54 @@
+// The history buffer: the caller's block that run_world appends one frame to
+// per call. A header of 44 bytes, then frame slots of N doubles each.
+#pragma once
+
+#include <cstdint>
+
+#include "base/object_list.h"
+
+namespace qleng {
+
+class world_model;
+
+// Byte offsets of the header fields (32-bit integers, the frame step a double).
+enum history_field : int32_t {
+  history_format_at = 4,
+  history_frame_step_at = 8,
+  history_ring_capacity_at = 32,
+  history_frames_stored_at = 36,
+  history_frame_doubles_at = 40,
+  history_header_bytes = 44,
+};
+inline constexpr int32_t history_format = 2;
+// The caller did not give the buffer's size (load_hist).
+inline constexpr int32_t history_size_unknown = -1;
+
+struct history_cursor {
+  uint8_t* buffer = nullptr;
+  int32_t offset = 0;
+};
+
+// Slot of frame number n (from 1): frames one after another without a ring;
+// with one, the first frame keeps slot 0 and later ones cycle through slots
+// 1 to capacity.
+int32_t history_slot(int32_t n, int32_t ring_capacity);
+// Doubles per frame of the model: 8 per body, 3 per point that is not a gear
+// point, and the extra state of every variable list.
+int32_t history_frame_layout(world_model& model);
+
+// Places the cursor at the next frame's slot and answers the number of frames
+// stored; 1201 when the frame does not fit or the stored frames have another
+// layout.
+int32_t history_prepare_frame(history_cursor& cursor, void* buffer, int32_t bytes);
+void history_write_objects(history_cursor& cursor, const object_list& objects);
+void history_count_frame(history_cursor& cursor);
+int32_t history_frame_count(const history_cursor& cursor);
+// Refreshes the layout fields and gives the last stored frame (slot 0 when
+// none is stored); answers the number of frames stored. Refuses with 1201 a
+// buffer whose stored frames have another layout or lie outside its size.
+int32_t history_last_frame(history_cursor& cursor, void* buffer, int32_t bytes, double** frame);
+// Sets every body's state from the last stored frame; answers the number of
+// frames stored (the model's time is then frame step x (frames - 1)).
+int32_t history_restore_bodies(history_cursor& cursor, void* buffer, int32_t bytes, world_model& model);
+
+}  // namespace qleng

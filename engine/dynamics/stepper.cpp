@@ -1,0 +1,440 @@
+#include "dynamics/stepper.h"
+
+#include <cmath>
+
+#include "base/engine_codes.h"
+#include "base/engine_error.h"
+#include "base/engine_progress.h"
+#include "base/engine_warning.h"
+#include "objects/engine_registry.h"
+#include "objects/world_settings.h"
+
+namespace qleng {
+
+namespace {
+
+constexpr int32_t integrator_euler = 0;
+constexpr int32_t stamp_wrap = 210000000;
+constexpr double landing_margin = 1.01;
+// An explicit step that turns a body through much more than this angle loses
+// the constraints' stability (a whipping chain end blows up): fixed steps are
+// cut into equal parts that keep every free body's turn per step within it,
+// at most max_step_parts of them.
+constexpr double max_turn_per_step = 0.15;
+constexpr double max_step_parts = 64.0;
+
+model_object* make_stepper() { return alloc_object<stepper>(); }
+const object_maker_registration stepper_maker{stepper::code, &make_stepper};
+
+}  // namespace
+
+void release_contact_list(object_list& list) {
+  for (int32_t i = 0; i < list.count(); ++i) {
+    release_engine_object(list.at<model_object>(i));
+  }
+  while (list.count() > 0) list.pop();
+}
+
+stepper::~stepper() { drop_sub_objects(); }
+
+int32_t stepper::type_code() const { return code; }
+
+int32_t stepper::family_code() const { return code; }
+
+void stepper::reset(int32_t type) {
+  states = derivatives = nullptr;
+  host_ = nullptr;
+  driven_constraints.free();
+  time = step = 0.0;
+  next_step = 1e200;
+  current = 0;
+  tolerance_copy = step_error = deviation = deviation_companion = deviation_threshold = 0.0;
+  violated_at_start = violated_this_frame = 0;
+  model_object::reset(type);
+}
+
+void stepper::drop_sub_objects() {
+  for (object_list* list : {&start_contacts, &current_contacts, &midpoint_contacts}) {
+    release_contact_list(*list);
+    list->free();
+  }
+  driven_constraints.free();
+  model_object::drop_sub_objects();
+}
+
+void stepper::bind(stepper_host& host, state_storage& storage) {
+  host_ = &host;
+  states = storage.states;
+  derivatives = storage.derivatives;
+}
+
+world_settings& stepper::settings() const { return host_->settings(); }
+
+double* stepper::state_of(int32_t slot, int32_t body) const {
+  return states[slot] + static_cast<std::ptrdiff_t>(body) * state_record;
+}
+
+double* stepper::derivative_of(int32_t slot, int32_t body) const {
+  return derivatives[slot] + static_cast<std::ptrdiff_t>(body) * derivative_record;
+}
+
+// Slots.
+
+void stepper::load_slot(int32_t i) {
+  world_settings& s = settings();
+  s.evaluation_stamp = s.evaluation_stamp >= stamp_wrap ? 0 : s.evaluation_stamp + 1;
+  for (int32_t b = 0; b < host_->body_count(); ++b) {
+    host_->set_state(b, state_of(i, host_->body_index(b)));
+  }
+}
+
+void stepper::store_slot(int32_t i) {
+  for (int32_t b = 0; b < host_->body_count(); ++b) {
+    host_->centre_state(b, state_of(i, host_->body_index(b)));
+  }
+}
+
+void stepper::store_accelerations(int32_t i) {
+  for (int32_t b = 0; b < host_->body_count(); ++b) {
+    const int32_t index = host_->body_index(b);
+    host_->acceleration(b, derivative_of(i, index));
+    const int32_t mode = host_->motion_mode(b);
+    if (mode == 1) host_->centre_state(b, state_of(i, index));
+    if (mode == 2) host_->velocity(b, state_of(i, index) + 3);
+  }
+}
+
+void stepper::apply_impulses(int32_t i, double duration) {
+  for (int32_t b = 0; b < host_->body_count(); ++b) {
+    double* record = state_of(i, host_->body_index(b));
+    double change[3];
+    host_->centre_state(b, record);
+    host_->acceleration(b, change);
+    for (int32_t k = 0; k < 3; ++k) record[3 + k] += duration * change[k];
+  }
+}
+
+// Contacts and deviations.
+
+void stepper::detect_contacts(int32_t i, object_list& list, double t) {
+  host_->set_time(t);
+  load_slot(i);
+  guarded_pass_on(
+      [&] {
+        host_->find_contacts(list);
+        report_fraction(0.0);
+      },
+      [&] { release_contact_list(list); });
+}
+
+void stepper::measure_errors(int32_t i, double h, object_list* previous, object_list& list,
+                             double& largest, double& companion) {
+  violated_at_start = 0;
+  load_slot(i);
+  const double tolerance = settings().constraint_tolerance;
+  for (int32_t e = 0; e < list.count(); ++e) {
+    double d = 0.0, c = 0.0;
+    host_->drive_limits(list.at(e), h, d, c);
+    if (d > largest) {
+      largest = d;
+      companion = c;
+    }
+    if (time == 0.0 && previous == nullptr && std::fabs(largest) > tolerance) {
+      violated_at_start = 1;
+      int32_t first = -1, second = -1;
+      host_->attached_ids(list.at(e), first, second);
+      post_warning(code_deviation, first, second);
+    }
+  }
+  host_->engaged_deviations(h, largest, companion);
+}
+
+// The error of a step-doubling Euler step is the whole difference of its two
+// results, and its step scales with the square root of the error ratio; the
+// fourth-order pair of Kutta-Merson takes a fifth of the difference and the
+// fifth root.
+bool stepper::first_order() const { return settings().integrator == integrator_euler; }
+
+void stepper::estimate_error(int32_t a, int32_t b, double largest, double companion) {
+  const world_settings& s = settings();
+  tolerance_copy = s.constraint_tolerance;
+  deviation = std::fabs(largest);
+  deviation_companion = std::fabs(companion);
+  step_error = 0.0;
+  const double factor = first_order() ? 1.0 : 0.2;
+  const double p = s.value_precision;
+  const double h = step;
+  auto count = [&](double candidate, double floor) {
+    if (candidate > floor && candidate > step_error) step_error = candidate;
+  };
+  for (int32_t i = 0; i < host_->body_count(); ++i) {
+    if (host_->motion_mode(i) != 0) continue;
+    const int32_t index = host_->body_index(i);
+    const double* x = state_of(a, index);
+    const double* y = state_of(b, index);
+    const double radius = host_->body_radius(i);
+    for (int32_t k = 0; k < 2; ++k) count(factor * std::fabs(x[k] - y[k]), std::fabs(x[k]) * p);
+    count(factor * std::fabs(x[2] - y[2]) * radius, std::fabs(x[2]) * p);
+    for (int32_t k = 3; k < 6; ++k) {
+      count(factor * std::fabs(x[k] - y[k]) * h, std::fabs(x[k]) * h * p);
+    }
+  }
+}
+
+// Steps.
+
+double stepper::fixed_step_size() const {
+  const double h = settings().integration_step;
+  double fastest = 0.0;
+  for (int32_t i = 0; i < host_->body_count(); ++i) {
+    if (host_->motion_mode(i) != 0) continue;
+    fastest = std::fmax(fastest, std::fabs(state_of(current, host_->body_index(i))[5]));
+  }
+  const double parts = std::ceil(fastest * h / max_turn_per_step);
+  return parts > 1.0 ? h / std::fmin(parts, max_step_parts) : h;
+}
+
+bool stepper::choose_step(double target) {
+  const world_settings& s = settings();
+  const double remaining = target - time;
+  if (!s.variable_step) {
+    next_step = fixed_step_size();
+  } else if (!(next_step > 0.0 && next_step <= s.integration_step)) {
+    next_step = s.integration_step;
+  }
+  step = next_step;
+  if (time + landing_margin * step >= target) {
+    step = next_step = remaining;
+    return true;
+  }
+  if (remaining * 0.5 < step) step = remaining * 0.5;
+  return false;
+}
+
+void stepper::take_step(int32_t& slot) {
+  settings().current_step = step;
+  if (!first_order()) {
+    merson_step(slot);
+  } else if (settings().variable_step) {
+    doubling_step(slot);
+  } else {
+    fixed_step(slot);
+  }
+}
+
+void stepper::euler_update(int32_t from, int32_t to, double h) {
+  for (int32_t b = 0; b < host_->body_count(); ++b) {
+    const int32_t index = host_->body_index(b);
+    const double* y = state_of(from, index);
+    const double* acc = derivative_of(from, index);
+    double* out = state_of(to, index);
+    for (int32_t k = 0; k < 3; ++k) {
+      out[3 + k] = y[3 + k] + h * acc[k];
+      out[k] = y[k] + h * out[3 + k];
+    }
+  }
+}
+
+void stepper::euler_step(int32_t from, int32_t to, object_list& contacts, double h, double t,
+                         bool first) {
+  evaluate(from, from, contacts, t, first);
+  euler_update(from, to, h);
+}
+
+void stepper::fixed_step(int32_t& slot) {
+  const int32_t s = slot;
+  double largest = 0.0, companion = 0.0;
+  euler_step(s, slot_after(s, 1), start_contacts, step, time, true);
+  detect_contacts(slot_after(s, 1), current_contacts, time + step);
+  measure_errors(slot_after(s, 1), step, &start_contacts, current_contacts, largest, companion);
+  slot = slot_after(s, 1);
+}
+
+void stepper::doubling_step(int32_t& slot) {
+  const int32_t s = slot;
+  const double hh = step * 0.5;
+  double largest = 0.0, companion = 0.0;
+  euler_step(s, slot_after(s, 1), start_contacts, hh, time, true);
+  detect_contacts(slot_after(s, 1), midpoint_contacts, time + hh);
+  measure_errors(slot_after(s, 1), hh, &start_contacts, midpoint_contacts, largest, companion);
+  const bool collided = collision_phase(slot_after(s, 1), slot_after(s, 4), midpoint_contacts);
+  const int32_t middle = collided ? slot_after(s, 4) : slot_after(s, 1);
+  euler_step(middle, slot_after(s, 2), midpoint_contacts, hh, time + hh, false);
+  detect_contacts(slot_after(s, 2), current_contacts, time + step);
+  measure_errors(slot_after(s, 2), hh, &midpoint_contacts, current_contacts, largest, companion);
+  euler_step(s, slot_after(s, 1), start_contacts, step, time, false);
+  load_slot(slot_after(s, 2));
+  slot = slot_after(s, 2);
+  estimate_error(slot_after(s, 2), slot_after(s, 1), largest, companion);
+  release_contact_list(midpoint_contacts);
+}
+
+void stepper::combine(int32_t to, int32_t y, int32_t count, const int32_t* slots,
+                      const double* weights) {
+  for (int32_t b = 0; b < host_->body_count(); ++b) {
+    const int32_t index = host_->body_index(b);
+    const double* base = state_of(y, index);
+    double sum[6] = {base[0], base[1], base[2], base[3], base[4], base[5]};
+    for (int32_t j = 0; j < count; ++j) {
+      const double* rates = state_of(slots[j], index) + 3;
+      const double* acc = derivative_of(slots[j], index);
+      for (int32_t k = 0; k < 3; ++k) {
+        sum[k] += weights[j] * rates[k];
+        sum[3 + k] += weights[j] * acc[k];
+      }
+    }
+    double* out = state_of(to, index);
+    for (int32_t k = 0; k < 6; ++k) out[k] = sum[k];
+  }
+}
+
+void stepper::merson_step(int32_t& slot) {
+  const int32_t s = slot;
+  const int32_t stage = slot_after(s, 1), result = slot_after(s, 2);
+  const int32_t k1 = slot_after(s, 3), k_mid = slot_after(s, 4), k4 = slot_after(s, 5);
+  const double h = step, t1 = time + h;
+  const double half = h * 0.5, third = h * (1.0 / 3.0), sixth = h * (1.0 / 6.0),
+               eighth = h * 0.125;
+
+  evaluate(s, k1, start_contacts, t1 - h, true);
+  const int32_t s1[] = {k1};
+  const double w1[] = {third};
+  combine(stage, s, 1, s1, w1);
+
+  evaluate(stage, k_mid, start_contacts, t1 - 2.0 * third, false);
+  const int32_t s2[] = {k1, k_mid};
+  const double w2[] = {sixth, sixth};
+  combine(stage, s, 2, s2, w2);
+
+  evaluate(stage, k_mid, start_contacts, t1 - 2.0 * third, false);
+  const double w3[] = {eighth, 3.0 * eighth};
+  combine(stage, s, 2, s2, w3);
+
+  evaluate(stage, k4, start_contacts, t1 - half, false);
+  const int32_t s4[] = {k1, k_mid, k4};
+  const double w4[] = {half, -3.0 * half, 4.0 * half};
+  combine(stage, s, 3, s4, w4);
+
+  evaluate(stage, k_mid, start_contacts, t1, false);
+  const double w5[] = {sixth, 4.0 * sixth, sixth};
+  const int32_t s5[] = {k1, k4, k_mid};
+  combine(result, s, 3, s5, w5);
+
+  double largest = 0.0, companion = 0.0;
+  detect_contacts(result, current_contacts, t1);
+  measure_errors(result, h, &start_contacts, current_contacts, largest, companion);
+  slot = result;
+  if (settings().variable_step) estimate_error(result, stage, largest, companion);
+  load_slot(result);
+}
+
+bool stepper::accept_step() {
+  const world_settings& s = settings();
+  const double tol = s.integration_tolerance * 0.1;
+  const bool ok = tol > step_error;
+  if (deviation_threshold < s.constraint_tolerance) deviation_threshold = s.constraint_tolerance;
+  if (violated_this_frame && deviation < s.constraint_tolerance) violated_this_frame = 0;
+  bool accepted = ok;
+  if (ok && !violated_this_frame) {
+    accepted = 1.2 * deviation_threshold > deviation || step < 1e-8 * s.frame_step;
+  }
+  if (accepted) {
+    const double exponent = first_order() ? 0.5 : 0.2;
+    const double factor =
+        step_error <= 0.0 ? 2.0 : std::fmin(0.9 * std::pow(tol / step_error, exponent), 2.0);
+    next_step *= factor;
+    deviation_threshold = deviation;
+    return true;
+  }
+  release_contact_list(current_contacts);
+  next_step = step = step * 0.5;
+  if (step < 1e-4 * s.integration_step && s.accuracy_warnings) raise_error(code_step_too_small);
+  return false;
+}
+
+void stepper::check_limits(int32_t slot, bool first) {
+  if (first) post_warning(warning_demote);
+  const world_settings& s = settings();
+  if (!s.accuracy_warnings || s.variable_step) return;
+  auto exceeds = [](const double* v, double radius, double limit) {
+    return std::fabs(v[0]) > limit || std::fabs(v[1]) > limit ||
+           std::fabs(v[2]) * radius > limit;
+  };
+  for (int32_t b = 0; b < host_->body_count(); ++b) {
+    const int32_t index = host_->body_index(b);
+    const double radius = host_->body_radius(b);
+    if (exceeds(state_of(slot, index) + 3, radius, s.velocity_limit)) {
+      post_warning(code_velocity, host_->body_id(b));
+      return;
+    }
+    if (exceeds(derivative_of(slot, index), radius, s.acceleration_limit)) {
+      post_warning(code_acceleration, host_->body_id(b));
+      return;
+    }
+  }
+}
+
+// The frame loop and its phases.
+
+void stepper::start(double t0) {
+  current = 0;
+  store_slot(0);
+  release_contact_list(current_contacts);
+  detect_contacts(0, current_contacts, t0);
+  double largest = 0.0, companion = 0.0;
+  measure_errors(0, step, nullptr, current_contacts, largest, companion);
+  deviation_threshold = std::fabs(largest);
+}
+
+void stepper::evaluate(int32_t from, int32_t to, object_list& contacts, double t, bool first) {
+  host_->set_time(t);
+  load_slot(from);
+  if (to != from) store_slot(to);
+  host_->solve_forces(contacts, t, first);
+  store_accelerations(to);
+}
+
+bool stepper::collision_phase(int32_t from, int32_t to, object_list& contacts) {
+  load_slot(from);
+  if (!host_->resolve_impacts(contacts, time == 0.0)) return false;
+  apply_impulses(to, 1.0);
+  load_slot(to);
+  return true;
+}
+
+void stepper::step_to(double previous_frame_time, double frame_time, bool assemble) {
+  bool lands = choose_step(frame_time);
+  if (assemble) {
+    settings().current_step = settings().integration_step;
+    evaluate(current, current, current_contacts, previous_frame_time, true);
+    return;
+  }
+  load_slot(current);
+  host_->mark_new_contacts(start_contacts, current_contacts);
+  release_contact_list(start_contacts);
+  start_contacts.append_all(current_contacts);
+  while (current_contacts.count() > 0) current_contacts.pop();
+
+  if (collision_phase(current, slot_after(current, 5), start_contacts)) {
+    current = slot_after(current, 5);
+    host_->merge_contacts();
+  }
+  violated_this_frame = violated_at_start;
+
+  int32_t work = current;
+  for (;;) {
+    post_warning(warning_save);
+    report_progress(previous_frame_time, time, frame_time);
+    work = current;
+    take_step(work);
+    if (!settings().variable_step || accept_step()) break;
+    lands = false;
+    post_warning(warning_restore);
+  }
+  check_limits(current, previous_frame_time == 0.0);
+  current = work;
+  time = lands ? frame_time : time + step;
+  if (time == frame_time) evaluate(current, current, current_contacts, frame_time, false);
+}
+
+}  // namespace qleng

@@ -1,0 +1,138 @@
+// The stepper: advances the bodies of one world in integration steps through
+// a ring of six state slots, by semi-implicit Euler (fixed step or step
+// doubling) or Kutta-Merson, choosing steps that land on every frame time and,
+// with a variable step, accepting or rejecting each step by its error.
+#pragma once
+
+#include <cstdint>
+
+#include "base/object_list.h"
+#include "dynamics/state_storage.h"
+#include "objects/model_object.h"
+
+namespace qleng {
+
+struct world_settings;
+
+// What the stepper asks of the world it steps: the bodies of the body list
+// (by position in that list), and the phases of a step that solve forces and
+// find and resolve contacts.
+class stepper_host {
+ public:
+  virtual ~stepper_host() = default;
+
+  virtual world_settings& settings() = 0;
+
+  virtual int32_t body_count() = 0;
+  virtual int32_t body_index(int32_t i) = 0;  // its record in every slot
+  virtual int32_t body_id(int32_t i) = 0;
+  virtual int32_t motion_mode(int32_t i) = 0; // of its root: 0 free, 1 pose, 2 velocity given
+  virtual double body_radius(int32_t i) = 0;
+  virtual void centre_state(int32_t i, double* state) = 0;  // 6 doubles
+  virtual void set_state(int32_t i, const double* state) = 0;
+  virtual void velocity(int32_t i, double* rates) = 0;      // 3 doubles
+  virtual void acceleration(int32_t i, double* rates) = 0;  // 3 doubles
+  virtual void merge_contacts() = 0;
+
+  // The world variables follow time t.
+  virtual void set_time(double t) = 0;
+  // With the bodies in the state to evaluate: applies constraint and contact
+  // forces, leaving every body's acceleration.
+  virtual void solve_forces(object_list& contacts, double t, bool first) = 0;
+  // With the bodies in the state before an impact: resolves the contacts by
+  // impulses, leaving every body's velocity change as its acceleration;
+  // answers whether any impact was resolved.
+  virtual bool resolve_impacts(object_list& contacts, bool at_start) = 0;
+  // Appends the contacts of the bodies' current state.
+  virtual void find_contacts(object_list& contacts) = 0;
+  // Marks the entries of current that are not in previous as new, and updates
+  // the engagement of the driven constraints' switching drives.
+  virtual void mark_new_contacts(object_list& previous, object_list& current) = 0;
+  // The largest deviation of a contact entry's limit drives over step h and
+  // the value that comes with it, and the ids of its two attached objects.
+  virtual void drive_limits(void* entry, double h, double& deviation, double& companion) = 0;
+  virtual void attached_ids(void* entry, int32_t& first, int32_t& second) = 0;
+  // Folds in the deviations of driven constraints that have just engaged a
+  // limit drive.
+  virtual void engaged_deviations(double h, double& largest, double& companion) = 0;
+};
+
+// Returns every entry of a contact list to the registry and empties it.
+void release_contact_list(object_list& list);
+
+class stepper : public model_object {
+ public:
+  static constexpr int32_t code = 204;
+
+  ~stepper() override;
+
+  int32_t type_code() const override;
+  int32_t family_code() const override;
+  void reset(int32_t code) override;
+  void drop_sub_objects() override;
+
+  // Takes its slots from storage and its bodies and phases from host.
+  void bind(stepper_host& host, state_storage& storage);
+
+  void start(double t0);
+  // One pass of the frame loop towards frame_time (assemble: the evaluation
+  // of the start state at frame 0).
+  void step_to(double previous_frame_time, double frame_time, bool assemble);
+
+  bool choose_step(double target);
+  // The fixed integration step, cut into parts while bodies turn fast.
+  double fixed_step_size() const;
+  void take_step(int32_t& slot);
+  bool accept_step();
+  void check_limits(int32_t slot, bool first);
+
+  void evaluate(int32_t from, int32_t to, object_list& contacts, double t, bool first);
+  bool collision_phase(int32_t from, int32_t to, object_list& contacts);
+
+  void load_slot(int32_t i);
+  void store_slot(int32_t i);
+  void store_accelerations(int32_t i);
+  void apply_impulses(int32_t i, double duration);
+  void detect_contacts(int32_t i, object_list& list, double t);
+  void measure_errors(int32_t i, double h, object_list* previous, object_list& list,
+                      double& largest, double& companion);
+  void estimate_error(int32_t a, int32_t b, double largest, double companion);
+
+  double* state_of(int32_t slot, int32_t body) const;
+  double* derivative_of(int32_t slot, int32_t body) const;
+
+  double** states = nullptr;
+  double** derivatives = nullptr;
+  object_list driven_constraints;
+  object_list start_contacts;
+  object_list current_contacts;
+  object_list midpoint_contacts;
+  double time = 0.0;
+  double step = 0.0;
+  double next_step = 1e200;
+  int32_t current = 0;
+  double tolerance_copy = 0.0;
+  double step_error = 0.0;
+  double deviation = 0.0;
+  double deviation_companion = 0.0;
+  double deviation_threshold = 0.0;
+  int32_t violated_at_start = 0;
+  int32_t violated_this_frame = 0;
+
+ private:
+  void euler_step(int32_t from, int32_t to, object_list& contacts, double h, double t, bool first);
+  void euler_update(int32_t from, int32_t to, double h);
+  void fixed_step(int32_t& slot);
+  void doubling_step(int32_t& slot);
+  void merson_step(int32_t& slot);
+  // Slot to = slot y + the weighted sum of the slots' derivatives.
+  void combine(int32_t to, int32_t y, int32_t count, const int32_t* slots, const double* weights);
+  bool first_order() const;
+  world_settings& settings() const;
+
+  stepper_host* host_ = nullptr;
+};
+
+inline int32_t slot_after(int32_t s, int32_t k) { return (s + k) % slot_count; }
+
+}  // namespace qleng

@@ -1,0 +1,479 @@
+#include "dynamics/world.h"
+
+#include <cmath>
+
+#include "base/engine_error.h"
+#include "base/engine_memory.h"
+#include "base/engine_progress.h"
+#include "base/engine_warning.h"
+#include "formula/formula_system.h"
+#include "objects/body_base.h"
+#include "objects/constraint.h"
+#include "objects/drive.h"
+#include "objects/engine_registry.h"
+#include "objects/world_reader.h"
+
+namespace qleng {
+
+namespace {
+constexpr int32_t built_reserve = 55000;
+constexpr int32_t released_reserve = 25000;
+constexpr int32_t contact_code = 1302;
+}  // namespace
+
+world::~world() {
+  if (model != nullptr) {
+    release_run();
+    model->destroy(true);
+  }
+  free_reserve();
+}
+
+void world::construct_model() {
+  prepared = stepper_started = settings_derived = restore_needed = 0;
+  the_stepper = nullptr;
+  world_model* built = alloc_object<world_model>();
+  model = built;
+  set_current_model(built);
+  built->reset();
+  make_reserve(built_reserve);
+  contacts.reset();
+  built->unlock();
+  set_current_model(nullptr);
+}
+
+void world::clear() {
+  release_run();
+  the_model().free_all();
+  make_reserve(built_reserve);
+}
+
+void world::read(const char* text, int32_t length) {
+  release_run();
+  free_reserve();
+  world_model& m = the_model();
+  m.lock();
+  set_current_model(&m);
+  guarded_pass_on(
+      [&] {
+        read_world_text(text, length, m.read_objects, m.settings);
+        m.add_read_objects();
+        m.publish_warning_switches();
+      },
+      [&] {
+        m.unlock();
+        make_reserve(released_reserve);
+      });
+  m.unlock();
+  make_reserve(released_reserve);
+}
+
+// Run state.
+
+void world::undo_run_state() {
+  world_model& m = the_model();
+  if (m.prepared) m.unprepare_run();
+  collisions.release();
+  contacts.release();
+  solver.release();
+  storage.free();
+  engagements_.free();
+  free_stepper();
+}
+
+void world::reset_run() {
+  world_model& m = the_model();
+  if (!prepared) {
+    free_reserve();
+    guarded_pass_on(
+        [&] {
+          m.lock();
+          set_current_model(&m);
+          m.prepare_run();
+          the_formula_system()->bind_model(m);
+          contacts.build(m);
+          collisions.prepare(m);
+          solver.statistics = &statistics;
+          solver.ensure_capacity(m.body_count + 1);
+          storage.size_for(m.body_count + 1);
+          create_stepper();
+        },
+        [&] {
+          undo_run_state();
+          m.unlock();
+          make_reserve(released_reserve);
+          set_current_model(&m);
+        });
+    prepared = 1;
+    stepper_started = settings_derived = 0;
+  }
+  set_current_model(&m);
+}
+
+void world::release_run() {
+  if (prepared) {
+    undo_run_state();
+    active_list.free();
+    group_list.free();
+    prepared = 0;
+    the_model().unlock();
+    make_reserve(released_reserve);
+  }
+  restore_needed = 1;
+}
+
+void world::create_stepper() {
+  the_stepper = static_cast<stepper*>(new_engine_object(stepper::code));
+  the_stepper->bind(*this, storage);
+  object_list& constraints = the_model().constraints;
+  for (int32_t i = 0; i < constraints.count(); ++i) {
+    constraint& c = *constraints.at<constraint>(i);
+    if (c.drive_count == 0) continue;
+    contacts.attach(c);
+    if (c.classify(0, 2, false) <= 0) continue;
+    the_stepper->driven_constraints.append(&c);
+    engagement e{0, 0};
+    for (int32_t d = 0; d < c.drive_count; ++d) {
+      if (c.drives[d]->is_limit() && !c.drives[d]->contact) e.switching = 1;
+    }
+    engagements_.append(&e);
+  }
+}
+
+void world::free_stepper() {
+  if (the_stepper == nullptr) return;
+  release_engine_object(the_stepper);
+  the_stepper = nullptr;
+}
+
+// History.
+
+void world::load_history(void* history) {
+  reset_run();
+  clear_run_counters();
+  restore_from_history(history, history_size_unknown);
+}
+
+void world::restore_from_history(void* history, int32_t bytes) {
+  world_model& m = the_model();
+  const int32_t stored = history_restore_bodies(cursor, history, bytes, m);
+  stepper_started = 0;
+  the_stepper->time = stored == 0 ? 0.0 : m.settings.frame_step * (stored - 1);
+}
+
+void world::clear_run_counters() {
+  post_warning(warning_end_frame, 0);
+  statistics.tries = statistics.steps = statistics.total_steps = 0;
+  statistics.solves = statistics.total_solves = 0;
+  statistics.smallest_step = statistics.largest_step = 0.0;
+}
+
+void world::start_frame_statistics() {
+  statistics.steps = statistics.solves = 0;
+  statistics.smallest_step = 1e200;
+  statistics.largest_step = statistics.integration_error = 0.0;
+  statistics.constraint_error = statistics.contact_error = 0.0;
+}
+
+// Frames.
+
+void world::run_next_frame(const void* inputs, void* history, int32_t history_bytes) {
+  world_model& m = the_model();
+  m.inputs = inputs;
+  if (restore_needed) {
+    restore_from_history(history, history_bytes);
+    restore_needed = 0;
+  }
+  guarded(
+      [&] {
+        const int32_t n = history_prepare_frame(cursor, history, history_bytes);
+        compute_frame(n);
+        history_count_frame(cursor);
+      },
+      [&] {
+        // A full history is not a failed frame: a larger buffer continues.
+        if (raise_error(raise_query) != code_history_full) restore_needed = 1;
+        pass_on_failure();
+      });
+}
+
+void world::compute_frame(int32_t n) {
+  world_model& m = the_model();
+  if (n == 0) {
+    post_warning(warning_clear);
+    raise_error(raise_rearm);
+  }
+  if (!settings_derived) {
+    m.settings.derive();
+    settings_derived = 1;
+  }
+  if (n == 0) {
+    m.reset_states();
+    clear_run_counters();
+  }
+  const double step = m.settings.frame_step;
+  previous_frame_time = n == 0 ? 0.0 : step * static_cast<double>(n - 1);
+  frame_time = step * static_cast<double>(n);
+  if (!stepper_started) {
+    the_stepper->start(previous_frame_time);
+    stepper_started = 1;
+  }
+  start_frame_statistics();
+  guarded_pass_on(
+      [&] {
+        if (n == 0) {
+          the_stepper->step_to(0.0, 0.0, true);
+        } else {
+          while (the_stepper->time < frame_time) {
+            the_stepper->step_to(previous_frame_time, frame_time, false);
+          }
+        }
+        for (int32_t i = 0; i < m.bodies.count(); ++i) m.bodies.at<body_base>(i)->begin_step();
+        history_write_objects(cursor, m.bodies);
+        history_write_objects(cursor, m.points);
+        m.set_time(frame_time);
+        history_write_objects(cursor, m.variable_lists);
+      },
+      [&] { stepper_started = 0; });
+}
+
+// Contact and solve phases.
+
+object_list& world::prepare_contact_phase(object_list& entries) {
+  while (active_list.count() > 0) active_list.pop();
+  while (group_list.count() > 0) group_list.pop();
+  if (the_stepper->driven_constraints.count() == 0 && entries.count() == 0) {
+    active_list.append(nullptr);
+    return active_list;
+  }
+  int32_t attached = 0;
+  guarded_pass_on(
+      [&] {
+        for (; attached < entries.count(); ++attached) {
+          contacts.attach(*entries.at<constraint>(attached));
+        }
+      },
+      [&] {
+        for (int32_t i = 0; i < attached; ++i) contacts.detach(*entries.at<constraint>(i));
+      });
+  contacts.collect_islands(the_model().bodies, group_list, active_list, true);
+  active_list.append(nullptr);
+  group_list.append(nullptr);
+  return active_list;
+}
+
+void world::solve_phase(object_list& links, int32_t mode, bool at_start, bool warn) {
+  ++statistics.steps;
+  ++statistics.total_steps;
+  solver.solve(links, contacts, mode, at_start, warn);
+}
+
+void world::detach_contacts(object_list& entries) {
+  for (int32_t i = 0; i < entries.count(); ++i) contacts.detach(*entries.at<constraint>(i));
+}
+
+void world::apply_link_results(object_list& links, int32_t mode) {
+  for (int32_t i = 0; i < links.count(); ++i) {
+    auto* link = links.at<body_link>(i);
+    if (link != nullptr) link->owner->apply_results(link->attachment, mode);
+  }
+}
+
+void world::solve_forces(object_list& entries, double t, bool first) {
+  object_list& constraints = the_model().constraints;
+  for (int32_t i = 0; i < constraints.count(); ++i) {
+    constraint& c = *constraints.at<constraint>(i);
+    for (int32_t k = 0; k < c.point_count(); ++k) c.apply_results(k, 0);
+  }
+  object_list& links = prepare_contact_phase(entries);
+  // Contacts are detached whether or not they joined an island.
+  guarded_pass_on(
+      [&] {
+        if (links.at(0) != nullptr) {
+          solve_phase(links, solve_forces_mode, t == 0.0, first);
+          apply_link_results(links, solve_forces_mode);
+        }
+        detach_contacts(entries);
+      },
+      [&] { detach_contacts(entries); });
+}
+
+bool world::resolve_impacts(object_list& entries, bool at_start) {
+  object_list& links = prepare_contact_phase(entries);
+  bool collided = false;
+  guarded_pass_on(
+      [&] {
+        if (links.at(0) != nullptr) {
+          collided = true;
+          solve_phase(links, solve_impulses_mode, at_start, false);
+          apply_link_results(links, solve_impulses_mode);
+        }
+        detach_contacts(entries);
+      },
+      [&] { detach_contacts(entries); });
+  return collided;
+}
+
+void world::find_contacts(object_list& found) { collisions.find_contacts(the_model(), found); }
+
+// Contact entries are not marked: no contacts are found yet.
+void world::mark_new_contacts(object_list&, object_list&) {
+  object_list& driven = the_stepper->driven_constraints;
+  for (int32_t k = 0; k < driven.count(); ++k) {
+    engagement e = engagements_.value<engagement>(k);
+    if (!e.switching) continue;
+    e.engaged_before = driven.at<constraint>(k)->has_engaged_limit_drive() ? 1 : 0;
+    engagements_.set(k, &e);
+  }
+}
+
+void world::drive_limits(void* entry, double h, double& deviation, double& companion) {
+  static_cast<constraint*>(entry)->drive_limits(h, deviation, companion);
+}
+
+void world::attached_ids(void* entry, int32_t& first, int32_t& second) {
+  body_base *a, *b;
+  static_cast<constraint*>(entry)->points_of(0, a, b);
+  first = a->id;
+  second = b->id;
+}
+
+void world::engaged_deviations(double h, double& largest, double& companion) {
+  object_list& driven = the_stepper->driven_constraints;
+  for (int32_t k = 0; k < driven.count(); ++k) {
+    const engagement e = engagements_.value<engagement>(k);
+    constraint& c = *driven.at<constraint>(k);
+    if (!e.switching || e.engaged_before || !c.has_engaged_limit_drive()) continue;
+    double d = 0.0, with = 0.0;
+    c.drive_limits(h, d, with);
+    if (d > largest) {
+      largest = d;
+      companion = with;
+    }
+  }
+}
+
+// Contact lookups.
+
+double world::contact_count_of(int32_t id) {
+  model_object* body = the_model().object_by_id(id);
+  if (the_stepper == nullptr || body == nullptr) return 0.0;
+  double count = 0.0;
+  object_list& entries = the_stepper->start_contacts;
+  for (int32_t i = 0; i < entries.count(); ++i) {
+    constraint& c = *entries.at<constraint>(i);
+    body_base *a, *b;
+    c.points_of(0, a, b);
+    if (c.type_code() == contact_code && (a == body || b == body)) count += 1.0;
+  }
+  return count;
+}
+
+vec2 world::contact_force_on(int32_t id, int32_t k, int32_t kind) {
+  auto* body = static_cast<body_base*>(the_model().object_by_id(id));
+  if (body == nullptr) return {0.0, 0.0};
+  if (kind == 3) return body->contact_force(0, k);
+  if (the_stepper == nullptr) return {0.0, 0.0};
+  object_list& entries = the_stepper->start_contacts;
+  int32_t seen = 0;
+  for (int32_t i = 0; i < entries.count(); ++i) {
+    constraint& c = *entries.at<constraint>(i);
+    body_base *a, *b;
+    c.points_of(0, a, b);
+    if (c.type_code() != contact_code || (a != body && b != body)) continue;
+    if (++seen != k) continue;
+    const int32_t flip = a == body ? 0 : 1;
+    if (kind == 0) return c.contact_point();
+    return kind == 1 ? c.normal_force(flip) : c.friction_force(flip);
+  }
+  return {0.0, 0.0};
+}
+
+vec2 world::contact_force_between(int32_t first, int32_t second, int32_t kind) {
+  world_model& m = the_model();
+  auto* p = static_cast<body_base*>(m.object_by_id(first));
+  auto* q = static_cast<body_base*>(m.object_by_id(second));
+  if (p == nullptr || q == nullptr) return {0.0, 0.0};
+  if (kind == 3) {
+    const vec2 from_p = p->contact_force(static_cast<int16_t>(second), 0);
+    const vec2 from_q = q->contact_force(static_cast<int16_t>(first), 0);
+    if (std::hypot(from_p.x, from_p.y) > std::hypot(from_q.x, from_q.y)) return from_p;
+    return {-from_q.x, -from_q.y};
+  }
+  vec2 sum{0.0, 0.0};
+  if (the_stepper == nullptr) return sum;
+  object_list& entries = the_stepper->start_contacts;
+  for (int32_t i = 0; i < entries.count(); ++i) {
+    constraint& c = *entries.at<constraint>(i);
+    body_base *a, *b;
+    c.points_of(0, a, b);
+    if (c.type_code() != contact_code || !((a == p && b == q) || (a == q && b == p))) continue;
+    const int32_t flip = a == p ? 0 : 1;
+    const vec2 f = kind == 1 ? c.normal_force(flip) : c.friction_force(flip);
+    sum.x += f.x;
+    sum.y += f.y;
+  }
+  return sum;
+}
+
+// The stepper's view of the bodies.
+
+body_base& world::body_at(int32_t i) { return *the_model().bodies.at<body_base>(i); }
+
+world_settings& world::settings() { return the_model().settings; }
+
+int32_t world::body_count() { return the_model().bodies.count(); }
+
+int32_t world::body_index(int32_t i) { return body_at(i).list_index; }
+
+int32_t world::body_id(int32_t i) { return body_at(i).id; }
+
+int32_t world::motion_mode(int32_t i) { return body_at(i).root()->motion_mode; }
+
+double world::body_radius(int32_t i) { return body_at(i).radius; }
+
+void world::centre_state(int32_t i, double* state) {
+  const body_state& s = body_at(i).centre_state();
+  const double values[6] = {s.pose.x, s.pose.y, s.pose.angle,
+                            s.velocity.x, s.velocity.y, s.velocity.angle};
+  for (int32_t k = 0; k < 6; ++k) state[k] = values[k];
+}
+
+void world::set_state(int32_t i, const double* state) {
+  body_at(i).set_state(body_state{{state[0], state[1], state[2]}, {state[3], state[4], state[5]}});
+}
+
+void world::velocity(int32_t i, double* rates) {
+  const vec3& v = body_at(i).velocity();
+  rates[0] = v.x;
+  rates[1] = v.y;
+  rates[2] = v.angle;
+}
+
+void world::acceleration(int32_t i, double* rates) {
+  const vec3& a = body_at(i).acceleration();
+  rates[0] = a.x;
+  rates[1] = a.y;
+  rates[2] = a.angle;
+}
+
+void world::merge_contacts() {
+  for (int32_t i = 0; i < body_count(); ++i) body_at(i).merge_contacts();
+}
+
+void world::set_time(double t) { the_model().set_time(t); }
+
+// Reserve.
+
+void world::make_reserve(int32_t bytes) {
+  free_reserve();
+  reserve_block = try_alloc_block(bytes);
+  if (reserve_block == nullptr) reserve_block = try_alloc_block(bytes / 2);
+}
+
+void world::free_reserve() {
+  free_block(reserve_block);
+  reserve_block = nullptr;
+}
+
+}  // namespace qleng

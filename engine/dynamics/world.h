@@ -1,0 +1,124 @@
+// A world: the model read from one world description and its run state, and
+// the driver that turns the model into frames, one per run_world call.
+#pragma once
+
+#include <cstdint>
+
+#include "base/engine_object.h"
+#include "base/handle_list.h"
+#include "base/object_list.h"
+#include "collision/collision_state.h"
+#include "collision/contact_manager.h"
+#include "dynamics/force_solver.h"
+#include "dynamics/history_buffer.h"
+#include "dynamics/run_statistics.h"
+#include "dynamics/state_storage.h"
+#include "dynamics/stepper.h"
+#include "math/engine_vector.h"
+#include "objects/world_model.h"
+
+namespace qleng {
+
+// Modes of a solve phase.
+enum solve_mode : int32_t { solve_forces_mode = 1, solve_impulses_mode = 2 };
+
+class world : public engine_object, public stepper_host {
+public:
+  world() = default;
+  ~world() override;
+
+  // Builds the parts of a new world; the world starts with no run state and a
+  // 55000-byte reserve block.
+  void construct_model();
+  // Releases the run state and every object of the model.
+  void clear();
+  // Builds the run state unless it exists; the model becomes current.
+  void reset_run();
+  // Releases the run state that running leaves behind.
+  void release_run();
+  // Reads a world description into the model (the objects join those read
+  // before); a failure passes on with the first code met.
+  void read(const char* text, int32_t length);
+  // Prepares a run that continues from the last frame of a history.
+  void load_history(void* history);
+  // Computes the next frame and appends it to the history.
+  void run_next_frame(const void* inputs, void* history, int32_t history_bytes);
+  void compute_frame(int32_t n);
+  world_model& the_model() { return *static_cast<world_model*>(model); }
+
+  void restore_from_history(void* history, int32_t bytes);
+  void clear_run_counters();
+  void start_frame_statistics();
+  // Attaches the contacts and collects the islands into active_list (and
+  // group_list), each closed by a null entry.
+  object_list& prepare_contact_phase(object_list& contacts);
+  void solve_phase(object_list& links, int32_t mode, bool at_start, bool warn);
+  void detach_contacts(object_list& contacts);
+
+  // Contact lookups of the world queries, on the contacts at the step start.
+  double contact_count_of(int32_t id);
+  vec2 contact_force_on(int32_t id, int32_t k, int32_t kind);
+  vec2 contact_force_between(int32_t a, int32_t b, int32_t kind);
+
+  // The stepper's view of the world.
+  world_settings& settings() override;
+  int32_t body_count() override;
+  int32_t body_index(int32_t i) override;
+  int32_t body_id(int32_t i) override;
+  int32_t motion_mode(int32_t i) override;
+  double body_radius(int32_t i) override;
+  void centre_state(int32_t i, double* state) override;
+  void set_state(int32_t i, const double* state) override;
+  void velocity(int32_t i, double* rates) override;
+  void acceleration(int32_t i, double* rates) override;
+  void merge_contacts() override;
+  void set_time(double t) override;
+  void solve_forces(object_list& contacts, double t, bool first) override;
+  bool resolve_impacts(object_list& contacts, bool at_start) override;
+  void find_contacts(object_list& contacts) override;
+  void mark_new_contacts(object_list& previous, object_list& current) override;
+  void drive_limits(void* entry, double h, double& deviation, double& companion) override;
+  void attached_ids(void* entry, int32_t& first, int32_t& second) override;
+  void engaged_deviations(double h, double& largest, double& companion) override;
+
+  int32_t prepared = 0;         // 1 while the run state exists
+  int32_t stepper_started = 0;  // 0: the next frame first starts the stepper
+  int32_t settings_derived = 0; // 0 until the settings' derived values are computed
+  int32_t restore_needed = 0;   // the next frame first restores from the history
+  void* reserve_block = nullptr;
+  run_statistics statistics;
+  object_list active_list;
+  object_list group_list;
+  engine_object* model = nullptr;
+  history_cursor cursor;
+  contact_manager contacts;
+  collision_state collisions;
+  force_solver solver;
+  state_storage storage;
+  stepper* the_stepper = nullptr;
+  double previous_frame_time = 0.0;
+  double frame_time = 0.0;
+
+private:
+  // A block held while no run is prepared, so that memory can be given back
+  // when a run needs it: half the size when the full size cannot be had, and
+  // none when neither can.
+  void make_reserve(int32_t bytes);
+  void free_reserve();
+  void create_stepper();
+  void free_stepper();
+  // Gives back every part of the run state that exists.
+  void undo_run_state();
+  void apply_link_results(object_list& links, int32_t mode);
+
+  // Per driven constraint (in the stepper's order): whether it has limit
+  // drives that switch on and off, and their engagement at the last mark.
+  struct engagement {
+    int32_t switching;
+    int32_t engaged_before;
+  };
+  handle_list engagements_{sizeof(engagement)};
+  body_base& body_at(int32_t i);
+};
+
+}  // namespace qleng

@@ -1,0 +1,507 @@
+#include "formula/compile_formula.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "base/engine_codes.h"
+#include "base/engine_error.h"
+
+namespace qleng {
+
+code_buffer compiler_code;
+
+namespace {
+
+// Bounds on the analysis of one text: sub-ranges are parsed again after a
+// failed split, which without a bound grows exponentially with the number of
+// operators. Every character examined costs one unit.
+constexpr int64_t work_budget = 8'000'000;
+constexpr int32_t depth_limit = 600;
+constexpr int32_t argument_limit = 4;
+
+// Ranges that failed to parse in the current compilation, with their codes: a
+// failure depends only on the text of its range, so the retries after failed
+// splits need not repeat it. Direct-mapped; a newer failure replaces an older.
+struct failure_entry {
+  uint32_t compilation;
+  int32_t begin;
+  int32_t end;
+  int32_t code;
+};
+constexpr uint32_t failure_slots = 8192;
+failure_entry failures[failure_slots];
+uint32_t compilation_number = 0;
+
+failure_entry& failure_slot(int32_t begin, int32_t end) {
+  return failures[(static_cast<uint32_t>(begin) * 2053u + static_cast<uint32_t>(end)) %
+                  failure_slots];
+}
+
+struct text_range {
+  int32_t begin;
+  int32_t end;
+  int32_t size() const { return end - begin; }
+  bool empty() const { return begin >= end; }
+};
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Converts the whole range as a decimal number; locale-independent.
+bool parse_number(const char* b, const char* e, double& value) {
+  if (b == e) return false;
+  char c = *b;
+  if (!is_digit(c) && !std::strchr("+-.einf", c)) return false;
+  if (c == '+' && (++b == e || *b == '-' || *b == '+')) return false;
+  auto [end, error] = std::from_chars(b, e, value);
+  if (end != e) return false;
+  if (error == std::errc::result_out_of_range) {
+    // Beyond the range of a double: the magnitude overflowed unless the
+    // exponent is negative.
+    const char* x = std::find(b, e, 'e');
+    bool underflow = x != e && x + 1 != e && x[1] == '-';
+    value = underflow ? 0.0 : (*b == '-' ? -HUGE_VAL : HUGE_VAL);
+    return true;
+  }
+  return error == std::errc();
+}
+
+class formula_parser {
+public:
+  formula_parser(const keyword_record* keywords, int32_t keyword_count,
+                 const symbol_table& symbols, code_buffer& code, const char* text)
+      : keywords_(keywords), keyword_count_(keyword_count), symbols_(symbols), code_(code),
+        text_(text) {}
+
+  text_range trim(text_range r) const {
+    while (r.begin < r.end && text_[r.begin] == ' ') ++r.begin;
+    while (r.end > r.begin && text_[r.end - 1] == ' ') --r.end;
+    return r;
+  }
+
+  bool is_number(text_range r, double& value) {
+    spend(r.size());
+    return parse_number(text_ + r.begin, text_ + r.end, value);
+  }
+
+  int32_t expression(text_range r, parsed_operand& out);
+
+private:
+  struct depth_scope {
+    explicit depth_scope(formula_parser& p) : parser(p) {
+      if (++parser.depth_ > depth_limit) raise_error(code_formula_syntax);
+    }
+    ~depth_scope() { --parser.depth_; }
+    formula_parser& parser;
+  };
+
+  void spend(int64_t units) {
+    work_ += units;
+    if (work_ > work_budget) raise_error(code_formula_syntax);
+  }
+
+  bool equals(text_range r, const char* word) const {
+    std::size_t n = std::strlen(word);
+    return static_cast<std::size_t>(r.size()) == n && std::memcmp(text_ + r.begin, word, n) == 0;
+  }
+
+  bool starts_with(text_range r, const char* word) const {
+    std::size_t n = std::strlen(word);
+    return static_cast<std::size_t>(r.size()) >= n && std::memcmp(text_ + r.begin, word, n) == 0;
+  }
+
+  int32_t find_first(text_range r, char c) const {
+    for (int32_t i = r.begin; i < r.end; ++i)
+      if (text_[i] == c) return i;
+    return -1;
+  }
+
+  bool balanced(text_range r) {
+    spend(r.size());
+    int depth = 0;
+    for (int32_t i = r.begin; i < r.end; ++i) {
+      if (text_[i] == '(') ++depth;
+      if (text_[i] == ')' && --depth < 0) return false;
+    }
+    return depth == 0;
+  }
+
+  bool even_bars(text_range r) {
+    spend(r.size());
+    int bars = 0;
+    for (int32_t i = r.begin; i < r.end; ++i) bars += text_[i] == '|';
+    return bars % 2 == 0;
+  }
+
+  // A decimal integer between the brackets.
+  bool integer(text_range r, int32_t& value) const {
+    r = trim(r);
+    const char* b = text_ + r.begin;
+    if (r.size() > 1 && *b == '+' && b[1] != '-') ++b;
+    auto [end, error] = std::from_chars(b, text_ + r.end, value);
+    return !r.empty() && error == std::errc() && end == text_ + r.end;
+  }
+
+  // Notes whether the operand's code, from `from` on, is one pushed number,
+  // negated or not.
+  void note_constant(parsed_operand& op, int32_t from) const {
+    op.is_constant = false;
+    const int32_t bytes = code_.length - from;
+    int32_t opcode;
+    std::memcpy(&opcode, code_.bytes + from, 4);
+    if ((bytes != 12 && bytes != 20) || opcode != op_number) return;
+    std::memcpy(&op.constant, code_.bytes + from + 4, 8);
+    if (bytes == 20) {
+      int32_t routine;
+      std::memcpy(&routine, code_.bytes + from + 16, 4);
+      if (routine_at(routine) != scalar_negation()) return;
+      op.constant = -op.constant;
+    }
+    op.is_constant = true;
+  }
+
+  formula_routine scalar_negation() const {
+    for (const unary_operator_record* op : symbols_.unary_operators.entries())
+      if (op->op == '-') return op->overloads[0].routine;
+    return nullptr;
+  }
+
+  void finish(parsed_operand& out, const operation_entry& entry, const parsed_operand* operands,
+              int32_t count) const {
+    out = parsed_operand{};
+    out.type = entry.result;
+    entry.units(out.units, operands, count);
+  }
+
+  int32_t parse(text_range r, parsed_operand& out);
+  int32_t operation(std::span<const operation_entry> overloads, const text_range* ranges,
+                    int32_t count, parsed_operand& out, bool& all_parsed);
+  bool binary(text_range r, parsed_operand& out);
+  int32_t primary(text_range r, parsed_operand& out);
+  int32_t number_or_constant(text_range r, parsed_operand& out);
+  int32_t parenthesised(text_range r, parsed_operand& out);
+  int32_t delimited(text_range r, parsed_operand& out);
+  int32_t member_access(text_range r, parsed_operand& out);
+  int32_t object_reference(text_range r, parsed_operand& out);
+  int32_t keyword(text_range r, parsed_operand& out);
+  int32_t bracket_function(text_range r, parsed_operand& out);
+  int32_t function_call(text_range r, parsed_operand& out);
+  void accessor_result(const type_descriptor& type, int32_t number, parsed_operand& out) const;
+  const type_descriptor* type_of(int32_t type) const {
+    auto types = symbols_.types.entries();
+    return type >= 1 && type <= static_cast<int32_t>(types.size()) ? types[type - 1] : nullptr;
+  }
+
+  const keyword_record* keywords_;
+  int32_t keyword_count_;
+  const symbol_table& symbols_;
+  code_buffer& code_;
+  const char* text_;
+  int64_t work_ = 0;
+  int32_t depth_ = 0;
+};
+
+int32_t formula_parser::expression(text_range r, parsed_operand& out) {
+  depth_scope scope(*this);
+  r = trim(r);
+  failure_entry& known = failure_slot(r.begin, r.end);
+  if (known.compilation == compilation_number && known.begin == r.begin && known.end == r.end)
+    return known.code;
+  int32_t rc = parse(r, out);
+  if (rc != 0) known = {compilation_number, r.begin, r.end, rc};
+  return rc;
+}
+
+int32_t formula_parser::parse(text_range r, parsed_operand& out) {
+  if (!balanced(r)) return code_formula_syntax;
+  if (r.empty()) return code_formula_empty;
+  if (binary(r, out)) return 0;
+  if (r.size() >= 2) {
+    for (const unary_operator_record* op : symbols_.unary_operators.entries()) {
+      if (text_[r.begin] != op->op) continue;
+      text_range operand{r.begin + 1, r.end};
+      bool all_parsed = false;
+      return operation(op->overloads, &operand, 1, out, all_parsed);
+    }
+  }
+  return primary(r, out);
+}
+
+int32_t formula_parser::operation(std::span<const operation_entry> overloads,
+                                  const text_range* ranges, int32_t count, parsed_operand& out,
+                                  bool& all_parsed) {
+  const int32_t start = code_.length;
+  parsed_operand operands[argument_limit];
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t from = code_.length;
+    if (int32_t rc = expression(ranges[i], operands[i])) {
+      code_.length = start;
+      return rc;
+    }
+    note_constant(operands[i], from);
+  }
+  all_parsed = true;
+  for (const operation_entry& entry : overloads) {
+    if (static_cast<int32_t>(entry.arguments.size()) != count) continue;
+    bool match = true;
+    for (int32_t i = 0; i < count && match; ++i) match = entry.arguments[i] == operands[i].type;
+    if (!match) continue;
+    emit_call(code_, entry.routine);
+    finish(out, entry, operands, count);
+    return 0;
+  }
+  code_.length = start;
+  return code_formula_types;
+}
+
+// Splits at the loosest binary operator whose operands both parse, rightmost
+// occurrence first, so that every operator is left-associative.
+bool formula_parser::binary(text_range r, parsed_operand& out) {
+  auto operators = symbols_.binary_operators.entries();
+  for (int32_t level = 5; level >= 1; --level) {
+    for (const binary_operator_record* op : operators) {
+      if (op->level != level) continue;
+      const int32_t length = op->op[1] ? 2 : 1;
+      spend(r.size());
+      for (int32_t pos = r.end - 1; pos >= r.begin; --pos) {
+        if (text_[pos] != op->op[0]) continue;
+        if (length == 2 && (pos + 1 >= r.end || text_[pos + 1] != op->op[1])) continue;
+        text_range operands[2] = {trim({r.begin, pos}), trim({pos + length, r.end})};
+        if (operands[0].empty() || operands[1].empty()) continue;
+        if (!balanced(operands[0]) || !balanced(operands[1])) continue;
+        if (!even_bars(operands[0]) || !even_bars(operands[1])) continue;
+        if ((op->op[0] == '+' || op->op[0] == '-') && pos >= 2 && text_[pos - 1] == 'e' &&
+            is_digit(text_[pos - 2]))
+          continue;
+        bool all_parsed = false;
+        if (operation(op->overloads, operands, 2, out, all_parsed) == 0) return true;
+        if (all_parsed) raise_error(code_formula_syntax);
+      }
+    }
+  }
+  return false;
+}
+
+int32_t formula_parser::primary(text_range r, parsed_operand& out) {
+  using alternative = int32_t (formula_parser::*)(text_range, parsed_operand&);
+  static constexpr alternative alternatives[] = {
+      &formula_parser::number_or_constant, &formula_parser::parenthesised,
+      &formula_parser::delimited,          &formula_parser::member_access,
+      &formula_parser::object_reference,   &formula_parser::keyword,
+      &formula_parser::bracket_function,   &formula_parser::function_call,
+  };
+  int32_t rc = code_formula_syntax;
+  for (alternative a : alternatives) {
+    rc = (this->*a)(r, out);
+    if (rc == 0) return 0;
+  }
+  return rc;
+}
+
+int32_t formula_parser::number_or_constant(text_range r, parsed_operand& out) {
+  double value;
+  if (is_number(r, value)) {
+    emit_number(code_, value);
+    out = parsed_operand{type_scalar, {}, true, value};
+    return 0;
+  }
+  for (const named_constant_record* c : symbols_.constants.entries()) {
+    if (!equals(r, c->name)) continue;
+    for (int32_t i = 0; i < type_components(c->type); ++i) emit_number(code_, c->value[i]);
+    out = parsed_operand{c->type, c->units, false, 0.0};
+    return 0;
+  }
+  return code_formula_syntax;
+}
+
+int32_t formula_parser::parenthesised(text_range r, parsed_operand& out) {
+  if (text_[r.begin] != '(' || text_[r.end - 1] != ')') return code_formula_syntax;
+  text_range inside{r.begin + 1, r.end - 1};
+  if (!balanced(inside)) return code_formula_syntax;
+  return expression(inside, out);
+}
+
+int32_t formula_parser::delimited(text_range r, parsed_operand& out) {
+  if (r.size() < 2) return code_formula_syntax;
+  for (const unary_operator_record* d : symbols_.delimiters.entries()) {
+    if (text_[r.begin] != d->op || text_[r.end - 1] != d->op) continue;
+    text_range inside{r.begin + 1, r.end - 1};
+    bool all_parsed = false;
+    return operation(d->overloads, &inside, 1, out, all_parsed);
+  }
+  return code_formula_syntax;
+}
+
+int32_t formula_parser::member_access(text_range r, parsed_operand& out) {
+  int32_t dot = -1;
+  for (int32_t i = r.end - 1; i >= r.begin && dot < 0; --i)
+    if (text_[i] == '.') dot = i;
+  if (dot < 0) return code_formula_syntax;
+  text_range name = trim({dot + 1, r.end});
+  bool known = false;
+  for (const type_descriptor* t : symbols_.types.entries())
+    for (const operation_entry& m : t->members) known = known || starts_with(name, m.name);
+  if (!known) return code_formula_syntax;
+
+  const int32_t start = code_.length;
+  parsed_operand object;
+  if (int32_t rc = expression({r.begin, dot}, object)) return rc;
+  if (const type_descriptor* type = type_of(object.type)) {
+    for (const operation_entry& m : type->members) {
+      if (m.arguments.empty()) {
+        if (!equals(name, m.name)) continue;
+        emit_call(code_, m.routine);
+        finish(out, m, &object, 1);
+        return 0;
+      }
+      // An indexed member: name "[" integer "]", read through the list type.
+      if (!starts_with(name, m.name)) continue;
+      text_range rest = trim({name.begin + static_cast<int32_t>(std::strlen(m.name)), name.end});
+      const type_descriptor* list = type_of(m.result);
+      int32_t index;
+      if (!list || rest.size() < 2 || text_[rest.begin] != '[' || text_[rest.end - 1] != ']' ||
+          !integer({rest.begin + 1, rest.end - 1}, index))
+        break;
+      emit_call(code_, m.routine);
+      emit_handle(code_, index);
+      emit_call(code_, list->entry.routine);
+      finish(out, list->entry, &object, 1);
+      out.type = type_state;
+      return 0;
+    }
+  }
+  code_.length = start;
+  return code_formula_syntax;
+}
+
+void formula_parser::accessor_result(const type_descriptor& type, int32_t number,
+                                     parsed_operand& out) const {
+  finish(out, type.entry, nullptr, 0);
+  if (out.type != type_output) return;
+  out.type = type_meter;
+  for (int32_t i = 0; i < keyword_count_; ++i) {
+    if (keywords_[i].identifier != number) continue;
+    out.type = keywords_[i].type;
+    out.units = keywords_[i].units;
+    return;
+  }
+}
+
+int32_t formula_parser::object_reference(text_range r, parsed_operand& out) {
+  if (text_[r.end - 1] != ']') return code_formula_syntax;
+  for (const type_descriptor* t : symbols_.types.entries()) {
+    if (!t->referable || !starts_with(r, t->entry.name)) continue;
+    text_range after = trim({r.begin + static_cast<int32_t>(std::strlen(t->entry.name)), r.end});
+    if (after.size() < 2 || text_[after.begin] != '[') continue;
+    int32_t number;
+    if (!integer({after.begin + 1, r.end - 1}, number)) return code_formula_syntax;
+    emit_handle(code_, number);
+    emit_call(code_, t->entry.routine);
+    accessor_result(*t, number, out);
+    return 0;
+  }
+  return code_formula_syntax;
+}
+
+int32_t formula_parser::keyword(text_range r, parsed_operand& out) {
+  for (int32_t i = 0; i < keyword_count_; ++i) {
+    const keyword_record& k = keywords_[i];
+    if (!equals(r, k.name)) continue;
+    for (const type_descriptor* t : symbols_.types.entries()) {
+      if (t->entry.result != k.kind || !t->entry.routine) continue;
+      emit_handle(code_, k.identifier);
+      emit_call(code_, t->entry.routine);
+      accessor_result(*t, k.identifier, out);
+      return 0;
+    }
+    raise_error(code_formula_kind);
+  }
+  return code_formula_syntax;
+}
+
+int32_t formula_parser::bracket_function(text_range r, parsed_operand& out) {
+  int32_t open = find_first(r, '[');
+  if (text_[r.end - 1] != ']' || open < 0) return code_formula_syntax;
+  text_range name = trim({r.begin, open});
+  for (const function_record* f : symbols_.bracket_functions.entries()) {
+    if (!equals(name, f->name)) continue;
+    text_range inside{open + 1, r.end - 1};
+    bool all_parsed = false;
+    return operation(f->overloads, &inside, 1, out, all_parsed);
+  }
+  return code_formula_syntax;
+}
+
+int32_t formula_parser::function_call(text_range r, parsed_operand& out) {
+  int32_t open = find_first(r, '(');
+  if (text_[r.end - 1] != ')' || open < 0) return code_formula_syntax;
+  text_range name = trim({r.begin, open});
+  for (const function_record* f : symbols_.functions.entries()) {
+    if (!equals(name, f->name)) continue;
+    text_range inside{open + 1, r.end - 1};
+    if (!balanced(inside)) return code_formula_syntax;
+    // Arguments: split at the commas outside parentheses; a blank last one is
+    // dropped, so "()" has none.
+    text_range arguments[argument_limit];
+    int32_t count = 0;
+    int depth = 0;
+    int32_t from = inside.begin;
+    for (int32_t i = inside.begin; i <= inside.end; ++i) {
+      char c = i < inside.end ? text_[i] : ',';
+      if (c == '(') ++depth;
+      if (c == ')') --depth;
+      if (c != ',' || depth != 0) continue;
+      text_range a = trim({from, i});
+      from = i + 1;
+      if (i == inside.end && a.empty()) break;
+      if (count == argument_limit) return code_formula_types;
+      arguments[count++] = a;
+    }
+    bool all_parsed = false;
+    return operation(f->overloads, arguments, count, out, all_parsed);
+  }
+  return code_formula_syntax;
+}
+
+}  // namespace
+
+int32_t compile_formula(const keyword_record* keywords, int32_t keyword_count,
+                        const symbol_table& symbols, char* text,
+                        int32_t* result_type, unit_record* units, double* constant,
+                        int32_t* program_bytes, const void** program) {
+  code_buffer& code = compiler_code;
+  *program_bytes = 0;
+  *program = nullptr;
+  const int32_t length = static_cast<int32_t>(strnlen(text, formula_text_limit + 1));
+  if (length > formula_text_limit) return code_formula_text;
+  if (!code.bytes) return code_out_of_memory;
+  for (int32_t i = 0; i < length; ++i)
+    if (text[i] >= 'A' && text[i] <= 'Z') text[i] = static_cast<char>(text[i] - 'A' + 'a');
+  return guarded(
+      [&]() -> int32_t {
+        if (++compilation_number == 0) {  // the counter wrapped: forget every failure
+          std::fill(std::begin(failures), std::end(failures), failure_entry{});
+          compilation_number = 1;
+        }
+        formula_parser parser(keywords, keyword_count, symbols, code, text);
+        double value;
+        if (parser.is_number(parser.trim({0, length}), value)) {
+          *result_type = type_scalar;
+          *units = unit_record{};
+          *constant = value;
+          return 0;
+        }
+        code.length = 0;
+        parsed_operand result;
+        if (int32_t rc = parser.expression({0, length}, result)) return rc;
+        *result_type = result.type;
+        *units = result.units;
+        *program_bytes = code.length;
+        *program = code.bytes;
+        return 0;
+      },
+      [] { return raise_error(raise_query); });
+}
+
+}  // namespace qleng

@@ -1,0 +1,57 @@
+#include "math/engine_vector.h"
+
+#include <cmath>
+
+namespace qleng {
+
+void vec2_sum(vec2& out, double ax, double ay, double bx, double by) { out = {ax + bx, ay + by}; }
+
+void vec2_difference(vec2& out, double ax, double ay, double bx, double by) {
+  out = {ax - bx, ay - by};
+}
+
+void vec2_scaled(vec2& out, double s, const vec2& v) { out = {s * v.x, s * v.y}; }
+
+void vec2_scaled2(vec2& out, const vec2& v, double s) { vec2_scaled(out, s, v); }
+
+void vec2_quotient(vec2& out, const vec2& v, double s) { out = {v.x / s, v.y / s}; }
+
+void vec2_negate(vec2& out, const vec2& v) { out = {-v.x, -v.y}; }
+
+void vec3_scaled(vec3& out, double s, const vec3& v) { out = {s * v.x, s * v.y, s * v.angle}; }
+
+// The square root of a sum of squares is never negative, where the guarded
+// power and the square root agree.
+double vec2_length(const vec2& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+
+void vec2_copy(vec2& out, const vec2& v) { out = v; }
+
+void frame_apply(vec2& out, const frame& f, const vec2& p) {
+  if (f.angle == 0.0) {
+    out = {p.x + f.x, p.y + f.y};
+  } else {
+    out = {f.cos * p.x - f.sin * p.y + f.x, f.sin * p.x + f.cos * p.y + f.y};
+  }
+}
+
+void frame_from_pose(frame& out, double x, double y, double angle) {
+  frame_rotation(out, angle);
+  out.x = x;
+  out.y = y;
+}
+
+void frame_identity(frame& out) { out = {1.0, 0.0, 0.0, 0.0, 0.0}; }
+
+void frame_inverse(frame& out, const frame& f) {
+  out = {f.cos, -f.sin, -(f.cos * f.x + f.sin * f.y), f.sin * f.x - f.cos * f.y, -f.angle};
+}
+
+void frame_rotation(frame& out, double angle) {
+  if (angle == 0.0) {
+    frame_identity(out);
+  } else {
+    out = {std::cos(angle), std::sin(angle), 0.0, 0.0, angle};
+  }
+}
+
+}  // namespace qleng

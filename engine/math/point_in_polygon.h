@@ -1,0 +1,50 @@
+// Point-in-polygon and half-plane tests, decided by coordinate comparisons
+// wherever they suffice.
+#pragma once
+
+#include <cstdint>
+
+#include "math/engine_vector.h"
+
+namespace qleng {
+
+namespace point_in_polygon_detail {
+
+// Contribution of one edge (a, b) seen from s, read from the sign classes of
+// the edge ends relative to s: -1, 0, 1 or 2 to the crossing count, on_edge, or
+// a decision by the sign of a cross product (cross_positive_counts: 2 when it is
+// positive, cross_negative_counts: 2 when it is negative).
+enum : int8_t { on_edge = 3, cross_negative_counts = 4, cross_positive_counts = 5 };
+
+extern const int8_t edge_table[81];
+
+inline int sign_class(double d) { return d < 0.0 ? 0 : d == 0.0 ? 1 : 2; }
+
+// The edge's contribution, or on_edge.
+int edge_contribution(const vec2& s, const vec2& a, const vec2& b);
+
+}  // namespace point_in_polygon_detail
+
+// 1 when s lies inside the polygon of n vertices (even-odd rule) or on its
+// boundary, else 0; vertex(i) answers vertex i as a vec2.
+template <class Vertex>
+int point_in_polygon(const vec2& s, int32_t n, Vertex&& vertex) {
+  using namespace point_in_polygon_detail;
+  if (n <= 0) return 0;
+  int count = 0;
+  vec2 a = vertex(n - 1);
+  for (int32_t i = 0; i < n; ++i) {
+    const vec2 b = vertex(i);
+    const int contribution = edge_contribution(s, a, b);
+    if (contribution == on_edge) return 1;
+    count += contribution;
+    a = b;
+  }
+  return (count + 2) % 4 == 0 ? 1 : 0;
+}
+
+// 1 when s lies left of the directed line p to q or on it, 0 when right of it
+// or when the edge has no length.
+int point_left_of_edge(const vec2& p, const vec2& q, const vec2& s);
+
+}  // namespace qleng

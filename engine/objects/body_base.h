@@ -1,0 +1,261 @@
+// Engine bodies: mass properties, state (pose, velocity, acceleration and the
+// accumulated forces), welding into rigid groups, contact memory, and the
+// geometry collision detection reads.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "base/object_list.h"
+#include "base/stamp_cache.h"
+#include "formula/formula_value.h"
+#include "math/engine_vector.h"
+#include "objects/model_object.h"
+#include "objects/point.h"
+#include "objects/shape_holder.h"
+
+namespace qleng {
+
+struct body_outline;
+
+// Kinds of add_force: 0 and 1 applied forces, 2 contact forces.
+enum force_kind : int32_t { force_applied = 0, force_applied_other = 1, force_contact = 2 };
+
+// One remembered contact force.
+struct contact_slot {
+  vec2 point{};
+  vec2 force{};
+  double magnitude = 0;
+  int16_t tag = 0;
+};
+
+// Pose followed by velocity, as the integrator reads and writes them.
+struct body_state {
+  vec3 pose{};
+  vec3 velocity{};
+};
+
+class body_base : public model_object {
+ public:
+  body_base();
+  ~body_base() override;
+
+  int32_t family_code() const override;
+  int32_t read(token_reader& in) override;
+  void register_formulas(world_model& model) override;
+  void link() override;
+  void unlink() override;
+  int32_t extra_state_size() const override;
+  void write_extra_state(double*& cursor) override;
+  void reset(int32_t code) override;
+  void drop_sub_objects() override;
+
+  // Slots 15 to 24.
+  virtual void compute_box(double out[4]);
+  virtual void add_force(int32_t kind, const vec3& force, const vec2& at, int32_t tag);
+  virtual int32_t piece_count();
+  virtual shape_holder* piece(int32_t i);
+  virtual int32_t vertex_count();
+  virtual vec3 local_vertex(int32_t i);
+  virtual double compute_radius();
+  virtual double extent(const vec2& direction);
+  virtual double half_width();
+  virtual double half_height();
+
+  body_base* root();
+  bool welded() const { return root_ != nullptr || next_ != nullptr; }
+  const vec3& pose() const { return state_.pose; }
+  const body_state& state();
+  const vec3& velocity();
+  const vec3& acceleration();
+  uint16_t acceleration_stamp();
+  const body_state& centre_state();
+  const vec3& centre_pose();
+  bool offset_to_centre(vec3& out);
+  const ::qleng::frame& reference_frame();
+  void set_state(const body_state& centre);
+  void set_state_from_frame(const body_state& reference);
+  vec3 formula_pose();
+  vec3 formula_velocity();
+  void reset_from_formulas();
+  // Composite mass and initial state of a group root, before a run.
+  void prepare_state();
+  double mass();
+  double moment();
+  double kinetic_energy();
+  double min_elasticity(body_base& other);
+  int32_t motion_flags();
+  void make_driven();
+  static bool same_rigid_group(body_base* a, body_base* b);
+  bool rigidly_fixed_pair(body_base& other);
+  static bool same_rigid_group_by_index(int32_t i, int32_t j);
+  static void weld(int32_t id_a, int32_t id_b, point& pa, point& pb);
+  void composite_mass();
+  const double* bounding_box();
+  const double* square_box();
+  double square_box_max(int32_t axis);
+  double square_box_min(int32_t axis);
+
+  // Contact memory, rotated at each step start and merged after accepted steps.
+  void begin_step();
+  void record_contact(const vec2& force, const vec2& at, int16_t tag);
+  void merge_contacts();
+  vec2 contact_force(int16_t tag, int32_t which);
+  int32_t contact_count();
+  vec2 contact_point(int32_t which);
+
+  // Fields in declaration order.
+  ::qleng::frame frame_cache_{};
+  stamp_cache frame_stamp_;
+  int16_t contact_map_[6] = {0, 1, 2, 3, 4, 5};
+  contact_slot contacts_[6];
+  body_base* root_ = nullptr;
+  body_base* next_ = nullptr;
+  vec3 relative_{};
+  body_state centre_{};
+  double composite_mass_ = 0, composite_moment_ = 0;
+  int16_t offset_flag = 0;
+  formula_value moment_of_inertia;
+  double radius = 1e200;
+  stamp_cache box_stamp_;
+  double box_[4]{};
+  stamp_cache square_stamp_;
+  double square_[4]{};
+  body_state state_{};
+  vec3 acceleration_{};
+  vec3 applied_{};
+  vec3 contact_{};
+  body_point reference_point;
+  uint16_t position_stamp = 1200;
+  uint16_t force_stamp = 1199;
+  uint16_t acceleration_stamp_ = 1199;
+  bool applied_flag = false, contact_flag = false;
+  point centre_point;
+  formula_value position_x, position_y, position_angle;
+  formula_value velocity_x, velocity_y, velocity_angle;
+  formula_value static_friction, kinetic_friction, elasticity, charge, mass_value;
+  int32_t motion_mode = 0;
+  int32_t collides = 1;
+
+ protected:
+  // Both embedded points and every cache follow a new reference pose.
+  void touch_position();
+  void check_mass_warning();
+  void refresh_chain();
+  void square_box_of(double out[4]);
+  void clear_state();
+};
+
+// The world's fixed background; forces on it change nothing.
+class ground_body : public body_base {
+ public:
+  void add_force(int32_t kind, const vec3& force, const vec2& at, int32_t tag) override;
+};
+
+// Polygon body (codes 1201 and 1205) whose vertices come from a data table.
+class body : public body_base {
+ public:
+  body();
+  ~body() override;
+
+  int32_t type_code() const override;
+  int32_t read(token_reader& in) override;
+  void link() override;
+  void unlink() override;
+  void reset(int32_t code) override;
+  void drop_sub_objects() override;
+  void compute_box(double out[4]) override;
+  int32_t piece_count() override;
+  shape_holder* piece(int32_t i) override;
+  int32_t vertex_count() override;
+  vec3 local_vertex(int32_t i) override;
+  double compute_radius() override;
+  double extent(const vec2& direction) override;
+
+  // Vertices as 2-D points; world vertices follow the body's pose.
+  virtual int32_t polygon_vertex_count();
+  virtual vec2 local_vertex_xy(int32_t i);
+  virtual vec2 world_vertex_at(int32_t i);
+  vec2 world_vertex(int32_t i);
+  bool contains(const vec2& p);
+
+  int32_t vertex_table_id = 0;
+  int32_t vertices = 0;
+  vec2* world_vertices = nullptr;
+  vec2* local_vertices = nullptr;
+  int32_t reversed = 0;
+  int16_t curved = 0;
+  object_list pieces;
+  stamp_cache vertex_stamp_;
+  std::unique_ptr<body_outline> outline;
+
+ protected:
+  // Where world_vertex_at reads: the world vertices, or a rectangle's corners.
+  virtual vec2* world_block();
+  void refresh_world_vertices();
+  void release_geometry();
+
+ protected:
+  void make_outline(vec2* vertices, int32_t n);
+
+ private:
+  void make_pieces();
+};
+
+class circle_body : public body_base {
+ public:
+  circle_body();
+  ~circle_body() override;
+
+  int32_t type_code() const override;
+  int32_t read(token_reader& in) override;
+  void link() override;
+  void reset(int32_t code) override;
+  void compute_box(double out[4]) override;
+  int32_t piece_count() override;
+  shape_holder* piece(int32_t i) override;
+  double compute_radius() override;
+  double extent(const vec2& direction) override;
+
+  double diameter = 0;
+  double unused_second = 0;
+  circle_shape shape;
+};
+
+class rect_body : public body {
+ public:
+  rect_body();
+  ~rect_body() override;
+
+  int32_t type_code() const override;
+  int32_t read(token_reader& in) override;
+  void link() override;
+  void reset(int32_t code) override;
+  void compute_box(double out[4]) override;
+  int32_t piece_count() override;
+  shape_holder* piece(int32_t i) override;
+  int32_t vertex_count() override;
+  vec3 local_vertex(int32_t i) override;
+  double compute_radius() override;
+  double extent(const vec2& direction) override;
+  double half_width() override;
+  double half_height() override;
+  int32_t polygon_vertex_count() override;
+  vec2 local_vertex_xy(int32_t i) override;
+  vec2 world_vertex_at(int32_t i) override;
+
+ protected:
+  vec2* world_block() override;
+
+ public:
+  double half_w = 0, half_h = 0;
+  vec2 world_corners[4]{};
+  vec2 local_corners[4]{};
+  rect_shape shape;
+};
+
+// The process-wide state of the contact memory.
+enum contact_memory_state : int32_t { contacts_idle = 0, contacts_collecting = 1 };
+extern int32_t contact_memory;
+
+}  // namespace qleng

@@ -1,0 +1,136 @@
+// A constraint joins attachment points of bodies and restricts their relative
+// motion through its drives. Constraints come from the world description
+// (code 1310) or from contact detection (code 1302). Linking classifies every
+// constraint into a kind by its reference, drives and points; the stepper and
+// the force solver then ask it for separations, drives and forces.
+#pragma once
+
+#include <cstdint>
+
+#include "formula/formula_value.h"
+#include "math/engine_vector.h"
+#include "objects/attachment.h"
+#include "objects/model_object.h"
+#include "objects/point_pair.h"
+
+namespace qleng {
+
+class body_base;
+class drive;
+class force_group;
+class point;
+
+// Contact types of contact constraints.
+enum contact_type : int32_t {
+  contact_frame = 0,
+  contact_edge = -2,
+  contact_vertex = -3,
+  contact_circle_edge = -4,
+  contact_circles = -5,
+  contact_none = -9,
+  contact_offset_circles = -10,
+  contact_edge_value = -11,
+  contact_inner_offsets = -12,
+  contact_inner_value = -13,
+  contact_outer_value = -14,
+};
+
+class constraint : public model_object {
+ public:
+  static constexpr int32_t max_links = 15;
+
+  constraint();
+  ~constraint() override;
+
+  void lock() override;
+  engine_object* unlock() override;
+  int32_t type_code() const override;
+  int32_t family_code() const override;
+  int32_t read(token_reader& in) override;
+  int32_t accept() override;
+  void register_formulas(world_model& model) override;
+  void link() override;
+  void unlink() override;
+  void reset(int32_t code) override;
+  void drop_sub_objects() override;
+
+  static bool is_force_kind(int32_t kind);
+  static bool is_frame_kind(int32_t kind);
+  void prepare_drives();
+  bool is_active();
+
+  int32_t point_count();
+  void points_of(int32_t i, body_base*& a, body_base*& b);
+  int32_t pair_body_index(int32_t i);
+  bool same_first_points(constraint& other);
+  int32_t classify(int32_t lo, int32_t hi, bool active_phase);
+  drive* drive_in_range(int32_t lo, int32_t hi, bool active_phase, int32_t n);
+  bool has_engaged_limit_drive();
+  vec3 separation(int32_t i);
+  vec3 separation_rate(int32_t i);
+  vec3 separation_acceleration(int32_t i);
+  vec3 total_separation();
+  vec3 total_separation_rate();
+  vec3 total_separation_acceleration();
+  vec2 direction(int32_t i, int32_t which);
+  vec3 lever_arm(int32_t i, int32_t body_index);
+  void box_of_points(double out[4]);
+  double radius();
+  double largest_violation(double h, int32_t selector);
+  void drive_limits(double h, double& out1, double& out2);
+  vec3 force();
+  vec3 force_on(int32_t object_id);
+  vec3 force_between(int32_t first_id, int32_t second_id);
+  double pair_count_as_number(int32_t object_id);
+  vec3 force_entry(int32_t object_id, int32_t k);
+  vec2 contact_point();
+  vec2 normal_force(int32_t flip);
+  vec2 friction_force(int32_t flip);
+  void apply_results(int32_t pair, int32_t mode);
+  drive* chain_end_drive();
+  void release_contact_points();
+  void setup_contact(body_base* a, body_base* b, int32_t i, int32_t j, const double* geometry,
+                     constraint* previous, int32_t type);
+
+  int32_t kind = 0;
+  int32_t enable[2] = {1, 1};
+  int32_t one_sided = 0;
+  int32_t contact = 0;
+  vec3 accumulated[3]{};  // force, impulse, third
+  formula_value active;
+  attachment att;
+  formula_value elasticity;
+  int32_t drive_count = 0;
+  drive* drives[max_links] = {};
+  int32_t point_id_count = 0;
+  int32_t point_ids[max_links] = {};
+  point* points[max_links] = {};
+  int32_t group_id = 0;
+  force_group* group = nullptr;
+  int32_t pair_count = 0;
+  int32_t first_free_pair = 0;
+  point_pair* pairs[max_links] = {};
+  point_pair embedded_pair;
+  int32_t contact_kind = contact_none;
+  constraint* next_contact = nullptr;
+  point* internal[4] = {};
+  int32_t index_i = 0, index_j = 0;
+  int32_t geometry_given = 0;
+  int32_t chained = 0;
+
+ private:
+  void release_drives_from(int32_t first);
+  void release_extra_pairs();
+  int32_t classify_kind();
+  bool weld_fits();
+  void make_pairs();
+  // Attaches the embedded pair to the members of group pair i.
+  bool attach_group_pair(int32_t i);
+  // The pair whose residuals pair index i asks for, or null past the last.
+  point_pair* pair_for(int32_t i);
+  vec3 drive_results(int32_t mode);
+  vec2 contact_drive_force(int32_t which, int32_t flip);
+  void place_internal(int32_t n, body_base* on, double x, double y);
+};
+
+}  // namespace qleng

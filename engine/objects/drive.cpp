@@ -1,0 +1,266 @@
+#include "objects/drive.h"
+
+#include <cmath>
+
+#include "base/engine_codes.h"
+#include "base/engine_warning.h"
+#include "formula/formula_levels.h"
+#include "math/vec2_ops.h"
+#include "objects/body_base.h"
+#include "objects/constraint.h"
+#include "objects/engine_registry.h"
+#include "objects/token_reader.h"
+#include "objects/world_model.h"
+
+namespace qleng {
+
+namespace {
+
+model_object* make_drive() { return new drive(); }
+object_maker_registration drive_maker{1301, &make_drive};
+
+constexpr double pi = 3.141592653589793;
+constexpr double two_pi = 6.283185307179586;
+
+const world_settings& settings() { return current_model()->settings; }
+
+double component_of(const vec3& v, int32_t c) { return c == 0 ? v.x : c == 1 ? v.y : v.angle; }
+
+double& component_of(double v[3], int32_t c) { return v[c < 0 ? 0 : c > 2 ? 2 : c]; }
+
+}  // namespace
+
+drive::drive() = default;
+drive::~drive() = default;
+
+int32_t drive::type_code() const { return 1301; }
+int32_t drive::family_code() const { return 1301; }
+
+int32_t drive::read(token_reader& in) {
+  kind = in.read_integer();
+  sub_kind = in.read_integer();
+  component = in.read_integer();
+  in.read_formula_field(target);
+  for (int i = 0; i < 7; ++i) in.skip_token();
+  return 0;
+}
+
+void drive::register_formulas(world_model& model) {
+  register_target(model);
+  model_object::register_formulas(model);
+}
+
+void drive::register_target(world_model& model) { model.register_formula(&target); }
+
+void drive::reset(int32_t code) {
+  owner = nullptr;
+  contact = 0;
+  target.set_constant(0);
+  kind = sub_kind = component = 0;
+  force = impulse = 0;
+  for (double& w : working) w = 0;
+  model_object::reset(code);
+}
+
+void drive::drop_sub_objects() {
+  target.set_constant(0);
+  model_object::drop_sub_objects();
+}
+
+void drive::init(int32_t k, int32_t s, int32_t c, constraint* o, double t) {
+  reset(1301);
+  contact = 1;
+  kind = k;
+  sub_kind = s;
+  component = c;
+  owner = o;
+  target.set_constant(t);
+}
+
+void drive::target_levels(double& value, double& rate, double& accel) {
+  double levels[3];
+  switch (kind) {
+    case drive_position:
+      formula_levels(target, 2, levels);
+      value = levels[0];
+      rate = levels[1];
+      accel = levels[2];
+      break;
+    case drive_velocity:
+      formula_levels(target, 1, levels);
+      value = 0;
+      rate = levels[0];
+      accel = levels[1];
+      break;
+    case drive_acceleration:
+      value = rate = 0;
+      accel = formula_now(target);
+      break;
+    default:
+      break;
+  }
+}
+
+double drive::total_level(int32_t level) {
+  vec3 v = level == 0 ? owner->total_separation()
+           : level == 1 ? owner->total_separation_rate()
+                        : owner->total_separation_acceleration();
+  return component_of(v, component);
+}
+
+double drive::engage_threshold() {
+  if (contact) return 0;
+  double t = formula_now(target);
+  if (kind == drive_position && sub_kind == drive_at_least) return t + settings().working_tolerance;
+  if (kind == drive_position && sub_kind == drive_at_most) return t - settings().working_tolerance;
+  return t;
+}
+
+bool drive::is_engaged() {
+  if (!is_limit() || contact) return true;
+  double s = total_level(0);
+  return sub_kind == drive_at_least ? s <= engage_threshold() : s >= engage_threshold();
+}
+
+void drive::reanchor() {
+  if (kind != drive_position) return;
+  double s = total_level(0), t = formula_now(target), c = settings().constraint_tolerance;
+  bool below = (sub_kind == drive_equal || sub_kind == drive_at_least) && s < t - c;
+  bool above = (sub_kind == drive_equal || sub_kind == drive_at_most) && s > t + c;
+  if (below || above) {
+    target.set_value(s);
+    post_warning(code_no_effect_2115);
+  }
+}
+
+double drive::violation(double h) {
+  if ((kind != drive_position && kind != drive_velocity) || sub_kind > drive_at_most) return 0;
+  double v = total_level(kind == drive_position ? 0 : 1), t = formula_now(target);
+  if (sub_kind == drive_at_least && t <= v) return 0;
+  if (sub_kind == drive_at_most && v <= t) return 0;
+  double r = std::fabs(t - v);
+  if (component == component_angle) r *= owner->radius();
+  if (kind == drive_velocity) r *= h;
+  return r;
+}
+
+bool drive::rate_check(double h, double& out1, double& out2) {
+  out1 = is_engaged() ? std::fabs(total_level(0) - engage_threshold()) : 0;
+  out2 = component_of(owner->separation_rate(0), component);
+  double r = settings().constraint_tolerance / h;
+  if (sub_kind == drive_at_least) return out2 < -r;
+  if (sub_kind == drive_at_most) return out2 > r;
+  return false;
+}
+
+double drive::elasticity() {
+  if (kind == drive_position && component == component_first && owner->type_code() == 1302) {
+    body_base *a, *b;
+    owner->points_of(0, a, b);
+    return a->min_elasticity(*b);
+  }
+  return formula_now(owner->elasticity);
+}
+
+double drive::restitution_factor(int32_t start) {
+  bool variable = settings().variable_step != 0;
+  if (kind == drive_velocity) return 1;
+  if (kind != drive_position) return 0;
+  if (is_limit()) return (variable && start == 0) ? 0 : 1 + elasticity();
+  if (start) return 1;
+  if (holds_formula(target)) return 0;
+  return variable ? 1 : 0;
+}
+
+void drive::gains(double& k1, double& k2, double tx, double P) {
+  const world_settings& s = settings();
+  bool variable = s.variable_step != 0;
+  k1 = k2 = 0;
+  if (sub_kind == drive_equal && !holds_formula(target) && variable) return;
+  double h = s.current_step, f = s.frame_step, g = s.stage_factor;
+  double T;
+  if (kind == drive_position && contact && P > 0)
+    T = 0.1 * h;
+  else if ((kind == drive_position || kind == drive_velocity) && sub_kind == drive_equal &&
+           holds_formula(target))
+    T = variable ? std::sqrt(0.1 * h * f) : s.integration_step;
+  else
+    T = variable ? std::sqrt(h * f) : h;
+  double d = tx - P;
+  if (kind == drive_position) {
+    k1 = g * g / (T * T);
+    k2 = 1.4 * g / T;
+    if ((sub_kind == drive_at_least && d >= 0) || (sub_kind == drive_at_most && d <= 0)) k1 *= 0.4;
+  } else if (kind == drive_velocity) {
+    k2 = g / T;
+  }
+}
+
+double drive::right_hand_side(int32_t mode, double& companion, int32_t start) {
+  if (mode != 1 && mode != 2) return 0;
+  double tx = 0, tv = 0, ta = 0;
+  target_levels(tx, tv, ta);
+  double P = 0, V = 0, A = 0;
+  for (int32_t i = 0; i < owner->pair_count; ++i) {
+    V += component_of(owner->separation_rate(i), component);
+    if (mode == 1) {
+      P += component_of(owner->separation(i), component);
+      A += component_of(owner->separation_acceleration(i), component);
+    }
+  }
+  companion = 1;
+  if (mode == 2) return restitution_factor(start) * (tv - V);
+  double ep = tx - P, ev = tv - V, ea = ta - A;
+  if (kind == drive_position && component == component_angle && std::fabs(ep) > pi)
+    ep = std::fmod(ep + pi, two_pi) - pi * (ep > 0 ? 1 : -1);
+  // When every step's collision phase stops a contact's approach by an
+  // impulse (a fixed step), the contact comes to rest less deep than its
+  // target allows. A contact only pushes: pulling its bodies deeper from there
+  // would leave it carrying nothing, and resting bodies would sink step by
+  // step. It holds the separation it has by its rate feedback instead.
+  if (contact && kind == drive_position && sub_kind == drive_at_least && ep < 0 &&
+      restitution_factor(0) > 0) {
+    ep = 0;
+  }
+  double k1, k2;
+  gains(k1, k2, tx, P);
+  double result = ea;
+  if (kind == drive_position) result += k1 * ep;
+  if (kind == drive_position || kind == drive_velocity) result += k2 * ev;
+  if (contact) {
+    body_base *a, *b;
+    owner->points_of(0, a, b);
+    if (a->root()->motion_mode != 0 || b->root()->motion_mode != 0) {
+      companion = result > 0 ? ea / result : 1;
+      if (companion < 0) companion = 1;
+    }
+  }
+  return result;
+}
+
+void drive::friction_coefficients(double& static_coefficient, double& kinetic_coefficient) {
+  body_base *a, *b;
+  owner->points_of(0, a, b);
+  kinetic_coefficient = min_double(formula_now(a->kinetic_friction), formula_now(b->kinetic_friction));
+  static_coefficient = min_double(formula_now(a->static_friction), formula_now(b->static_friction));
+  if (static_coefficient < kinetic_coefficient) static_coefficient = kinetic_coefficient;
+}
+
+void drive::store_result(int32_t mode, double value) {
+  if (mode == 1) force = value;
+  if (mode == 2) impulse = value;
+}
+
+void drive::results(int32_t mode, double a[3], double b[3]) {
+  if ((mode == 0 || mode == 3) && kind == drive_value) component_of(a, component) = formula_now(target);
+  if (mode == 0 || kind < drive_position || !is_engaged()) return;
+  if (mode == 1 || mode == 3) component_of(b, component) = force;
+  if (mode == 2) component_of(b, component) = impulse;
+}
+
+void drive::direction(int32_t pair, int32_t which, vec2& out) {
+  out = owner->direction(pair, which);
+  if (component == component_second) out = {-out.y, out.x};
+}
+
+}  // namespace qleng

@@ -1,0 +1,76 @@
+// A drive prescribes one component of the relative motion of its constraint's
+// points, at the level of position, velocity or acceleration, as an equality
+// or a one-sided limit, with a formula-valued target. Each drive of kind 1 to
+// 3 is one unknown of the force solver: it supplies the right-hand side and
+// keeps the force and impulse the solver found for it.
+#pragma once
+
+#include <cstdint>
+
+#include "formula/formula_value.h"
+#include "math/engine_vector.h"
+#include "objects/model_object.h"
+
+namespace qleng {
+
+class constraint;
+
+enum drive_kind : int32_t { drive_value = 0, drive_position = 1, drive_velocity = 2, drive_acceleration = 3 };
+enum drive_sub_kind : int32_t {
+  drive_equal = 0,
+  drive_at_least = 1,
+  drive_at_most = 2,
+  drive_friction = 3,
+  drive_unsolved = 4,
+};
+enum drive_component : int32_t { component_first = 0, component_second = 1, component_angle = 2 };
+
+class drive : public model_object {
+ public:
+  drive();
+  ~drive() override;
+
+  int32_t type_code() const override;
+  int32_t family_code() const override;
+  int32_t read(token_reader& in) override;
+  void register_formulas(world_model& model) override;
+  void reset(int32_t code) override;
+  void drop_sub_objects() override;
+
+  void init(int32_t kind, int32_t sub_kind, int32_t component, constraint* owner, double target);
+  void register_target(world_model& model);
+  void set_owner(constraint* c) { owner = c; }
+  void target_levels(double& value, double& rate, double& accel);
+  double engage_threshold();
+  bool is_engaged();
+  void reanchor();
+  double violation(double h);
+  bool rate_check(double h, double& out1, double& out2);
+  double elasticity();
+  double restitution_factor(int32_t start);
+  void gains(double& k1, double& k2, double target_value, double total_separation);
+  double right_hand_side(int32_t mode, double& companion, int32_t start);
+  void friction_coefficients(double& static_coefficient, double& kinetic_coefficient);
+  void store_result(int32_t mode, double value);
+  void results(int32_t mode, double a[3], double b[3]);
+  void direction(int32_t pair, int32_t which, vec2& out);
+
+  bool is_limit() const { return kind == drive_position && (sub_kind == drive_at_least || sub_kind == drive_at_most); }
+
+  constraint* owner = nullptr;
+  formula_value target;
+  int32_t contact = 0;
+  int32_t kind = 0;
+  int32_t sub_kind = 0;
+  int32_t component = 0;
+  double force = 0;
+  double impulse = 0;
+  double working[4] = {0, 0, 0, 0};
+
+ private:
+  // The owner's total separation (level 0), rate (1) or acceleration (2) in
+  // this drive's component.
+  double total_level(int32_t level);
+};
+
+}  // namespace qleng

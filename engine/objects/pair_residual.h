@@ -1,0 +1,73 @@
+// Residuals of a point pair's equations at the levels of position, velocity
+// and acceleration, as plain functions of the pair's kinematic state. The
+// point pair gathers the state from its points and bodies (with caching) and
+// asks these functions; tests drive them with known trajectories.
+#pragma once
+
+#include "math/engine_vector.h"
+
+#include <cstdint>
+
+namespace qleng {
+
+// Pair modes: how the pair measures the relative motion of its points.
+enum pair_mode : int32_t {
+  pair_frame = 0,            // components in the attachment's frame
+  pair_line = -1,            // along the line between the points
+  pair_edge = -2,            // point against an edge
+  pair_vertex_circle = -3,   // vertex against a circle
+  pair_circle_edge = -4,     // circle against an edge
+  pair_circles = -5,         // circle against circle
+  pair_spline = -6,          // point along a curve
+  pair_gear = -7,            // gear relation between two bodies
+  pair_idle_8 = -8,
+  pair_idle_9 = -9,
+  pair_offset_circles = -10, // two offset radii along the line
+  pair_edge_value = -11,     // edge against an offset point
+  pair_inner_offsets = -12,  // inner contact with two offsets
+  pair_inner_value = -13,    // inner contact at a given distance
+  pair_outer_value = -14,    // outer contact at a given distance
+};
+
+// Separations shorter than this are treated as coincident points: the
+// direction is kept and the length's rates are zero.
+constexpr double pair_min_length = 1e-10;
+
+// Everything the residuals of one mode may read.
+struct pair_motion {
+  vec3 d{}, dv{}, da{};          // separation of B from A: pose, rate, second rate
+  vec2 u{};                      // the pair's direction
+  double length = 0;             // length used by the distance modes
+  double wA = 0, alA = 0;        // angular rate and acceleration of point A
+  double wB = 0, alB = 0;        // the same of point B
+  double rA = 0, rB = 0;         // bounding radii of A's and B's bodies
+  double ox = 0, oy = 0;         // third point's local offsets
+  double value = 0;              // extra value of the contact geometry
+  // frame mode: angular rate and acceleration of A's body, and of the
+  // reference body when the frame turns with it (0 otherwise)
+  double w_body = 0, al_body = 0, w_ref = 0;
+  // spline mode: tracked curve point (x, y, tangent angle) and curvature; B's pose
+  vec3 track{}, pB{};
+  double curvature = 0;
+  // gear mode: differences of the two bodies' centres (B's body minus A's body)
+  vec2 dc{}, dvc{}, dac{};
+};
+
+bool pair_is_distance_mode(int32_t mode);
+bool pair_is_edge_mode(int32_t mode);
+bool pair_is_contact_mode(int32_t mode);
+
+// Direction and length for the line-based modes (-1, -3, -5, -10, -14 along d,
+// -12, -13 along -d): unit(d) and |d|; for a separation below
+// pair_min_length the previous direction stays ((1, 0) when there is none).
+void pair_line_direction(int32_t mode, const vec2& d, vec2& u, double& length);
+
+// Direction of the edge modes: the edge from A to the third point, normalised,
+// turned a quarter turn counter-clockwise and negated.
+vec2 pair_edge_direction(const vec2& a, const vec2& third);
+
+vec3 pair_residual0(int32_t mode, const pair_motion& m);
+vec3 pair_residual1(int32_t mode, const pair_motion& m, const vec3& level0);
+vec3 pair_residual2(int32_t mode, const pair_motion& m, const vec3& level0, const vec3& level1);
+
+}  // namespace qleng

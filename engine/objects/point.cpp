@@ -1,0 +1,322 @@
+#include "objects/point.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "base/engine_codes.h"
+#include "base/engine_error.h"
+#include "formula/formula_levels.h"
+#include "math/vec2_ops.h"
+#include "objects/body_base.h"
+#include "objects/constraint.h"
+#include "objects/drive.h"
+#include "objects/engine_registry.h"
+#include "objects/token_reader.h"
+#include "objects/world_model.h"
+
+namespace qleng {
+
+namespace {
+
+model_object* make_point() { return new point(); }
+model_object* make_gear_point() { return new gear_point(); }
+object_maker_registration point_maker{1500, &make_point};
+object_maker_registration gear_point_maker{1502, &make_gear_point};
+
+vec3 minus(const vec3& a, const vec3& b) { return {a.x - b.x, a.y - b.y, a.angle - b.angle}; }
+
+}  // namespace
+
+point::point() = default;
+point::~point() = default;
+
+int32_t point::type_code() const { return 1500; }
+int32_t point::family_code() const { return 1500; }
+
+int32_t point::read_point_fields(token_reader& in) {
+  in.read_field_head();
+  body_id = in.read_integer();
+  in.read_formula_field(offset_x);
+  in.read_formula_field(offset_y);
+  in.read_formula_field(offset_angle);
+  in.skip_token();
+  in.skip_token();
+  return model_object::read(in);
+}
+
+int32_t point::read(token_reader& in) { return read_point_fields(in); }
+
+void point::register_formulas(world_model& model) {
+  model.register_formula(&offset_x);
+  model.register_formula(&offset_y);
+  model.register_formula(&offset_angle);
+  model_object::register_formulas(model);
+}
+
+void point::link() {
+  body = static_cast<body_base*>(current_model()->find_object(1200, body_id));
+  if (!body) raise_error(code_point_body_missing, id);
+  bool formula_offset =
+      holds_formula(offset_x) || holds_formula(offset_y) || holds_formula(offset_angle);
+  refresh = body_id == 0 && formula_offset ? 1 : 0;
+  invalidate_caches();
+  model_object::link();
+}
+
+int32_t point::extra_state_size() const { return 3 * sizeof(double); }
+
+void point::write_extra_state(double*& cursor) {
+  const vec3& l = local_position();
+  cursor[0] = l.x;
+  cursor[1] = l.y;
+  cursor[2] = l.angle;
+  cursor += 3;
+}
+
+void point::reset(int32_t code) {
+  body_id = 0;
+  body = nullptr;
+  refresh = 0;
+  invalidate_caches();
+  model_object::reset(code);
+}
+
+void point::drop_sub_objects() {
+  offset_x.set_constant(0);
+  offset_y.set_constant(0);
+  offset_angle.set_constant(0);
+  model_object::drop_sub_objects();
+}
+
+void point::invalidate_caches() {
+  local_cache.invalidate();
+  centre_cache.invalidate();
+  world_cache.invalidate();
+  velocity_cache.invalidate();
+  acceleration_cache.invalidate();
+}
+
+uint16_t point::body_stamp() const { return body ? body->position_stamp : 0; }
+
+uint16_t point::body_acceleration_stamp() const { return body ? body->acceleration_stamp() : 0; }
+
+const vec3& point::local_position() {
+  if (refreshes() || !local_cache.current(body_stamp())) {
+    local = {formula_now(offset_x), formula_now(offset_y), formula_now(offset_angle)};
+    local_cache.mark(body_stamp());
+  }
+  return local;
+}
+
+void point::pose_from_local() {
+  const vec3& l = local_position();
+  if (!body) {
+    world = l;
+    return;
+  }
+  const frame& f = body->reference_frame();
+  vec2 p;
+  frame_apply(p, f, vec2{l.x, l.y});
+  world = {p.x, p.y, f.angle + l.angle};
+}
+
+void point::centre_from_pose() {
+  centre = body ? minus(world, body->centre_pose()) : vec3{0, 0, 0};
+}
+
+void point::velocity_from_centre() {
+  if (!body) {
+    velocity = {0, 0, 0};
+    return;
+  }
+  const vec3& v = body->velocity();
+  velocity = {v.x - v.angle * centre.y, v.y + v.angle * centre.x, v.angle};
+}
+
+void point::acceleration_from_centre() {
+  if (!body) {
+    acceleration = {0, 0, 0};
+    return;
+  }
+  const vec3& a = body->acceleration();
+  double w = body->velocity().angle;
+  acceleration = {a.x - w * w * centre.x - a.angle * centre.y,
+                  a.y - w * w * centre.y + a.angle * centre.x, a.angle};
+}
+
+const vec3& point::world_pose() {
+  if (refreshes() || !world_cache.current(body_stamp())) {
+    pose_from_local();
+    world_cache.mark(body_stamp());
+  }
+  return world;
+}
+
+const vec3& point::centre_offset() {
+  if (refreshes() || !centre_cache.current(body_stamp())) {
+    world_pose();
+    centre_from_pose();
+    centre_cache.mark(body_stamp());
+  }
+  return centre;
+}
+
+const vec3& point::world_velocity() {
+  if (refreshes() || !velocity_cache.current(body_stamp())) {
+    centre_offset();
+    velocity_from_centre();
+    velocity_cache.mark(body_stamp());
+  }
+  return velocity;
+}
+
+const vec3& point::world_acceleration() {
+  uint16_t now = body_acceleration_stamp();
+  if (refreshes() || !acceleration_cache.current(now)) {
+    centre_offset();
+    acceleration_from_centre();
+    acceleration_cache.mark(now);
+  }
+  return acceleration;
+}
+
+uint16_t point::update_position() {
+  world_pose();
+  return world_cache.stamp;
+}
+
+uint16_t point::update_velocity() {
+  world_velocity();
+  return velocity_cache.stamp;
+}
+
+uint16_t point::update_acceleration() {
+  world_acceleration();
+  return acceleration_cache.stamp;
+}
+
+void point::place_at_world(double x, double y) {
+  vec2 local_xy{x, y};
+  if (body) {
+    frame inverse;
+    frame_inverse(inverse, body->reference_frame());
+    frame_apply(local_xy, inverse, vec2{x, y});
+  }
+  place_at(local_xy.x, local_xy.y, 0);
+}
+
+void point::place_at(double x, double y, double angle) {
+  offset_x.set_constant(x);
+  offset_y.set_constant(y);
+  offset_angle.set_constant(angle);
+  invalidate_caches();
+}
+
+void point::place_at_vertex(int32_t i) {
+  int32_t n = body ? body->vertex_count() : 0;
+  vec3 v{0, 0, 0};
+  if (n > 0) v = body->local_vertex(((i % n) + n) % n);
+  place_at(v.x, v.y, 0);
+}
+
+void point::copy_offsets(const point& other) {
+  copy_formula(offset_x, other.offset_x);
+  copy_formula(offset_y, other.offset_y);
+  copy_formula(offset_angle, other.offset_angle);
+  invalidate_caches();
+}
+
+bool body_point::at_reference() const {
+  return body && !body->offset_flag && !body->welded();
+}
+
+const vec3& body_point::local_position() {
+  local = {0, 0, 0};
+  return local;
+}
+
+const vec3& body_point::world_pose() {
+  if (!at_reference()) return point::world_pose();
+  world = body->pose();
+  centre = {0, 0, 0};
+  world_cache.mark(body_stamp());
+  centre_cache.mark(body_stamp());
+  return world;
+}
+
+const vec3& body_point::world_velocity() {
+  if (!at_reference()) return point::world_velocity();
+  velocity = body->velocity();
+  velocity_cache.mark(body_stamp());
+  return velocity;
+}
+
+const vec3& body_point::world_acceleration() {
+  if (!at_reference()) return point::world_acceleration();
+  acceleration = body->acceleration();
+  acceleration_cache.mark(body->acceleration_stamp());
+  return acceleration;
+}
+
+int32_t gear_point::type_code() const { return 1502; }
+int32_t gear_point::extra_state_size() const { return 0; }
+void gear_point::write_extra_state(double*&) {}
+
+int32_t round_half_in(double x) {
+  if (!(std::fabs(x) < 2147483647.0)) return std::isnan(x) ? 0 : x > 0 ? INT32_MAX : -INT32_MAX;
+  double r = std::round(x);  // halves away from zero
+  if (std::fabs(r - x) == 0.5) r -= std::copysign(1.0, r);
+  return static_cast<int32_t>(r);
+}
+
+int32_t wrap_to_period(double target, double& value, double period) {
+  int32_t n = round_half_in((target - value) / period);
+  value += n * period;
+  return n;
+}
+
+namespace {
+
+// Which side of the drive's constraint the body is on at attachment k: 0 the
+// first attached object, 1 the second.
+int32_t side_of(drive& d, int32_t k, body_base& body) {
+  body_base* first;
+  body_base* second;
+  d.owner->points_of(k, first, second);
+  return body_base::same_rigid_group(first, &body) ? 0 : 1;
+}
+
+bool translational(const drive& d) { return d.component != 2; }
+
+// Direction and lever arm of a translational drive at attachment k for a side.
+double lever_term(drive& d, int32_t k, int32_t side, vec2& dir) {
+  d.direction(k, side, dir);
+  vec3 r = d.owner->lever_arm(k, side);
+  return vec2_cross(vec2{r.x, r.y}, dir);
+}
+
+}  // namespace
+
+double point_coupling(drive& A, int32_t a, drive& B, int32_t b, body_base& body) {
+  double m = body.mass(), inertia = body.moment();
+  int32_t sa = side_of(A, a, body), sb = side_of(B, b, body);
+  vec2 da{}, db{};
+  if (translational(A) && translational(B)) {
+    double ta = lever_term(A, a, sa, da), tb = lever_term(B, b, sb, db);
+    return vec2_dot(da, db) / m + ta * tb / inertia;
+  }
+  if (translational(A)) {
+    double term = lever_term(A, a, sa, da) / inertia;
+    return sb == 0 ? term : -term;
+  }
+  if (translational(B)) {
+    double term = lever_term(B, b, sb, db) / inertia;
+    return sa == 0 ? term : -term;
+  }
+  double term = 1 / inertia;
+  if (sa != 0) term = -term;
+  if (sb != 0) term = -term;
+  return term;
+}
+
+}  // namespace qleng

@@ -1,0 +1,371 @@
+#include "objects/point_pair.h"
+
+#include <cmath>
+
+#include "base/engine_codes.h"
+#include "base/engine_warning.h"
+#include "formula/formula_levels.h"
+#include "math/vec2_ops.h"
+#include "objects/body_base.h"
+#include "objects/engine_registry.h"
+#include "objects/point.h"
+
+namespace qleng {
+
+namespace {
+
+model_object* make_point_pair() { return new point_pair(); }
+object_maker_registration point_pair_maker{1303, &make_point_pair};
+
+vec3 minus(const vec3& p, const vec3& q) { return {p.x - q.x, p.y - q.y, p.angle - q.angle}; }
+vec2 xy(const vec3& v) { return {v.x, v.y}; }
+
+bool is_type(const point* p, int32_t code) { return p && p->type_code() == code; }
+
+}  // namespace
+
+vec2 attachment_rotation(attachment& att) {
+  if (att.cache_mode == cache_constant) return att.direction;
+  if (att.cache_mode == cache_undecided)
+    att.cache_mode = (att.reference == 0 && !holds_formula(att.angle_offset)) ? cache_constant
+                                                                              : cache_recomputed;
+  double angle = formula_now(att.angle_offset) + (att.body ? att.body->pose().angle : 0.0);
+  att.direction = angle == 0 ? vec2{1, 0} : vec2{std::cos(angle), std::sin(angle)};
+  return att.direction;
+}
+
+point_pair::point_pair() = default;
+point_pair::~point_pair() = default;
+
+int32_t point_pair::type_code() const { return 1303; }
+int32_t point_pair::family_code() const { return 1303; }
+
+void point_pair::reset(int32_t code) {
+  invalidate();
+  model_object::reset(code);
+}
+
+void point_pair::invalidate() {
+  direction_cache.invalidate();
+  lever_cache.invalidate();
+  for (int i = 0; i < 3; ++i) {
+    sep_cache[i].invalidate();
+    res_cache[i].invalidate();
+  }
+}
+
+void point_pair::mode_from_link() {
+  mode = link ? (link->reference > 0 ? 0 : link->reference) : 0;
+  auto publish = [this](int32_t m) {
+    mode = m;
+    if (link) link->reference = m;
+  };
+  if (is_type(a, 1502)) publish(pair_gear);
+  if (is_type(a, 1501)) publish(pair_spline);
+  if (is_type(b, 1501)) {
+    point* t = a;
+    a = b;
+    b = t;
+    publish(pair_spline);
+  }
+}
+
+void point_pair::attach_points(point* pa, point* pb, attachment* l) {
+  a = pa;
+  b = pb;
+  third = nullptr;
+  link = l;
+  mode_from_link();
+  invalidate();
+}
+
+void point_pair::attach(body_base* ba, body_base* bb, attachment* l) {
+  auto attach_point = [](body_base* body) -> point* {
+    return body->offset_flag ? &body->centre_point : static_cast<point*>(&body->reference_point);
+  };
+  attach_points(attach_point(ba), attach_point(bb), l);
+}
+
+void point_pair::attach_with(point* pa, point* pb, point* t, int32_t m) {
+  a = pa;
+  b = pb;
+  third = t;
+  link = nullptr;
+  mode = m;
+  invalidate();
+}
+
+void point_pair::attach_with_value(point* pa, point* pb, point* t, double v, int32_t m) {
+  attach_with(pa, pb, t, m);
+  value = v;
+}
+
+body_base* point_pair::body_a() const { return a ? a->body : nullptr; }
+body_base* point_pair::body_b() const { return b ? b->body : nullptr; }
+
+bool point_pair::steady() const {
+  return !a->refreshes() && !b->refreshes() && !(third && third->refreshes());
+}
+
+uint16_t point_pair::stamp_sum(int32_t level, bool with_third) {
+  auto stamp_of = [level](point* p) {
+    return level == 0 ? p->update_position() : level == 1 ? p->update_velocity() : p->update_acceleration();
+  };
+  uint16_t sum = static_cast<uint16_t>(stamp_of(a) + stamp_of(b));
+  if (with_third && third) sum = static_cast<uint16_t>(sum + stamp_of(third));
+  return sum;
+}
+
+const vec3& point_pair::separation() {
+  uint16_t now = stamp_sum(0, false);
+  if (!steady() || !sep_cache[0].current(now)) {
+    sep[0] = minus(b->world_pose(), a->world_pose());
+    sep_cache[0].mark(now);
+  }
+  return sep[0];
+}
+
+const vec3& point_pair::separation_rate() {
+  uint16_t now = stamp_sum(1, false);
+  if (!steady() || !sep_cache[1].current(now)) {
+    sep[1] = minus(b->world_velocity(), a->world_velocity());
+    sep_cache[1].mark(now);
+  }
+  return sep[1];
+}
+
+const vec3& point_pair::separation_acceleration() {
+  uint16_t now = stamp_sum(2, false);
+  if (!steady() || !sep_cache[2].current(now)) {
+    sep[2] = minus(b->world_acceleration(), a->world_acceleration());
+    sep_cache[2].mark(now);
+  }
+  return sep[2];
+}
+
+const vec2& point_pair::state() {
+  if (idle()) return u;
+  uint16_t now = mode == pair_frame && link && link->body ? link->body->position_stamp
+                                                           : stamp_sum(0, false);
+  if (mode != pair_spline && steady() && direction_cache.current(now)) return u;
+  switch (mode) {
+    case pair_frame:
+      u = link ? attachment_rotation(*link) : vec2{1, 0};
+      break;
+    case pair_edge: case pair_circle_edge: case pair_edge_value:
+      u = pair_edge_direction(xy(a->world_pose()), xy(third->world_pose()));
+      length = vec2_length(xy(separation()));
+      break;
+    case pair_spline: {
+      vec3 out;
+      double k = 0;
+      if (static_cast<spline_point*>(a)->track(b->world_pose(), out, &k) == 0) {
+        track = out;
+        kappa = k;
+      }
+      u = {std::cos(track.angle), std::sin(track.angle)};
+      break;
+    }
+    case pair_gear: {
+      vec2 d{body_b()->pose().x - body_a()->pose().x, body_b()->pose().y - body_a()->pose().y};
+      length = vec2_length(d);
+      u = length < pair_min_length ? vec2{0, 0} : vec2{d.x / length, d.y / length};
+      break;
+    }
+    default:
+      pair_line_direction(mode, xy(separation()), u, length);
+      break;
+  }
+  minus_u = {-u.x, -u.y};
+  direction_cache.mark(now);
+  return u;
+}
+
+vec2 point_pair::direction(int32_t which) {
+  state();
+  return which == 0 ? u : minus_u;
+}
+
+double point_pair::distance() {
+  state();
+  return length;
+}
+
+const vec3& point_pair::curve_point() {
+  state();
+  return track;
+}
+
+double point_pair::curvature() {
+  state();
+  return kappa;
+}
+
+pair_motion point_pair::motion(int32_t level) {
+  pair_motion m;
+  state();
+  m.u = u;
+  m.length = length;
+  m.d = separation();
+  if (level >= 1) m.dv = separation_rate();
+  if (level >= 2) m.da = separation_acceleration();
+  m.wA = level >= 1 ? a->world_velocity().angle : 0;
+  m.wB = level >= 1 ? b->world_velocity().angle : 0;
+  m.alA = level >= 2 ? a->world_acceleration().angle : 0;
+  m.alB = level >= 2 ? b->world_acceleration().angle : 0;
+  m.rA = body_a() ? body_a()->radius : 0;
+  m.rB = body_b() ? body_b()->radius : 0;
+  if (third) {
+    const vec3& o = third->local_position();
+    m.ox = o.x;
+    m.oy = o.y;
+  }
+  m.value = value;
+  if (mode == pair_frame && body_a()) {
+    if (level >= 1) m.w_body = body_a()->velocity().angle;
+    if (level >= 2) {
+      m.al_body = body_a()->acceleration().angle;
+      if (link && link->cache_mode == cache_recomputed && link->body)
+        m.w_ref = link->body->velocity().angle;
+    }
+  }
+  if (mode == pair_spline) {
+    m.track = track;
+    m.curvature = kappa;
+    m.pB = b->world_pose();
+  }
+  if (mode == pair_gear) {
+    body_base* ba = body_a();
+    body_base* bb = body_b();
+    m.dc = xy(minus(bb->centre_pose(), ba->centre_pose()));
+    if (level >= 1) m.dvc = xy(minus(bb->velocity(), ba->velocity()));
+    if (level >= 2) m.dac = xy(minus(bb->acceleration(), ba->acceleration()));
+  }
+  return m;
+}
+
+bool point_pair::idle() const { return mode == pair_idle_8 || mode == pair_idle_9; }
+
+const vec3& point_pair::residual() {
+  if (idle()) return res[0];
+  bool with_third = pair_is_edge_mode(mode);
+  uint16_t now = stamp_sum(0, with_third);
+  if (mode == pair_line || mode == pair_spline || !steady() || !res_cache[0].current(now)) {
+    res[0] = pair_residual0(mode, motion(0));
+    res_cache[0].mark(now);
+  }
+  return res[0];
+}
+
+const vec3& point_pair::residual_rate() {
+  if (idle()) return res[1];
+  bool with_third = pair_is_edge_mode(mode);
+  uint16_t now = stamp_sum(1, with_third);
+  if (!steady() || !res_cache[1].current(now)) {
+    vec3 r0 = residual();
+    res[1] = pair_residual1(mode, motion(1), r0);
+    res_cache[1].mark(now);
+  }
+  return res[1];
+}
+
+const vec3& point_pair::residual_acceleration() {
+  if (idle()) return res[2];
+  bool with_third = pair_is_edge_mode(mode);
+  uint16_t now = stamp_sum(2, with_third);
+  if (!steady() || !res_cache[2].current(now)) {
+    vec3 r0 = residual();
+    vec3 r1 = residual_rate();
+    res[2] = pair_residual2(mode, motion(2), r0, r1);
+    res_cache[2].mark(now);
+  }
+  return res[2];
+}
+
+vec3 point_pair::transform_terms(const vec3& local) {
+  state();
+  if (u.x == 1) return local;
+  return {u.x * local.x - u.y * local.y, u.y * local.x + u.x * local.y, local.angle};
+}
+
+vec2 point_pair::contact_point() {
+  vec2 pa = xy(a->world_pose()), pb = xy(b->world_pose());
+  vec2 d{pb.x - pa.x, pb.y - pa.y};
+  state();
+  switch (mode) {
+    case pair_outer_value: case pair_inner_value: case pair_vertex_circle: case pair_edge:
+    case pair_line: case pair_frame:
+      return pb;
+    case pair_circles: {
+      double rA = body_a()->radius, rB = body_b()->radius;
+      return {pa.x + d.x * rA / (rA + rB), pa.y + d.y * rA / (rA + rB)};
+    }
+    case pair_offset_circles: {
+      const vec3& o = third->local_position();
+      return {pa.x + d.x * o.x / (o.x + o.y), pa.y + d.y * o.x / (o.x + o.y)};
+    }
+    case pair_inner_offsets: {
+      const vec3& o = third->local_position();
+      double along = (length + o.x + o.y) / 2;
+      // d / L, which is -u for this mode (kept while the points coincide)
+      return {pa.x - along * u.x, pa.y - along * u.y};
+    }
+    case pair_edge_value:
+      return {pb.x - value * u.x, pb.y - value * u.y};
+    case pair_circle_edge: {
+      double rB = body_b()->radius;
+      return {pb.x - rB * u.x, pb.y - rB * u.y};
+    }
+    default:
+      return {0, 0};
+  }
+}
+
+const vec3& point_pair::lever_arm(int32_t which) {
+  body_base* ba = body_a();
+  body_base* bb = body_b();
+  uint16_t now = static_cast<uint16_t>((ba ? ba->position_stamp : 0) + (bb ? bb->position_stamp : 0));
+  if (steady() && lever_cache.current(now)) return lever[which == 0 ? 0 : 1];
+  if (pair_is_contact_mode(mode)) {
+    vec2 cp = contact_point();
+    vec3 c{cp.x, cp.y, 0};
+    lever[0] = minus(c, ba->centre_pose());
+    lever[1] = minus(c, bb->centre_pose());
+  } else if (mode == pair_frame || mode == pair_spline) {
+    lever[0] = minus(b->world_pose(), ba->centre_pose());
+    lever[1] = b->centre_offset();
+  } else if (mode == pair_line || mode == pair_gear) {
+    lever[0] = a->centre_offset();
+    lever[1] = b->centre_offset();
+  } else {
+    lever[0] = lever[1] = vec3{0, 0, 0};
+  }
+  lever_cache.mark(now);
+  return lever[which == 0 ? 0 : 1];
+}
+
+void point_pair::apply(int32_t m, const vec3& f) {
+  if (std::fabs(f.x) > 1e200 || std::fabs(f.y) > 1e200 || std::fabs(f.angle) > 1e200)
+    post_warning(code_pair_kinematics);
+  if (f.x == 0 && f.y == 0 && f.angle == 0) return;
+  vec3 F = transform_terms(f);
+  vec3 minus_F{-F.x, -F.y, -F.angle};
+  body_base* ba = body_a();
+  body_base* bb = body_b();
+  vec2 at_a, at_b;
+  int32_t tag_a = 0, tag_b = 0;
+  if (pair_is_contact_mode(mode)) {
+    at_a = at_b = contact_point();
+    tag_a = bb->id;
+    tag_b = ba->id;
+  } else if (mode == pair_line || mode == pair_gear) {
+    at_a = xy(a->world_pose());
+    at_b = xy(b->world_pose());
+  } else {
+    at_a = at_b = xy(b->world_pose());
+  }
+  bb->add_force(m, F, at_b, tag_b);
+  ba->add_force(m, minus_F, at_a, tag_a);
+}
+
+}  // namespace qleng

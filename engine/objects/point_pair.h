@@ -1,0 +1,82 @@
+// A point pair: two attachment points (and sometimes a third) whose relative
+// motion a constraint or contact prescribes. It answers separations,
+// directions, equation residuals at three levels, lever arms and the contact
+// point, and hands a solved force back to the two bodies. Everything is cached
+// against the sums of the participating stamps.
+#pragma once
+
+#include <cstdint>
+
+#include "base/stamp_cache.h"
+#include "math/engine_vector.h"
+#include "objects/attachment.h"
+#include "objects/model_object.h"
+#include "objects/pair_residual.h"
+
+namespace qleng {
+
+class body_base;
+class point;
+
+class point_pair : public model_object {
+ public:
+  point_pair();
+  ~point_pair() override;
+
+  int32_t type_code() const override;
+  int32_t family_code() const override;
+  void reset(int32_t code) override;
+
+  void attach_points(point* a, point* b, attachment* link);
+  void attach(body_base* a, body_base* b, attachment* link);
+  void attach_with(point* a, point* b, point* third, int32_t mode);
+  void attach_with_value(point* a, point* b, point* third, double value, int32_t mode);
+
+  const vec3& separation();
+  const vec3& separation_rate();
+  const vec3& separation_acceleration();
+  const vec2& state();
+  vec2 direction(int32_t which);
+  double distance();
+  const vec3& curve_point();
+  double curvature();
+  const vec3& residual();
+  const vec3& residual_rate();
+  const vec3& residual_acceleration();
+  vec3 transform_terms(const vec3& local);
+  vec2 contact_point();
+  const vec3& lever_arm(int32_t which);
+  void apply(int32_t mode, const vec3& local);
+
+  body_base* body_a() const;
+  body_base* body_b() const;
+
+  point* third = nullptr;
+  int32_t mode = 0;
+  attachment* link = nullptr;
+  vec2 u{1, 0}, minus_u{-1, 0};
+  double length = 0;
+  vec3 lever[2]{};
+  vec3 sep[3]{};
+  vec3 res[3]{};
+  stamp_cache direction_cache, lever_cache, sep_cache[3], res_cache[3];
+  vec3 track{};
+  double kappa = 0;
+  point* a = nullptr;
+  point* b = nullptr;
+  double value = 0;
+
+ private:
+  void invalidate();
+  // The stamps sum of one level (0 pose, 1 velocity, 2 acceleration) of A and
+  // B, with the third point's for the residuals of the edge modes.
+  uint16_t stamp_sum(int32_t level, bool with_third);
+  // False while a point recomputes on every request: then nothing is kept.
+  bool steady() const;
+  pair_motion motion(int32_t level);
+  void mode_from_link();
+  // Modes -8 and -9 compute nothing and keep their last values.
+  bool idle() const;
+};
+
+}  // namespace qleng
