@@ -34,6 +34,11 @@ inline double MulByShort(double x, int16_t n) { return x * n; }
 inline double DivByShort(double x, int16_t n) { return x / n; }
 double DivideOrDefault(double x, double y);
 double SqrtInDomain(double x);
+inline bool IsNaN(double v) { return std::isnan(v); }
+// The square root, or the quiet NaN for a NaN or a negative value (-0 passes).
+inline double SafeSqrt(double v) { return v >= 0 ? std::sqrt(v) : QuietNaN(); }
+inline double Square(double v) { return v * v; }
+inline double MaxOf(double a, double b) { return a >= b ? a : b; }
 
 inline bool IsZero(double x) { return !(x < 0 || x > 0); }  // a NaN counts as zero
 inline bool IsNonZero(double x) { return x != 0; }

@@ -35,6 +35,10 @@ double Vector2D::Norm() const {
   return std::sqrt(x * x + y * y);
 }
 
+double Vector2D::Length() const { return SafeSqrt(x * x + y * y); }
+
+double Vector2D::Direction() const { return IsNaN(x) || IsNaN(y) ? QuietNaN() : std::atan2(y, x); }
+
 void Vector2D::ToPolar() { Set(Norm(), Angle()); }
 
 void Vector2D::FromPolar() {

@@ -16,8 +16,23 @@ struct Vector2D {
   double Norm() const;
   void ToPolar();    // (x, y) becomes (length, angle)
   void FromPolar();  // (length, angle) becomes (x, y)
+  double Length() const;     // the safe square root of x^2 + y^2
+  double Direction() const;  // atan2(y, x); the quiet NaN when a component is a NaN
+  Vector2D Perpendicular() const { return {-y, x}; }
+  double Dot(const Vector2D& v) const { return x * v.x + y * v.y; }
+  Vector2D ScaleBy(double k) {
+    x *= k, y *= k;
+    return *this;
+  }
+  Vector2D DivideBy(double k) { return ScaleBy(1 / k); }
+  Vector2D Normalize() { return DivideBy(Length()); }  // a zero vector gives NaNs
   Vector2D operator-(const Vector2D& o) const { return {x - o.x, y - o.y}; }
+  Vector2D operator+(const Vector2D& o) const { return {x + o.x, y + o.y}; }
 };
+
+inline Vector2D ScaledVector(double k, const Vector2D& v) { return {k * v.x, k * v.y}; }
+inline Vector2D NegatedVector(const Vector2D& v) { return {-v.x, -v.y}; }
+inline double SumOfSquares(const Vector2D& v) { return v.x * v.x + v.y * v.y; }
 
 Vector2D VectorFromScreenPoint(int32_t packed);
 inline bool VectorsEqualXY(const Vector2D& a, const Vector2D& b) { return a.x == b.x && a.y == b.y; }
@@ -31,6 +46,8 @@ struct Pose2D {
   void FromVector(const Vector2D& v, double a) { Set(v.x, v.y, a); }
   void FromVectorNoAngle(const Vector2D& v) { Set(v.x, v.y, 0); }
   void Copy(const Pose2D& o) { *this = o; }
+  void AddInPlace(const Pose2D& t) { x += t.x, y += t.y, angle += t.angle; }
+  Pose2D Negated() const { return {-x, -y, -angle}; }
 };
 
 inline void PoseAddVector(Pose2D& p, const Vector2D& v) {
