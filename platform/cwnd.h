@@ -1,28 +1,33 @@
 #pragma once
 // CWnd: a window object in the class-library manner. A CWnd made with Create
-// or CreateEx receives its window's messages in WindowProc; what it does not
-// handle goes to DefWindowProc (the class's own procedure when the window's
-// class has one). PostNcDestroy runs after the window is gone (a window that
-// owns its object deletes it there).
+// or CreateEx, or attached with SubclassWindow, receives its window's messages
+// in WindowProc, which decodes the common ones and calls the typed handlers
+// below; each handler's own version passes the message on with Default() (to
+// the procedure of the window's class, else DefWindowProc). Commands go to
+// OnCmdMsg (CCmdTarget); a control's notifications are first offered to the
+// control's own object (OnChildNotify). PostNcDestroy runs after the window
+// is gone (a window that owns its object deletes it there).
 #include <string>
 
+#include "cmd_target.h"
 #include "gdi.h"
 #include "message.h"
 #include "window.h"
 
 namespace platform {
 
-class CWnd {
+class CWnd : public CCmdTarget {
+  DECLARE_DYNCREATE(CWnd)
+
  public:
   CWnd() = default;
-  CWnd(const CWnd&) = delete;
-  CWnd& operator=(const CWnd&) = delete;
-  virtual ~CWnd();
+  ~CWnd() override;
 
   HWND m_hWnd = nullptr;
   WNDPROC m_pfnSuper = nullptr;  // the procedure of the window's own class, if any
 
-  HWND GetSafeHwnd() const { return this ? m_hWnd : nullptr; }
+  // The window of the object; call it on an object, never through a null pointer.
+  HWND GetSafeHwnd() const { return m_hWnd; }
   // The CWnd of a window: its own object, or one made for it that lives as long as the window.
   static CWnd* FromHandle(HWND hwnd);
   // The window's own object only (null for windows made without one).
@@ -33,10 +38,34 @@ class CWnd {
                 HWND parent, UINT id, void* param = nullptr);
   BOOL Create(LPCSTR className, LPCSTR windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id);
   virtual BOOL DestroyWindow();
+  // Makes this object the window's own: its messages come to WindowProc first,
+  // and what it passes on goes to the procedure the window had. Fails when the
+  // window already has an object or this object has a window.
+  BOOL SubclassWindow(HWND hwnd);
+  BOOL SubclassDlgItem(UINT id, CWnd* parent);
+  // Gives the window back its procedure and answers it.
+  HWND UnsubclassWindow();
 
   virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  // Passes the message being handled on to the default procedure.
+  LRESULT Default();
   virtual void PostNcDestroy() {}
+  // Offered each message before it is dispatched (by CWinApp's loop, from
+  // the message's window up to the main window); true keeps it from dispatch.
+  virtual BOOL PreTranslateMessage(MSG* msg);
+  // A control's notification (WM_COMMAND, WM_NOTIFY, scroll, owner drawing,
+  // WM_CTLCOLOR*) offered to the control's object before its parent handles
+  // it; true when handled, with the answer in *result. The own version offers
+  // it to this window as WM_REFLECT_BASE + message, which counts as handled
+  // unless it reaches Default().
+  virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
+  // The procedure of windows that have an object: routes to its WindowProc.
+  static LRESULT RouteMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  // Offers the message to the targets from msg->hwnd up to `stop`; true when one took it.
+  static BOOL WalkPreTranslateTree(HWND stop, MSG* msg);
+  void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
   BOOL ShowWindow(int command) { return platform::ShowWindow(m_hWnd, command); }
   BOOL MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE) {
@@ -69,6 +98,7 @@ class CWnd {
   CWnd* GetParent() const { return FromHandle(platform::GetParent(m_hWnd)); }
   CWnd* GetDlgItem(int id) const { return FromHandle(platform::GetDlgItem(m_hWnd, id)); }
   int GetDlgCtrlID() const { return platform::GetDlgCtrlID(m_hWnd); }
+  DWORD GetStyle() const { return static_cast<DWORD>(GetWindowLongPtr(m_hWnd, GWL_STYLE)); }
   BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
     return platform::PostMessage(m_hWnd, message, wParam, lParam);
   }
@@ -87,6 +117,68 @@ class CWnd {
 
   // The object whose window CreateEx is making (taken by the window's creation).
   static CWnd* TakeWindowBeingCreated();
+
+ protected:
+  // Typed handlers, called by WindowProc with the message's arguments unpacked.
+  // Each own version passes the message on with Default(); those of control
+  // notifications first offer it to the control's object.
+  virtual int OnCreate(CREATESTRUCT* cs);
+  virtual void OnDestroy();
+  virtual void OnSize(UINT type, int cx, int cy);
+  virtual void OnMove(int x, int y);
+  virtual void OnPaint();
+  virtual BOOL OnEraseBkgnd(HDC dc);
+  virtual void OnMouseMove(UINT flags, POINT point);
+  virtual void OnLButtonDown(UINT flags, POINT point);
+  virtual void OnLButtonUp(UINT flags, POINT point);
+  virtual void OnLButtonDblClk(UINT flags, POINT point);
+  virtual void OnRButtonDown(UINT flags, POINT point);
+  virtual void OnRButtonUp(UINT flags, POINT point);
+  virtual void OnRButtonDblClk(UINT flags, POINT point);
+  virtual void OnMButtonDown(UINT flags, POINT point);
+  virtual void OnMButtonUp(UINT flags, POINT point);
+  virtual void OnMButtonDblClk(UINT flags, POINT point);
+  virtual BOOL OnMouseWheel(UINT flags, short delta, POINT screenPoint);
+  virtual void OnKeyDown(UINT key, UINT repeat, UINT flags);
+  virtual void OnKeyUp(UINT key, UINT repeat, UINT flags);
+  virtual void OnChar(UINT character, UINT repeat, UINT flags);
+  virtual void OnTimer(uintptr_t id);
+  virtual void OnSetFocus(CWnd* oldFocus);
+  virtual void OnKillFocus(CWnd* newFocus);
+  virtual void OnActivate(UINT state, CWnd* other, BOOL minimized);
+  virtual BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message);
+  // A menu, accelerator or control command: offered to the control's object,
+  // then routed through OnCmdMsg (a menu or accelerator command whose update
+  // handler disables it is not run). False lets the default procedure have it.
+  virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+  virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
+  virtual void OnHScroll(UINT code, UINT position, CWnd* scrollBar);
+  virtual void OnVScroll(UINT code, UINT position, CWnd* scrollBar);
+  virtual void OnDrawItem(int id, DRAWITEMSTRUCT* item);
+  virtual void OnMeasureItem(int id, MEASUREITEMSTRUCT* item);
+  virtual HBRUSH OnCtlColor(HDC dc, CWnd* control, UINT message);
+  virtual void OnClose();
+  virtual void OnGetMinMaxInfo(MINMAXINFO* info);
+  virtual void OnInitMenu(HMENU menu);
+  virtual void OnInitMenuPopup(HMENU popup, UINT index, BOOL systemMenu);
+  virtual void OnMenuSelect(UINT item, UINT flags, HMENU menu);
+  virtual void OnContextMenu(CWnd* window, POINT screenPoint);
+
+  // Offers the message being handled to the object of `child`; true when it took it.
+  BOOL ReflectLastMsg(HWND child, LRESULT* result = nullptr);
+  BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
+ private:
+  // Decodes a message for the typed handlers; false for messages it does not know.
+  bool OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
+  struct Current {
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+  };
+  Current current_;
+  bool reflectionUnhandled_ = false;
 };
 
 }  // namespace platform

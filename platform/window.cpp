@@ -204,12 +204,6 @@ void DeleteWidget(QWidget* widget) {
     delete widget;
 }
 
-// The window procedure of windows made by a CWnd: routes to its WindowProc.
-LRESULT RouteToObject(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (hwnd->object) return hwnd->object->WindowProc(message, wParam, lParam);
-  return DefWindowProc(hwnd, message, wParam, lParam);
-}
-
 void DestroyTree(HWND w);
 
 }  // namespace
@@ -306,7 +300,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     pending->m_hWnd = w;
     pending->m_pfnSuper = w->proc;
     w->object = pending;
-    w->proc = RouteToObject;
+    w->proc = CWnd::RouteMessage;
   }
   CREATESTRUCT cs{lpParam, menu, parent, w->rect.height(), w->rect.width(), y, x, static_cast<LONG>(style),
                   windowName, className, exStyle};
@@ -615,6 +609,7 @@ intptr_t GetWindowLongPtr(HWND hwnd, int index) {
     case GWL_STYLE: return static_cast<intptr_t>(hwnd->style | (hwnd->visible ? WS_VISIBLE : 0));
     case GWL_EXSTYLE: return hwnd->exStyle;
     case GWLP_ID: return hwnd->id;
+    case GWLP_WNDPROC: return reinterpret_cast<intptr_t>(hwnd->proc);
     default: return 0;
   }
 }
@@ -627,6 +622,10 @@ intptr_t SetWindowLongPtr(HWND hwnd, int index, intptr_t value) {
     case GWL_STYLE: hwnd->style = static_cast<DWORD>(value) & ~WS_VISIBLE; break;
     case GWL_EXSTYLE: hwnd->exStyle = static_cast<DWORD>(value); break;
     case GWLP_ID: hwnd->id = static_cast<int>(value); break;
+    case GWLP_WNDPROC:
+      if (!value) return 0;
+      hwnd->proc = reinterpret_cast<WNDPROC>(value);
+      break;
     default: return 0;
   }
   return old;

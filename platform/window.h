@@ -30,7 +30,8 @@ inline constexpr int SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SH
 inline constexpr UINT SWP_NOSIZE = 0x1, SWP_NOMOVE = 0x2, SWP_NOZORDER = 0x4, SWP_NOREDRAW = 0x8,
                       SWP_NOACTIVATE = 0x10, SWP_SHOWWINDOW = 0x40, SWP_HIDEWINDOW = 0x80;
 inline HWND HWND_TOP() { return nullptr; }
-inline constexpr int GWLP_USERDATA = -21, GWL_STYLE = -16, GWL_EXSTYLE = -20, GWLP_ID = -12;
+// GWLP_WNDPROC replaces the window's procedure (the old one is answered, for CallWindowProc).
+inline constexpr int GWLP_USERDATA = -21, GWL_STYLE = -16, GWL_EXSTYLE = -20, GWLP_ID = -12, GWLP_WNDPROC = -4;
 
 struct WNDCLASS {
   UINT style = 0;
@@ -49,6 +50,37 @@ struct CREATESTRUCT {
   LPCSTR lpszName;
   LPCSTR lpszClass;
   DWORD dwExStyle;
+};
+
+// WM_GETMINMAXINFO: the sizes a top-level window may take (ptReserved unused).
+struct MINMAXINFO {
+  POINT ptReserved, ptMaxSize, ptMaxPosition, ptMinTrackSize, ptMaxTrackSize;
+};
+
+// WM_NOTIFY's header.
+struct NMHDR {
+  HWND hwndFrom = nullptr;
+  uintptr_t idFrom = 0;
+  UINT code = 0;
+};
+
+// Owner drawing: control kinds, actions and states.
+inline constexpr UINT ODT_MENU = 1, ODT_LISTBOX = 2, ODT_COMBOBOX = 3, ODT_BUTTON = 4, ODT_STATIC = 5;
+inline constexpr UINT ODA_DRAWENTIRE = 1, ODA_SELECT = 2, ODA_FOCUS = 4;
+inline constexpr UINT ODS_SELECTED = 0x1, ODS_GRAYED = 0x2, ODS_DISABLED = 0x4, ODS_CHECKED = 0x8, ODS_FOCUS = 0x10,
+                      ODS_DEFAULT = 0x20, ODS_COMBOBOXEDIT = 0x1000;
+
+struct DRAWITEMSTRUCT {
+  UINT CtlType = 0, CtlID = 0, itemID = 0, itemAction = 0, itemState = 0;
+  HWND hwndItem = nullptr;
+  HDC hDC = nullptr;
+  RECT rcItem;
+  uintptr_t itemData = 0;
+};
+
+struct MEASUREITEMSTRUCT {
+  UINT CtlType = 0, CtlID = 0, itemID = 0, itemWidth = 0, itemHeight = 0;
+  uintptr_t itemData = 0;
 };
 
 struct PAINTSTRUCT {

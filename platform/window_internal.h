@@ -42,6 +42,7 @@ struct Window {
   CWnd* object = nullptr;       // the CWnd this window belongs to, if any
   CWnd* ownedObject = nullptr;  // a CWnd made by FromHandle, deleted with the window
   bool destroying = false;
+  HMENU menu = nullptr;  // a top-level window's menu bar (not owned)
 };
 
 namespace internal {

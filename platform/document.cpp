@@ -1,0 +1,7 @@
+#include "document.h"
+
+namespace platform {
+
+IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
+
+}  // namespace platform
