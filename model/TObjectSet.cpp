@@ -1,0 +1,6 @@
+#include "TObjectSet.h"
+
+void TObjectSet::Initialize() {
+  TLink::Initialize();
+  SetNumber(kSetNumber);
+}
