@@ -45,8 +45,9 @@ namespace {
 using namespace qleng;
 
 // One body whose position and velocity the spring reads; time is t.
-class bench_world : public formula_world {
+class bench_world : public formula_world, public formula_objects {
 public:
+  bench_world() { objects = this; }
   double t = 0.0, x = 1.0, v = 0.5;
   double time() override { return t; }
   int32_t body(int32_t) override { return 1; }

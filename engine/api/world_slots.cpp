@@ -4,8 +4,6 @@
 
 namespace qleng {
 
-engine_globals engine;
-
 int32_t slot_of_handle(void* handle) {
   const auto slot = reinterpret_cast<std::uintptr_t>(handle);
   return slot >= 1 && slot <= world_slot_count ? static_cast<int32_t>(slot) : 0;

@@ -1,5 +1,5 @@
-// The table of world slots behind the world handles, and the objects of the
-// export call in progress.
+// The world slots behind the world handles: selecting and releasing the world
+// of an export call, and the shapes of world exports.
 #pragma once
 
 #include <cstdint>
@@ -7,11 +7,10 @@
 #include "base/engine_error.h"
 #include "base/engine_object.h"
 #include "base/engine_progress.h"
+#include "base/engine_state.h"
 #include "dynamics/world.h"
 
 namespace qleng {
-
-inline constexpr int32_t world_slot_count = 10;
 
 // Modes of release_world.
 enum release_mode : int32_t {
@@ -20,19 +19,6 @@ enum release_mode : int32_t {
   release_free_lock = 2,  // release: clear the held flag and unlock the world
   release_destroy = 3,    // free: empty the slot and destroy the world
 };
-
-struct engine_globals {
-  engine_object* registry = nullptr;
-  engine_object* formula_system = nullptr;
-  world* slots[world_slot_count + 1] = {};
-  uint16_t held[world_slot_count + 1] = {};
-  int32_t held_count = 0;
-  engine_object* current_registry = nullptr;
-  engine_object* current_formula_system = nullptr;
-  world* current_world = nullptr;
-};
-
-extern engine_globals engine;
 
 // The slot number of a handle, or 0 for the null handle and for any value that
 // names no slot.

@@ -6,6 +6,7 @@
 #include "base/engine_memory.h"
 #include "base/engine_progress.h"
 #include "base/engine_warning.h"
+#include "dynamics/world_query_answers.h"
 #include "formula/formula_system.h"
 #include "objects/body_base.h"
 #include "objects/constraint.h"
@@ -34,12 +35,17 @@ void world::construct_model() {
   the_stepper = nullptr;
   world_model* built = alloc_object<world_model>();
   model = built;
+  built->queries = this;
   set_current_model(built);
   built->reset();
   make_reserve(built_reserve);
   contacts.reset();
   built->unlock();
   set_current_model(nullptr);
+}
+
+void world::world_query(world_query_id query, const world_query_args& args, double out[3]) {
+  answer_world_query(*this, query, args, out);
 }
 
 void world::clear() {

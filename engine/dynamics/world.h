@@ -22,7 +22,7 @@ namespace qleng {
 // Modes of a solve phase.
 enum solve_mode : int32_t { solve_forces_mode = 1, solve_impulses_mode = 2 };
 
-class world : public engine_object, public stepper_host {
+class world : public engine_object, public stepper_host, public formula_queries {
 public:
   world() = default;
   ~world() override;
@@ -45,6 +45,8 @@ public:
   void run_next_frame(const void* inputs, void* history, int32_t history_bytes);
   void compute_frame(int32_t n);
   world_model& the_model() { return *static_cast<world_model*>(model); }
+  // The formula language's world queries, answered from this world's run.
+  void world_query(world_query_id query, const world_query_args& args, double out[3]) override;
 
   void restore_from_history(void* history, int32_t bytes);
   void clear_run_counters();

@@ -81,7 +81,9 @@ void answer_world_query(world& w, world_query_id query, const world_query_args& 
     case query_contact_error: return put(out, s.contact_error);
     case query_constraint_error: return put(out, s.constraint_error);
     case query_constraint_force: return constraint_force(m, a, out);
-    case query_point_constraint_force: return m.point_force(a.object, out);
+    case query_point_constraint_force:
+      if (m.objects) m.objects->point_force(a.object, out);
+      return;
     case query_contact_force: return put(out, w.contact_force_between(a.number[0], a.number[1], 1));
     case query_friction_force: return put(out, w.contact_force_between(a.number[0], a.number[1], 2));
     case query_collision_impulse:

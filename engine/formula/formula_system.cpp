@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "api/world_slots.h"
 #include "base/engine_codes.h"
 #include "base/engine_error.h"
 #include "base/engine_memory.h"
 #include "base/engine_startup.h"
+#include "base/engine_state.h"
 #include "formula/compile_formula.h"
 #include "formula/formula_value.h"
 #include "formula/formula_vocabulary.h"
@@ -26,16 +26,6 @@ keyword_record make_keyword(const char* name, int32_t kind, int32_t identifier, 
   if (time_dimension) units_time(k.units, nullptr, 0);
   return k;
 }
-
-// While the program's own formulas compile or run, no world is current.
-class no_world_scope {
-public:
-  no_world_scope() : saved_(current_formula_world()) { set_current_formula_world(nullptr); }
-  ~no_world_scope() { set_current_formula_world(saved_); }
-
-private:
-  formula_world* saved_;
-};
 
 }  // namespace
 
@@ -116,53 +106,3 @@ engine_object* create_engine_formula_system() { return alloc_object<engine_formu
 const qleng_formula_callbacks* formula_value_callbacks() { return value_callbacks; }
 
 }  // namespace qleng
-
-extern "C" {
-
-QLENG_API int32_t parse_equation(char* text, int32_t* result_type, qleng_kmsr* units,
-                                 double* constant, int32_t* program_bytes, void** program) {
-  using namespace qleng;
-  return export_boundary(int32_t{code_out_of_memory}, [&] {
-    engine_formula_system* system = the_formula_system();
-    if (!system) return int32_t{code_not_available};
-    if (!text) return int32_t{code_formula_empty};
-    int32_t type = type_none, bytes = 0;
-    kmsr k{};
-    double value = 0.0;
-    void* code = nullptr;
-    select_world(nullptr);
-    int32_t rc = system->parse_equation(text, &type, &k, &value, &bytes, &code);
-    release_world(nullptr, release_none);
-    if (result_type) *result_type = type;
-    if (units) *units = k;
-    if (constant && rc == 0 && !code) *constant = value;
-    if (program_bytes) *program_bytes = bytes;
-    if (program) *program = code;
-    return rc;
-  });
-}
-
-QLENG_API int32_t execute_program(int32_t program_bytes, void* program, void* callbacks,
-                                  intptr_t context, double* result) {
-  using namespace qleng;
-  return export_boundary(int32_t{0}, [&] {
-    if (!program || !result) return int32_t{0};
-    if (!program_is_valid(program_bytes, program)) {
-      guarded([] { raise_error(code_formula_syntax); }, [] {});
-      *result = 0.0;
-      return int32_t{0};
-    }
-    select_world(nullptr);
-    {
-      no_world_scope no_world;
-      double r[3] = {*result, 0.0, 0.0};
-      run_program(program_bytes, program, static_cast<const qleng_formula_callbacks*>(callbacks),
-                  context, 0, r);
-      *result = r[0];
-    }
-    release_world(nullptr, release_none);
-    return int32_t{0};
-  });
-}
-
-}  // extern "C"

@@ -66,70 +66,82 @@ void lookup_control(int32_t, int32_t n, intptr_t, void* result) {
 // vertices gives the zero vector.
 void lookup_vertex(int32_t body, int32_t i, intptr_t, void* result) {
   double* v = zero_triple(result);
-  formula_world* w = bound_formula_world;
-  if (w && i >= 1 && i <= w->body_vertex_count(body)) w->body_vertex(body, i - 1, v);
+  formula_objects* o = current_formula_objects();
+  if (o && i >= 1 && i <= o->body_vertex_count(body)) o->body_vertex(body, i - 1, v);
 }
 
 template <int Which>
 void body_state(int32_t h, intptr_t, void* result) {
+  formula_objects* o = current_formula_objects();
   double* v = zero_triple(result);
-  if (bound_formula_world) bound_formula_world->body_state(h, Which, v);
+  if (o) o->body_state(h, Which, v);
 }
 
 template <int Which>
 void body_parameter(int32_t h, intptr_t, void* result) {
-  write_double(result, bound_formula_world ? bound_formula_world->body_parameter(h, Which) : 0.0);
+  formula_objects* o = current_formula_objects();
+  write_double(result, o ? o->body_parameter(h, Which) : 0.0);
 }
 
 template <int Which>
 void body_extent(int32_t h, intptr_t, void* result) {
-  write_double(result, bound_formula_world ? bound_formula_world->body_extent(h, Which) : 0.0);
+  formula_objects* o = current_formula_objects();
+  write_double(result, o ? o->body_extent(h, Which) : 0.0);
 }
 
 void body_cofm(int32_t h, intptr_t, void* result) {
-  write_handle(result, bound_formula_world ? bound_formula_world->body_cofm_point(h) : 0);
+  formula_objects* o = current_formula_objects();
+  write_handle(result, o ? o->body_cofm_point(h) : 0);
 }
 
 void body_vertex_list(int32_t h, intptr_t, void* result) { write_handle(result, h); }
 
 void body_vertex_count(int32_t h, intptr_t, void* result) {
-  write_double(result, bound_formula_world ? bound_formula_world->body_vertex_count(h) : 0.0);
+  formula_objects* o = current_formula_objects();
+  write_double(result, o ? o->body_vertex_count(h) : 0.0);
 }
 
 template <int Which>
 void point_state(int32_t h, intptr_t, void* result) {
+  formula_objects* o = current_formula_objects();
   double* v = zero_triple(result);
-  if (bound_formula_world) bound_formula_world->point_state(h, Which, v);
+  if (o) o->point_state(h, Which, v);
 }
 
 void point_body(int32_t h, intptr_t, void* result) {
-  write_handle(result, bound_formula_world ? bound_formula_world->point_body(h) : 0);
+  formula_objects* o = current_formula_objects();
+  write_handle(result, o ? o->point_body(h) : 0);
 }
 
 void point_force(int32_t h, intptr_t, void* result) {
+  formula_objects* o = current_formula_objects();
   double* v = zero_triple(result);
-  if (bound_formula_world) bound_formula_world->point_force(h, v);
+  if (o) o->point_force(h, v);
 }
 
 void constraint_active(int32_t h, intptr_t, void* result) {
-  write_double(result, bound_formula_world ? bound_formula_world->constraint_active(h) : 0.0);
+  formula_objects* o = current_formula_objects();
+  write_double(result, o ? o->constraint_active(h) : 0.0);
 }
 
 void constraint_force(int32_t h, intptr_t, void* result) {
+  formula_objects* o = current_formula_objects();
   double* v = zero_triple(result);
-  if (bound_formula_world) bound_formula_world->constraint_force(h, v);
+  if (o) o->constraint_force(h, v);
 }
 
 void constraint_length(int32_t h, intptr_t, void* result) {
+  formula_objects* o = current_formula_objects();
   double* v = zero_triple(result);
-  if (bound_formula_world) bound_formula_world->constraint_separation(h, 0, v);
+  if (o) o->constraint_separation(h, 0, v);
   write_double(result, std::fabs(v[0]));
 }
 
 template <int Order>
 void constraint_separation(int32_t h, intptr_t, void* result) {
+  formula_objects* o = current_formula_objects();
   double* v = zero_triple(result);
-  if (bound_formula_world) bound_formula_world->constraint_separation(h, Order, v);
+  if (o) o->constraint_separation(h, Order, v);
 }
 
 template <int Which>
@@ -137,7 +149,7 @@ void constraint_point(int32_t h, intptr_t, void* result) {
   formula_world* w = bound_formula_world;
   int32_t p = 0;
   if (w) {
-    p = w->constraint_point(h, Which);
+    p = w->objects ? w->objects->constraint_point(h, Which) : 0;
     if (!p) p = w->default_point();
   }
   write_handle(result, p);

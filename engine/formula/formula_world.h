@@ -1,8 +1,8 @@
 // The engine's world as running formulas see it.
 //
 // The engine's own callback table answers through the current formula_world:
-// the world model and its bodies, points, constraints and variable lists
-// implement it. Objects are named by 32-bit handles of the implementation's
+// the world model implements it, the body classes its object side
+// (formula_objects) and the running world its queries (formula_queries). Objects are named by 32-bit handles of the implementation's
 // choosing; 0 means none. Every operation has a neutral default (no object,
 // zero values), so an implementation overrides what its objects provide.
 #pragma once
@@ -56,6 +56,49 @@ struct world_query_args {
   double direction[2] = {0.0, 0.0};
 };
 
+// What running formulas ask of bodies, points and constraints, named by
+// their handles.
+class formula_objects {
+public:
+  virtual ~formula_objects() = default;
+
+  // Bodies. which: 0 position, 1 velocity, 2 acceleration (x, y, angle).
+  virtual void body_state(int32_t, int32_t, double out[3]) { out[0] = out[1] = out[2] = 0.0; }
+  // which: 0 mass, 1 moment, 2 charge, 3 static friction, 4 kinetic friction,
+  // 5 elasticity, each its formula value evaluated.
+  virtual double body_parameter(int32_t, int32_t) { return 0.0; }
+  virtual int32_t body_cofm_point(int32_t) { return 0; }
+  // which: 0 width, 1 height, 2 radius.
+  virtual double body_extent(int32_t, int32_t) { return 0.0; }
+  virtual int32_t body_vertex_count(int32_t) { return 0; }
+  // The body's local vertex i (from 0, below the count) as a pose (x, y, 0).
+  virtual void body_vertex(int32_t, int32_t, double out[3]) { out[0] = out[1] = out[2] = 0.0; }
+
+  // Points. which: 0 position, 1 velocity, 2 acceleration, 3 offset.
+  virtual void point_state(int32_t, int32_t, double out[3]) { out[0] = out[1] = out[2] = 0.0; }
+  virtual int32_t point_body(int32_t) { return 0; }
+  // The force of the first constraint attached to the point, at its end.
+  virtual void point_force(int32_t, double out[3]) { out[0] = out[1] = out[2] = 0.0; }
+
+  // Constraints.
+  virtual double constraint_active(int32_t) { return 0.0; }
+  virtual void constraint_force(int32_t, double out[3]) { out[0] = out[1] = out[2] = 0.0; }
+  // The separation (order 0) and its first and second time derivative.
+  virtual void constraint_separation(int32_t, int32_t, double out[3]) {
+    out[0] = out[1] = out[2] = 0.0;
+  }
+  // Attachment point 1 or 2; 0 when the constraint has none.
+  virtual int32_t constraint_point(int32_t, int32_t) { return 0; }
+};
+
+// World queries other than those the formula language derives itself,
+// answered by the running world.
+class formula_queries {
+public:
+  virtual ~formula_queries() = default;
+  virtual void world_query(world_query_id, const world_query_args&, double out[3]) = 0;
+};
+
 class formula_world {
 public:
   virtual ~formula_world() = default;
@@ -86,38 +129,10 @@ public:
   virtual int32_t formula_value_count() { return 0; }
   virtual formula_value* formula_value_at(int32_t) { return nullptr; }
 
-  // Bodies. which: 0 position, 1 velocity, 2 acceleration (x, y, angle).
-  virtual void body_state(int32_t, int32_t, double out[3]) { out[0] = out[1] = out[2] = 0.0; }
-  // which: 0 mass, 1 moment, 2 charge, 3 static friction, 4 kinetic friction,
-  // 5 elasticity, each its formula value evaluated.
-  virtual double body_parameter(int32_t, int32_t) { return 0.0; }
-  virtual int32_t body_cofm_point(int32_t) { return 0; }
-  // which: 0 width, 1 height, 2 radius.
-  virtual double body_extent(int32_t, int32_t) { return 0.0; }
-  virtual int32_t body_vertex_count(int32_t) { return 0; }
-  // The body's local vertex i (from 0, below the count) as a pose (x, y, 0).
-  virtual void body_vertex(int32_t, int32_t, double out[3]) { out[0] = out[1] = out[2] = 0.0; }
-
-  // Points. which: 0 position, 1 velocity, 2 acceleration, 3 offset.
-  virtual void point_state(int32_t, int32_t, double out[3]) { out[0] = out[1] = out[2] = 0.0; }
-  virtual int32_t point_body(int32_t) { return 0; }
-  // The force of the first constraint attached to the point, at its end.
-  virtual void point_force(int32_t, double out[3]) { out[0] = out[1] = out[2] = 0.0; }
-
-  // Constraints.
-  virtual double constraint_active(int32_t) { return 0.0; }
-  virtual void constraint_force(int32_t, double out[3]) { out[0] = out[1] = out[2] = 0.0; }
-  // The separation (order 0) and its first and second time derivative.
-  virtual void constraint_separation(int32_t, int32_t, double out[3]) {
-    out[0] = out[1] = out[2] = 0.0;
-  }
-  // Attachment point 1 or 2; 0 when the constraint has none.
-  virtual int32_t constraint_point(int32_t, int32_t) { return 0; }
-
-  // World queries other than those the formula language derives itself.
-  virtual void world_query(world_query_id, const world_query_args&, double out[3]) {
-    out[0] = out[1] = out[2] = 0.0;
-  }
+  // The object side and the running world, held by pointer; null answers
+  // zeros (no object, no run).
+  formula_objects* objects = nullptr;
+  formula_queries* queries = nullptr;
 };
 
 // The world whose model is bound to the formula system; null when none is
@@ -125,7 +140,22 @@ public:
 // consult it at every step that reads the world.
 extern formula_world* bound_formula_world;
 inline formula_world* current_formula_world() { return bound_formula_world; }
+inline formula_objects* current_formula_objects() {
+  return bound_formula_world ? bound_formula_world->objects : nullptr;
+}
 void set_current_formula_world(formula_world* world);
+
+// While the program's own formulas compile or run, no world is current.
+class no_world_scope {
+public:
+  no_world_scope() : saved_(current_formula_world()) { set_current_formula_world(nullptr); }
+  ~no_world_scope() { set_current_formula_world(saved_); }
+  no_world_scope(const no_world_scope&) = delete;
+  no_world_scope& operator=(const no_world_scope&) = delete;
+
+private:
+  formula_world* saved_;
+};
 
 // The engine's own callback table, which answers through the current world.
 const qleng_formula_callbacks& engine_callbacks();

@@ -1,7 +1,7 @@
 // The world queries of the formula language: functions that read the state of
 // the running simulation. Each pops its arguments, rounds the numbers and
 // pushes its result with zero derivatives; with no world current it gives 0
-// or the zero vector. The world answers through formula_world::world_query.
+// or the zero vector. The running world answers through formula_queries.
 #include "formula/formula_math.h"
 #include "formula/formula_vocabulary.h"
 #include "formula/formula_world.h"
@@ -26,7 +26,8 @@ world_query_args pop_numbers(formula_stacks& s, int32_t order, int count) {
 
 void ask(world_query_id query, const world_query_args& args, double out[3]) {
   out[0] = out[1] = out[2] = 0.0;
-  if (formula_world* w = current_formula_world()) w->world_query(query, args, out);
+  formula_world* w = current_formula_world();
+  if (w && w->queries) w->queries->world_query(query, args, out);
 }
 
 // A query of Count numbers giving Components values.
@@ -64,10 +65,11 @@ void section_query(formula_stacks& s, int32_t order) {
 void length_query(formula_stacks& s, int32_t order) {
   world_query_args args = pop_numbers(s, order, 2);
   double d = 0.0;
-  if (formula_world* w = current_formula_world()) {
+  formula_world* w = current_formula_world();
+  if (w && w->objects) {
     double a[3], b[3];
-    w->body_state(body_by_number(*w, args.number[0]), 0, a);
-    w->body_state(body_by_number(*w, args.number[1]), 0, b);
+    w->objects->body_state(body_by_number(*w, args.number[0]), 0, a);
+    w->objects->body_state(body_by_number(*w, args.number[1]), 0, b);
     d = formula_sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]));
   }
   push_result(s, order, &d, 1);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "api/world_slots.h"
+#include "base/engine_state.h"
 #include "base/engine_error.h"
 #include "base/engine_memory.h"
 #include "base/engine_startup.h"

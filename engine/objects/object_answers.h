@@ -8,7 +8,7 @@
 
 namespace qleng {
 
-class object_answers : public formula_world {
+class object_answers : public formula_objects {
  public:
   void body_state(int32_t h, int32_t which, double out[3]) override;
   double body_parameter(int32_t h, int32_t which) override;
@@ -25,7 +25,7 @@ class object_answers : public formula_world {
   int32_t constraint_point(int32_t h, int32_t which) override;
 };
 
-// The answers the world model hands object questions to.
+// The object side of every world model.
 object_answers& engine_object_answers();
 
 }  // namespace qleng

@@ -3,11 +3,9 @@
 #include <climits>
 #include <cstring>
 
-#include "api/world_slots.h"
 #include "base/engine_error.h"
 #include "base/engine_progress.h"
 #include "base/engine_warning.h"
-#include "dynamics/world_query_answers.h"
 #include "formula/formula_value.h"
 #include "objects/engine_registry.h"
 #include "objects/force_group.h"
@@ -38,6 +36,7 @@ world_model::world_model()
     : all_objects(sizeof(model_object*), 4),
       read_objects(sizeof(model_object*), 4),
       formulas(sizeof(formula_value*), 4) {
+  objects = services.object_answers;
   if (services.make_ground_body) ground = services.make_ground_body();
   if (services.make_default_constraint) default_constraint_object = services.make_default_constraint();
 }
@@ -344,86 +343,6 @@ int32_t world_model::default_data_table() { return handle_of(&default_table); }
 
 formula_value* world_model::formula_value_at(int32_t i) {
   return i >= 0 && i < formulas.count() ? formulas.value<formula_value*>(i) : nullptr;
-}
-
-namespace {
-
-void zero(double out[3]) { out[0] = out[1] = out[2] = 0.0; }
-
-formula_world* answers() { return registered_body_services().object_answers; }
-
-}  // namespace
-
-void world_model::body_state(int32_t h, int32_t which, double out[3]) {
-  if (formula_world* a = answers()) a->body_state(h, which, out);
-  else zero(out);
-}
-
-double world_model::body_parameter(int32_t h, int32_t which) {
-  formula_world* a = answers();
-  return a ? a->body_parameter(h, which) : 0.0;
-}
-
-int32_t world_model::body_cofm_point(int32_t h) {
-  formula_world* a = answers();
-  return a ? a->body_cofm_point(h) : 0;
-}
-
-double world_model::body_extent(int32_t h, int32_t which) {
-  formula_world* a = answers();
-  return a ? a->body_extent(h, which) : 0.0;
-}
-
-int32_t world_model::body_vertex_count(int32_t h) {
-  formula_world* a = answers();
-  return a ? a->body_vertex_count(h) : 0;
-}
-
-void world_model::body_vertex(int32_t h, int32_t i, double out[3]) {
-  if (formula_world* a = answers()) a->body_vertex(h, i, out);
-  else zero(out);
-}
-
-void world_model::point_state(int32_t h, int32_t which, double out[3]) {
-  if (formula_world* a = answers()) a->point_state(h, which, out);
-  else zero(out);
-}
-
-int32_t world_model::point_body(int32_t h) {
-  formula_world* a = answers();
-  return a ? a->point_body(h) : 0;
-}
-
-void world_model::point_force(int32_t h, double out[3]) {
-  if (formula_world* a = answers()) a->point_force(h, out);
-  else zero(out);
-}
-
-double world_model::constraint_active(int32_t h) {
-  formula_world* a = answers();
-  return a ? a->constraint_active(h) : 0.0;
-}
-
-void world_model::constraint_force(int32_t h, double out[3]) {
-  if (formula_world* a = answers()) a->constraint_force(h, out);
-  else zero(out);
-}
-
-void world_model::constraint_separation(int32_t h, int32_t order, double out[3]) {
-  if (formula_world* a = answers()) a->constraint_separation(h, order, out);
-  else zero(out);
-}
-
-int32_t world_model::constraint_point(int32_t h, int32_t which) {
-  formula_world* a = answers();
-  return a ? a->constraint_point(h, which) : 0;
-}
-
-// The run's queries are answered by the world whose model this is.
-void world_model::world_query(world_query_id query, const world_query_args& args, double out[3]) {
-  world* w = engine.current_world;
-  if (w && w->model == this) answer_world_query(*w, query, args, out);
-  else zero(out);
 }
 
 }  // namespace qleng

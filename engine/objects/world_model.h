@@ -41,14 +41,14 @@ struct body_services {
   // What running formulas ask of bodies, points and constraints, and the run's
   // queries; objects are named by their formula handles (see
   // world_model::object_of_formula_handle).
-  formula_world* object_answers = nullptr;
+  formula_objects* object_answers = nullptr;
 };
 
 void register_body_services(const body_services& services);
 const body_services& registered_body_services();
 
 // The model is the world that running formulas see: it answers the model's
-// own lookups and hands questions about objects to the body classes.
+// own lookups; the body classes' answers are its object side.
 class world_model : public engine_object, public formula_world {
  public:
   world_model();
@@ -65,7 +65,6 @@ class world_model : public engine_object, public formula_world {
   void pair_zero(double* out, int32_t id1, int32_t id2);
   void set_body_states(const double* frame);
   double body_extent(model_object* body, const double* direction);
-  using formula_world::body_extent;
 
   // After a read: the objects of the read join every object.
   void add_read_objects();
@@ -130,22 +129,6 @@ class world_model : public engine_object, public formula_world {
   const void* inputs_table() override { return inputs; }
   int32_t formula_value_count() override { return formulas.count(); }
   formula_value* formula_value_at(int32_t i) override;
-
-  // The formula world, object side: answered by the body classes.
-  void body_state(int32_t h, int32_t which, double out[3]) override;
-  double body_parameter(int32_t h, int32_t which) override;
-  int32_t body_cofm_point(int32_t h) override;
-  double body_extent(int32_t h, int32_t which) override;
-  int32_t body_vertex_count(int32_t h) override;
-  void body_vertex(int32_t h, int32_t i, double out[3]) override;
-  void point_state(int32_t h, int32_t which, double out[3]) override;
-  int32_t point_body(int32_t h) override;
-  void point_force(int32_t h, double out[3]) override;
-  double constraint_active(int32_t h) override;
-  void constraint_force(int32_t h, double out[3]) override;
-  void constraint_separation(int32_t h, int32_t order, double out[3]) override;
-  int32_t constraint_point(int32_t h, int32_t which) override;
-  void world_query(world_query_id query, const world_query_args& args, double out[3]) override;
 
   // The run's inputs table while a frame is computed.
   const void* inputs = nullptr;

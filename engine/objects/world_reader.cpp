@@ -1,6 +1,5 @@
 #include "objects/world_reader.h"
 
-#include "api/world_slots.h"
 #include "base/engine_error.h"
 #include "base/engine_progress.h"
 #include "objects/engine_registry.h"
@@ -90,14 +89,3 @@ void read_world_text(const char* text, int32_t length, handle_list& objects, wor
 }
 
 }  // namespace qleng
-
-extern "C" {
-
-// A handle that names no world has nothing to read into: out of memory, as
-// for a world that new_world could not make.
-QLENG_API int32_t read_world(void* handle, char* text, int32_t length) {
-  return qleng::guarded_world_call(handle, qleng::release_free_lock, qleng::code_out_of_memory,
-                                   [&](qleng::world& w) { w.read(text, text == nullptr ? 0 : length); });
-}
-
-}  // extern "C"

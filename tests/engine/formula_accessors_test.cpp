@@ -152,8 +152,9 @@ TEST_F(formula_world_test, queries_derived_in_the_language) {
 }
 
 // A world that answers queries by echoing their identity and arguments.
-class query_world : public test_world {
+class query_world : public test_world, public formula_queries {
 public:
+  query_world() { queries = this; }
   void world_query(world_query_id query, const world_query_args& args, double out[3]) override {
     out[0] = query;
     out[1] = args.count * 100 + args.number[0] * 10 + args.number[1];

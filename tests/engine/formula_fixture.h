@@ -31,8 +31,9 @@ struct compiled {
 // 100; points 1 and 2 are 201, 202 and the default point 200; constraint 1 is
 // 301, the default constraint 300; meters 1 and 2 are 401, 402, the world
 // variables 400 and the default variable list 499.
-class test_world : public formula_world {
+class test_world : public formula_world, public formula_objects {
 public:
+  test_world() { objects = this; }
   double t = 0.0;
   int32_t self = 0;
   std::vector<char> inputs;  // packed records
