@@ -331,7 +331,7 @@ BOOL Arc(HDC hdc, int left, int top, int right, int bottom, int xs, int ys, int 
   QRect r = InclusiveRect(left, top, right, bottom);
   auto [start, span] = ArcAngles(r, xs, ys, xe, ye);
   return DrawFigure(hdc, true, false, Bounds(left, top, right, bottom),
-                    [&](QPainter& p) { p.drawArc(r, start, span); });
+                    [&, start = start, span = span](QPainter& p) { p.drawArc(r, start, span); });
 }
 
 BOOL Pie(HDC hdc, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
@@ -339,7 +339,7 @@ BOOL Pie(HDC hdc, int left, int top, int right, int bottom, int xs, int ys, int 
   QRect r = InclusiveRect(left, top, right, bottom);
   auto [start, span] = ArcAngles(r, xs, ys, xe, ye);
   return DrawFigure(hdc, true, true, Bounds(left, top, right, bottom),
-                    [&](QPainter& p) { p.drawPie(r, start, span); });
+                    [&, start = start, span = span](QPainter& p) { p.drawPie(r, start, span); });
 }
 
 BOOL Chord(HDC hdc, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye) {
@@ -347,7 +347,7 @@ BOOL Chord(HDC hdc, int left, int top, int right, int bottom, int xs, int ys, in
   QRect r = InclusiveRect(left, top, right, bottom);
   auto [start, span] = ArcAngles(r, xs, ys, xe, ye);
   return DrawFigure(hdc, true, true, Bounds(left, top, right, bottom),
-                    [&](QPainter& p) { p.drawChord(r, start, span); });
+                    [&, start = start, span = span](QPainter& p) { p.drawChord(r, start, span); });
 }
 
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF colour) {
