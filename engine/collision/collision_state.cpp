@@ -3,6 +3,7 @@
 #include "base/engine_codes.h"
 #include "base/engine_error.h"
 #include "base/engine_warning.h"
+#include "base/type_codes.h"
 #include "collision/outline_crossing.h"
 #include "collision/pair_search.h"
 #include "math/box_tests.h"
@@ -55,7 +56,7 @@ constraint* add_contact(object_list& contacts, body_base* a, body_base* b, int32
   constraint* entry = nullptr;
   guarded_pass_on(
       [&] {
-        entry = static_cast<constraint*>(new_engine_object(1302));
+        entry = static_cast<constraint*>(new_engine_object(object_type::contact));
         entry->setup_contact(a, b, i, j, data, previous, kind);
         contacts.append(entry);
       },
@@ -153,7 +154,8 @@ void collision_state::pair_pass(const object_list& bodies, object_list& contacts
 }
 
 void collision_state::shape_pair(shape_holder* s1, shape_holder* s2, object_list& contacts) {
-  const bool c1 = s1->type_code() == 1253, c2 = s2->type_code() == 1253;
+  const bool c1 = s1->type_code() == object_type::circle_shape,
+             c2 = s2->type_code() == object_type::circle_shape;
   if (c1 && c2) circle_circle(s1, s2, contacts);
   else if (c1) circle_polygon(s1, s2, contacts);
   else if (c2) circle_polygon(s2, s1, contacts);

@@ -1,5 +1,6 @@
 #include "collision/outline_crossing.h"
 
+#include "base/type_codes.h"
 #include "collision/collision_state.h"
 #include "math/circumcentre.h"
 #include "objects/body_base.h"
@@ -11,7 +12,7 @@
 namespace qleng {
 
 outline_body::outline_body(body_base* b) : body(b) {
-  if (b->type_code() == 1202) {
+  if (b->type_code() == object_type::circle_body) {
     circle = true;
     const vec3& pose = b->pose();
     centre = {pose.x, pose.y};

@@ -2,6 +2,7 @@
 
 #include "base/engine_codes.h"
 #include "base/engine_warning.h"
+#include "base/type_codes.h"
 #include "math/point_in_polygon.h"
 #include "math/segment_intersection.h"
 #include "math/vec2_ops.h"
@@ -62,7 +63,8 @@ bool pair_search::inner(int32_t k, int32_t i) const {
 }
 
 vec2 pair_search::centroid(int32_t k) const {
-  if (shape_[k]->type_code() == 1251) return static_cast<piece_shape*>(shape_[k])->centroid();
+  if (shape_[k]->type_code() == object_type::piece_shape)
+    return static_cast<piece_shape*>(shape_[k])->centroid();
   vec2 sum{0, 0};
   for (int32_t j = 0; j < n_[k]; ++j) vec2_add(sum, vertex(k, j), sum);
   vec2_scale(sum, 1.0 / n_[k], sum);

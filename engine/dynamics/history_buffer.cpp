@@ -6,6 +6,7 @@
 
 #include "base/engine_error.h"
 #include "base/engine_progress.h"
+#include "base/type_codes.h"
 #include "objects/model_object.h"
 #include "objects/world_model.h"
 
@@ -49,7 +50,7 @@ int32_t history_slot(int32_t n, int32_t ring_capacity) {
 int32_t history_frame_layout(world_model& model) {
   int32_t doubles = 8 * model.bodies.count();
   for (int32_t i = 0; i < model.points.count(); ++i) {
-    if (model.points.at<model_object>(i)->type_code() != 1502) doubles += 3;
+    if (model.points.at<model_object>(i)->type_code() != object_type::gear_point) doubles += 3;
   }
   for (int32_t i = 0; i < model.variable_lists.count(); ++i) {
     doubles += model.variable_lists.at<model_object>(i)->extra_state_size() / 8;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/object_list.h"
+#include "base/type_codes.h"
 #include "dynamics/state_storage.h"
 #include "objects/model_object.h"
 
@@ -62,7 +63,7 @@ void release_contact_list(object_list& list);
 
 class stepper : public model_object {
  public:
-  static constexpr int32_t code = 204;
+  static constexpr int32_t code = object_type::stepper;
 
   ~stepper() override;
 

@@ -6,6 +6,7 @@
 #include "base/engine_memory.h"
 #include "base/engine_progress.h"
 #include "base/engine_warning.h"
+#include "base/type_codes.h"
 #include "dynamics/world_query_answers.h"
 #include "formula/formula_system.h"
 #include "objects/body_base.h"
@@ -19,7 +20,6 @@ namespace qleng {
 namespace {
 constexpr int32_t built_reserve = 55000;
 constexpr int32_t released_reserve = 25000;
-constexpr int32_t contact_code = 1302;
 }  // namespace
 
 world::~world() {
@@ -370,7 +370,7 @@ double world::contact_count_of(int32_t id) {
     constraint& c = *entries.at<constraint>(i);
     body_base *a, *b;
     c.points_of(0, a, b);
-    if (c.type_code() == contact_code && (a == body || b == body)) count += 1.0;
+    if (c.type_code() == object_type::contact && (a == body || b == body)) count += 1.0;
   }
   return count;
 }
@@ -386,7 +386,7 @@ vec2 world::contact_force_on(int32_t id, int32_t k, int32_t kind) {
     constraint& c = *entries.at<constraint>(i);
     body_base *a, *b;
     c.points_of(0, a, b);
-    if (c.type_code() != contact_code || (a != body && b != body)) continue;
+    if (c.type_code() != object_type::contact || (a != body && b != body)) continue;
     if (++seen != k) continue;
     const int32_t flip = a == body ? 0 : 1;
     if (kind == 0) return c.contact_point();
@@ -413,7 +413,8 @@ vec2 world::contact_force_between(int32_t first, int32_t second, int32_t kind) {
     constraint& c = *entries.at<constraint>(i);
     body_base *a, *b;
     c.points_of(0, a, b);
-    if (c.type_code() != contact_code || !((a == p && b == q) || (a == q && b == p))) continue;
+    if (c.type_code() != object_type::contact || !((a == p && b == q) || (a == q && b == p)))
+      continue;
     const int32_t flip = a == p ? 0 : 1;
     const vec2 f = kind == 1 ? c.normal_force(flip) : c.friction_force(flip);
     sum.x += f.x;

@@ -6,6 +6,7 @@
 #include "base/engine_error.h"
 #include "base/engine_memory.h"
 #include "base/engine_warning.h"
+#include "base/type_codes.h"
 #include "math/convex_decomposition.h"
 #include "math/point_in_polygon.h"
 #include "math/vec2_ops.h"
@@ -23,14 +24,15 @@ namespace {
 model_object* make_body() { return new body(); }
 model_object* make_circle_body() { return new circle_body(); }
 model_object* make_rect_body() { return new rect_body(); }
-object_maker_registration body_maker{1201, &make_body};
-object_maker_registration curved_body_maker{1205, &make_body};
-object_maker_registration circle_body_maker{1202, &make_circle_body};
-object_maker_registration rect_body_maker{1203, &make_rect_body};
+object_maker_registration body_maker{object_type::polygon_body, &make_body, described_code};
+object_maker_registration curved_body_maker{object_type::curved_body, &make_body, described_code};
+object_maker_registration circle_body_maker{object_type::circle_body, &make_circle_body,
+                                            described_code};
+object_maker_registration rect_body_maker{object_type::rect_body, &make_rect_body, described_code};
 
 // The block of a body's sub-record 1200, which must follow its own block.
 int32_t read_body_block(body_base& b, token_reader& in) {
-  if (!in.seek_record(1200)) {
+  if (!in.seek_record(object_type::body)) {
     in.record_error(code_missing_part);
     return 0;
   }
@@ -61,7 +63,7 @@ int32_t collect_piece(void* context, int32_t count, const int16_t* entries) {
   auto* c = static_cast<piece_collector*>(context);
   model_object* piece = nullptr;
   try {
-    piece = new_engine_object(1251);
+    piece = new_engine_object(object_type::piece_shape);
     static_cast<piece_shape*>(piece)->set_owner(c->owner, count, entries);
     c->owner->pieces.append(piece);
     return 0;
@@ -83,7 +85,7 @@ body::~body() {
   release_geometry();
 }
 
-int32_t body::type_code() const { return 1201; }
+int32_t body::type_code() const { return object_type::polygon_body; }
 
 int32_t body::read(token_reader& in) {
   in.read_field_head();
@@ -98,7 +100,8 @@ int32_t body::read(token_reader& in) {
 
 void body::link() {
   release_geometry();
-  auto* table = static_cast<data_table*>(current_model()->find_object(1701, vertex_table_id));
+  auto* table = static_cast<data_table*>(
+      current_model()->find_object(object_type::data_table, vertex_table_id));
   if (!table) raise_error(code_object_missing, id);
   int32_t columns = table->columns, rows = table->rows;
   if (columns >= 2 && rows > 0) {
@@ -222,7 +225,7 @@ bool body::contains(const vec2& p) {
 circle_body::circle_body() = default;
 circle_body::~circle_body() = default;
 
-int32_t circle_body::type_code() const { return 1202; }
+int32_t circle_body::type_code() const { return object_type::circle_body; }
 
 int32_t circle_body::read(token_reader& in) {
   in.read_field_head();
@@ -241,7 +244,7 @@ void circle_body::link() {
 }
 
 void circle_body::reset(int32_t code) {
-  shape.reset(1253);
+  shape.reset(object_type::circle_shape);
   diameter = unused_second = 0;
   body_base::reset(code);
 }
@@ -257,7 +260,7 @@ double circle_body::extent(const vec2&) { return 2 * radius; }
 rect_body::rect_body() = default;
 rect_body::~rect_body() = default;
 
-int32_t rect_body::type_code() const { return 1203; }
+int32_t rect_body::type_code() const { return object_type::rect_body; }
 
 int32_t rect_body::read(token_reader& in) {
   in.read_field_head();
@@ -282,7 +285,7 @@ void rect_body::link() {
 }
 
 void rect_body::reset(int32_t code) {
-  shape.reset(1252);
+  shape.reset(object_type::rect_shape);
   half_w = half_h = 0;
   for (int i = 0; i < 4; ++i) local_corners[i] = world_corners[i] = vec2{0, 0};
   body::reset(code);

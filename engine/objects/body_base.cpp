@@ -6,6 +6,7 @@
 #include "base/engine_codes.h"
 #include "base/engine_error.h"
 #include "base/engine_warning.h"
+#include "base/type_codes.h"
 #include "formula/formula_levels.h"
 #include "math/vec2_ops.h"
 #include "objects/constraint.h"
@@ -50,7 +51,7 @@ body_services bodies_for_the_model() {
   };
   s.make_default_constraint = []() -> model_object* {
     auto* c = new constraint();
-    c->reset(1310);
+    c->reset(object_type::constraint);
     return c;
   };
   s.ground_point = [](model_object* ground) -> model_object* {
@@ -86,7 +87,7 @@ const bool services_registered = (register_body_services(bodies_for_the_model())
 body_base::body_base() = default;
 body_base::~body_base() = default;
 
-int32_t body_base::family_code() const { return 1200; }
+int32_t body_base::family_code() const { return object_type::body; }
 
 int32_t body_base::read(token_reader& in) {
   in.read_field_head();
@@ -177,8 +178,8 @@ void body_base::reset(int32_t code) {
   motion_mode = 0;
   radius = 1e200;
   collides = 1;
-  reference_point.reset(1500);
-  centre_point.reset(1500);
+  reference_point.reset(object_type::point);
+  centre_point.reset(object_type::point);
   contact_memory = contacts_collecting;
   model_object::reset(code);
 }
@@ -442,12 +443,13 @@ void body_base::weld(int32_t id_a, int32_t id_b, point& pa, point& pb) {
   world_model* model = current_model();
   if (id_a == 0 && id_b == 0) return;
   if (id_a == 0 || id_b == 0) {
-    auto* other = static_cast<body_base*>(model->find_object(1200, id_a == 0 ? id_b : id_a));
+    auto* other =
+        static_cast<body_base*>(model->find_object(object_type::body, id_a == 0 ? id_b : id_a));
     if (other) other->root()->make_driven();
     return;
   }
-  auto* a = static_cast<body_base*>(model->find_object(1200, id_a));
-  auto* b = static_cast<body_base*>(model->find_object(1200, id_b));
+  auto* a = static_cast<body_base*>(model->find_object(object_type::body, id_a));
+  auto* b = static_cast<body_base*>(model->find_object(object_type::body, id_b));
   if (!a || !b || same_rigid_group(a, b)) return;
   bool a_keeps = a->motion_flags() >= b->motion_flags();
   body_base* keeper = a_keeps ? a : b;

@@ -2,6 +2,7 @@
 
 #include "base/engine_error.h"
 #include "base/engine_memory.h"
+#include "base/type_codes.h"
 #include "math/lu_decompose.h"
 #include "math/row_pointer_matrix.h"
 #include "objects/body_base.h"
@@ -205,12 +206,15 @@ std::unique_ptr<body_outline> build_body_outline(vec2* vertices, int32_t k, bool
 }
 
 int16_t has_curved_outline(int32_t type_code, int16_t curved) {
-  return (type_code == 1201 || type_code == 1203) && curved != 0 ? 1 : 0;
+  return (type_code == object_type::polygon_body || type_code == object_type::rect_body) &&
+                 curved != 0
+             ? 1
+             : 0;
 }
 
 int16_t has_curved_outline(model_object& b) {
   const int32_t code = b.type_code();
-  if (code != 1201 && code != 1203) return 0;
+  if (code != object_type::polygon_body && code != object_type::rect_body) return 0;
   return has_curved_outline(code, static_cast<body&>(b).curved);
 }
 

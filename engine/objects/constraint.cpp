@@ -4,6 +4,7 @@
 
 #include "base/engine_codes.h"
 #include "base/engine_error.h"
+#include "base/type_codes.h"
 #include "formula/formula_levels.h"
 #include "math/vec2_ops.h"
 #include "objects/body_base.h"
@@ -20,8 +21,9 @@ namespace qleng {
 namespace {
 
 model_object* make_constraint() { return new constraint(); }
-object_maker_registration constraint_maker{1310, &make_constraint};
-object_maker_registration contact_maker{1302, &make_constraint};
+object_maker_registration constraint_maker{object_type::constraint, &make_constraint,
+                                           described_code};
+object_maker_registration contact_maker{object_type::contact, &make_constraint, described_code};
 
 vec3 plus(const vec3& a, const vec3& b) { return {a.x + b.x, a.y + b.y, a.angle + b.angle}; }
 vec3 negated(const vec3& a) { return {-a.x, -a.y, -a.angle}; }
@@ -95,8 +97,10 @@ engine_object* constraint::unlock() {
   return model_object::unlock();
 }
 
-int32_t constraint::type_code() const { return contact ? 1302 : 1310; }
-int32_t constraint::family_code() const { return 1310; }
+int32_t constraint::type_code() const {
+  return contact ? object_type::contact : object_type::constraint;
+}
+int32_t constraint::family_code() const { return object_type::constraint; }
 
 int32_t constraint::read(token_reader& in) {
   release_drives_from(0);  // a contact's own, when the record is a 1302
@@ -125,7 +129,7 @@ int32_t constraint::read(token_reader& in) {
   }
   if (!in.check_count(n, 8)) return 0;
   for (int32_t i = 0; i < n; ++i) {
-    drives[i] = static_cast<drive*>(new_engine_object(1301));
+    drives[i] = static_cast<drive*>(new_engine_object(object_type::drive));
     drive_count = i + 1;
     drives[i]->read(in);
   }
@@ -167,15 +171,15 @@ void constraint::link() {
   world_model* model = current_model();
   int32_t r = att.reference;
   if (r != reference_line && r != reference_spline && r != reference_gear) {
-    att.body = static_cast<body_base*>(model->find_object(1200, r));
+    att.body = static_cast<body_base*>(model->find_object(object_type::body, r));
     if (!att.body) raise_error(code_constraint_points, id);
   }
   if (group_id > 0) {
-    group = static_cast<force_group*>(model->find_object(1800, group_id));
+    group = static_cast<force_group*>(model->find_object(object_type::force_group, group_id));
     if (!group) raise_error(code_constraint_points, id);
   }
   for (int32_t i = 0; i < point_id_count; ++i) {
-    points[i] = static_cast<point*>(model->find_object(1500, point_ids[i]));
+    points[i] = static_cast<point*>(model->find_object(object_type::point, point_ids[i]));
     if (!points[i]) raise_error(code_constraint_objects, id);
   }
   one_sided = 0;
@@ -198,7 +202,8 @@ void constraint::make_pairs() {
   first_free_pair = -1;
   pair_count = 0;
   for (int32_t i = 0; i + 1 < point_id_count; ++i) {
-    point_pair* p = i == 0 ? &embedded_pair : static_cast<point_pair*>(new_engine_object(1303));
+    point_pair* p = i == 0 ? &embedded_pair
+                           : static_cast<point_pair*>(new_engine_object(object_type::point_pair));
     pairs[i] = p;
     pair_count = i + 1;
     p->attach_points(points[i], points[i + 1], &att);
@@ -287,15 +292,16 @@ void constraint::reset(int32_t code) {
   drive_count = point_id_count = 0;
   next_contact = nullptr;
   index_i = index_j = geometry_given = chained = 0;
-  embedded_pair.reset(1303);
+  embedded_pair.reset(object_type::point_pair);
   model_object::reset(code);
-  if (code != 1302) return;
+  if (code != object_type::contact) return;
   contact = 1;
-  for (point*& p : internal) p = static_cast<point*>(new_engine_object(1500));
+  for (point*& p : internal) p = static_cast<point*>(new_engine_object(object_type::point));
   pair_count = 1;
   pairs[0] = &embedded_pair;
   double tolerance = 0.3 * current_model()->settings.constraint_tolerance;
-  for (int32_t i = 0; i < 2; ++i) drives[i] = static_cast<drive*>(new_engine_object(1301));
+  for (int32_t i = 0; i < 2; ++i)
+    drives[i] = static_cast<drive*>(new_engine_object(object_type::drive));
   drive_count = 2;
   drives[0]->init(drive_position, drive_at_least, component_first, this, -tolerance);
   drives[1]->init(drive_velocity, drive_friction, component_second, this, 0);

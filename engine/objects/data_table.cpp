@@ -5,15 +5,25 @@
 
 #include "base/engine_error.h"
 #include "base/engine_memory.h"
+#include "base/type_codes.h"
+#include "objects/engine_registry.h"
 #include "objects/token_reader.h"
 
 namespace qleng {
 
+namespace {
+
+model_object* make_data_table() { return alloc_object<data_table>(); }
+const object_maker_registration data_table_maker{object_type::data_table, &make_data_table,
+                                                 described_code};
+
+}  // namespace
+
 data_table::~data_table() { free_values(); }
 
-int32_t data_table::type_code() const { return 1701; }
+int32_t data_table::type_code() const { return object_type::data_table; }
 
-int32_t data_table::family_code() const { return 1701; }
+int32_t data_table::family_code() const { return object_type::data_table; }
 
 void data_table::free_values() {
   free_block(values);

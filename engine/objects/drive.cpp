@@ -4,6 +4,7 @@
 
 #include "base/engine_codes.h"
 #include "base/engine_warning.h"
+#include "base/type_codes.h"
 #include "formula/formula_levels.h"
 #include "math/vec2_ops.h"
 #include "objects/body_base.h"
@@ -17,7 +18,7 @@ namespace qleng {
 namespace {
 
 model_object* make_drive() { return new drive(); }
-object_maker_registration drive_maker{1301, &make_drive};
+object_maker_registration drive_maker{object_type::drive, &make_drive, described_code};
 
 constexpr double pi = 3.141592653589793;
 constexpr double two_pi = 6.283185307179586;
@@ -33,8 +34,8 @@ double& component_of(double v[3], int32_t c) { return v[c < 0 ? 0 : c > 2 ? 2 : 
 drive::drive() = default;
 drive::~drive() = default;
 
-int32_t drive::type_code() const { return 1301; }
-int32_t drive::family_code() const { return 1301; }
+int32_t drive::type_code() const { return object_type::drive; }
+int32_t drive::family_code() const { return object_type::drive; }
 
 int32_t drive::read(token_reader& in) {
   kind = in.read_integer();
@@ -68,7 +69,7 @@ void drive::drop_sub_objects() {
 }
 
 void drive::init(int32_t k, int32_t s, int32_t c, constraint* o, double t) {
-  reset(1301);
+  reset(object_type::drive);
   contact = 1;
   kind = k;
   sub_kind = s;
@@ -154,7 +155,8 @@ bool drive::rate_check(double h, double& out1, double& out2) {
 }
 
 double drive::elasticity() {
-  if (kind == drive_position && component == component_first && owner->type_code() == 1302) {
+  if (kind == drive_position && component == component_first &&
+      owner->type_code() == object_type::contact) {
     body_base *a, *b;
     owner->points_of(0, a, b);
     return a->min_elasticity(*b);

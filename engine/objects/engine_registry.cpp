@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <iterator>
 
-#include "base/engine_state.h"
 #include "base/engine_error.h"
 #include "base/engine_memory.h"
 #include "base/engine_startup.h"
-#include "objects/data_table.h"
-#include "objects/force_group.h"
+#include "base/engine_state.h"
+#include "base/type_codes.h"
 #include "objects/model_object.h"
-#include "objects/var_list.h"
 
 namespace qleng {
 
@@ -123,46 +121,42 @@ engine_object* object_pool::unlock() {
   return engine_object::unlock();
 }
 
-// ---- makers of later classes ----
+// ---- makers ----
 
 namespace {
 
 struct maker_entry {
   int32_t code;
   object_maker maker;
+  bool described;
 };
 
 constexpr int32_t maker_capacity = 32;
 constinit maker_entry makers[maker_capacity] = {};
 constinit int32_t maker_count = 0;
 
-// Codes the description may name whose classes register their own makers.
-bool is_registered_description_code(int32_t code) {
-  switch (code) {
-    case 1201: case 1202: case 1203: case 1205: case 1251: case 1501: case 1502:
-      return true;
-    default:
-      return false;
+const maker_entry* entry_of(int32_t code) {
+  for (int32_t i = 0; i < maker_count; ++i) {
+    if (makers[i].code == code) return &makers[i];
   }
+  return nullptr;
 }
 
 }  // namespace
 
-void register_object_maker(int32_t code, object_maker maker) {
+void register_object_maker(int32_t code, object_maker maker, bool described) {
   for (int32_t i = 0; i < maker_count; ++i) {
     if (makers[i].code == code) {
-      makers[i].maker = maker;
+      makers[i] = maker_entry{code, maker, described};
       return;
     }
   }
-  if (maker_count < maker_capacity) makers[maker_count++] = maker_entry{code, maker};
+  if (maker_count < maker_capacity) makers[maker_count++] = maker_entry{code, maker, described};
 }
 
 object_maker maker_of_code(int32_t code) {
-  for (int32_t i = 0; i < maker_count; ++i) {
-    if (makers[i].code == code) return makers[i].maker;
-  }
-  return nullptr;
+  const maker_entry* entry = entry_of(code);
+  return entry ? entry->maker : nullptr;
 }
 
 // ---- the registry ----
@@ -185,17 +179,23 @@ engine_object* engine_registry::unlock() {
 
 object_pool* engine_registry::pool_of(int32_t code) {
   switch (code) {
-    case 204: return &stepper_pool;
-    case 1301: return &drive_pool;
-    case 1302: case 1310: return &constraint_pool;
-    case 1303: return &point_pair_pool;
-    case 1500: return &point_pool;
+    case object_type::stepper:
+      return &stepper_pool;
+    case object_type::drive:
+      return &drive_pool;
+    case object_type::contact:
+    case object_type::constraint:
+      return &constraint_pool;
+    case object_type::point_pair:
+      return &point_pair_pool;
+    case object_type::point:
+      return &point_pool;
     default: return nullptr;
   }
 }
 
 model_object* engine_registry::new_object(int32_t code) {
-  if (code == 204) return stepper_pool.take();
+  if (object_pool* pool = pool_of(code)) return pool->take();
   return make_object_of_code(code);
 }
 
@@ -209,20 +209,9 @@ void engine_registry::recycle_object(model_object* object) {
 }
 
 model_object* make_object_of_code(int32_t code) {
-  engine_registry& registry = *current_registry();
-  switch (code) {
-    case 1301: return registry.drive_pool.take();
-    case 1302: case 1310: return registry.constraint_pool.take();
-    case 1303: return registry.point_pair_pool.take();
-    case 1500: return registry.point_pool.take();
-    case 1600: return alloc_object<var_list>();
-    case 1701: return alloc_object<data_table>();
-    case 1800: case 1802: return alloc_object<force_group>();
-    default: break;
-  }
-  const object_maker maker = is_registered_description_code(code) ? maker_of_code(code) : nullptr;
-  if (maker == nullptr) raise_error(code_unknown_type);
-  return maker();
+  const maker_entry* entry = entry_of(code);
+  if (entry == nullptr || !entry->described) raise_error(code_unknown_type);
+  return entry->maker();
 }
 
 engine_registry* current_registry() { return static_cast<engine_registry*>(engine.current_registry); }

@@ -6,6 +6,7 @@
 
 #include "base/engine_object.h"
 #include "base/handle_list.h"
+#include "base/type_codes.h"
 
 namespace qleng {
 
@@ -91,11 +92,11 @@ class engine_registry : public engine_object {
 
   record_pool sweep_endpoints{sweep_endpoint_bytes};
   record_pool body_links{body_link_bytes};
-  object_pool constraint_pool{1302};
-  object_pool point_pair_pool{1303};
-  object_pool drive_pool{1301};
-  object_pool point_pool{1500};
-  object_pool stepper_pool{204};
+  object_pool constraint_pool{object_type::contact};
+  object_pool point_pair_pool{object_type::point_pair};
+  object_pool drive_pool{object_type::drive};
+  object_pool point_pool{object_type::point};
+  object_pool stepper_pool{object_type::stepper};
 
  private:
   object_pool* pool_of(int32_t code);
@@ -104,18 +105,23 @@ class engine_registry : public engine_object {
 // The quarter turn: rows (0, -1) and (1, 0), for the point-pair kinematics.
 inline constexpr double quarter_turn[2][2] = {{0.0, -1.0}, {1.0, 0.0}};
 
-// Makers of the classes of later parts of the engine, by type code; a code
-// without one is unknown (1360).
+// Makers by type code: every object is made by the maker its class
+// registers. A described code is one a world description may name; the
+// others (the stepper's) are made only by the engine itself.
 using object_maker = model_object* (*)();
-void register_object_maker(int32_t code, object_maker maker);
+void register_object_maker(int32_t code, object_maker maker, bool described);
 object_maker maker_of_code(int32_t code);
 
-// Registers a maker at static initialisation: `static object_maker_registration r{1202, &make};`
+// Registers a maker at static initialisation:
+// `const object_maker_registration r{object_type::circle_body, &make, described_code};`
+inline constexpr bool described_code = true;
 struct object_maker_registration {
-  object_maker_registration(int32_t code, object_maker maker) { register_object_maker(code, maker); }
+  object_maker_registration(int32_t code, object_maker maker, bool described = false) {
+    register_object_maker(code, maker, described);
+  }
 };
 
-// The registry's factory: raises 1360 for an unknown code.
+// The registry's factory for described codes: raises 1360 for any other code.
 model_object* make_object_of_code(int32_t code);
 
 // The registry of the call in progress.

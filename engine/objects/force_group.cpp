@@ -3,10 +3,22 @@
 #include <algorithm>
 
 #include "base/engine_error.h"
+#include "base/type_codes.h"
+#include "objects/engine_registry.h"
 #include "objects/token_reader.h"
 #include "objects/world_model.h"
 
 namespace qleng {
+
+namespace {
+
+model_object* make_force_group() { return alloc_object<force_group>(); }
+const object_maker_registration force_group_maker{object_type::force_group, &make_force_group,
+                                                  described_code};
+const object_maker_registration collision_group_maker{object_type::collision_group,
+                                                      &make_force_group, described_code};
+
+}  // namespace
 
 force_group::force_group()
     : member_ids(sizeof(int32_t)),
@@ -16,15 +28,17 @@ force_group::force_group()
       partners(sizeof(int32_t)),
       others_(sizeof(model_object*), 4) {}
 
-int32_t force_group::type_code() const { return collision_group ? 1802 : 1800; }
+int32_t force_group::type_code() const {
+  return collision_group ? object_type::collision_group : object_type::force_group;
+}
 
-int32_t force_group::family_code() const { return 1800; }
+int32_t force_group::family_code() const { return object_type::force_group; }
 
 int32_t force_group::read(token_reader& in) {
   if (collision_group) {
     in.read_field_head();
     for (int i = 0; i < 4; ++i) in.skip_token();
-    if (!in.seek_record(1800)) {
+    if (!in.seek_record(object_type::force_group)) {
       in.record_error(code_missing_part);
       return 0;
     }
@@ -57,13 +71,13 @@ void force_group::resolve_members() {
   world_model& model = *current_model();
   members.clear();
   for (int32_t i = 0; i < member_ids.count(); ++i) {
-    model_object* body = model.find_object(1200, member_ids.value<int32_t>(i));
+    model_object* body = model.find_object(object_type::body, member_ids.value<int32_t>(i));
     if (body == nullptr) raise_error(code_group_body_missing, id);
     members.append(&body);
   }
   own_body = nullptr;
   if (own_body_id >= 0) {
-    own_body = model.find_object(1200, own_body_id);
+    own_body = model.find_object(object_type::body, own_body_id);
     if (own_body == nullptr) raise_error(code_group_body_missing, id);
   }
   others_.clear();
@@ -221,7 +235,7 @@ void force_group::free_lists() {
 
 void force_group::reset(int32_t code) {
   model_object::reset(code);
-  collision_group = code == 1802;
+  collision_group = code == object_type::collision_group;
   pair_mode = 0;
   own_body_id = -1;
   own_body = nullptr;

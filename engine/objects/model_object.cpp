@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/type_codes.h"
 #include "objects/engine_registry.h"
 #include "objects/token_reader.h"
 
@@ -24,8 +25,8 @@ int32_t model_object::family_code() const { return 0; }
 model_object* model_object::variable_list() { return attached_vars; }
 
 int32_t model_object::read(token_reader& in) {
-  if (!in.seek_record(1600)) return 0;
-  model_object* vars = new_engine_object(1600);
+  if (!in.seek_record(object_type::var_list)) return 0;
+  model_object* vars = new_engine_object(object_type::var_list);
   try {
     vars->id = id;
     const int32_t result = vars->read(in);

@@ -1,5 +1,6 @@
 #include "objects/object_answers.h"
 
+#include "base/type_codes.h"
 #include "formula/formula_levels.h"
 #include "objects/body_base.h"
 #include "objects/constraint.h"
@@ -18,9 +19,9 @@ T* of_family(int32_t handle, int32_t family) {
   return object && object->family_code() == family ? static_cast<T*>(object) : nullptr;
 }
 
-body_base* body_of(int32_t h) { return of_family<body_base>(h, 1200); }
-point* point_of(int32_t h) { return of_family<point>(h, 1500); }
-constraint* constraint_of(int32_t h) { return of_family<constraint>(h, 1310); }
+body_base* body_of(int32_t h) { return of_family<body_base>(h, object_type::body); }
+point* point_of(int32_t h) { return of_family<point>(h, object_type::point); }
+constraint* constraint_of(int32_t h) { return of_family<constraint>(h, object_type::constraint); }
 
 void write(double out[3], const vec3& v) {
   out[0] = v.x;

@@ -5,6 +5,7 @@
 
 #include "base/engine_codes.h"
 #include "base/engine_error.h"
+#include "base/type_codes.h"
 #include "formula/formula_levels.h"
 #include "math/vec2_ops.h"
 #include "objects/body_base.h"
@@ -20,8 +21,9 @@ namespace {
 
 model_object* make_point() { return new point(); }
 model_object* make_gear_point() { return new gear_point(); }
-object_maker_registration point_maker{1500, &make_point};
-object_maker_registration gear_point_maker{1502, &make_gear_point};
+object_maker_registration point_maker{object_type::point, &make_point, described_code};
+object_maker_registration gear_point_maker{object_type::gear_point, &make_gear_point,
+                                           described_code};
 
 vec3 minus(const vec3& a, const vec3& b) { return {a.x - b.x, a.y - b.y, a.angle - b.angle}; }
 
@@ -30,8 +32,8 @@ vec3 minus(const vec3& a, const vec3& b) { return {a.x - b.x, a.y - b.y, a.angle
 point::point() = default;
 point::~point() = default;
 
-int32_t point::type_code() const { return 1500; }
-int32_t point::family_code() const { return 1500; }
+int32_t point::type_code() const { return object_type::point; }
+int32_t point::family_code() const { return object_type::point; }
 
 int32_t point::read_point_fields(token_reader& in) {
   in.read_field_head();
@@ -54,7 +56,7 @@ void point::register_formulas(world_model& model) {
 }
 
 void point::link() {
-  body = static_cast<body_base*>(current_model()->find_object(1200, body_id));
+  body = static_cast<body_base*>(current_model()->find_object(object_type::body, body_id));
   if (!body) raise_error(code_point_body_missing, id);
   bool formula_offset =
       holds_formula(offset_x) || holds_formula(offset_y) || holds_formula(offset_angle);
@@ -258,7 +260,7 @@ const vec3& body_point::world_acceleration() {
   return acceleration;
 }
 
-int32_t gear_point::type_code() const { return 1502; }
+int32_t gear_point::type_code() const { return object_type::gear_point; }
 int32_t gear_point::extra_state_size() const { return 0; }
 void gear_point::write_extra_state(double*&) {}
 

@@ -4,6 +4,7 @@
 
 #include "base/engine_codes.h"
 #include "base/engine_warning.h"
+#include "base/type_codes.h"
 #include "formula/formula_levels.h"
 #include "math/vec2_ops.h"
 #include "objects/body_base.h"
@@ -15,7 +16,8 @@ namespace qleng {
 namespace {
 
 model_object* make_point_pair() { return new point_pair(); }
-object_maker_registration point_pair_maker{1303, &make_point_pair};
+object_maker_registration point_pair_maker{object_type::point_pair, &make_point_pair,
+                                           described_code};
 
 vec3 minus(const vec3& p, const vec3& q) { return {p.x - q.x, p.y - q.y, p.angle - q.angle}; }
 vec2 xy(const vec3& v) { return {v.x, v.y}; }
@@ -37,8 +39,8 @@ vec2 attachment_rotation(attachment& att) {
 point_pair::point_pair() = default;
 point_pair::~point_pair() = default;
 
-int32_t point_pair::type_code() const { return 1303; }
-int32_t point_pair::family_code() const { return 1303; }
+int32_t point_pair::type_code() const { return object_type::point_pair; }
+int32_t point_pair::family_code() const { return object_type::point_pair; }
 
 void point_pair::reset(int32_t code) {
   invalidate();
@@ -60,9 +62,9 @@ void point_pair::mode_from_link() {
     mode = m;
     if (link) link->reference = m;
   };
-  if (is_type(a, 1502)) publish(pair_gear);
-  if (is_type(a, 1501)) publish(pair_spline);
-  if (is_type(b, 1501)) {
+  if (is_type(a, object_type::gear_point)) publish(pair_gear);
+  if (is_type(a, object_type::spline_point)) publish(pair_spline);
+  if (is_type(b, object_type::spline_point)) {
     point* t = a;
     a = b;
     b = t;

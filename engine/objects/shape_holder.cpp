@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/engine_memory.h"
+#include "base/type_codes.h"
 #include "math/point_in_polygon.h"
 #include "math/vec2_ops.h"
 #include "objects/body_base.h"
@@ -13,7 +14,8 @@ namespace qleng {
 namespace {
 
 model_object* make_piece_shape() { return new piece_shape(); }
-object_maker_registration piece_shape_maker{1251, &make_piece_shape};
+object_maker_registration piece_shape_maker{object_type::piece_shape, &make_piece_shape,
+                                            described_code};
 
 }  // namespace
 
@@ -95,7 +97,7 @@ int32_t shape_holder::polygon_nearest_edge(const vec2& p) {
 
 piece_shape::~piece_shape() { free_indices(); }
 
-int32_t piece_shape::type_code() const { return 1251; }
+int32_t piece_shape::type_code() const { return object_type::piece_shape; }
 
 void piece_shape::free_indices() {
   free_block(indices);
@@ -161,7 +163,7 @@ vec2 piece_shape::centroid() {
 
 // Rectangle and circle.
 
-int32_t rect_shape::type_code() const { return 1252; }
+int32_t rect_shape::type_code() const { return object_type::rect_shape; }
 void rect_shape::compute_box(double out[4]) { box_of_vertices(out); }
 void rect_shape::set_owner(body_base* body, int32_t, const int16_t*) { owner = body; }
 bool rect_shape::contains(const vec2& p) { return polygon_contains(p); }
@@ -170,7 +172,7 @@ int32_t rect_shape::vertex_count() { return 4; }
 int32_t rect_shape::vertex_index(int32_t i) { return i; }
 vec2 rect_shape::vertex(int32_t i) { return static_cast<body*>(owner)->world_vertex(i); }
 
-int32_t circle_shape::type_code() const { return 1253; }
+int32_t circle_shape::type_code() const { return object_type::circle_shape; }
 void circle_shape::compute_box(double[4]) {}
 const double* circle_shape::bounding_box() { return owner->bounding_box(); }
 void circle_shape::set_owner(body_base* body, int32_t, const int16_t*) { owner = body; }

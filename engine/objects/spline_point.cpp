@@ -5,6 +5,7 @@
 #include "base/engine_codes.h"
 #include "base/engine_error.h"
 #include "base/engine_memory.h"
+#include "base/type_codes.h"
 #include "math/vec2_ops.h"
 #include "objects/data_table.h"
 #include "objects/engine_registry.h"
@@ -18,7 +19,8 @@ namespace qleng {
 namespace {
 
 model_object* make_spline_point() { return new spline_point(); }
-object_maker_registration spline_point_maker{1501, &make_spline_point};
+object_maker_registration spline_point_maker{object_type::spline_point, &make_spline_point,
+                                             described_code};
 
 constexpr double two_pi = 6.283185307179586;
 
@@ -27,14 +29,14 @@ constexpr double two_pi = 6.283185307179586;
 spline_point::spline_point() = default;
 spline_point::~spline_point() { delete curve; }
 
-int32_t spline_point::type_code() const { return 1501; }
+int32_t spline_point::type_code() const { return object_type::spline_point; }
 
 int32_t spline_point::read(token_reader& in) {
   in.read_field_head();
   int32_t flag = in.read_integer();
   if (flag == 0 || flag == 1) closed = static_cast<int16_t>(flag);
   table_id = in.read_integer();
-  if (!in.seek_record(1500)) {
+  if (!in.seek_record(object_type::point)) {
     in.record_error(code_missing_part);
     return 0;
   }
@@ -42,7 +44,8 @@ int32_t spline_point::read(token_reader& in) {
 }
 
 void spline_point::link() {
-  auto* table = static_cast<data_table*>(current_model()->find_object(1701, table_id));
+  auto* table =
+      static_cast<data_table*>(current_model()->find_object(object_type::data_table, table_id));
   if (!table) raise_error(code_object_missing, id);
   delete curve;
   curve = nullptr;

@@ -1,10 +1,20 @@
 #include "objects/var_list.h"
 
 #include "base/engine_error.h"
+#include "base/type_codes.h"
+#include "objects/engine_registry.h"
 #include "objects/token_reader.h"
 #include "objects/world_model.h"
 
 namespace qleng {
+
+namespace {
+
+model_object* make_var_list() { return alloc_object<var_list>(); }
+const object_maker_registration var_list_maker{object_type::var_list, &make_var_list,
+                                               described_code};
+
+}  // namespace
 
 var_list::var_list() : further(sizeof(formula_value*), 4) {}
 
@@ -29,9 +39,9 @@ engine_object* var_list::unlock() {
   return model_object::unlock();
 }
 
-int32_t var_list::type_code() const { return 1600; }
+int32_t var_list::type_code() const { return object_type::var_list; }
 
-int32_t var_list::family_code() const { return 1600; }
+int32_t var_list::family_code() const { return object_type::var_list; }
 
 model_object* var_list::variable_list() { return this; }
 

@@ -6,6 +6,7 @@
 #include "base/engine_error.h"
 #include "base/engine_progress.h"
 #include "base/engine_warning.h"
+#include "base/type_codes.h"
 #include "formula/formula_value.h"
 #include "objects/engine_registry.h"
 #include "objects/force_group.h"
@@ -49,8 +50,8 @@ world_model::~world_model() {
 }
 
 model_object* world_model::find_object(int32_t family, int32_t id) {
-  if (family == 1200 && id == 0) return ground;
-  if (family == 1500 && id == 0) {
+  if (family == object_type::body && id == 0) return ground;
+  if (family == object_type::point && id == 0) {
     return ground && services.ground_point ? services.ground_point(ground) : nullptr;
   }
   for (int32_t i = 0; i < all_objects.count(); ++i) {
@@ -193,13 +194,21 @@ void world_model::prepare_run() {
           model_object* object = object_at(i);
           if (model_object* vars = object->variable_list()) variable_lists.append(vars);
           switch (object->family_code()) {
-            case 1200: bodies.append(object); break;
-            case 1310: constraints.append(object); break;
-            case 1500: points.append(object); break;
-            case 1701: tables.append(object); break;
+            case object_type::body:
+              bodies.append(object);
+              break;
+            case object_type::constraint:
+              constraints.append(object);
+              break;
+            case object_type::point:
+              points.append(object);
+              break;
+            case object_type::data_table:
+              tables.append(object);
+              break;
             default: break;
           }
-          if (object->type_code() == 1802) collision_groups.append(object);
+          if (object->type_code() == object_type::collision_group) collision_groups.append(object);
         }
         sort_run_lists();
         for (int32_t i = 0; i < bodies.count(); ++i) bodies.at<model_object>(i)->list_index = i;
@@ -207,7 +216,7 @@ void world_model::prepare_run() {
         curved_outline = 0;
         for (int32_t i = 0; i < bodies.count() && services.is_curved; ++i) {
           model_object* body = bodies.at<model_object>(i);
-          if (body->type_code() == 1201 && services.is_curved(body)) {
+          if (body->type_code() == object_type::polygon_body && services.is_curved(body)) {
             curved_outline = 1;
             break;
           }
@@ -273,8 +282,12 @@ void world_model::give_formula_handle(model_object* object) {
 void world_model::give_formula_handles() {
   clear_formula_handles();
   formula_handles.append(nullptr);
-  model_object* own[] = {ground, find_object(1500, 0), default_constraint_object, &default_variables,
-                         &world_vars, &default_table};
+  model_object* own[] = {ground,
+                         find_object(object_type::point, 0),
+                         default_constraint_object,
+                         &default_variables,
+                         &world_vars,
+                         &default_table};
   for (model_object* object : own) give_formula_handle(object);
   for (int32_t i = 0; i < all_objects.count(); ++i) give_formula_handle(object_at(i));
   each_entry(variable_lists, [&](model_object* vars) { give_formula_handle(vars); });
@@ -309,7 +322,7 @@ int32_t world_model::point(int32_t number) {
   return found ? handle_of(static_cast<model_object*>(found)) : default_point();
 }
 
-int32_t world_model::default_point() { return handle_of(find_object(1500, 0)); }
+int32_t world_model::default_point() { return handle_of(find_object(object_type::point, 0)); }
 
 int32_t world_model::variable_list(int32_t number) {
   void* found = variable_lists.find_by_key(number, object_id);
@@ -326,17 +339,21 @@ int32_t world_model::variable_list_kind(int32_t handle) {
   model_object* object = object_of_formula_handle(handle);
   if (object == nullptr) return 0;
   if (object == &world_vars) return 1;
-  return object->type_code() == 1600 ? 11 : 0;
+  return object->type_code() == object_type::var_list ? 11 : 0;
 }
 
 int32_t world_model::variable_count(int32_t handle) {
   model_object* object = object_of_formula_handle(handle);
-  return object && object->type_code() == 1600 ? static_cast<var_list*>(object)->count : 0;
+  return object && object->type_code() == object_type::var_list
+             ? static_cast<var_list*>(object)->count
+             : 0;
 }
 
 double world_model::variable_value(int32_t handle, int32_t i) {
   model_object* object = object_of_formula_handle(handle);
-  return object && object->type_code() == 1600 ? static_cast<var_list*>(object)->value_at(i) : 0.0;
+  return object && object->type_code() == object_type::var_list
+             ? static_cast<var_list*>(object)->value_at(i)
+             : 0.0;
 }
 
 int32_t world_model::default_data_table() { return handle_of(&default_table); }
