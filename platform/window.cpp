@@ -30,6 +30,7 @@ struct WindowClass {
 
 struct State {
   std::vector<HWND> live;
+  std::vector<HWND> topLevels;  // the top-level windows, the topmost first
   std::map<std::string, WindowClass> classes;
   HWND capture = nullptr;
   HWND focus = nullptr;
@@ -82,6 +83,45 @@ UINT ButtonMessage(Qt::MouseButton b, int kind) {  // kind 0 down, 1 up, 2 doubl
 }
 
 void DeleteWidget(QWidget* widget);
+
+// The stacking order a window belongs to, the topmost first: its parent's
+// children, or the top-level windows.
+std::vector<HWND>& Siblings(HWND w) { return IsChildStyle(w) ? w->parent->children : S().topLevels; }
+
+// Moves a window in its stacking order: to the top (HWND_TOP, HWND_TOPMOST,
+// HWND_NOTOPMOST), to the bottom, or just below a sibling; owned windows
+// brought along stay above their owner. Qt's stacking follows.
+void Restack(HWND w, HWND after) {
+  std::vector<HWND>& list = Siblings(w);
+  auto at = std::find(list.begin(), list.end(), w);
+  bool toTop = after == HWND_TOP() || after == HWND_TOPMOST() || after == HWND_NOTOPMOST();
+  if (!toTop && after != HWND_BOTTOM() && std::find(list.begin(), list.end(), after) == list.end()) return;
+  list.erase(at);
+  if (toTop) list.insert(list.begin(), w);
+  else if (after == HWND_BOTTOM()) list.push_back(w);
+  else list.insert(std::find(list.begin(), list.end(), after) + 1, w);
+  if (IsChildStyle(w)) {
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+      if ((*it)->widget) (*it)->widget->raise();
+    return;
+  }
+  if (!toTop) return;
+  if (w->widget) w->widget->window()->raise();
+  for (auto it = w->owned.rbegin(); it != w->owned.rend(); ++it) Restack(*it, HWND_TOP());
+}
+
+// The deepest visible, enabled window at a screen point among `list` and their
+// children, looking at the topmost first.
+HWND WindowAt(const std::vector<HWND>& list, QPoint p) {
+  for (HWND w : list) {
+    if (!IsWindowVisible(w) || w->destroying || !QRect(internal::ClientOrigin(w), w->rect.size()).contains(p)) continue;
+    if (!IsChildStyle(w) || IsWindowEnabled(w)) {
+      HWND inner = WindowAt(w->children, p);
+      return inner ? inner : w;
+    }
+  }
+  return nullptr;
+}
 
 // A mouse event over a window: to the capture window when there is one (in
 // its coordinates), else to the window, after WM_SETCURSOR.
@@ -291,9 +331,11 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   w->erasePending = true;
   s.live.push_back(w);
   if (parent) (child ? parent->children : parent->owned).push_back(w);
+  if (!child) s.topLevels.insert(s.topLevels.begin(), w);
   QWidget* parentWidget = parent && parent->widget ? (child ? parent->widget.data() : parent->widget->window()) : nullptr;
   w->widget = new HostWidget(w, parentWidget, !child);
   w->widget->setGeometry(w->rect);
+  if (child) w->widget->lower();  // a new child is the lowest of its siblings
   if (!child) w->widget->setWindowTitle(QString::fromLatin1(w->text.c_str()));
   w->widget->setEnabled(w->enabled);
   if (CWnd* pending = CWnd::TakeWindowBeingCreated()) {
@@ -336,6 +378,7 @@ void DestroyTree(HWND w) {
     list.erase(std::remove(list.begin(), list.end(), w), list.end());
   }
   s.live.erase(std::remove(s.live.begin(), s.live.end(), w), s.live.end());
+  s.topLevels.erase(std::remove(s.topLevels.begin(), s.topLevels.end(), w), s.topLevels.end());
   DeleteWidget(w->widget);
   if (CWnd* object = w->object) {
     object->m_hWnd = nullptr;
@@ -409,6 +452,7 @@ HWND SetParent(HWND child, HWND newParent) {
   child->parent = newParent;
   child->widget->setParent(newParent->widget);
   child->widget->setGeometry(child->rect);
+  child->widget->lower();
   if (child->visible) child->widget->show();
   return old;
 }
@@ -416,12 +460,16 @@ HWND SetParent(HWND child, HWND newParent) {
 HWND GetWindow(HWND hwnd, UINT relation) {
   if (!IsWindow(hwnd)) return nullptr;
   if (relation == GW_CHILD) return hwnd->children.empty() ? nullptr : hwnd->children.front();
-  if (!IsChildStyle(hwnd) || !hwnd->parent) return nullptr;
-  auto& siblings = hwnd->parent->children;
+  if (relation == GW_OWNER) return IsChildStyle(hwnd) ? nullptr : hwnd->parent;
+  const std::vector<HWND>& siblings = Siblings(hwnd);
   auto it = std::find(siblings.begin(), siblings.end(), hwnd);
-  if (relation == GW_HWNDNEXT) return it + 1 == siblings.end() ? nullptr : *(it + 1);
-  if (relation == GW_HWNDPREV) return it == siblings.begin() ? nullptr : *(it - 1);
-  return nullptr;
+  switch (relation) {
+    case GW_HWNDFIRST: return siblings.front();
+    case GW_HWNDLAST: return siblings.back();
+    case GW_HWNDNEXT: return it + 1 == siblings.end() ? nullptr : *(it + 1);
+    case GW_HWNDPREV: return it == siblings.begin() ? nullptr : *(it - 1);
+    default: return nullptr;
+  }
 }
 
 BOOL IsChild(HWND parent, HWND hwnd) { return hwnd != parent && IsWindow(hwnd) && internal::InFilter(hwnd, parent); }
@@ -506,13 +554,14 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
   return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
-BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags) {
   if (!IsWindow(hwnd)) return FALSE;
   QRect old = hwnd->rect;
   QRect r = old;
   if (!(flags & SWP_NOMOVE)) r.moveTo(x, y);
   if (!(flags & SWP_NOSIZE)) r.setSize(QSize(std::max(0, cx), std::max(0, cy)));
   bool moved = r.topLeft() != old.topLeft(), sized = r.size() != old.size();
+  if (!(flags & SWP_NOZORDER)) Restack(hwnd, insertAfter);
   hwnd->rect = r;
   if (sized) {
     ResizeBacking(hwnd, r.size());
@@ -573,15 +622,7 @@ int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
   return MAKELONG(static_cast<WORD>(d.x()), static_cast<WORD>(d.y()));
 }
 
-HWND WindowFromPoint(POINT p) {
-  // The deepest visible window whose client area holds the point, the last created on top.
-  HWND found = nullptr;
-  for (HWND w : S().live)
-    if (IsWindowVisible(w) && QRect(internal::ClientOrigin(w), w->rect.size()).contains(p.x, p.y) &&
-        (!found || internal::InFilter(w, found) || !IsChildStyle(w)))
-      found = w;
-  return found;
-}
+HWND WindowFromPoint(POINT p) { return WindowAt(S().topLevels, QPoint(p.x, p.y)); }
 
 BOOL SetWindowText(HWND hwnd, LPCSTR text) {
   if (!IsWindow(hwnd)) return FALSE;
@@ -747,6 +788,7 @@ HWND SetActiveWindow(HWND hwnd) {
   HWND old = IsWindow(s.active) ? s.active : nullptr;
   if (!IsWindow(top) || top == old) return old;
   s.active = top;
+  Restack(top, HWND_TOP());
   if (old) SendMessage(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(top));
   if (IsWindow(top) && s.active == top) {
     if (top->widget && top->widget->isVisible()) top->widget->activateWindow();
@@ -810,7 +852,7 @@ BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cli
 
 BOOL BringWindowToTop(HWND hwnd) {
   if (!IsWindow(hwnd)) return FALSE;
-  if (hwnd->widget) hwnd->widget->raise();
+  Restack(hwnd, HWND_TOP());
   return TRUE;
 }
 

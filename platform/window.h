@@ -29,7 +29,11 @@ inline constexpr int SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SH
                      SW_RESTORE = 9;
 inline constexpr UINT SWP_NOSIZE = 0x1, SWP_NOMOVE = 0x2, SWP_NOZORDER = 0x4, SWP_NOREDRAW = 0x8,
                       SWP_NOACTIVATE = 0x10, SWP_SHOWWINDOW = 0x40, SWP_HIDEWINDOW = 0x80;
+// Places in the stacking order for SetWindowPos's insert-after (there is no topmost band).
 inline HWND HWND_TOP() { return nullptr; }
+inline HWND HWND_BOTTOM() { return reinterpret_cast<HWND>(1); }
+inline HWND HWND_TOPMOST() { return reinterpret_cast<HWND>(-1); }
+inline HWND HWND_NOTOPMOST() { return reinterpret_cast<HWND>(-2); }
 // GWLP_WNDPROC replaces the window's procedure (the old one is answered, for CallWindowProc).
 inline constexpr int GWLP_USERDATA = -21, GWL_STYLE = -16, GWL_EXSTYLE = -20, GWLP_ID = -12, GWLP_WNDPROC = -4;
 
@@ -100,8 +104,13 @@ LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPA
 
 HWND GetParent(HWND hwnd);
 HWND SetParent(HWND child, HWND newParent);
-// Children in creation order; GW_CHILD gives the first, GW_HWNDNEXT the next sibling.
-inline constexpr UINT GW_HWNDNEXT = 2, GW_HWNDPREV = 3, GW_CHILD = 5;
+// The stacking order, per parent (and one for the top-level windows), the
+// topmost first: GW_CHILD gives a window's topmost child, GW_HWNDNEXT the
+// sibling below. A new child goes below its siblings (so children made in
+// order keep that order from the top, as a dialog's controls do); a new
+// top-level window goes on top, as does one activated or brought to the top.
+// WindowFromPoint, BringWindowToTop and SetWindowPos follow it.
+inline constexpr UINT GW_HWNDFIRST = 0, GW_HWNDLAST = 1, GW_HWNDNEXT = 2, GW_HWNDPREV = 3, GW_OWNER = 4, GW_CHILD = 5;
 HWND GetWindow(HWND hwnd, UINT relation);
 BOOL IsChild(HWND parent, HWND hwnd);
 HWND GetDlgItem(HWND parent, int id);
