@@ -43,13 +43,3 @@ void TCoincidentGoal::AddPointDerivatives(TSmallMatrix& m, TCurvePlacement& p) {
   StoreRowAt(yRow, fReferenceIndex, fReferenceYRow);
   StoreRowAt(yRow, i, p.DerivativeY().Negated());
 }
-
-double TCoincidentAngleGoal::PointResidual(TSmallMatrix* m, TCurvePlacement& p) {
-  const double a = AngleResidual(m, p, fAngleWeight);
-  return LargerError(a, TCoincidentGoal::PointResidual(m, p));
-}
-
-void TCoincidentAngleGoal::AddPointDerivatives(TSmallMatrix& m, TCurvePlacement& p) {
-  AddAngleDerivatives(m, p, fAngleWeight);
-  TCoincidentGoal::AddPointDerivatives(m, p);
-}

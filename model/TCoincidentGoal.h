@@ -20,16 +20,7 @@ private:
   Pose2D fReferenceYRow{0, 0, 0};
 };
 
-class TCoincidentAngleGoal : public TCoincidentGoal {
+class TCoincidentAngleGoal : public TAngleKeepingGoal<TCoincidentGoal> {
 public:
-  TCoincidentAngleGoal(int32_t owner, TLinkedFrame* frame, double x, double y, double angle, double weight)
-      : TCoincidentGoal(owner, frame, x, y, angle), fAngleWeight(weight) {}
-
-  // An angle row and two coincidence rows for every placement.
-  int32_t RowCount() override { return 3 * fPlacements.Count(); }
-  double PointResidual(TSmallMatrix* m, TCurvePlacement& p) override;
-  void AddPointDerivatives(TSmallMatrix& m, TCurvePlacement& p) override;
-
-private:
-  double fAngleWeight;
+  using TAngleKeepingGoal::TAngleKeepingGoal;
 };

@@ -21,13 +21,3 @@ void TOnLineGoal::AddPointDerivatives(TSmallMatrix& m, TCurvePlacement& p) {
   if (i >= 0) StoreRowAt(row, i, {-fAxisSin, fAxisCos, along - fReference.LocalX(p.Parent()->GetOrigin())});
   StoreRowAt(row, fReferenceIndex, {fAxisSin, -fAxisCos, fAnchorOffset - along});
 }
-
-double TOnLineAngleGoal::PointResidual(TSmallMatrix* m, TCurvePlacement& p) {
-  const double a = AngleResidual(m, p, fAngleWeight);
-  return LargerError(a, TOnLineGoal::PointResidual(m, p));
-}
-
-void TOnLineAngleGoal::AddPointDerivatives(TSmallMatrix& m, TCurvePlacement& p) {
-  AddAngleDerivatives(m, p, fAngleWeight);
-  TOnLineGoal::AddPointDerivatives(m, p);
-}

@@ -18,16 +18,7 @@ protected:
   double fAnchorOffset = 0;
 };
 
-class TOnLineAngleGoal : public TOnLineGoal {
+class TOnLineAngleGoal : public TAngleKeepingGoal<TOnLineGoal> {
 public:
-  TOnLineAngleGoal(int32_t owner, TLinkedFrame* frame, double x, double y, double angle, double weight)
-      : TOnLineGoal(owner, frame, x, y, angle), fAngleWeight(weight) {}
-
-  // An angle row and a line row for every placement.
-  int32_t RowCount() override { return 2 * fPlacements.Count(); }
-  double PointResidual(TSmallMatrix* m, TCurvePlacement& p) override;
-  void AddPointDerivatives(TSmallMatrix& m, TCurvePlacement& p) override;
-
-private:
-  double fAngleWeight;
+  using TAngleKeepingGoal::TAngleKeepingGoal;
 };

@@ -29,3 +29,25 @@ protected:
   TCurvePlacement fReference;
   int32_t fReferenceIndex = -1;
 };
+
+// A reference goal that also keeps each placement's frame at the reference's
+// angle: an angle row before the goal's own rows of every placement.
+template <class Goal>
+class TAngleKeepingGoal : public Goal {
+public:
+  TAngleKeepingGoal(int32_t owner, TLinkedFrame* frame, double x, double y, double angle, double weight)
+      : Goal(owner, frame, x, y, angle), fAngleWeight(weight) {}
+
+  int32_t RowCount() override { return Goal::RowCount() + this->fPlacements.Count(); }
+  double PointResidual(TSmallMatrix* m, TCurvePlacement& p) override {
+    const double a = this->AngleResidual(m, p, fAngleWeight);
+    return LargerError(a, Goal::PointResidual(m, p));
+  }
+  void AddPointDerivatives(TSmallMatrix& m, TCurvePlacement& p) override {
+    this->AddAngleDerivatives(m, p, fAngleWeight);
+    Goal::AddPointDerivatives(m, p);
+  }
+
+private:
+  double fAngleWeight;
+};
