@@ -12,6 +12,8 @@
 constexpr double Pi = 3.141592653589793;
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double Infinity = std::numeric_limits<double>::infinity();
+// The stall and failed-search answer of the geometry code.
+constexpr double PositiveInfinity = Infinity;
 // The answer of square roots outside their domain.
 double QuietNaN();
 // A negative zero, for the curve code.

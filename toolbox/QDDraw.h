@@ -47,6 +47,8 @@ void PaintOval(const ZN_CRect& r);
 void FillRect(const ZN_CRect& r, int16_t pattern);
 void FillOval(const ZN_CRect& r, int16_t pattern);
 void FillFramedOval(const ZN_CRect& r, int16_t pattern);
+// An oval filled with the pattern and outlined with the pen.
+inline void FrameRoundRectPattern(const ZN_CRect& r, int16_t pattern) { FillFramedOval(r, pattern); }
 void FillPoly(PolyHandle poly, int16_t pattern);
 void PaintPoly(PolyHandle poly, int16_t pattern);
 void FillRoundRect(const ZN_CRect& r, int16_t cornerWidth, int16_t cornerHeight);

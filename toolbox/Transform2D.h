@@ -24,6 +24,9 @@ struct Transform2D {
 extern const Transform2D gIdentityTransform;
 
 Transform2D TransformFromPose(const Pose2D& pose);
+// The rotation-and-translation frame of a pose: its angle's cosine and sine,
+// translated to its position, scale 1.
+inline Transform2D MakeRotationFrame(const Pose2D& pose) { return TransformFromPose(pose); }
 void ComposeTransforms(const Transform2D& t1, const Transform2D& t2, Transform2D& result);
 Vector2D ApplyTransformToVector(const Transform2D& t, const Vector2D& v);
 Pose2D ApplyTransformToPose(const Transform2D& t, const Pose2D& p);
