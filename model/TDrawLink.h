@@ -10,6 +10,7 @@
 #include "platform/windef.h"
 
 class TCommand;
+class TLabelEditor;
 
 inline constexpr int16_t tagUIDrawLink = 5003;
 inline constexpr uint32_t kShowCode = FourCC("show"), kShowNameCode = FourCC("shoN"), kHideNameCode = FourCC("hidN");
@@ -53,7 +54,7 @@ public:
   virtual int16_t ControlQueryA(int32_t /*a*/, int32_t /*b*/) { return 0; }
   virtual int16_t ControlQueryB(int32_t /*a*/) { return 1; }
   virtual int16_t HitTestControlArea(ZN_CPoint /*point*/) { return 0; }
-  virtual void AttachLabelEdit(TObject* /*editor*/, int16_t /*flag*/) {}
+  virtual void AttachLabelEdit(TLabelEditor* /*editor*/, int16_t /*flag*/) {}
   // Makes the application commit its last command.
   virtual void DetachLabelEdit(int16_t flag);
   virtual TLink* RequestRedraw();

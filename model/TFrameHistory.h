@@ -11,6 +11,14 @@
 
 class TLink;
 
+// A reader of the doubles of one recorded frame, in order.
+class DoubleCursor {
+public:
+  virtual ~DoubleCursor() = default;
+  virtual double Current() const = 0;
+  virtual void Next() = 0;
+};
+
 // One recorded object: the object, its number when recorded and the number
 // of values it records per frame.
 class THistoryEntry : public TObject {

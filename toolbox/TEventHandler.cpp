@@ -7,7 +7,8 @@
 
 namespace {
 TApplicationContext* gApplication = nullptr;
-}
+TIdleClient* gIdleClient = nullptr;
+}  // namespace
 
 void SetApplicationContext(TApplicationContext* application) { gApplication = application; }
 TApplicationContext* GetApplicationContext() { return gApplication; }
@@ -115,6 +116,25 @@ void TEventHandler::ForEachInChain(ChainFunction function, void* data) {
     h = next;
   }
 }
+
+TEventHandler* TEventHandler::FirstInChainThat(ChainTest test, void* data) {
+  for (TEventHandler* h = this; h;) {
+    TEventHandler* next = h->fNextHandler;
+    if (test(h, data)) return h;
+    h = next;
+  }
+  return nullptr;
+}
+
+TIdleClient* SetIdleClient(TIdleClient* client) {
+  TIdleClient* previous = gIdleClient;
+  gIdleClient = client;
+  if (TEventHandler* part = gApplication ? gApplication->GetHandlerPart() : nullptr)
+    part->fIdleFreq = client ? kIdleClientFrequency : TEventHandler::kNoIdle;
+  return previous;
+}
+
+TIdleClient* GetIdleClient() { return gIdleClient; }
 
 void IdleChain(TEventHandler* head, int16_t phase, int32_t now, int32_t& nextInterval) {
   if (!head) return;

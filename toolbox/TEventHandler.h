@@ -73,6 +73,9 @@ public:
   TEventHandler* GetNextHandler() const { return fNextHandler; }
   TEventHandler* RemoveFromChain(TEventHandler* head);
   void ForEachInChain(ChainFunction function, void* data);
+  // The first handler from this one on that the test accepts, else null.
+  using ChainTest = bool (*)(TEventHandler* handler, void* data);
+  TEventHandler* FirstInChainThat(ChainTest test, void* data);
   void TargetChanged(int16_t /*losing*/, int16_t /*gaining*/) {}
 
   int32_t fIdleFreq = kNoIdle;
@@ -86,6 +89,21 @@ public:
 private:
   TEventHandler* fNextHandler = nullptr;
 };
+
+// An object that works while the application is otherwise idle (the run
+// command while it runs); when polling for the next event fails, it gets the
+// failure first, so that it stops its work.
+class TIdleClient {
+public:
+  virtual ~TIdleClient() = default;
+  virtual void IdleFailed(int16_t error, int32_t message) = 0;
+};
+
+// Stores the idle client and gives the application's handler part an idle
+// frequency of 20 ticks with a client, never without; answers the previous client.
+inline constexpr int32_t kIdleClientFrequency = 20;
+TIdleClient* SetIdleClient(TIdleClient* client);
+TIdleClient* GetIdleClient();
 
 // One idle pass over a chain at tick `now`: each due handler gets DoIdle
 // (phase); nextInterval is lowered to the ticks until the next handler is due.

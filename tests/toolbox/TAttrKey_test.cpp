@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "TAttrKey.h"
 #include "TFourCC.h"
 #include "Transform2D.h"

@@ -125,6 +125,34 @@ TEST(EventHandler, DestroyedTargetHandsTheTargetOn) {
   EXPECT_EQ(installed.app.target, &installed.app.handlerPart);
 }
 
+TEST(EventHandler, FirstInChainThatReadsTheNextHandlerBeforeEachTest) {
+  TEventHandler a, b, c;
+  a.IEventHandler(&b);
+  b.IEventHandler(&c);
+  c.IEventHandler(nullptr);
+  auto isC = [](TEventHandler* h, void* d) { return h == d; };
+  EXPECT_EQ(a.FirstInChainThat(isC, &c), &c);
+  EXPECT_EQ(b.FirstInChainThat(isC, &a), nullptr);
+  // A test that unlinks the handler it is given still reaches the rest.
+  auto unlinkB = [](TEventHandler* h, void* d) {
+    if (h == d) h->SetNextHandler(nullptr);
+    return false;
+  };
+  EXPECT_EQ(a.FirstInChainThat(unlinkB, &b), nullptr);
+}
+
+TEST(EventHandler, IdleClientSetsTheHandlerPartsFrequency) {
+  Installed installed;
+  struct Client : TIdleClient {
+    void IdleFailed(int16_t, int32_t) override {}
+  } first, second;
+  EXPECT_EQ(SetIdleClient(&first), nullptr);
+  EXPECT_EQ(installed.app.handlerPart.fIdleFreq, kIdleClientFrequency);
+  EXPECT_EQ(SetIdleClient(&second), &first);
+  EXPECT_EQ(SetIdleClient(nullptr), &second);
+  EXPECT_EQ(installed.app.handlerPart.fIdleFreq, TEventHandler::kNoIdle);
+}
+
 struct IdleHandler : TEventHandler {
   std::vector<int16_t> phases;
   bool answer = false;
