@@ -11,6 +11,7 @@
 
 #include "TFormulaValue.h"
 #include "TFrameHistory.h"
+#include "THandlerLink.h"
 #include "TLink.h"
 #include "TObjectReader.h"
 #include "TObjectWriter.h"
@@ -210,3 +211,36 @@ int16_t FailureOf(F&& body) {
   }
   return 1;
 }
+
+// A link with one formula value, a kind word and a count of the changes it hears.
+class FormulaLink : public TLink {
+public:
+  FormulaLink() = default;
+  ~FormulaLink() override { DisposeFormulaValue(value); }
+  void Initialize() override {
+    value = NewPlainFormulaValue();
+    TLink::Initialize();
+  }
+  void GetKindName(Str255& text) const override { text = Str255::FromCString(kind); }
+  void ForEachFormulaValue(FormulaFunction function, void* data) override {
+    if (value) function(value, data);
+  }
+  void Update(TLink*, int16_t code) override { updates.push_back(code); }
+  void ValueChanged(TFormulaValue* v) override {
+    ++valueChanges;
+    TLink::ValueChanged(v);
+  }
+  static FormulaLink* Make(int16_t number, const char* kind = "Body") {
+    auto* link = new FormulaLink;
+    link->Initialize();
+    link->kind = kind;
+    link->SetNumber(number);
+    return link;
+  }
+  void SetFormula(const char* text) { value->SetFormulaText(Str255::FromCString(text)); }
+
+  TFormulaValue* value = nullptr;
+  const char* kind = "Body";
+  std::vector<int16_t> updates;
+  int valueChanges = 0;
+};
