@@ -169,17 +169,17 @@ Heap* ActiveHeap() { return activeHeap; }
 void SetActiveHeap(Heap* heap) { activeHeap = heap; }
 
 Value Value::Str(std::string text) {
+  StrObj* s = EmptyString();
+  if (text.empty()) {
+    ++s->refs;
+  } else {
+    Heap* heap = activeHeap;
+    if (heap) heap->take(sizeof(StrObj) + text.size());
+    s = new StrObj{1, heap, std::move(text)};
+  }
   Value r;
   r.type = VType::String;
-  if (text.empty()) {
-    r.s = EmptyString();
-    ++r.s->refs;
-    return r;
-  }
-  size_t bytes = sizeof(StrObj) + text.size();
-  Heap* heap = activeHeap;
-  if (heap) heap->take(bytes);
-  r.s = new StrObj{1, heap, std::move(text)};
+  r.s = s;
   return r;
 }
 

@@ -91,7 +91,8 @@ class Checker {
     int32_t depth = depth_[size_t(pc - proc_->codeStart)];
     int32_t pops = 0, pushes = 0;
     bool falls = true, ok = true;
-    int32_t branch = -1, branchDepth = 0;
+    bool branches = true;  // every case that has no branch clears this
+    int32_t branch = 0, branchDepth = 0;
     switch (in.op) {
       case Op::PushConst: ok = in.a >= 0 && in.a < int32_t(p_.constants.size()); pushes = 1; break;
       case Op::PushEmpty: case Op::PushNothing: case Op::PushMissing: pushes = 1; break;
@@ -157,8 +158,15 @@ class Checker {
       default: ok = false; break;
     }
     if (!ok) return fail("bad operand");
+    switch (in.op) {
+      case Op::Jump: case Op::JumpFalse: case Op::JumpTrue: case Op::ForCheck: case Op::ForNext:
+      case Op::ForEachNext: break;
+      case Op::OnError: branches = in.a == 1; break;
+      case Op::Resume: branches = in.a == 2; break;
+      default: branches = false; break;
+    }
     if (depth - pops < 0) return fail("operand stack underflow");
-    if (branch >= 0 || ((in.op == Op::OnError && in.a == 1) || (in.op == Op::Resume && in.a == 2))) {
+    if (branches) {
       if (in.op == Op::OnError || in.op == Op::Resume) branchDepth = 0;
       if (!reach(branch, branchDepth)) return false;
     }

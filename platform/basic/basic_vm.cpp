@@ -298,12 +298,11 @@ void Machine::execute() {
     int32_t pc = f->pc;
     try {
       for (bool reload = false; !reload;) {
+        const Instr& in = code[pc++];
         if (--budget_ <= 0) {
-          f->pc = pc, f->sp = sp;
-          f->errPc = pc;
+          f->pc = pc - 1, f->sp = sp;
           checkpoint();
         }
-        const Instr& in = code[pc++];
         switch (in.op) {
           case Op::PushConst: *sp++ = constants[in.a]; break;
           case Op::PushEmpty: *sp++ = Value(); break;
