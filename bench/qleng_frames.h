@@ -17,23 +17,23 @@ void run_qleng_frames(std::string text, int frames, OnFrame on_frame) {
   init_engine();
   void* w = new_world();
   read_world(w, text.data(), static_cast<int32_t>(text.size()));
-  std::vector<uint8_t> history(44 + 64, 0);
+  std::vector<uint8_t> history(QLENG_HISTORY_HEADER_BYTES + 64, 0);
   std::vector<double> frame;
   for (int n = 0; n <= frames; ++n) {
     int32_t status[13];
     int32_t code;
     while ((code = run_world(w, nullptr, history.data(), static_cast<int32_t>(history.size()),
-                             nullptr, nullptr, status)) == 1201) {
+                             nullptr, nullptr, status)) == QLENG_HISTORY_FULL) {
       history.resize(history.size() * 2, 0);
     }
-    if (code != 0 && (code < 2102 || code > 2130)) {
+    if (code != 0 && (code < QLENG_ACCELERATION || code > QLENG_INCONSISTENT)) {
       std::fprintf(stderr, "frame %d: code %d\n", n, static_cast<int>(code));
       break;
     }
     int32_t doubles;
-    std::memcpy(&doubles, history.data() + 40, 4);
+    std::memcpy(&doubles, history.data() + QLENG_HISTORY_FRAME_DOUBLES_AT, 4);
     frame.resize(static_cast<size_t>(doubles));
-    std::memcpy(frame.data(), history.data() + 44 + static_cast<size_t>(n) * doubles * 8,
+    std::memcpy(frame.data(), history.data() + QLENG_HISTORY_HEADER_BYTES + static_cast<size_t>(n) * doubles * 8,
                 frame.size() * sizeof(double));
     on_frame(n, frame.data());
   }

@@ -1,10 +1,11 @@
 // The history buffer: the caller's block that run_world appends one frame to
-// per call. A header of 44 bytes, then frame slots of N doubles each.
+// per call; its layout is the public one of qleng.h.
 #pragma once
 
 #include <cstdint>
 
 #include "base/object_list.h"
+#include "qleng.h"
 
 namespace qleng {
 
@@ -12,14 +13,14 @@ class world_model;
 
 // Byte offsets of the header fields (32-bit integers, the frame step a double).
 enum history_field : int32_t {
-  history_format_at = 4,
-  history_frame_step_at = 8,
-  history_ring_capacity_at = 32,
-  history_frames_stored_at = 36,
-  history_frame_doubles_at = 40,
-  history_header_bytes = 44,
+  history_format_at = QLENG_HISTORY_FORMAT_AT,
+  history_frame_step_at = QLENG_HISTORY_FRAME_STEP_AT,
+  history_ring_capacity_at = QLENG_HISTORY_RING_CAPACITY_AT,
+  history_frames_stored_at = QLENG_HISTORY_FRAMES_STORED_AT,
+  history_frame_doubles_at = QLENG_HISTORY_FRAME_DOUBLES_AT,
+  history_header_bytes = QLENG_HISTORY_HEADER_BYTES,
 };
-inline constexpr int32_t history_format = 2;
+inline constexpr int32_t history_format = QLENG_HISTORY_FORMAT;
 // The caller did not give the buffer's size (load_hist).
 inline constexpr int32_t history_size_unknown = -1;
 

@@ -1,7 +1,7 @@
 /* qleng: the 2-D rigid-body physics engine, as a C interface.
  *
- * Every numeric result is 0 for success or an engine code (see engine_codes.h in
- * the engine's sources for the table). A world handle is the slot number 1 to 10
+ * Every numeric result is 0 for success or an engine code (QLENG_CODES below;
+ * qleng_code_meaning gives each code's meaning). A world handle is the slot number 1 to 10
  * passed as a pointer-sized value; the null handle means no world. The engine
  * keeps its state in process globals: call it from one thread, never from inside
  * the progress callback. */
@@ -20,8 +20,92 @@
 extern "C" {
 #endif
 
-/* Code answered by an entry point whose implementation is not in this build. */
-#define QLENG_NOT_AVAILABLE 1999
+/* The engine's codes: errors (raised, answered by the guarded exports),
+ * warnings (kept per frame, answered by run_world in status[0..2]) and
+ * results. X(name, number, meaning). */
+#define QLENG_CODES(X) \
+  X(QLENG_END_OF_DATA, 1000, "end of data inside a token or record") \
+  X(QLENG_BAD_REAL, 1001, "a real number did not convert or is not finite") \
+  X(QLENG_BAD_INTEGER, 1002, "an integer token did not convert") \
+  X(QLENG_BAD_CHARACTER, 1006, "a character that starts no token, or a lone \"/\"") \
+  X(QLENG_LONG_SKIPPED_LIST, 1007, "a skipped list field has more than 100 entries") \
+  X(QLENG_OPEN_COMMENT, 1009, "a comment is not closed before the end of the data") \
+  X(QLENG_LONG_STRING, 1011, "a quoted string of 99 or more characters") \
+  X(QLENG_LONG_TOKEN, 1012, "a bare token of 99 or more characters") \
+  X(QLENG_MISSING_PART, 1013, "a required record part is missing") \
+  X(QLENG_BAD_FIELD_KIND, 1015, "a field kind other than 1 or 2") \
+  X(QLENG_NESTED_COMMENT, 1016, "a comment opened inside a comment") \
+  X(QLENG_FORMULA_SYNTAX, 1180, "formula syntax error") \
+  X(QLENG_FORMULA_TYPES, 1181, "no operator or function accepts the operand types, or the result is not a scalar") \
+  X(QLENG_FORMULA_TOO_LONG, 1182, "a formula program exceeds the 4096-byte code buffer") \
+  X(QLENG_FORMULA_KIND, 1183, "no type descriptor has a keyword's kind") \
+  X(QLENG_FORMULA_TEXT, 1184, "formula text longer than 2048 characters") \
+  X(QLENG_FORMULA_EMPTY, 1185, "an empty expression or operand") \
+  X(QLENG_HISTORY_FULL, 1201, "the history buffer is too small for the next frame") \
+  X(QLENG_OUT_OF_MEMORY, 1202, "out of memory") \
+  X(QLENG_HISTORY_LAYOUT, 1203, "the history holds frames of another world layout") \
+  X(QLENG_TOO_MANY_BODIES, 1204, "the world has more bodies than the engine can run") \
+  X(QLENG_TOO_MANY_LINKS, 1312, "a constraint lists more than 15 points or 15 drives") \
+  X(QLENG_GROUP_BODY_MISSING, 1320, "a force group names a body that is not in the world") \
+  X(QLENG_OBJECT_MISSING, 1330, "a body or spline point names an object that is not in the world") \
+  X(QLENG_POINT_BODY_MISSING, 1340, "a point names a body that is not in the world") \
+  X(QLENG_CONSTRAINT_POINTS, 1341, "a constraint names points that are not in the world") \
+  X(QLENG_CONSTRAINT_OBJECTS, 1342, "a constraint names objects that are not in the world") \
+  X(QLENG_UNKNOWN_TYPE, 1360, "unknown type code in the world description") \
+  X(QLENG_CONSTRAINT_KIND, 1361, "a constraint names objects that do not fit its kind") \
+  X(QLENG_NOT_AVAILABLE, 1999, "entry point not in this build") \
+  X(QLENG_SINGULAR, 2002, "singular matrix") \
+  X(QLENG_NOT_SIMPLE, 2010, "a polygon that is not simple") \
+  X(QLENG_STOPPED, 2101, "the progress callback asked to stop") \
+  X(QLENG_ACCELERATION, 2102, "warning: a body's acceleration exceeds the limit") \
+  X(QLENG_VELOCITY, 2103, "warning: a body's velocity exceeds the limit") \
+  X(QLENG_PAIR_KINEMATICS, 2104, "warning: point-pair kinematics") \
+  X(QLENG_REDUNDANT, 2107, "warning: redundant constraints") \
+  X(QLENG_ZERO_MASS, 2109, "warning: a body with zero or negative mass or moment") \
+  X(QLENG_MASS_RATIO, 2110, "warning: extreme mass ratio in one connected group") \
+  X(QLENG_SHAPE_INSIDE, 2111, "warning: a shape lies wholly inside another") \
+  X(QLENG_DEVIATION, 2128, "warning: a constraint deviates beyond its tolerance at the start") \
+  X(QLENG_INCONSISTENT, 2130, "warning: inconsistent constraints or physical instability") \
+  X(QLENG_STEP_TOO_SMALL, 2135, "the integration step became too small, or the state is no longer finite") \
+  X(QLENG_PASS_ON, 2400, "pass the recorded failure on")
+
+enum qleng_code {
+#define QLENG_CODE_ENUM(name, number, meaning) name = number,
+  QLENG_CODES(QLENG_CODE_ENUM)
+#undef QLENG_CODE_ENUM
+};
+
+/* The meaning of a code; null for a number that is none of them. */
+static inline const char* qleng_code_meaning(int32_t code) {
+  switch (code) {
+#define QLENG_CODE_CASE(name, number, meaning) \
+  case number:                                 \
+    return meaning;
+    QLENG_CODES(QLENG_CODE_CASE)
+#undef QLENG_CODE_CASE
+    default:
+      return 0;
+  }
+}
+
+/* The history buffer that run_world appends frames to and load_hist restores
+ * from: a header of QLENG_HISTORY_HEADER_BYTES bytes (32-bit integers at the
+ * offsets below, the frame step a double), then frame slots of `frame doubles`
+ * doubles each. A frame holds, per body by ascending id,
+ * QLENG_FRAME_BODY_DOUBLES values (x, y, angle, vx, vy, omega, then the cosine
+ * and sine of the angle), then QLENG_FRAME_POINT_DOUBLES per point that is not
+ * a gear point, then the extra state of the variable lists. */
+enum qleng_history_layout {
+  QLENG_HISTORY_FORMAT_AT = 4,
+  QLENG_HISTORY_FRAME_STEP_AT = 8,
+  QLENG_HISTORY_RING_CAPACITY_AT = 32,
+  QLENG_HISTORY_FRAMES_STORED_AT = 36,
+  QLENG_HISTORY_FRAME_DOUBLES_AT = 40,
+  QLENG_HISTORY_HEADER_BYTES = 44,
+  QLENG_HISTORY_FORMAT = 2,
+  QLENG_FRAME_BODY_DOUBLES = 8,
+  QLENG_FRAME_POINT_DOUBLES = 3
+};
 
 /* Physical dimension: exponents of mass, length, time, angle and current, then
  * three pad bytes. All eight bytes 0x80 (-128) mean the dimension is unknown. */

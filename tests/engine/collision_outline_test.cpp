@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "base/engine_memory.h"
-#include "dynamics/history_buffer.h"
 #include "engine_world_fixture.h"
 #include "objects/body_base.h"
 #include "objects/body_outline.h"
@@ -276,7 +275,7 @@ double lowest_point(const curve_segment* segments, int32_t count) {
 
 TEST_F(OutlineContacts, CurvedPolygonComesToRestOnARectangle) {
   ASSERT_EQ(read(engine_fixture("curved_rest.txt")), 0);
-  std::vector<uint8_t> history(history_header_bytes + 302 * 64 * 8, 0);
+  std::vector<uint8_t> history(QLENG_HISTORY_HEADER_BYTES + 302 * 64 * 8, 0);
   double deepest = 1e200;
   std::vector<vec3> poses;
   vec3 velocity{};

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "dynamics/history_buffer.h"
 #include "engine_world_fixture.h"
 #include "objects/body_base.h"
 #include "objects/var_list.h"
@@ -19,7 +18,7 @@ class CollisionRun : public engine_world {
   // Runs frames one by one, handing each frame's pose of body id to observe.
   template <class Observe>
   void run_frames(int32_t frames, int32_t id, Observe&& observe) {
-    history.assign(history_header_bytes + static_cast<size_t>(frames + 2) * 64 * 8, 0);
+    history.assign(QLENG_HISTORY_HEADER_BYTES + static_cast<size_t>(frames + 2) * 64 * 8, 0);
     for (int32_t f = 0; f < frames; ++f) {
       int32_t status[13];
       const int32_t code = run_world(handle, nullptr, history.data(),

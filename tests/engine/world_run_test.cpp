@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "base/engine_codes.h"
-#include "dynamics/history_buffer.h"
 #include "qleng.h"
 
 namespace {
@@ -24,18 +23,18 @@ std::string fixture(const char* name) {
 struct history {
   std::vector<uint8_t> bytes;
   history(int32_t frames, int32_t doubles)
-      : bytes(qleng::history_header_bytes + static_cast<size_t>(frames) * doubles * 8, 0) {}
+      : bytes(QLENG_HISTORY_HEADER_BYTES + static_cast<size_t>(frames) * doubles * 8, 0) {}
   int32_t size() const { return static_cast<int32_t>(bytes.size()); }
   int32_t read32(int32_t at) const {
     int32_t v;
     std::memcpy(&v, bytes.data() + at, 4);
     return v;
   }
-  int32_t frames() const { return read32(qleng::history_frames_stored_at); }
+  int32_t frames() const { return read32(QLENG_HISTORY_FRAMES_STORED_AT); }
   double value(int32_t frame, int32_t k) const {
-    const int32_t doubles = read32(qleng::history_frame_doubles_at);
+    const int32_t doubles = read32(QLENG_HISTORY_FRAME_DOUBLES_AT);
     double v;
-    std::memcpy(&v, bytes.data() + qleng::history_header_bytes + (frame * doubles + k) * 8, 8);
+    std::memcpy(&v, bytes.data() + QLENG_HISTORY_HEADER_BYTES + (frame * doubles + k) * 8, 8);
     return v;
   }
 };
@@ -81,7 +80,7 @@ TEST_F(WorldRun, FramesFollowTheMotionAtFrameTimes) {
 TEST_F(WorldRun, FullHistoryContinuesInALargerBuffer) {
   history probe(1, 64);
   ASSERT_EQ(run(probe), 0);
-  const int32_t doubles = probe.read32(qleng::history_frame_doubles_at);
+  const int32_t doubles = probe.read32(QLENG_HISTORY_FRAME_DOUBLES_AT);
   ASSERT_EQ(unlock_world(w), 0);
 
   history small(3, doubles);
@@ -148,7 +147,7 @@ run_result run_fixture(const char* name, int32_t frames, const std::string& from
     out.frames.push_back(state);
   }
   double step;
-  std::memcpy(&step, h.bytes.data() + qleng::history_frame_step_at, 8);
+  std::memcpy(&step, h.bytes.data() + QLENG_HISTORY_FRAME_STEP_AT, 8);
   out.frame_step = step;
   free_engine();
   return out;

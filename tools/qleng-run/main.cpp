@@ -21,11 +21,6 @@
 
 namespace {
 
-constexpr int32_t header_bytes = 44;
-constexpr int32_t frame_step_at = 8;
-constexpr int32_t frame_doubles_at = 40;
-constexpr int32_t history_full = 1201;
-
 struct layout {
   std::vector<int32_t> body_ids;  // in description order
   int32_t points = 0;             // points that take room in a frame
@@ -94,6 +89,12 @@ double read_double(const std::vector<uint8_t>& h, size_t at) {
   return v;
 }
 
+// A code with its meaning from the engine's code table.
+std::string described(int32_t code) {
+  const char* meaning = qleng_code_meaning(code);
+  return std::to_string(code) + " (" + (meaning ? meaning : "no such code") + ")";
+}
+
 int usage() {
   std::fprintf(stderr, "usage: qleng-run FILE --frames N\n");
   return 2;
@@ -123,7 +124,7 @@ int main(int argc, char** argv) {
   void* world = new_world();
   int32_t code = read_world(world, text.data(), static_cast<int32_t>(text.size()));
   if (code != 0) {
-    std::fprintf(stderr, "qleng-run: error %d reading %s\n", code, argv[1]);
+    std::fprintf(stderr, "qleng-run: error %s reading %s\n", described(code).c_str(), argv[1]);
     free_engine();
     return 1;
   }
@@ -131,27 +132,29 @@ int main(int argc, char** argv) {
   // Frames store bodies by ascending id.
   std::vector<int32_t> sorted = bodies.body_ids;
   std::sort(sorted.begin(), sorted.end());
-  std::vector<uint8_t> history(header_bytes + 4096, 0);
+  std::vector<uint8_t> history(QLENG_HISTORY_HEADER_BYTES + 4096, 0);
   for (long n = 0; n < frames; ++n) {
     int32_t status[13];
     for (;;) {
       code = run_world(world, nullptr, history.data(), static_cast<int32_t>(history.size()),
                        nullptr, nullptr, status);
-      if (code != history_full || history.size() > (1u << 30)) break;
+      if (code != QLENG_HISTORY_FULL || history.size() > (1u << 30)) break;
       history.resize(history.size() * 2, 0);
     }
-    const bool warning = code >= 2102 && code <= 2130;
+    const bool warning = code >= QLENG_ACCELERATION && code <= QLENG_INCONSISTENT;
     if (code != 0 && !warning) {
-      std::fprintf(stderr, "qleng-run: error %d at frame %ld (objects %d, %d)\n", code, n,
-                   status[1], status[2]);
+      std::fprintf(stderr, "qleng-run: error %s at frame %ld (objects %d, %d)\n",
+                   described(code).c_str(), n, status[1], status[2]);
       free_engine();
       return 1;
     }
-    if (code != 0) std::fprintf(stderr, "qleng-run: warning %d at frame %ld\n", code, n);
+    if (code != 0) {
+      std::fprintf(stderr, "qleng-run: warning %s at frame %ld\n", described(code).c_str(), n);
+    }
   }
 
-  const int32_t doubles = read32(history, frame_doubles_at);
-  const double frame_step = read_double(history, frame_step_at);
+  const int32_t doubles = read32(history, QLENG_HISTORY_FRAME_DOUBLES_AT);
+  const double frame_step = read_double(history, QLENG_HISTORY_FRAME_STEP_AT);
   const int32_t first_variable = 8 * static_cast<int32_t>(sorted.size()) + 3 * bodies.points;
   std::printf("frame,t");
   for (int32_t id : bodies.body_ids) {
@@ -160,7 +163,7 @@ int main(int argc, char** argv) {
   for (int32_t k = first_variable; k < doubles; ++k) std::printf(",v%d", k - first_variable + 1);
   std::printf("\n");
   for (long n = 0; n < frames; ++n) {
-    const size_t frame = header_bytes + static_cast<size_t>(n) * doubles * 8;
+    const size_t frame = QLENG_HISTORY_HEADER_BYTES + static_cast<size_t>(n) * doubles * 8;
     std::printf("%ld,%.17g", n, frame_step * static_cast<double>(n));
     for (int32_t id : bodies.body_ids) {
       const size_t at = std::lower_bound(sorted.begin(), sorted.end(), id) - sorted.begin();
