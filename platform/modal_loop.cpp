@@ -6,10 +6,8 @@
 
 namespace platform::internal {
 
-bool RunModal(QWidget& dialog) {
-  dialog.setWindowModality(Qt::ApplicationModal);
-  dialog.show();
-  while (dialog.isVisible()) {
+bool PumpWhile(const std::function<bool()>& open) {
+  while (open()) {
     MSG msg;
     if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
       WaitMessage(50);
@@ -17,13 +15,20 @@ bool RunModal(QWidget& dialog) {
     }
     if (msg.message == WM_QUIT) {
       PostQuitMessage(static_cast<int>(msg.wParam));
-      dialog.hide();
       return false;
     }
     TranslateMessage(&msg);
     DispatchMessage(&msg);
   }
   return true;
+}
+
+bool RunModal(QWidget& dialog) {
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.show();
+  if (PumpWhile([&] { return dialog.isVisible(); })) return true;
+  dialog.hide();
+  return false;
 }
 
 }  // namespace platform::internal

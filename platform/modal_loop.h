@@ -1,13 +1,19 @@
 #pragma once
-// The modal loop of the layer's own dialogs. Only the layer's sources include this header.
+// The modal loops of the layer's own dialogs and menus. Only the layer's sources include this header.
+#include <functional>
+
 class QWidget;
 
 namespace platform::internal {
 
-// Opens the dialog application-modal and, as the window system's own modal
-// loop does, keeps dispatching the program's messages (paint, timers, posted
-// ones) until it closes. Answers false when a quit request closed it: the
-// dialog is hidden and the request stays posted for the caller's loop.
+// As the window system's own modal loops do, keeps dispatching the program's
+// messages (paint, timers, posted ones) while `open` answers true. Answers
+// false when a quit request ended it: the request stays posted for the
+// caller's loop.
+bool PumpWhile(const std::function<bool()>& open);
+
+// Opens the dialog application-modal and pumps until it closes; a quit
+// request hides it and answers false.
 bool RunModal(QWidget& dialog);
 
 }  // namespace platform::internal

@@ -17,6 +17,7 @@
 #include "gdi_internal.h"
 #include "window_internal.h"
 #include "cursor.h"
+#include "frame_host.h"
 #include "keyboard.h"
 #include "module.h"
 
@@ -114,7 +115,9 @@ void Restack(HWND w, HWND after) {
 // children, looking at the topmost first.
 HWND WindowAt(const std::vector<HWND>& list, QPoint p) {
   for (HWND w : list) {
-    if (!IsWindowVisible(w) || w->destroying || !QRect(internal::ClientOrigin(w), w->rect.size()).contains(p)) continue;
+    // A framed window is hit over its menu bar and bar areas too.
+    QRect area = w->frame ? w->frame->geometry() : QRect(internal::ClientOrigin(w), w->rect.size());
+    if (!IsWindowVisible(w) || w->destroying || !area.contains(p)) continue;
     if (!IsChildStyle(w) || IsWindowEnabled(w)) {
       HWND inner = WindowAt(w->children, p);
       return inner ? inner : w;
@@ -223,7 +226,15 @@ class HostWidget : public QWidget {
 
   // The desktop moved or sized a top-level window.
   void Geometry() {
-    if (!w_ || IsChildStyle(w_)) return;
+    if (!w_ || w_->destroying) return;
+    if (w_->dockSide) {
+      QPoint origin = mapTo(window(), QPoint()) - w_->parent->widget->mapTo(window(), QPoint());
+      QRect g(origin, size());
+      if (g != w_->rect) SetWindowPos(w_, nullptr, g.x(), g.y(), g.width(), g.height(), SWP_NOZORDER | SWP_NOACTIVATE);
+      return;
+    }
+    if (w_->frame) return internal::ClientMovedByQt(w_);
+    if (IsChildStyle(w_)) return;
     QRect g = geometry();
     if (g == w_->rect || w_->destroying) return;
     SetWindowPos(w_, nullptr, g.x(), g.y(), g.width(), g.height(), SWP_NOZORDER | SWP_NOACTIVATE);
@@ -380,6 +391,12 @@ void DestroyTree(HWND w) {
   s.live.erase(std::remove(s.live.begin(), s.live.end(), w), s.live.end());
   s.topLevels.erase(std::remove(s.topLevels.begin(), s.topLevels.end(), w), s.topLevels.end());
   DeleteWidget(w->widget);
+  if (w->frame) {
+    w->frame->Detach();
+    w->frame->hide();
+    if (internal::EventDepth() > 0) w->frame->deleteLater();
+    else delete w->frame;
+  }
   if (CWnd* object = w->object) {
     object->m_hWnd = nullptr;
     object->PostNcDestroy();
@@ -505,6 +522,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
     bool maximize = command == SW_MAXIMIZE, minimize = command == SW_MINIMIZE || command == SW_SHOWMINIMIZED;
     if (maximize && !hwnd->maximized) {
       QRect area = IsChildStyle(hwnd) ? ClientRect(hwnd->parent) : QGuiApplication::primaryScreen()->availableGeometry();
+      if (hwnd->frame) area = area.marginsRemoved(hwnd->frame->Margins());
       hwnd->maximized = true;
       hwnd->normalRect = hwnd->rect;
       SetWindowPos(hwnd, nullptr, area.x(), area.y(), area.width(), area.height(), SWP_NOZORDER);
@@ -522,10 +540,10 @@ BOOL ShowWindow(HWND hwnd, int command) {
     }
   }
   if (!IsWindow(hwnd)) return wasVisible;
-  if (hwnd->widget) {
-    if (!show) hwnd->widget->hide();
-    else if (!IsChildStyle(hwnd) && hwnd->minimized) hwnd->widget->showMinimized();
-    else hwnd->widget->show();
+  if (QWidget* shown = IsChildStyle(hwnd) ? hwnd->widget.data() : internal::TopWidget(hwnd)) {
+    if (!show) shown->hide();
+    else if (!IsChildStyle(hwnd) && hwnd->minimized) shown->showMinimized();
+    else shown->show();
   }
   bool activates = show && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE && command != SW_MINIMIZE &&
                    command != SW_SHOWMINIMIZED;
@@ -573,7 +591,12 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     }
     hwnd->update &= QRegion(ClientRect(hwnd));
   }
-  if (hwnd->widget && hwnd->widget->geometry() != r) hwnd->widget->setGeometry(r);
+  if (hwnd->dockSide)
+    internal::SizeDockedBar(hwnd);
+  else if (hwnd->frame)
+    internal::PlaceFrame(hwnd, r);
+  else if (hwnd->widget && hwnd->widget->geometry() != r)
+    hwnd->widget->setGeometry(r);
   if (moved) SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(r.x(), r.y()));
   if (sized && IsWindow(hwnd))
     SendMessage(hwnd, WM_SIZE, hwnd->maximized ? SIZE_MAXIMIZED : SIZE_RESTORED, MAKELPARAM(r.width(), r.height()));
@@ -627,7 +650,7 @@ HWND WindowFromPoint(POINT p) { return WindowAt(S().topLevels, QPoint(p.x, p.y))
 BOOL SetWindowText(HWND hwnd, LPCSTR text) {
   if (!IsWindow(hwnd)) return FALSE;
   hwnd->text = text ? text : "";
-  if (!IsChildStyle(hwnd) && hwnd->widget) hwnd->widget->setWindowTitle(QString::fromLatin1(hwnd->text.c_str()));
+  if (!IsChildStyle(hwnd) && hwnd->widget) internal::TopWidget(hwnd)->setWindowTitle(QString::fromLatin1(hwnd->text.c_str()));
   return TRUE;
 }
 
@@ -791,7 +814,7 @@ HWND SetActiveWindow(HWND hwnd) {
   Restack(top, HWND_TOP());
   if (old) SendMessage(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(top));
   if (IsWindow(top) && s.active == top) {
-    if (top->widget && top->widget->isVisible()) top->widget->activateWindow();
+    if (top->widget && top->widget->isVisible()) internal::TopWidget(top)->activateWindow();
     SendMessage(top, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
   }
   return old;
@@ -899,7 +922,8 @@ void InjectKeyInput(HWND over, int virtualKey, bool down, const std::string& tex
 
 bool SaveWindowImage(HWND hwnd, const std::string& path) {
   if (!IsWindow(hwnd) || !hwnd->widget) return false;
-  return hwnd->widget->grab().save(QString::fromStdString(path), "PNG");
+  QWidget* shown = IsChildStyle(hwnd) ? hwnd->widget.data() : internal::TopWidget(hwnd);
+  return shown->grab().save(QString::fromStdString(path), "PNG");
 }
 
 }  // namespace platform

@@ -14,6 +14,9 @@ namespace platform {
 
 class CWnd;
 class HostWidget;
+namespace internal {
+class FrameHost;
+}
 
 struct Window {
   std::string className;
@@ -43,6 +46,10 @@ struct Window {
   CWnd* ownedObject = nullptr;  // a CWnd made by FromHandle, deleted with the window
   bool destroying = false;
   HMENU menu = nullptr;  // a top-level window's menu bar (not owned)
+  internal::FrameHost* frame = nullptr;  // the container of a window with a menu bar or bars
+  bool menuOpen = false;      // a popup of the menu bar shows
+  bool menuBarStale = false;  // the menu bar is to be built again once its popups close
+  UINT dockSide = 0;          // the frame's bar area a bar sits in (0: none)
 };
 
 namespace internal {
