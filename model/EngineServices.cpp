@@ -16,6 +16,10 @@ void Bind(platform::HMODULE module, F& slot, const char* name) {
 }  // namespace
 
 void UseEngineLibrary(platform::HMODULE module) {
+  Bind(module, gTable.init_engine, "init_engine");
+  Bind(module, gTable.free_engine, "free_engine");
+  Bind(module, gTable.parse_equation, "parse_equation");
+  Bind(module, gTable.execute_program, "execute_program");
   Bind(module, gTable.area_cofm, "area_cofm");
   Bind(module, gTable.gaussjfull, "gaussjfull");
   Bind(module, gTable.gaussback, "gaussback");

@@ -9,6 +9,10 @@
 #include "platform/windef.h"
 
 struct EngineFunctionTable {
+  decltype(&::init_engine) init_engine;
+  decltype(&::free_engine) free_engine;
+  decltype(&::parse_equation) parse_equation;
+  decltype(&::execute_program) execute_program;
   decltype(&::area_cofm) area_cofm;
   decltype(&::gaussjfull) gaussjfull;
   decltype(&::gaussback) gaussback;

@@ -15,6 +15,8 @@ namespace {
 TFormulaEvaluator* gEvaluator = nullptr;
 constexpr char kVertexWord[] = "vertex";
 constexpr int16_t kConstantDigits = 18;
+// Unit factors written into an appended formula keep every digit of a double.
+constexpr int16_t kAppendedFactorDigits = 17;
 
 std::string ToStd(const Str255& text) { return std::string(text.Text(), static_cast<size_t>(text.Length())); }
 
@@ -133,8 +135,9 @@ TScriptObject* TFormulaValue::GetScriptObject(TScriptObject* parent) {
 
 double TFormulaValue::GetValue() {
   if (EvaluatesOnRead() && fOwner) {
+    // The display road: a failure leaves the last value and is noted.
     double ignored = 0;
-    Evaluate(ignored);
+    fLastError = ErrorOfFailure([&] { Evaluate(ignored); });
   }
   return fValue;
 }
@@ -214,7 +217,7 @@ void TFormulaValue::AppendFormula(TFormulaValue& other) {
   }
   std::string appended;
   if (other.IsFormula())
-    appended = other.fExpression ? other.fExpression->BuildSIText(5) : other.fText;
+    appended = other.fExpression ? other.fExpression->BuildSIText(kAppendedFactorDigits) : other.fText;
   else {
     Str255 constantText;
     other.GetText(constantText);

@@ -82,7 +82,10 @@ public:
 
   // Kind and value.
   bool IsFormula() const { return fIsFormula != 0; }
+  // Evaluates first when the value evaluates on read and has an owner; never
+  // raises: a failure keeps the last value and is kept as the last error.
   double GetValue();
+  int16_t LastError() const { return fLastError; }
   void SetConstant(double value);
   void SetCachedValue(double value) { fValue = value; }
   void SetIsFormula(bool on) { fIsFormula = on ? 1 : 0; }
@@ -158,6 +161,7 @@ private:
   int16_t fEvaluating = 0;
   int16_t fEvaluateOnRead = 0;
   TLink* fOwner = nullptr;
+  int16_t fLastError = 0;
 };
 
 // A value evaluated when read; raises -108 when memory is short.

@@ -313,3 +313,12 @@ int16_t TExpression::CountReferences(const Str255& text) {
     if (*text.CharPtr(i) == '}' || *text.CharPtr(i) == '#') ++count;
   return count;
 }
+
+void TExpression::SetText(const std::string& text) {
+  fText = Str255();
+  pstr::SetText(fText.AsStringPtr(), 255, text.data(), text.size());
+}
+
+void TExpression::ReplaceText(const std::string& from, const std::string& to) {
+  ReplaceText(Str255::FromCString(from.c_str()), Str255::FromCString(to.c_str()));
+}

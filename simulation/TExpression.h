@@ -11,6 +11,7 @@
 #include "DimensionCode.h"
 #include "PString.h"
 #include "TObject.h"
+#include "TFormulaValue.h"
 #include "TObjectList.h"
 
 class TUnitHandler;
@@ -28,7 +29,7 @@ constexpr int16_t kExpressionParsed = 0;
 constexpr int16_t kExpressionFailed = 1;
 constexpr int16_t kExpressionTooLong = 5;
 
-class TExpression : public TObject {
+class TExpression : public TObject, public TFormulaExpression {
   ZN_CLASS_ID(TObject, 527)
 
 public:
@@ -49,6 +50,13 @@ public:
   // it fits.
   bool ReplaceText(const Str255& from, const Str255& to);
   static int16_t CountReferences(const Str255& text);
+
+  // The expression as formula values hold it.
+  std::string Text() const override { return fText.Text(); }
+  void SetText(const std::string& text) override;
+  void ReplaceText(const std::string& from, const std::string& to) override;
+  std::string BuildSIText(int16_t digits) const override { return BuildFullText(nullptr, fDimension, digits); }
+  void CopyFrom(const TFormulaExpression& other) override { CopyFrom(dynamic_cast<const TExpression*>(&other)); }
 
   int32_t TermCount() const { return fTerms->GetSize(); }
   TExpressionTerm* TermAt(int32_t index) const { return static_cast<TExpressionTerm*>(fTerms->At(index)); }

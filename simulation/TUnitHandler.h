@@ -10,6 +10,7 @@
 
 #include "DimensionCode.h"
 #include "PString.h"
+#include "TFormulaValue.h"
 #include "TFourCC.h"
 #include "TKeyedObjectList.h"
 #include "TObject.h"
@@ -19,7 +20,7 @@ constexpr int16_t kExponentialFormat = 0;
 constexpr int16_t kFixedFormat = 1;
 constexpr int16_t kAutomaticFormat = 2;
 
-class TUnitHandler : public TObject {
+class TUnitHandler : public TObject, public TFormulaContext {
   ZN_CLASS_ID(TObject, 384)
 
 public:
@@ -51,6 +52,18 @@ public:
   virtual int16_t FieldWidth() const { return static_cast<int16_t>(fDigits + 4); }
   virtual void LongNameOfUnit(OSType quantity, int16_t unitNumber, Str63& name);
   virtual void SelectUnitByName(OSType quantity, const Str255& name);
+
+  // The handler as formula values and the model see it. The conversions
+  // only add derived units to the handler's cache.
+  void ToDisplayUnits(double& value, FormulaDimension dimension) const override {
+    const_cast<TUnitHandler*>(this)->ConvertToUser(dimension, value);
+  }
+  void ToInternalUnits(double& value, FormulaDimension dimension) const override {
+    const_cast<TUnitHandler*>(this)->ConvertToSI(dimension, value);
+  }
+  void FormatValue(double value, FormulaDimension dimension, int16_t maxDigits, Str255& text) const override {
+    const_cast<TUnitHandler*>(this)->FormatValue(dimension, maxDigits, value, text);
+  }
 
   // The quantity unit of a code among the units in order, or null.
   TQuantityUnit* QuantityUnitOf(OSType quantity) const;
