@@ -6,6 +6,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev xvfb xauth fonts-dejavu-core
   libmuparser-dev libbox2d-dev libchipmunk-dev
+  liblua5.4-dev libpython3.11-dev
 )
 missing=()
 for p in "${packages[@]}"; do

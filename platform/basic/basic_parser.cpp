@@ -436,7 +436,7 @@ class Parser {
       if ((isName("end") && (isName("sub", 1) || isName("function", 1))) || isName("sub") || isName("function"))
         failAt(opener, missing);
       statement();
-      endStatement();
+      if (!closesBlock()) endStatement();
     }
   }
 
@@ -980,6 +980,14 @@ class Parser {
     for (int32_t at : ends) cb_.patch(at, cb_.here());
   }
 
+  // A word that ends an enclosing block also ends a one-line If before it
+  // ("For ...: If c Then x = 0: Next").
+  bool closesBlock() const {
+    if (isName("end")) return isName("if", 1) || isName("select", 1) || isName("with", 1) || isName("sub", 1) ||
+                              isName("function", 1);
+    return isName("next") || isName("loop") || isName("wend") || isName("case");
+  }
+
   void inlineIf(int32_t skip) {
     acceptPunct(":");
     inlineStatements();
@@ -1004,7 +1012,7 @@ class Parser {
       }
       if (isName("else") || peek().kind == Tok::EndOfLine || peek().kind == Tok::EndOfText) return;
       expectPunct(":");
-      if (isName("else") || atEnd()) return;
+      if (isName("else") || atEnd() || closesBlock()) return;
     }
   }
 

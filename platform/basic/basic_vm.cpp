@@ -1,6 +1,7 @@
 #include "basic_vm.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "basic_error.h"
 
@@ -27,6 +28,62 @@ bool InRange(const Value& v, const Value& limit, const Value& step) {
   bool down = Compare(step, Value::Integer(0)) < 0;
   int c = Compare(v, limit);
   return down ? c >= 0 : c <= 0;
+}
+
+// Copies a value that holds no counted reference field by field.
+inline void Put(Value& to, const Value& from) {
+  if (to.counted() || from.counted()) {
+    to = from;
+    return;
+  }
+  to.type = from.type, to.decl = from.decl, to.bits = from.bits, to.cls = from.cls;
+}
+
+inline void SetDouble(Value& v, double d) { v.type = VType::Double, v.d = d; }
+inline void SetBool(Value& v, bool b) { v.type = VType::Boolean, v.i = b ? -1 : 0; }
+
+inline bool Numeric(VType t) { return t == VType::Integer || t == VType::Long || t == VType::Double; }
+inline double AsDouble(const Value& v) { return v.type == VType::Double ? v.d : double(v.i); }
+
+// Arithmetic and comparisons of two plain numbers with a Double among them,
+// or of two Longs, in place in the left operand; false when they do not apply.
+inline bool FastBinary(BinOp op, Value& a, const Value& b) {
+  if (!Numeric(a.type) || !Numeric(b.type)) return false;
+  if (a.type == VType::Double || b.type == VType::Double) {
+    double x = AsDouble(a), y = AsDouble(b), r;
+    switch (op) {
+      case BinOp::Add: r = x + y; break;
+      case BinOp::Sub: r = x - y; break;
+      case BinOp::Mul: r = x * y; break;
+      case BinOp::Lt: SetBool(a, x < y); return true;
+      case BinOp::Gt: SetBool(a, x > y); return true;
+      case BinOp::Le: SetBool(a, x <= y); return true;
+      case BinOp::Ge: SetBool(a, x >= y); return true;
+      case BinOp::Eq: SetBool(a, x == y); return true;
+      case BinOp::Ne: SetBool(a, x != y); return true;
+      default: return false;
+    }
+    if (!std::isfinite(r)) return false;  // the general path raises the error
+    SetDouble(a, r);
+    return true;
+  }
+  if (a.type != VType::Long || b.type != VType::Long) return false;
+  int64_t x = a.i, y = b.i, r;
+  switch (op) {
+    case BinOp::Add: r = x + y; break;
+    case BinOp::Sub: r = x - y; break;
+    case BinOp::Mul: r = x * y; break;
+    case BinOp::Lt: SetBool(a, x < y); return true;
+    case BinOp::Gt: SetBool(a, x > y); return true;
+    case BinOp::Le: SetBool(a, x <= y); return true;
+    case BinOp::Ge: SetBool(a, x >= y); return true;
+    case BinOp::Eq: SetBool(a, x == y); return true;
+    case BinOp::Ne: SetBool(a, x != y); return true;
+    default: return false;
+  }
+  if (r < INT32_MIN || r > INT32_MAX) return false;
+  a.i = int32_t(r);
+  return true;
 }
 
 // Restores the heap that was active before a run, also when it fails.
@@ -255,8 +312,13 @@ void Machine::forStep(Frame& f, const Instr& in, bool next, int32_t& pc) {
       v = declared == VType::Variant ? std::move(r) : Coerce(r, declared);
     }
     if (InRange(v, limit, step)) pc = in.c;
-  } else if (!InRange(v, limit, step)) {
-    pc = in.c;
+  } else {
+    // A Variant counter counts in the widest type of its start, limit and step.
+    if (declared == VType::Variant && v.isNumber() && limit.isNumber() && step.isNumber()) {
+      VType widest = std::max({v.type, limit.type, step.type});
+      if (v.type != widest) v = Coerce(v, widest);
+    }
+    if (!InRange(v, limit, step)) pc = in.c;
   }
 }
 
@@ -304,16 +366,24 @@ void Machine::execute() {
           checkpoint();
         }
         switch (in.op) {
-          case Op::PushConst: *sp++ = constants[in.a]; break;
+          case Op::PushConst: Put(*sp++, constants[in.a]); break;
           case Op::PushEmpty: *sp++ = Value(); break;
           case Op::PushNothing: *sp++ = Value::Nothing(); break;
           case Op::PushMissing: *sp++ = Value::Missing(); break;
           case Op::Pop: *--sp = Value(); break;
-          case Op::Load: *sp++ = locals[in.a].deref(); break;
-          case Op::Store:
+          case Op::Load: Put(*sp++, locals[in.a].deref()); break;
+          case Op::Store: {
             --sp;
-            store(locals[in.a], f->proc->locals[size_t(in.a)], std::move(*sp), in.b);
+            Value& slot = locals[in.a];
+            VType declared = f->proc->locals[size_t(in.a)];
+            if (!in.b && slot.type != VType::Ref && sp->type != VType::Ref &&
+                (declared == VType::Variant || declared == sp->type)) {
+              Put(slot, *sp);
+            } else {
+              store(slot, declared, std::move(*sp), in.b);
+            }
             break;
+          }
           case Op::LoadGlobal: *sp++ = f->module->globals[size_t(in.a)].deref(); break;
           case Op::StoreGlobal:
             --sp;
@@ -355,6 +425,10 @@ void Machine::execute() {
             *sp = Value();
             break;
           case Op::Binary: {
+            if (FastBinary(BinOp(in.a), sp[-2], sp[-1])) {
+              --sp;
+              break;
+            }
             Value r = Binary(BinOp(in.a), sp[-2], sp[-1]);
             *--sp = Value();
             sp[-1] = std::move(r);
@@ -365,8 +439,8 @@ void Machine::execute() {
           case Op::Jump: pc = in.a; break;
           case Op::JumpFalse:
             --sp;
-            if (!ToBool(*sp)) pc = in.a;
-            *sp = Value();
+            if (sp->type == VType::Boolean ? sp->i == 0 : !ToBool(*sp)) pc = in.a;
+            if (sp->counted()) *sp = Value();
             break;
           case Op::JumpTrue:
             --sp;

@@ -61,6 +61,11 @@ const Case kCases[] = {
      " a(0) = \"p\": a(1) = \"q\": a(2) = \"r\"\n For Each n In a\n  If IsEmpty(n) Then Exit For\n  Print n;\n Next\n Print\n"
      " For i = 1 To 0: Print \"never\": Next\n Print i\nEnd Sub\n",
      "10741\n64\n5\n8\n0\n3\n6\npqr\n1\n"},
+    {"a one-line If ends before the Next on its line",
+     "Sub Main()\n Dim i As Long, s As Double\n For i = 1 To 4: s = s + i * 0.5: If s > 2 Then s = 0: Next\n Print s\n"
+     " For i = 1 To 3: If i = 2 Then Print i Else Print -i: Next i\n"
+     " Dim v\n For v = 1 To 40000: Next\n Print v; TypeName(v)\nEnd Sub\n",
+     "2\n-1\n2\n-3\n40001Long\n"},
     {"Select Case with values, ranges, Is and lists",
      "Function Kind(x)\n Select Case x\n  Case 0: Kind = \"zero\"\n  Case 1, 2, 3: Kind = \"small\"\n"
      "  Case 4 To 9: Kind = \"medium\"\n  Case \"a\" To \"m\": Kind = \"early\"\n  Case Is >= 100: Kind = \"huge\"\n"
