@@ -480,7 +480,7 @@ void ebProtoAddObjProp(ebHPROTO proto, uint16_t flags, const char* name, uint16_
 }
 
 void ebProtoAddObjFunc(ebHPROTO proto, uint16_t flags, const char* name, uint16_t id, int16_t resultType,
-                       const char* resultClass, int16_t required, int16_t maximum, ...) {
+                       const char* resultClass, int16_t required, int32_t maximum, ...) {
   basic::MemberDecl m;
   m.kind = basic::MemberDecl::Function;
   m.flags = flags;
@@ -489,7 +489,7 @@ void ebProtoAddObjFunc(ebHPROTO proto, uint16_t flags, const char* name, uint16_
   m.type = resultType;
   m.cls = basic::Lower(Bounded(resultClass, 255));
   m.required = required;
-  m.maximum = std::max(required, maximum);
+  m.maximum = int16_t(std::min<int32_t>(std::max<int32_t>(maximum, required), 255));
   va_list ap;
   va_start(ap, maximum);
   AddArgs(m, ap);
@@ -498,14 +498,14 @@ void ebProtoAddObjFunc(ebHPROTO proto, uint16_t flags, const char* name, uint16_
 }
 
 void ebProtoAddObjCmd(ebHPROTO proto, uint16_t flags, const char* name, uint16_t id, int16_t required,
-                      int16_t maximum, ...) {
+                      int32_t maximum, ...) {
   basic::MemberDecl m;
   m.kind = basic::MemberDecl::Command;
   m.flags = flags;
   m.name = basic::Lower(Bounded(name, 255));
   m.id = id;
   m.required = required;
-  m.maximum = std::max(required, maximum);
+  m.maximum = int16_t(std::min<int32_t>(std::max<int32_t>(maximum, required), 255));
   va_list ap;
   va_start(ap, maximum);
   AddArgs(m, ap);

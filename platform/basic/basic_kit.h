@@ -94,9 +94,9 @@ void ebProtoAddObjProp(ebHPROTO proto, uint16_t flags, const char* name, uint16_
                        int16_t type, const char* className);
 // After the counts, each argument is an int type code and a const char* class name (null for non-objects).
 void ebProtoAddObjFunc(ebHPROTO proto, uint16_t flags, const char* name, uint16_t id, int16_t resultType,
-                       const char* resultClass, int16_t required, int16_t maximum, ...);
+                       const char* resultClass, int16_t required, int32_t maximum, ...);
 void ebProtoAddObjCmd(ebHPROTO proto, uint16_t flags, const char* name, uint16_t id, int16_t required,
-                      int16_t maximum, ...);
+                      int32_t maximum, ...);
 // A module constant; for ebTYPE_OBJECT the value is the object's pointer, for ebTYPE_STRING a C string.
 void ebProtoAddConst(ebHPROTO proto, const char* name, int16_t type, const char* className, intptr_t value);
 // Non-zero on success, with the prototype table (freed with ebFreePtr); the builder is freed either way.

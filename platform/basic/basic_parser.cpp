@@ -707,7 +707,7 @@ class Parser {
       link.id = cb_.name(w);
       return link;
     }
-    if (explicit_) failAt(t, "variable '" + t.spelled + "' is not defined");
+    if (explicit_ || procName_.empty()) failAt(t, "variable '" + t.spelled + "' is not defined");
     Var var;
     var.type = SuffixType(t.suffix);
     var.slot = cb_.addLocal(var.type);

@@ -106,6 +106,8 @@ const Case kCases[] = {
      "line 2: If block without End If"},
     {"Option Explicit refuses undeclared variables",
      "Option Explicit\nSub Main()\n Dim a\n a = 1\n b = 2\nEnd Sub\n", "", 18, "line 5: variable 'b' is not defined"},
+    {"module-level declarations name no undeclared variable",
+     "Dim g(1 To n)\nSub Main()\nEnd Sub\n", "", 18, "line 1: variable 'n' is not defined"},
     {"file statements are refused", "Sub Main()\n Open \"x\" For Output As #1\nEnd Sub\n", "", 18,
      "line 2: 'Open' is not supported in scripts"},
     {"Shell is refused", "Sub Main()\n x = Shell(\"ls\")\nEnd Sub\n", "", 18, "line 2: 'Shell' is not supported in scripts"},

@@ -1,6 +1,7 @@
 #pragma once
 // One engine for every input, with sinks that drop the text, a small heap and
 // a yield callback that stops a run at its first yield (10,000 instructions).
+#include <algorithm>
 #include <vector>
 
 #include "platform/basic/basic_kit.h"
