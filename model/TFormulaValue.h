@@ -23,10 +23,28 @@ class TScriptObject;
 using FormulaDimension = uint32_t;
 inline constexpr FormulaDimension kNoDimensionGiven = 0x88888888u;
 
+// What the file format stores of a parsed expression: its marked text, the
+// unit factor of the formula, a second factor (kept, used nowhere), the
+// dimension and one factor and dimension per marked term, in text order.
+struct TExpressionRecordTerm {
+  double factor = 1;
+  FormulaDimension dimension = kNoDimensionGiven;
+};
+struct TExpressionRecord {
+  std::string text;
+  double factor = 1;
+  double secondFactor = 1;
+  FormulaDimension dimension = kNoDimensionGiven;
+  std::vector<TExpressionRecordTerm> terms;
+};
+
 // The parsed form of a formula text, made and read by the evaluator.
 class TFormulaExpression {
 public:
   virtual ~TFormulaExpression() = default;
+  // The stored form, for writers and readers of the file format.
+  virtual void GetRecord(TExpressionRecord& record) const = 0;
+  virtual void SetRecord(const TExpressionRecord& record) = 0;
   // The text the expression was parsed from, as it is kept.
   virtual std::string Text() const = 0;
   // Replaces the kept text (the parse stays as it is).

@@ -418,7 +418,7 @@ int32_t TLink::ReadTag(int16_t tag, TObjectReader& reader) {
       return kHandled;
     case tagUIKeptData:
       reader.ReadHandle(reader.KeptDataBlock());
-      return kNotHandled;
+      return kHandled;
     case tagUIDependents: {
       if (!fDependents) fDependents = NewEmptyObjectList();
       fDependents->DeleteAll();

@@ -11,6 +11,7 @@
 uint32_t gDocumentFileType = FourCC("FzzX");
 int16_t gOldFormatMarkerFlag = 0;
 int16_t gOldDocumentFlag = 0;
+int16_t gUntypedStreamFlag = 0;
 
 namespace {
 

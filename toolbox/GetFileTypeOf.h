@@ -15,6 +15,8 @@ constexpr uint32_t kOldDocumentFileType = 0x58B46D6Bu;
 // marker word 0xF613, and one without it.
 extern int16_t gOldFormatMarkerFlag;
 extern int16_t gOldDocumentFlag;
+// Raised by a stream header whose file type is empty, lowered by any other.
+extern int16_t gUntypedStreamFlag;
 
 // Answers 'FzzX', 'TEXT', the old-document type, or 0 for a file whose
 // contents are none of these. A read error raises its error number.

@@ -1,16 +1,18 @@
-// Test start-up: the handle table and the resource libraries as the
-// application sets them up (kndll first, kndll2 second, knerr third).
+// Test start-up: the handle table, the test classes, and the resource
+// libraries with the tests' factory table searched first.
 #include <gtest/gtest.h>
 
 #include "GetResource.h"
 #include "Handle.h"
+#include "RecordObjects.h"
 #include "platform/module.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   InitHandleTable();
-  SetResourceLibrary1(platform::LoadLibrary("kndll"));
-  SetResourceLibrary2(platform::LoadLibrary("kndll2"));
+  RegisterTestClasses();
+  SetResourceLibrary1(platform::LoadLibrary("kndocumentres"));
+  SetResourceLibrary2(platform::LoadLibrary("kndll"));
   SetResourceLibrary3(platform::LoadLibrary("knerr"));
   return RUN_ALL_TESTS();
 }

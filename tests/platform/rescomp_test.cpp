@@ -30,6 +30,7 @@ TEST(ResourceCompiler, StandardKindsCompileToTheirDocumentedLayouts) {
             (B{0, 1, 0, 0, 'K', 'N', 'P', 'X', 0, 2, 0, 1, 0, 0, 0, 0xFF, 0, 0, 0, 0}));
   EXPECT_EQ(CompileOne("resource 'abcd' 1 { list32 int8 { -1 2 } float 1 }"),
             (B{0, 0, 0, 2, 0xFF, 2, 0x3F, 0x80, 0, 0}));
+  EXPECT_EQ(CompileOne("resource 'abcd' 2 { le16 -2 0x1234; le32 0x01020304 }"), (B{0xFE, 0xFF, 0x34, 0x12, 4, 3, 2, 1}));
 }
 
 TEST(ResourceCompiler, FaultsNameTheFileAndLine) {

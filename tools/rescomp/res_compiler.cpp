@@ -315,7 +315,7 @@ class Parser {
   }
 
   static bool IsValueKind(const std::string& k) {
-    static const char* kinds[] = {"int8", "int16", "int32", "uint8", "uint16", "uint32", "fourcc", "float",
+    static const char* kinds[] = {"int8", "int16", "int32", "uint8", "uint16", "uint32", "le16", "le32", "fourcc", "float",
                                   "double", "pstring", "cstring", "chars", "text16", "hex", "file"};
     return std::any_of(std::begin(kinds), std::end(kinds), [&](const char* x) { return k == x; });
   }
@@ -328,6 +328,14 @@ class Parser {
         {"int32", 4, INT32_MIN, UINT32_MAX}, {"uint32", 4, 0, UINT32_MAX}};
     for (const IntKind& k : ints)
       if (kind == k.name) return PutBE(out, static_cast<uint64_t>(Integer(k.lo, k.hi)), k.width);
+    // Little-endian integers, for tables the program reads in its own byte order.
+    static const IntKind littleEndian[] = {{"le16", 2, -32768, 65535}, {"le32", 4, INT32_MIN, UINT32_MAX}};
+    for (const IntKind& k : littleEndian) {
+      if (kind != k.name) continue;
+      const uint64_t v = static_cast<uint64_t>(Integer(k.lo, k.hi));
+      for (int b = 0; b < k.width; ++b) out.push_back(static_cast<uint8_t>(v >> (8 * b)));
+      return;
+    }
     if (kind == "float" || kind == "double") {
       if (Peek().kind != Tok::Number) Fail("expected a number");
       double v = Take().real;
