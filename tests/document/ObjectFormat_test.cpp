@@ -74,9 +74,7 @@ TEST(TEngineDataWriter, ShortsStayWithinTheEnginesRange) {
   }
   for (int32_t value : {40000, 32768, -32768}) {
     TRecordObject object(1, {{1500, {Short(value)}}});
-    TEngineDataWriter* writer = NewEngineWriter();
-    EXPECT_EQ(ErrorOfFailure([&] { WriteWith(writer, {&object}); }), -25213) << value;
-    writer->Free();
+    EXPECT_EQ(ErrorOfFailure([&] { WriteWith(NewEngineWriter(), {&object}); }), -25213) << value;
   }
 }
 

@@ -2,11 +2,13 @@
 
 #include "ClassRegistry.h"
 #include "TaggedFormat.h"
+#include "ZNException.h"
 
 Item Short(int32_t v) { return Item{'S', v}; }
 Item Long(int32_t v) { return Item{'L', v}; }
 Item Double(double v) { return Item{'D', 0, v}; }
 Item String(const std::string& s) { return Item{'P', 0, 0, s}; }
+Item Constant(double v) { return Item{'C', 0, v}; }
 Item UnitCode(const char* code) { return Item{'U', static_cast<int32_t>(StrToFourCC(code))}; }
 
 TRecordObject::TRecordObject(int16_t number, std::vector<std::pair<int16_t, std::vector<Item>>> records)
@@ -41,6 +43,7 @@ void TRecordObject::WriteTag(int16_t tag, TObjectWriter& writer) {
       case 'F': writer.WriteFrame(item.frame); break;
       case 'R': writer.WriteColor(item.colour); break;
       case 'V': writer.WriteFormulaValue(item.formula); break;
+      case 'C': writer.WriteFormulaConstant(item.number); break;
       case 'O': writer.WriteObjectRef(item.object); break;
     }
   }
@@ -66,6 +69,12 @@ int32_t TRecordObject::ReadTag(int16_t tag, TObjectReader& reader) {
       case 'F': reader.ReadFrame(item.frame); break;
       case 'R': reader.ReadColor(item.colour); break;
       case 'V': reader.ReadFormulaValue(item.formula); break;
+      case 'C': {
+        TFormulaValue value;
+        reader.ReadFormulaValue(&value);
+        item.number = value.GetValue();
+        break;
+      }
       case 'O': reader.ReadObjectRef(this, static_cast<int32_t>(i)); break;
     }
   }
@@ -117,9 +126,14 @@ void TRecordEvaluator::Parse(TFormulaExpression& expression, const Str255& text,
 std::string Bytes(Handle handle) { return std::string(*handle, static_cast<size_t>(GetHandleSize(handle))); }
 
 std::string WriteWith(TObjectWriter* writer, const std::vector<TLink*>& objects) {
-  writer->WriteHeader();
-  for (TLink* object : objects) object->ListTagsFor(*writer, false);
-  writer->Finish();
+  try {
+    writer->WriteHeader();
+    for (TLink* object : objects) object->ListTagsFor(*writer, false);
+    writer->Finish();
+  } catch (ZNException*) {
+    writer->Free();
+    throw;
+  }
   Handle handle = writer->TakeHandle();
   writer->Free();
   std::string bytes = Bytes(handle);

@@ -17,7 +17,7 @@
 
 struct Item {
   explicit Item(char k, int32_t i = 0, double d = 0, std::string t = {}) : kind(k), integer(i), number(d), text(std::move(t)) {}
-  char kind;  // 'S' short, 'L' long, 'D' double, 'P' string, 'U' unit code, 'F' frame, 'R' colour, 'V' formula, 'O' reference
+  char kind;  // 'S' short, 'L' long, 'D' double, 'P' string, 'U' unit code, 'F' frame, 'R' colour, 'V' formula, 'C' formula constant, 'O' reference
   int32_t integer = 0;
   double number = 0;
   std::string text;
@@ -32,6 +32,8 @@ Item Long(int32_t v);
 Item Double(double v);
 Item String(const std::string& s);
 Item UnitCode(const char* code);
+// A formula field holding a constant.
+Item Constant(double v);
 
 class TRecordObject : public TLink {
 public:
