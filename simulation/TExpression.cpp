@@ -322,3 +322,26 @@ void TExpression::SetText(const std::string& text) {
 void TExpression::ReplaceText(const std::string& from, const std::string& to) {
   ReplaceText(Str255::FromCString(from.c_str()), Str255::FromCString(to.c_str()));
 }
+
+void TExpression::GetRecord(TExpressionRecord& record) const {
+  record.text = Text();
+  record.factor = fFactor;
+  record.secondFactor = fSecondFactor;
+  record.dimension = fDimension;
+  record.terms.clear();
+  for (int32_t i = 1; i <= TermCount(); ++i) record.terms.push_back({TermAt(i)->fFactor, TermAt(i)->fDimension});
+}
+
+void TExpression::SetRecord(const TExpressionRecord& record) {
+  SetText(record.text);
+  fFactor = record.factor;
+  fSecondFactor = record.secondFactor;
+  fDimension = record.dimension;
+  fTerms->FreeAll();
+  for (const TExpressionRecordTerm& stored : record.terms) {
+    auto term = std::make_unique<TExpressionTerm>();
+    term->fFactor = stored.factor;
+    term->fDimension = stored.dimension;
+    fTerms->InsertLast(term.release());
+  }
+}

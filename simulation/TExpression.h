@@ -57,6 +57,9 @@ public:
   void ReplaceText(const std::string& from, const std::string& to) override;
   std::string BuildSIText(int16_t digits) const override { return BuildFullText(nullptr, fDimension, digits); }
   void CopyFrom(const TFormulaExpression& other) override { CopyFrom(dynamic_cast<const TExpression*>(&other)); }
+  // The stored form of the file format.
+  void GetRecord(TExpressionRecord& record) const override;
+  void SetRecord(const TExpressionRecord& record) override;
 
   int32_t TermCount() const { return fTerms->GetSize(); }
   TExpressionTerm* TermAt(int32_t index) const { return static_cast<TExpressionTerm*>(fTerms->At(index)); }
