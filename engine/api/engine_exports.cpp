@@ -51,7 +51,6 @@ QLENG_API int32_t init_engine(void) {
           engine.registry->unlock();
           engine.formula_system = create_engine_formula_system();
           engine.formula_system->unlock();
-          set_engine_constants();
           return int32_t{0};
         },
         [] {

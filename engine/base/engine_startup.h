@@ -1,5 +1,6 @@
-// What init_engine builds: the registry of object pools and the factory, the
-// formula system, and the engine's constant matrices and vectors.
+// What init_engine builds: the registry of object pools and the factory, and
+// the formula system. (The constant vectors are compile-time constants,
+// math/constant_vectors.h.)
 #pragma once
 
 #include "base/engine_object.h"
@@ -8,6 +9,5 @@ namespace qleng {
 
 engine_object* create_engine_registry();
 engine_object* create_engine_formula_system();
-void set_engine_constants();
 
 }  // namespace qleng
