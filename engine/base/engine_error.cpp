@@ -56,6 +56,12 @@ int32_t raise_error(int32_t code, int32_t object_index) {
   throw engine_failure{recorded_code, recorded_object_index};
 }
 
+void raise_step_failure(int32_t object_index) {
+  once_flag = 0;
+  raise_error(code_step_too_small, object_index);
+  __builtin_unreachable();
+}
+
 void pass_on_failure() {
   raise_error(code_pass_on);
   __builtin_unreachable();

@@ -44,6 +44,9 @@ error_frame* error_frame_head();
 // Raises a failure, or performs one of the raise operations (see engine_code
 // and raise_operation). Answers only for codes that do not raise.
 int32_t raise_error(int32_t code, int32_t object_index = -1);
+// Raises 2135 whether or not it was raised before: the failure of a run that
+// cannot go on (a step that moves no time on, a state that is not finite).
+[[noreturn]] void raise_step_failure(int32_t object_index = -1);
 
 // raise_error(code_pass_on): passes the recorded failure on to the next frame.
 [[noreturn]] void pass_on_failure();

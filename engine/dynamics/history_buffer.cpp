@@ -67,7 +67,7 @@ int32_t history_prepare_frame(history_cursor& cursor, void* buffer, int32_t byte
   if (stored == INT32_MAX) raise_error(code_history_full);
   const int32_t doubles = history_frame_layout(*current_model());
   if (stored == 0) write_layout(b, *current_model(), doubles);
-  else if (get32(b, history_frame_doubles_at) != doubles) raise_error(code_history_full);
+  else if (get32(b, history_frame_doubles_at) != doubles) raise_error(code_history_layout);
   const int64_t offset = slot_offset(history_slot(stored + 1, get32(b, history_ring_capacity_at)), doubles);
   if (offset + static_cast<int64_t>(doubles) * 8 > bytes) raise_error(code_history_full);
   cursor.offset = static_cast<int32_t>(offset);
@@ -113,7 +113,7 @@ int32_t history_last_frame(history_cursor& cursor, void* buffer, int32_t bytes, 
   const int32_t doubles = history_frame_layout(*current_model());
   int32_t slot = 0;
   if (stored > 0) {
-    if (get32(b, history_frame_doubles_at) != doubles) raise_error(code_history_full);
+    if (get32(b, history_frame_doubles_at) != doubles) raise_error(code_history_layout);
     slot = history_slot(stored, get32(b, history_ring_capacity_at));
     if (size_known && slot_offset(slot + 1, doubles) > bytes) raise_error(code_history_full);
   }

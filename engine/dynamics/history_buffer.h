@@ -38,15 +38,16 @@ int32_t history_slot(int32_t n, int32_t ring_capacity);
 int32_t history_frame_layout(world_model& model);
 
 // Places the cursor at the next frame's slot and answers the number of frames
-// stored; 1201 when the frame does not fit or the stored frames have another
-// layout.
+// stored; 1201 when the frame does not fit, 1203 when the stored frames have
+// another layout (growing the buffer would not help).
 int32_t history_prepare_frame(history_cursor& cursor, void* buffer, int32_t bytes);
 void history_write_objects(history_cursor& cursor, const object_list& objects);
 void history_count_frame(history_cursor& cursor);
 int32_t history_frame_count(const history_cursor& cursor);
 // Refreshes the layout fields and gives the last stored frame (slot 0 when
-// none is stored); answers the number of frames stored. Refuses with 1201 a
-// buffer whose stored frames have another layout or lie outside its size.
+// none is stored); answers the number of frames stored. Refuses with 1203 a
+// buffer whose stored frames have another layout, with 1201 one whose frames
+// lie outside its size.
 int32_t history_last_frame(history_cursor& cursor, void* buffer, int32_t bytes, double** frame);
 // Sets every body's state from the last stored frame; answers the number of
 // frames stored (the model's time is then frame step x (frames - 1)).

@@ -409,6 +409,9 @@ void stepper::step_to(double previous_frame_time, double frame_time, bool assemb
     evaluate(current, current, current_contacts, previous_frame_time, true);
     return;
   }
+  // A step that no longer moves the time on (below what the time can resolve,
+  // or not a number) would repeat for ever.
+  if (!(time + step > time)) raise_step_failure();
   load_slot(current);
   host_->mark_new_contacts(start_contacts, current_contacts);
   release_contact_list(start_contacts);

@@ -18,6 +18,9 @@
 namespace qleng {
 
 namespace {
+// A frame that needs more integration steps than this is refused: its steps
+// are far below the frame step (or the frame step is absurdly large).
+constexpr int32_t max_steps_per_frame = 1000000;
 constexpr int32_t built_reserve = 55000;
 constexpr int32_t released_reserve = 25000;
 }  // namespace
@@ -42,6 +45,20 @@ void world::construct_model() {
   contacts.reset();
   built->unlock();
   set_current_model(nullptr);
+}
+
+// A body whose pose or velocity is no longer finite ends the run: such a
+// state is never written to the history as numbers.
+void world::check_finite_states() {
+  world_model& m = the_model();
+  for (int32_t i = 0; i < m.bodies.count(); ++i) {
+    body_base& b = *m.bodies.at<body_base>(i);
+    const body_state& st = b.state();
+    for (double v : {st.pose.x, st.pose.y, st.pose.angle, st.velocity.x, st.velocity.y,
+                     st.velocity.angle}) {
+      if (!std::isfinite(v)) raise_step_failure(b.id);
+    }
+  }
 }
 
 void world::world_query(world_query_id query, const world_query_args& args, double out[3]) {
@@ -230,10 +247,12 @@ void world::compute_frame(int32_t n) {
         if (n == 0) {
           the_stepper->step_to(0.0, 0.0, true);
         } else {
-          while (the_stepper->time < frame_time) {
+          for (int32_t steps = 0; the_stepper->time < frame_time; ++steps) {
+            if (steps == max_steps_per_frame) raise_step_failure();
             the_stepper->step_to(previous_frame_time, frame_time, false);
           }
         }
+        check_finite_states();
         for (int32_t i = 0; i < m.bodies.count(); ++i) m.bodies.at<body_base>(i)->begin_step();
         history_write_objects(cursor, m.bodies);
         history_write_objects(cursor, m.points);
@@ -322,7 +341,9 @@ bool world::resolve_impacts(object_list& entries, bool at_start) {
 
 void world::find_contacts(object_list& found) { collisions.find_contacts(the_model(), found); }
 
-// Contact entries are not marked: no contacts are found yet.
+// At a step's start: records which switching limit drives are engaged, so that
+// the step sees one engage. Contact entries need no mark, as each step's
+// collision phase finds its contacts anew.
 void world::mark_new_contacts(object_list&, object_list&) {
   object_list& driven = the_stepper->driven_constraints;
   for (int32_t k = 0; k < driven.count(); ++k) {

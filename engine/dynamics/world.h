@@ -49,6 +49,7 @@ public:
   void world_query(world_query_id query, const world_query_args& args, double out[3]) override;
 
   void restore_from_history(void* history, int32_t bytes);
+  void check_finite_states();
   void clear_run_counters();
   void start_frame_statistics();
   // Attaches the contacts and collects the islands into active_list (and

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -205,12 +206,14 @@ double token_reader::read_double() {
     for (uint8_t& b : bytes) b = get_byte();
     double value;
     std::memcpy(&value, bytes, sizeof value);
-    return value;
+    if (std::isfinite(value)) return value;
+    record_error(1001);
+    return 0.0;
   }
   read_string();
   char* end = nullptr;
   const double value = std::strtod(token, &end);
-  if (end == token) {
+  if (end == token || !std::isfinite(value)) {
     record_error(1001);
     return 0.0;
   }
@@ -348,7 +351,8 @@ formula_field token_reader::read_formula() {
     char* end = nullptr;
     const double value = std::strtod(token, &end);
     if (end != token && *end == '\0') {
-      field.constant = value;
+      if (std::isfinite(value)) field.constant = value;
+      else record_error(1001);
       return field;
     }
   }

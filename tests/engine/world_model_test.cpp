@@ -388,9 +388,10 @@ TEST_F(Model, HistoryRefusesBuffersThatDoNotFit) {
   const int32_t other_layout = 9;
   std::memcpy(buffer.data() + history_frame_doubles_at, &other_layout, 4);
   double* last = nullptr;
-  EXPECT_EQ(raised_by([&] { history_prepare_frame(cursor, buffer.data(), 1000); }), code_history_full);
+  // Its own code: a caller that grows the buffer on 1201 would grow it for ever.
+  EXPECT_EQ(raised_by([&] { history_prepare_frame(cursor, buffer.data(), 1000); }), code_history_layout);
   EXPECT_EQ(raised_by([&] { history_last_frame(cursor, buffer.data(), 1000, &last); }),
-            code_history_full);
+            code_history_layout);
 
   // A count of frames that lies beyond the buffer, or a negative one.
   const int32_t layout = 8, many = 40, negative = -1;
