@@ -371,6 +371,7 @@ void collision_state::release() {
 }
 
 void collision_state::resize(int32_t n) {
+  if (n > max_bodies) raise_error(code_too_many_bodies);
   free_endpoints();
   for (object_list& list : ends_) {
     list.reserve(n);
@@ -403,8 +404,11 @@ int32_t collision_state::swap_step(sweep_endpoint* e, sweep_endpoint* f, int32_t
   const double ve = value_of(e, axis);
   const double vf = value_of(f, axis);
   // While first sorted, equal values pass each other; later they stay put.
-  const bool in_order = initial_sort_ ? vf > ve : vf >= ve;
-  if (in_order) return 0;
+  // A value that is not a number is in order with every other, so each swap
+  // undoes one inversion among the numbers and the sort ends whatever the
+  // boxes hold.
+  const bool out_of_order = initial_sort_ ? vf <= ve : vf < ve;
+  if (!out_of_order) return 0;
   if (e->upper != f->upper && e->body_index != f->body_index) {
     if (!e->upper && vf < ve) set_overlap(axis, e->body_index, f->body_index, false);
     if (e->upper && vf <= ve) set_overlap(axis, e->body_index, f->body_index, true);

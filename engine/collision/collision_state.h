@@ -41,6 +41,10 @@ struct sweep_reader {
   double (*box_end)(model_object* body, int32_t axis, int32_t upper) = nullptr;
 };
 
+// The most bodies a world can run: the flag matrices of more would not fit
+// one memory block.
+inline constexpr int32_t max_bodies = 512;
+
 class collision_state {
  public:
   collision_state();

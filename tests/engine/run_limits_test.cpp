@@ -95,3 +95,26 @@ TEST_F(RunLimits, AHistoryOfAnotherWorldIsALayoutMismatchNotAFullBuffer) {
   EXPECT_EQ(run(two), QLENG_HISTORY_LAYOUT);
   EXPECT_EQ(load_hist(two, history.data()), QLENG_HISTORY_LAYOUT);
 }
+
+TEST_F(RunLimits, ABoxThatIsNotANumberEndsTheRunInsteadOfTheCollisionSort) {
+  std::string text = fixture("box_stack.txt");
+  const std::string from = "0 0.601 0";
+  const size_t at = text.find(from);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, from.size(), "0 \"0*(1e200*1e200)\" 0");
+  void* w = read(text);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(run(w), QLENG_STEP_TOO_SMALL);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST_F(RunLimits, MoreBodiesThanTheLimitAnswerTheLimitsCode) {
+  std::string text = "0\n0 41  2 24  2.0 0.01 3 0 0.05 0.1 0 1 0 0.05 1 1 0.05 7 0  0 0 0 0 0 0 0 0\n";
+  for (int id = 1; id <= 513; ++id) {
+    text += "-1\n" + std::to_string(id) + " 1203  2 4  1 0  0 0\n";
+    text += "  1200  2 24  " + std::to_string(2 * id) + " 0 0  0 0 0  1 0.5  0 0  0 0 0 0  0 0 0  0  0 0 0\n";
+  }
+  text += "-1\n";
+  void* w = read(text);
+  EXPECT_EQ(run(w), QLENG_TOO_MANY_BODIES);
+}
