@@ -20,7 +20,7 @@ namespace qleng {
 namespace {
 // A frame that needs more integration steps than this is refused: its steps
 // are far below the frame step (or the frame step is absurdly large).
-constexpr int32_t max_steps_per_frame = 1000000;
+constexpr int32_t max_steps_per_frame = 100000;
 constexpr int32_t built_reserve = 55000;
 constexpr int32_t released_reserve = 25000;
 }  // namespace
