@@ -18,6 +18,8 @@
 #include "ZNException.h"
 
 struct LogItem {
+  LogItem() = default;
+  LogItem(int16_t t, char k, int32_t i = 0) : tag(t), kind(k), integer(i) {}
   int16_t tag = 0;
   char kind = 0;  // 'T' tag, 'S' short, 'L' long, 'D' double, 'P' string, 'C' code, 'H' handle, 'R' colour, 'Y' style
   int32_t integer = 0;

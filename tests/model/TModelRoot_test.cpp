@@ -114,13 +114,16 @@ TEST_F(Roots, RootsAndSetsSurviveDisconnectAll) {
   EXPECT_TRUE(root->IsLinkedTo(member));
   root->DisconnectAll();
   EXPECT_EQ(root->GetSize(), 0);  // the root itself stays
+  member->DisconnectAll();
   delete set;
 }
 
 TEST_F(Roots, FramesWithoutAHistory) {
   EXPECT_EQ(root->GetCurrentFrame(), -1);
   EXPECT_EQ(root->NextFrame(), 0);
+  TFrameHistory* history = root->GetHistory();
   root->StoreActiveHistory(nullptr);
+  delete history;
   EXPECT_EQ(root->GetCurrentFrame(), -1);
   EXPECT_EQ(root->GetFirstFrame(), 0);
   EXPECT_EQ(root->GetLastFrame(), -1);
