@@ -1,6 +1,7 @@
 #include "application.h"
 
 #include <QApplication>
+#include <clocale>
 #include <QDir>
 #include <QStandardPaths>
 #include <chrono>
@@ -33,6 +34,9 @@ void InitApplication(int argc, char** argv) {
   // Never destroyed: windows may outlive every static object.
   new QApplication(keptArgc, keptArgv.data());
   QApplication::setQuitOnLastWindowClosed(false);
+  // Qt takes the user's locale for everything; numbers keep the C form, so
+  // that "1.5" reads and prints the same under every locale.
+  std::setlocale(LC_NUMERIC, "C");
   QCoreApplication::setApplicationName("kn");
 }
 

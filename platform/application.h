@@ -8,7 +8,8 @@
 namespace platform {
 
 // Creates the application object of the windowing system once (further calls
-// do nothing). Every window, message and message box needs it.
+// do nothing). Every window, message and message box needs it. Numbers keep
+// the C locale's form afterwards (Qt would take the user's).
 void InitApplication(int argc, char** argv);
 bool ApplicationStarted();
 

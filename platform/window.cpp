@@ -606,6 +606,25 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   return TRUE;
 }
 
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement) {
+  if (!IsWindow(hwnd) || !placement) return FALSE;
+  *placement = WINDOWPLACEMENT{};
+  placement->showCmd = hwnd->minimized ? SW_SHOWMINIMIZED : hwnd->maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+  placement->rcNormalPosition = ToRECT(hwnd->maximized ? hwnd->normalRect : hwnd->rect);
+  return TRUE;
+}
+
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement) {
+  if (!IsWindow(hwnd) || !placement || placement->length != sizeof(WINDOWPLACEMENT)) return FALSE;
+  if (hwnd->maximized || hwnd->minimized) ShowWindow(hwnd, SW_RESTORE);
+  const RECT& r = placement->rcNormalPosition;
+  if (!IsWindow(hwnd) || !SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                                       SWP_NOZORDER | SWP_NOACTIVATE))
+    return FALSE;
+  ShowWindow(hwnd, static_cast<int>(placement->showCmd));
+  return TRUE;
+}
+
 BOOL GetWindowRect(HWND hwnd, RECT* rect) {
   if (!IsWindow(hwnd) || !rect) return FALSE;
   *rect = ToRECT(QRect(internal::ClientOrigin(hwnd), hwnd->rect.size()));

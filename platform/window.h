@@ -125,6 +125,20 @@ BOOL EnableWindow(HWND hwnd, BOOL enable);
 BOOL IsWindowEnabled(HWND hwnd);
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+// Where a window is shown: its show state and its rectangle when neither
+// minimised nor maximised (as the window rectangle: the client area). The
+// record has the 44-byte layout that is stored in the profile; length must be 44.
+struct WINDOWPLACEMENT {
+  UINT length = 44;
+  UINT flags = 0;
+  UINT showCmd = 0;
+  POINT ptMinPosition, ptMaxPosition;
+  RECT rcNormalPosition;
+};
+static_assert(sizeof(WINDOWPLACEMENT) == 44);
+BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* placement);
+// Restores the window, moves it to the normal rectangle and shows it with the show command.
+BOOL SetWindowPlacement(HWND hwnd, const WINDOWPLACEMENT* placement);
 BOOL GetWindowRect(HWND hwnd, RECT* rect);  // screen coordinates
 BOOL GetClientRect(HWND hwnd, RECT* rect);  // (0, 0, width, height)
 BOOL ClientToScreen(HWND hwnd, POINT* point);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
@@ -92,6 +94,19 @@ TEST(Cursors, StandardOnesByIdAndLibraryOnesByNumberElseNull) {
   EXPECT_EQ(SetCursor(before), own);
   DestroyCursor(own);
   FreeLibrary(lib);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Application, NumbersKeepTheCFormAfterTheWindowingSystemStarts) {
+  ASSERT_TRUE(ApplicationStarted());
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+  char text[16];
+  std::snprintf(text, sizeof text, "%.1f", 1.5);
+  EXPECT_STREQ(text, "1.5");
+  EXPECT_EQ(std::strtod("1.5", nullptr), 1.5);
 }
 
 }  // namespace

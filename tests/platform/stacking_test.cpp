@@ -61,3 +61,30 @@ TEST(Stacking, AnOwnedPaletteStaysAboveItsFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Placement, TheNormalRectangleAndShowStateRoundTrip) {
+  CWnd frame;
+  ASSERT_TRUE(frame.CreateEx(0, nullptr, "frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 30, 40, 300, 200, nullptr, 0));
+  WINDOWPLACEMENT wp;
+  ASSERT_TRUE(GetWindowPlacement(frame.m_hWnd, &wp));
+  EXPECT_EQ(wp.length, 44u);
+  EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_SHOWNORMAL));
+  EXPECT_EQ(wp.rcNormalPosition, (RECT{30, 40, 330, 240}));
+  frame.ShowWindow(SW_MAXIMIZE);
+  ASSERT_TRUE(GetWindowPlacement(frame.m_hWnd, &wp));
+  EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
+  EXPECT_EQ(wp.rcNormalPosition, (RECT{30, 40, 330, 240}));  // the rectangle restoring gives back
+  wp.showCmd = SW_SHOWNORMAL;
+  wp.rcNormalPosition = RECT{10, 20, 110, 70};
+  ASSERT_TRUE(SetWindowPlacement(frame.m_hWnd, &wp));
+  EXPECT_FALSE(IsZoomed(frame.m_hWnd));
+  RECT r;
+  frame.GetWindowRect(&r);
+  EXPECT_EQ(r, (RECT{10, 20, 110, 70}));
+  wp.length = 40;  // a record of another size is refused
+  EXPECT_FALSE(SetWindowPlacement(frame.m_hWnd, &wp));
+}
+
+}  // namespace
