@@ -33,6 +33,18 @@ void UseEngineLibrary(platform::HMODULE module) {
   Bind(module, gTable.EngineSplineInterpolate, "EngineSplineInterpolate6");
   Bind(module, gTable.EngineSplinePointInside, "EngineSplinePointInside");
   Bind(module, gTable.EngineSplineExtrapolate, "EngineSplineExtrapolate");
+  Bind(module, gTable.new_world, "new_world");
+  Bind(module, gTable.free_world, "free_world");
+  Bind(module, gTable.clear_world, "clear_world");
+  Bind(module, gTable.unlock_world, "unlock_world");
+  Bind(module, gTable.read_world, "read_world");
+  Bind(module, gTable.run_world, "run_world");
+  Bind(module, gTable.suggest_external_dt, "suggest_external_dt");
+  gResolved = true;
+}
+
+void InstallEngineFunctions(const EngineFunctionTable& table) {
+  gTable = table;
   gResolved = true;
 }
 

@@ -1,0 +1,57 @@
+// Shared set-up of the engine binding's tests: the real engine library, a
+// world double that reports a chosen extent, and a scope that puts the
+// engine table back after a test replaced entries of it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "EngineLibrary.h"
+#include "EngineServices.h"
+#include "TEngine.h"
+#include "TEngineWorld.h"
+#include "ZNException.h"
+
+inline void LoadRealEngine() { ASSERT_EQ(ErrorOfFailure([] { InitEngineLibrary(); }), 0) << EngineLibraryError(); }
+
+class ExtentWorld : public TEngineWorld {
+public:
+  WorldExtent GetWorldExtent() override { return extent; }
+  void PrepareModelEdit() override { ++prepared; }
+  TCommand* NewSelectionDialogCommand(int16_t dialog, TLink* object) override {
+    lastDialog = dialog, lastObject = object;
+    return nullptr;
+  }
+
+  WorldExtent extent{1.0, 1, 0.0, 1.0, 1.0};
+  int prepared = 0;
+  int16_t lastDialog = 0;
+  TLink* lastObject = nullptr;
+};
+
+// Restores the engine table the test found when it ends.
+class EngineTableScope {
+public:
+  EngineTableScope() : fSaved(EngineServices()) {}
+  ~EngineTableScope() { InstallEngineFunctions(fSaved); }
+  EngineTableScope(const EngineTableScope&) = delete;
+  EngineTableScope& operator=(const EngineTableScope&) = delete;
+  const EngineFunctionTable& Saved() const { return fSaved; }
+
+private:
+  EngineFunctionTable fSaved;
+};
+
+// An engine on the real library serving the world double.
+class EngineTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    LoadRealEngine();
+    engine = new TEngine;
+    ASSERT_EQ(ErrorOfFailure([&] { engine->Initialize(); }), 0);
+    engine->SetEngineWorld(&world);
+  }
+  void TearDown() override { delete engine; }
+
+  ExtentWorld world;
+  TEngine* engine = nullptr;
+};
