@@ -1,13 +1,17 @@
 #include "TEngine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
 #include "EngineServices.h"
 #include "EngineToAppError.h"
+#include "GetFileTypeOf.h"
 #include "Menus.h"
 #include "TEngineWorld.h"
 #include "TFourCC.h"
+#include "TObjectReader.h"
+#include "TObjectWriter.h"
 #include "ZNException.h"
 
 namespace {
@@ -342,4 +346,173 @@ void TEngine::SetComputedProperty(uint32_t code, double value) {
     return THandlerLink::SetComputedProperty(code, value);
   }
   Changed(kSimulationChange);
+}
+
+// Records.
+
+namespace {
+
+// Item 1 of the world settings: which constraint warnings the engine gives.
+double ConstraintWarnings(const EngineSettings& s) {
+  if (s.warnRedundant && s.warnInconsistent) return 1.0;
+  if (s.warnInconsistent) return 2.0;
+  if (s.warnRedundant) return 3.0;
+  return 0.0;
+}
+
+double Switch(int16_t on) { return on ? 1.0 : 0.0; }
+
+constexpr int16_t kMaxStepsPerFrame = 32767;
+
+}  // namespace
+
+bool TEngine::HasReadableTag(int16_t tag) const { return tag == tagEngGeneral || tag == tagUIEngineMode; }
+
+void TEngine::ListTags(TObjectWriter& writer) {
+  UpdateAutomaticValues();
+  writer.AddTag(this, tagUIEngineMode);
+  if (GetSaveFormatFlag()) {
+    writer.AddTag(this, tagEngGeneral);
+  } else {
+    writer.AddTag(this, tagUIEngineAutomatic);
+    writer.AddTag(this, tagEngWorldSettings);
+  }
+  writer.AddTag(this, tagUIOverlapWarning);
+  THandlerLink::ListTags(writer);
+}
+
+void TEngine::WriteSettings(TObjectWriter& writer, bool general) {
+  const EngineSettings& s = fSettings;
+  const bool anyWarning = s.warnRedundant || s.warnInconsistent;
+  writer.WriteDouble(general ? Switch(anyWarning) : ConstraintWarnings(s));
+  writer.WriteDouble(s.variableStep ? 0.0 : GetIntegrationStep());
+  writer.WriteShort(general ? (s.integrator != kEulerIntegrator ? 1 : 0) : s.integrator);
+  writer.WriteDouble(0.0);
+  writer.WriteDouble(0.0);
+  writer.WriteDouble(s.frameStep);
+  writer.WriteDouble(0.0);
+  writer.WriteDouble(Switch(s.warnInaccurate));
+  writer.WriteDouble(Switch(s.variableStep));
+  writer.WriteDouble(s.tolerance);
+  writer.WriteDouble(1.0);
+  writer.WriteDouble(Switch(s.warnOverlap));
+}
+
+void TEngine::WriteTag(int16_t tag, TObjectWriter& writer) {
+  EngineSettings& s = fSettings;
+  switch (tag) {
+    case tagEngGeneral:
+      WriteSettings(writer, true);
+      break;
+    case tagEngWorldSettings:
+      WriteSettings(writer, false);
+      writer.WriteDouble(s.overlapError);
+      writer.WriteLong(GetSignificantDigits());
+      break;
+    case tagUIEngineMode:
+      writer.WriteByte(s.mode);
+      writer.WriteDouble(s.frameStep);
+      writer.WriteBoolean(s.frameStepAutomatic);
+      writer.WriteDouble(s.tolerance);
+      writer.WriteBoolean(s.toleranceAutomatic);
+      if (s.mode != kCustomMode) break;
+      writer.WriteDouble(GetIntegrationStep());
+      for (const int16_t value : {s.variableStep, int16_t{0}, int16_t{0}, s.reservedA, s.warnInaccurate, int16_t{0},
+                                  s.warnRedundant, s.warnInconsistent, s.reservedB})
+        writer.WriteShort(value);
+      break;
+    case tagUIOverlapWarning:
+      writer.WriteBoolean(s.warnOverlap);
+      for (int i = 0; i < 4; ++i) writer.WriteShort(0);
+      break;
+    case tagUIEngineAutomatic:
+      if (s.assemblyErrorAutomatic) UpdateAutomaticValues();
+      writer.WriteBoolean(s.assemblyErrorAutomatic);
+      writer.WriteBoolean(s.overlapErrorAutomatic);
+      writer.WriteBoolean(s.digitsAutomatic);
+      writer.WriteShort(s.stepsPerFrame);
+      writer.WriteDouble(s.assemblyError);
+      break;
+    default:
+      THandlerLink::WriteTag(tag, writer);
+      break;
+  }
+}
+
+void TEngine::SkipDoubles(TObjectReader& reader, int count) {
+  for (int i = 0; i < count; ++i) (void)reader.ReadDouble();
+}
+
+void TEngine::ReadModeRecord(TObjectReader& reader) {
+  EngineSettings& s = fSettings;
+  SetAccuracyMode(reader.ReadByte());
+  const bool oldest = gOldDocumentFlag != 0;
+  if (oldest) s.warnOverlap = 0;
+  s.frameStep = reader.ReadDouble();
+  s.frameStepAutomatic = reader.ReadBoolean() ? 1 : 0;
+  s.tolerance = reader.ReadDouble();
+  s.toleranceAutomatic = reader.ReadBoolean() ? 1 : 0;
+  if (s.mode != kCustomMode) return;
+  const double integrationStep = reader.ReadDouble();
+  if (integrationStep > 0.0) {
+    // A frame step far above the integration step would not fit the 16-bit count.
+    const double steps = std::floor(s.frameStep / integrationStep + 0.99);
+    s.stepsPerFrame = static_cast<int16_t>(std::isnan(steps) ? 1 : std::clamp(steps, 1.0, double{kMaxStepsPerFrame}));
+  }
+  s.variableStep = reader.ReadBoolean() ? 1 : 0;
+  (void)reader.ReadShort();
+  (void)reader.ReadShort();
+  s.reservedA = static_cast<int16_t>(reader.ReadShort());
+  s.warnInaccurate = reader.ReadBoolean() ? 1 : 0;
+  const bool keepInaccurate = reader.ReadShort() != 0;
+  s.warnRedundant = reader.ReadBoolean() ? 1 : 0;
+  s.warnInconsistent = reader.ReadBoolean() ? 1 : 0;
+  s.reservedB = static_cast<int16_t>(reader.ReadShort());
+  if (oldest && !keepInaccurate) s.warnInaccurate = 0;
+}
+
+int32_t TEngine::ReadTag(int16_t tag, TObjectReader& reader) {
+  const EngineSettings saved = fSettings;
+  try {
+    return ReadSettingsRecord(tag, reader);
+  } catch (ZNException*) {
+    fSettings = saved;
+    throw;
+  }
+}
+
+int32_t TEngine::ReadSettingsRecord(int16_t tag, TObjectReader& reader) {
+  EngineSettings& s = fSettings;
+  switch (tag) {
+    case tagEngGeneral:
+      SkipDoubles(reader, 2);
+      s.integrator = reader.ReadShort() != 0 ? kKuttaMersonIntegrator : kEulerIntegrator;
+      SkipDoubles(reader, 9);
+      return kHandled;
+    case tagEngWorldSettings:
+      SkipDoubles(reader, 2);
+      s.integrator = reader.ReadShort() & 0xFF;
+      SkipDoubles(reader, 9);
+      s.overlapError = reader.ReadDouble();
+      s.significantDigits = static_cast<int16_t>(reader.ReadLong());
+      return kHandled;
+    case tagUIEngineMode:
+      ReadModeRecord(reader);
+      return kHandled;
+    case tagUIOverlapWarning:
+      s.warnOverlap = reader.ReadBoolean() ? 1 : 0;
+      for (int i = 0; i < 4; ++i) (void)reader.ReadShort();
+      return kHandled;
+    case tagUIEngineAutomatic: {
+      s.assemblyErrorAutomatic = reader.ReadBoolean() ? 1 : 0;
+      s.overlapErrorAutomatic = reader.ReadBoolean() ? 1 : 0;
+      s.digitsAutomatic = reader.ReadBoolean() ? 1 : 0;
+      const int32_t steps = reader.ReadShort();
+      s.stepsPerFrame = static_cast<int16_t>(std::clamp<int32_t>(steps, 1, kMaxStepsPerFrame));
+      s.assemblyError = reader.ReadDouble();
+      return kHandled;
+    }
+    default:
+      return THandlerLink::ReadTag(tag, reader);
+  }
 }

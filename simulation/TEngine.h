@@ -91,6 +91,15 @@ public:
                               FormulaDimension& dimension, int16_t& enabled) override;
   void SetComputedProperty(uint32_t code, double value) override;
 
+  // The settings records: 5206 (mode and main settings), 5409 (automatic
+  // switches, current format), 41 (world settings for the engine) or 40
+  // (older format), 5407 (overlap warning). A record that fails to read
+  // leaves every setting as it was.
+  bool HasReadableTag(int16_t tag) const override;
+  int32_t ReadTag(int16_t tag, TObjectReader& reader) override;
+  void WriteTag(int16_t tag, TObjectWriter& writer) override;
+  void ListTags(TObjectWriter& writer) override;
+
   // The world this engine serves, set by the world when the engine joins it.
   void SetEngineWorld(TEngineWorld* world) { fWorld = world; }
   const EngineSettings& Settings() const { return fSettings; }
@@ -98,6 +107,11 @@ public:
 
 private:
   int16_t* SwitchOf(uint32_t code);
+  // Items 1 to 12 of the world settings, in the older record's form when general.
+  void WriteSettings(TObjectWriter& writer, bool general);
+  int32_t ReadSettingsRecord(int16_t tag, TObjectReader& reader);
+  void ReadModeRecord(TObjectReader& reader);
+  static void SkipDoubles(TObjectReader& reader, int count);
 
   EngineSettings fSettings;
   void* fEngineWorld = nullptr;
