@@ -272,7 +272,9 @@ void TFormulaValue::InstallExpression(TFormulaExpression* expression) {
   fExpression = expression;
 }
 
-int16_t TFormulaValue::Compile(double scale, FormulaDimension& dimension) {
+// Both compile forms: a constant has no dimension, and without an evaluator
+// a formula cannot be compiled.
+int16_t TFormulaValue::CompileWith(CompileStep step, double scale, FormulaDimension& dimension) {
   if (!IsFormula()) {
     dimension = 0;
     return 0;
@@ -281,19 +283,15 @@ int16_t TFormulaValue::Compile(double scale, FormulaDimension& dimension) {
     dimension = kNoDimensionGiven;
     return kNoFormulaEvaluator;
   }
-  return gEvaluator->Compile(*this, scale, dimension);
+  return (gEvaluator->*step)(*this, scale, dimension);
+}
+
+int16_t TFormulaValue::Compile(double scale, FormulaDimension& dimension) {
+  return CompileWith(&TFormulaEvaluator::Compile, scale, dimension);
 }
 
 int16_t TFormulaValue::CompileScaled(double scale, FormulaDimension& dimension) {
-  if (!IsFormula()) {
-    dimension = 0;
-    return 0;
-  }
-  if (!gEvaluator) {
-    dimension = kNoDimensionGiven;
-    return kNoFormulaEvaluator;
-  }
-  return gEvaluator->CompileScaled(*this, scale, dimension);
+  return CompileWith(&TFormulaEvaluator::CompileScaled, scale, dimension);
 }
 
 void TFormulaValue::Evaluate(double& result) {

@@ -168,6 +168,8 @@ private:
   void SetText(const std::string& text);
   void ReparseAfterAppend();
   void ParseText(TFormulaContext* units, FormulaDimension dimension);
+  using CompileStep = int16_t (TFormulaEvaluator::*)(TFormulaValue&, double, FormulaDimension&);
+  int16_t CompileWith(CompileStep step, double scale, FormulaDimension& dimension);
 
   TScriptObject* fScriptObject = nullptr;
   double fValue = 0;
