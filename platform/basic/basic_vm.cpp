@@ -45,30 +45,11 @@ inline void SetBool(Value& v, bool b) { v.type = VType::Boolean, v.i = b ? -1 : 
 inline bool Numeric(VType t) { return t == VType::Integer || t == VType::Long || t == VType::Double; }
 inline double AsDouble(const Value& v) { return v.type == VType::Double ? v.d : double(v.i); }
 
-// Arithmetic and comparisons of two plain numbers with a Double among them,
-// or of two Longs, in place in the left operand; false when they do not apply.
-inline bool FastBinary(BinOp op, Value& a, const Value& b) {
-  if (!Numeric(a.type) || !Numeric(b.type)) return false;
-  if (a.type == VType::Double || b.type == VType::Double) {
-    double x = AsDouble(a), y = AsDouble(b), r;
-    switch (op) {
-      case BinOp::Add: r = x + y; break;
-      case BinOp::Sub: r = x - y; break;
-      case BinOp::Mul: r = x * y; break;
-      case BinOp::Lt: SetBool(a, x < y); return true;
-      case BinOp::Gt: SetBool(a, x > y); return true;
-      case BinOp::Le: SetBool(a, x <= y); return true;
-      case BinOp::Ge: SetBool(a, x >= y); return true;
-      case BinOp::Eq: SetBool(a, x == y); return true;
-      case BinOp::Ne: SetBool(a, x != y); return true;
-      default: return false;
-    }
-    if (!std::isfinite(r)) return false;  // the general path raises the error
-    SetDouble(a, r);
-    return true;
-  }
-  if (a.type != VType::Long || b.type != VType::Long) return false;
-  int64_t x = a.i, y = b.i, r;
+// One operator on two numbers of one kind: a comparison leaves its truth in a,
+// arithmetic its value in r; false when the operator is not one of these.
+template <class T>
+inline bool ApplyFast(BinOp op, Value& a, T x, T y, T& r, bool& compared) {
+  compared = true;
   switch (op) {
     case BinOp::Add: r = x + y; break;
     case BinOp::Sub: r = x - y; break;
@@ -81,6 +62,27 @@ inline bool FastBinary(BinOp op, Value& a, const Value& b) {
     case BinOp::Ne: SetBool(a, x != y); return true;
     default: return false;
   }
+  compared = false;
+  return true;
+}
+
+// Arithmetic and comparisons of two plain numbers with a Double among them,
+// or of two Longs, in place in the left operand; false when they do not apply.
+inline bool FastBinary(BinOp op, Value& a, const Value& b) {
+  if (!Numeric(a.type) || !Numeric(b.type)) return false;
+  bool compared = false;
+  if (a.type == VType::Double || b.type == VType::Double) {
+    double r = 0;
+    if (!ApplyFast(op, a, AsDouble(a), AsDouble(b), r, compared)) return false;
+    if (compared) return true;
+    if (!std::isfinite(r)) return false;  // the general path raises the error
+    SetDouble(a, r);
+    return true;
+  }
+  if (a.type != VType::Long || b.type != VType::Long) return false;
+  int64_t r = 0;
+  if (!ApplyFast<int64_t>(op, a, a.i, b.i, r, compared)) return false;
+  if (compared) return true;
   if (r < INT32_MIN || r > INT32_MAX) return false;
   a.i = int32_t(r);
   return true;
