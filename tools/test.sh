@@ -46,9 +46,14 @@ print_report() {
 trap print_report EXIT
 
 stage all deps bash tools/deps.sh
+# ccache, where installed, makes a repeated run rebuild only what changed.
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 for preset in default asan fuzz; do
   echo "== $preset"
-  stage "$preset" configure cmake --preset "$preset" >/dev/null
+  stage "$preset" configure cmake --preset "$preset" "${launcher[@]}" >/dev/null
   stage "$preset" build cmake --build --preset "$preset" -j "$jobs"
   stage "$preset" test ctest --preset "$preset" -j "$jobs"
 done
