@@ -23,6 +23,9 @@ function(kn_unity_build target)
   endif()
   set_target_properties(${target} PROPERTIES
     UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${arg_BATCH})
+  # GCC takes the batched sources for headers and would warn of every test
+  # fixture in an anonymous namespace; that holds for real headers only.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   if(arg_ALONE)
     set_source_files_properties(${arg_ALONE} TARGET_DIRECTORY ${target}
       PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
