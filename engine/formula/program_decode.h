@@ -1,0 +1,25 @@
+// Decoding of formula programs into steps, with folding and fusing.
+#pragma once
+
+#include <cstdint>
+
+#include "formula/program_format.h"
+#include "formula/program_steps.h"
+
+namespace qleng {
+
+// Every instruction takes at least 8 bytes.
+inline constexpr int32_t max_program_steps = code_buffer_bytes / 8;
+
+// Decodes a program into steps (room for max_program_steps; null: only
+// validate), folding operators whose operands are numbers and fusing object
+// property reads. Answers the number of steps, or -1 unless every instruction
+// has a known opcode, a whole operand and, for a call, a routine of the table,
+// and the program is at most 4096 bytes.
+int32_t decode_program(int32_t bytes, const void* program, program_step* steps);
+
+inline bool program_is_valid(int32_t bytes, const void* program) {
+  return decode_program(bytes, program, nullptr) >= 0;
+}
+
+}  // namespace qleng
