@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "GetResource.h"
+#include "Menus.h"
 #include "TFourCC.h"
 #include "platform/message_box.h"
 

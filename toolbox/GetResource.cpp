@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Menus.h"
 #include "TFourCC.h"
 #include "platform/menu.h"
 #include "platform/resource.h"
@@ -100,31 +99,4 @@ void GetStringListItem(Str255& destination, int16_t list, int16_t item) {
     destination = Str255();
   }
   LoadStringResource(static_cast<int32_t>(list) + item, destination);
-}
-
-void GetCmdName(int16_t command, Str255& destination) {
-  if (command != 0) {
-    Handle name = GetResource(FourCC("CmdN"), command);
-    if (name != nullptr) {
-      const auto* text = reinterpret_cast<const char*>(*name);
-      const size_t size = static_cast<size_t>(GetHandleSize(name));
-      pstr::SetText(destination.AsStringPtr(), 255, text, strnlen(text, size));
-      ReleaseResource(name);
-      return;
-    }
-  }
-  // At most 154 characters of the item's text; an item with the command in
-  // its menu-bar form (0x4000 added) serves when the first has no text.
-  char item[155] = "";
-  const platform::HMENU bar = GetMenuBar();
-  const auto id = static_cast<platform::UINT>(static_cast<uint16_t>(command));
-  if (platform::GetMenuString(bar, id, item, sizeof item, platform::MF_BYCOMMAND) == 0) {
-    platform::GetMenuString(bar, id + 0x4000, item, sizeof item, platform::MF_BYCOMMAND);
-  }
-  Str255 text = Str255::FromCString(item);
-  const int ampersand = text.PosCString("&", 1);
-  if (ampersand != 0) text.Delete(ampersand, 1);
-  const int backspace = text.PosCString("\b", 1);
-  if (backspace != 0) *text.CharPtr(backspace) = ' ';
-  destination = text;
 }

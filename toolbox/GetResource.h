@@ -28,6 +28,3 @@ inline int16_t ResError() { return 0; }
 // Item of a 'STRD' list; falls back to the string resource list + item.
 void GetStringListItem(Str255& destination, int16_t list, int16_t item);
 
-// The name of a command: its 'CmdN' resource, else its item's text in the
-// main window's menu bar.
-void GetCmdName(int16_t command, Str255& destination);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "PString.h"
 #include "platform/menu.h"
 
 // Every command may also appear as its variant, the number with this bit set.
@@ -94,6 +95,10 @@ void SetDynamicSubmenuPosition(int position);
 platform::HMENU GetDynamicMenu(int16_t menu);
 int FirstDynamicItem(int16_t menu);
 void DeleteDynamicItems(int16_t menu);
+
+// The name of a command: its 'CmdN' resource, else its item's text in the
+// main window's menu bar.
+void GetCmdName(int16_t command, Str255& destination);
 
 // Flags.
 void InvalidateMenus();

@@ -2,13 +2,7 @@
 
 #include <algorithm>
 
-#include "GrafPort.h"
-#include "QDDraw.h"
 #include "ZNException.h"
-
-namespace {
-PolyHandle gOpenPolygon = nullptr;
-}
 
 void PolygonRecord::SetSize(int count) {
   points.resize(static_cast<size_t>(std::max(count, 0)));
@@ -42,30 +36,6 @@ void PolygonRecord::SetBounds() {
                       static_cast<int16_t>(right)};
 }
 
-PolyHandle OpenPoly() {
-  auto poly = new PolygonRecord*(new PolygonRecord);
-  HidePen();
-  if (GrafPtr port = GetPort()) port->fPolygon = poly;
-  gOpenPolygon = poly;
-  return poly;
-}
-
-void ClosePoly() {
-  PolyHandle poly = gOpenPolygon;
-  if (!poly) return;
-  gOpenPolygon = nullptr;
-  if (GrafPtr port = GetPort()) port->fPolygon = nullptr;
-  ShowPen();
-  (*poly)->SetBounds();
-}
-
-void KillPoly(PolyHandle poly) {
-  if (!poly) return;
-  if (poly == gOpenPolygon) ClosePoly();
-  delete *poly;
-  delete poly;
-}
-
 void OffsetPoly(PolyHandle poly, int16_t dh, int16_t dv) {
   if (!poly) return;
   for (platform::POINT& p : (*poly)->points) p.x += dh, p.y += dv;
@@ -75,5 +45,3 @@ void OffsetPoly(PolyHandle poly, int16_t dh, int16_t dv) {
 void SetPolyPoint(PolyHandle poly, int i, platform::POINT p) {
   if (poly) (*poly)->SetPoint(i, p);
 }
-
-PolyHandle OpenPolygon() { return gOpenPolygon; }

@@ -28,10 +28,5 @@ struct PolygonRecord {
 };
 using PolyHandle = PolygonRecord**;
 
-PolyHandle OpenPoly();
-void ClosePoly();
-void KillPoly(PolyHandle poly);
 void OffsetPoly(PolyHandle poly, int16_t dh, int16_t dv);
 void SetPolyPoint(PolyHandle poly, int i, platform::POINT p);
-// The polygon being recorded, or null.
-PolyHandle OpenPolygon();

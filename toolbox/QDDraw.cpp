@@ -15,6 +15,8 @@ using namespace platform;
 
 namespace {
 
+PolyHandle gOpenPolygon = nullptr;
+
 // Handles of the layer's objects are pointers to its own, incomplete here.
 template <class T>
 HGDIOBJ Obj(T* object) {
@@ -111,6 +113,32 @@ void DrawText(const Str255& text, int mode, COLORREF colour) {
 }
 
 }  // namespace
+
+PolyHandle OpenPoly() {
+  auto poly = new PolygonRecord*(new PolygonRecord);
+  HidePen();
+  if (GrafPtr port = GetPort()) port->fPolygon = poly;
+  gOpenPolygon = poly;
+  return poly;
+}
+
+void ClosePoly() {
+  PolyHandle poly = gOpenPolygon;
+  if (!poly) return;
+  gOpenPolygon = nullptr;
+  if (GrafPtr port = GetPort()) port->fPolygon = nullptr;
+  ShowPen();
+  (*poly)->SetBounds();
+}
+
+void KillPoly(PolyHandle poly) {
+  if (!poly) return;
+  if (poly == gOpenPolygon) ClosePoly();
+  delete *poly;
+  delete poly;
+}
+
+PolyHandle OpenPolygon() { return gOpenPolygon; }
 
 void MoveTo(int16_t h, int16_t v) {
   GrafPtr port;

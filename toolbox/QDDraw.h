@@ -39,6 +39,14 @@ void PenSize(int16_t width, int16_t height);
 void HidePen();
 void ShowPen();
 
+// Polygons: lines drawn while one is open are recorded into it, with the pen
+// hidden; closing shows the pen again and sets the polygon's box.
+PolyHandle OpenPoly();
+void ClosePoly();
+void KillPoly(PolyHandle poly);
+// The polygon being recorded, or null.
+PolyHandle OpenPolygon();
+
 void FrameRect(const ZN_CRect& r);
 void FrameOval(const ZN_CRect& r);
 void FrameRoundRect(const ZN_CRect& r, int16_t cornerWidth, int16_t cornerHeight);

@@ -64,6 +64,10 @@ TCommand* TCommand::TrackMouse(int16_t phase, LongPoint anchor, LongPoint previo
   return answer;
 }
 
+void DropCommand(TCommand* command) {
+  if (command && command->GetFreeOnCompletion()) delete command;
+}
+
 namespace {
 
 bool KeepsAsLast(const TCommand* command) { return command->fCanUndo || command->fCausesChange; }

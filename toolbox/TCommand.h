@@ -93,6 +93,8 @@ using CommandTracker = TCommand* (*)(TCommand* command, void* data);
 // the last one, and the document's change count rises. A failing DoIt leaves
 // the previous last command (and its Undo) in place and passes the failure on.
 void PerformCommandSequence(TCommand*& lastCommand, TCommand* command, CommandTracker track, void* data);
+// Deletes a command that reached the end of a chain when it asks for that.
+void DropCommand(TCommand* command);
 // Commits the last command when it is done, deletes it when it asks for that, clears it.
 void CommitCommand(TCommand*& lastCommand);
 // The first ready command of the queue, removed unless it stays queued; null when none.

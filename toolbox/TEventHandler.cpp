@@ -13,10 +13,6 @@ TIdleClient* gIdleClient = nullptr;
 void SetApplicationContext(TApplicationContext* application) { gApplication = application; }
 TApplicationContext* GetApplicationContext() { return gApplication; }
 
-void DropCommand(TCommand* command) {
-  if (command && command->GetFreeOnCompletion()) delete command;
-}
-
 TEventHandler::~TEventHandler() {
   if (gApplication && gApplication->GetTarget() == this)
     gApplication->SetTarget(fNextHandler ? fNextHandler : gApplication->GetHandlerPart());

@@ -109,5 +109,3 @@ TIdleClient* GetIdleClient();
 // (phase); nextInterval is lowered to the ticks until the next handler is due.
 void IdleChain(TEventHandler* head, int16_t phase, int32_t now, int32_t& nextInterval);
 
-// Deletes a command that reached the end of a chain when it asks for that.
-void DropCommand(TCommand* command);
