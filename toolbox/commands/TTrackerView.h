@@ -13,6 +13,8 @@
 
 class TObject;
 class TLink;
+class TModelRoot;
+class TNamedLink;
 class TTracker;
 
 // The view's coordinate-frame object.
@@ -33,8 +35,8 @@ public:
   virtual double GetGridSpacing() const = 0;
   // The world's object of that code; fails when there is none.
   virtual TObject* GetObjectByCode(uint32_t code) = 0;
-  // The world as the target that new objects are read into.
-  virtual TLink* GetWorldLink() = 0;
+  // The world's model: the target that snapshots and new objects are read into.
+  virtual TModelRoot* GetModelRoot() = 0;
   virtual void EndDrag() = 0;
   // Refreshes after a placement is redone (with (0, 1)) and after it is undone.
   virtual void RefreshAfterRedo(int16_t a, int16_t b) = 0;
@@ -43,6 +45,8 @@ public:
   virtual void RefreshForPlacement() = 0;
   // Finishes every pending object of the world.
   virtual void FinishPending() = 0;
+  // Tells a new named object that it was added to the world.
+  virtual void NoteObjectAdded(TNamedLink* object) = 0;
   virtual void RefreshSelectionDisplay() = 0;
   // The objects' menu-attribute and set-attribute operations.
   virtual void ApplyMenuAttribute(TLink* object, int16_t command, int16_t on) = 0;
