@@ -1,9 +1,19 @@
 #include "TGroupTracker.h"
 
-#include "TNamedLink.h"
+#include "ObjectSets.h"
+#include "TDrawLink.h"
+#include "TModelRoot.h"
 #include "TObjectReader.h"
 #include "TObjectSet.h"
 #include "TSnapshotWriter.h"
+#include "ZNException.h"
+
+namespace {
+
+// The number format of template data.
+constexpr int16_t kTemplateNumberFormat = 2;
+
+}  // namespace
 
 TGroupTracker::~TGroupTracker() {
   if (fGroup) fGroup->ReleasePending();
@@ -75,4 +85,46 @@ void TGroupTracker::AfterChange() {
   TTracker::AfterChange();
 }
 
-TLink* TGroupTracker::GetNewObject() { return fGroup ? fGroup->GetTargetLink(0) : nullptr; }
+// The template's first target link, else its first object.
+TLink* TGroupTracker::GetNewObject() {
+  if (!fGroup) return nullptr;
+  if (TLink* main = fGroup->GetTargetLink(0)) return main;
+  TObjectSet* objects = fGroup->GetNewObjects();
+  return objects && objects->GetSize() > 0 ? objects->LinkAt(1) : nullptr;
+}
+
+void TTemplateTracker::ITemplateTracker(int16_t templateId, TTrackerView* view, Handle templateData) {
+  IGroupTracker(templateId, nullptr, view, nullptr, 0, nullptr);
+  try {
+    FailNIL(fTarget);
+    fGroup = templateData ? ReadObjects(templateData, kBigEndianObjects, kTemplateNumberFormat, fTarget,
+                                        fUndoWriter, fRedoWriter, nullptr)
+                          : LoadTemplateObjects(templateId, fTarget, fUndoWriter, fRedoWriter);
+    FailNIL(fGroup);
+  } catch (ZNException*) {
+    Free();
+    throw;
+  }
+}
+
+namespace {
+
+template <class Test>
+void EachDrawLinkOf(TObjectReader* group, Test test, TTemplateTracker::DrawLinkFunction function, void* data) {
+  TObjectSet* objects = group ? group->GetNewObjects() : nullptr;
+  if (!objects) return;
+  objects->EachDo([&](TObject* o) {
+    auto* object = dynamic_cast<TDrawLink*>(o);
+    if (object && test(*object)) function(object, data);
+  });
+}
+
+}  // namespace
+
+void TTemplateTracker::EachDrawnObject(DrawLinkFunction function, void* data) {
+  EachDrawLinkOf(fGroup, [](const TDrawLink& o) { return o.IsDrawable(); }, function, data);
+}
+
+void TTemplateTracker::EachShownObject(DrawLinkFunction function, void* data) {
+  EachDrawLinkOf(fGroup, [](const TDrawLink& o) { return o.IsShown(); }, function, data);
+}

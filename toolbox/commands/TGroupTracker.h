@@ -10,6 +10,7 @@
 #include "Handle.h"
 #include "TTracker.h"
 
+class TDrawLink;
 class TLink;
 class TObjectReader;
 
@@ -31,7 +32,7 @@ public:
                      int32_t trackMode, TObjectReader* group);
   // Notes the group's objects in the snapshots and links them into the world.
   virtual void NoteNewObjects();
-  // The group's main object, or null.
+  // The group's main object (its first target link, else its first object), or null.
   virtual TLink* GetNewObject();
 
   TObjectReader* fGroup = nullptr;
@@ -39,4 +40,20 @@ public:
 
 protected:
   void FreeGroup();
+};
+
+// A group tracker whose group comes from an object template: the template
+// resource of the number, or a handle of template data in big-endian form.
+class TTemplateTracker : public TGroupTracker {
+  ZN_CLASS_ID(TGroupTracker, 373)
+
+public:
+  using DrawLinkFunction = void (*)(TDrawLink* object, void* data);
+
+  // The handle's data is read as untrusted bytes; a malformed set fails with
+  // the reader's error and leaves the world as it was.
+  void ITemplateTracker(int16_t templateId, TTrackerView* view, Handle templateData);
+  // Every object of the group that is drawn, respectively shown.
+  void EachDrawnObject(DrawLinkFunction function, void* data);
+  void EachShownObject(DrawLinkFunction function, void* data);
 };
