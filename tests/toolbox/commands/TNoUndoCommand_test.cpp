@@ -66,7 +66,7 @@ TEST(CloseWindowCommand, ClosesUnderTheWaitCursorAndLetsGoOfTheDocument) {
 
   services.calls.clear();
   window.failClose = true;
-  EXPECT_THROW(command.DoIt(), ZNException*);
+  EXPECT_EQ(ErrorOfFailure([&] { command.DoIt(); }), -128);
   EXPECT_EQ(services.calls.back(), "wait off") << "the cursor comes back when closing fails";
 }
 

@@ -249,5 +249,6 @@ TEST_F(TrackerTest, HotPointSnapping) {
   delete t;
 
   world.snapper = nullptr;
-  EXPECT_THROW(Make(0, [](TestTracker& t) { t.hot = true; }), ZNException*);
+  EXPECT_EQ(ErrorOfFailure([&] { Make(0, [](TestTracker& t) { t.hot = true; }); }), -25000)
+      << "a world without a hot-point snapper fails the tracker";
 }
