@@ -29,6 +29,7 @@ public:
   ~TPlaceDataTracker() override;
 
   // The objects come from the template resource of the command's number.
+  // The tracker owns the handle from here on, also when this fails.
   void IPlaceDataTracker(int16_t command, TTrackerView* view, Handle data);
   // Fails with -108 when memory is low, before the placement is complete.
   void DoChange() override;
