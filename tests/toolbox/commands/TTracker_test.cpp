@@ -130,6 +130,23 @@ TEST_F(TrackerTest, PixelStepRoundsTheMousePointDown) {
   }
 }
 
+TEST_F(TrackerTest, AViewThatMayScrollClampsTheMouseToItsExtentGrownBy16) {
+  view.scrolls = true;
+  for (int16_t fixed : {1, 0}) {
+    SCOPED_TRACE(fixed);
+    TestTracker* t = Make(0);
+    t->fViewFixed = fixed;
+    Press(*t);
+    LongPoint first = kAnchor;
+    MoveTo(*t, first);
+    LongPoint next = {500, -40};
+    MoveTo(*t, next);
+    EXPECT_EQ(next, (fixed ? LongPoint{500, -40} : LongPoint{216, -16}));
+    EXPECT_EQ(t->fViewScrolled, fixed ? 0 : 1);
+    delete t;
+  }
+}
+
 TEST_F(TrackerTest, SmallMovesLeaveThePointAndDrawNothingWithRedrawOnChange) {
   world.spacing = 0.5;  // a tenth is 5 pixels
   TestTracker* t = Make(0, [](TestTracker& t) { t.unsnapped = true; });
