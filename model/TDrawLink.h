@@ -29,6 +29,8 @@ public:
   virtual void SetNextInChain(TDrawLink* object, int16_t flag);
   virtual TDrawLink* GetNextInChain() const { return nullptr; }
   virtual void ListPositionTags(TagFunction /*tagFunction*/, void* /*data*/) {}
+  // Calls the function with each tag that a change of the object affects.
+  virtual void ForEachChangedTag(TagFunction /*function*/, void* /*data*/) {}
   virtual void ClearMarks() { fStateBits &= ~(kMarkA | kMarkB); }
   virtual void SetMarkB(bool on) { SetBit(kMarkB, on); }
   virtual void SetMarkA(bool on) { SetBit(kMarkA, on); }

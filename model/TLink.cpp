@@ -7,7 +7,7 @@
 #include "TObjectReader.h"
 #include "TObjectWriter.h"
 #include "TScriptObject.h"
-#include "TSnapshotCommand.h"
+#include "TSnapshotNotes.h"
 #include "ZNException.h"
 
 namespace {
@@ -105,7 +105,7 @@ TLink* TLink::ConnectIfNew(TLink* previous, TLink* object) {
   return object;
 }
 
-void TLink::ConnectPair(TLink* first, TLink* second, TSnapshotCommand* command) {
+void TLink::ConnectPair(TLink* first, TLink* second, TSnapshotNotes* command) {
   bool linked = false;
   for (TLink* object : {first, second}) {
     if (!object || object == this || IsLinkedTo(object)) continue;
@@ -117,11 +117,11 @@ void TLink::ConnectPair(TLink* first, TLink* second, TSnapshotCommand* command) 
   EachLinkDo([&](TLink* o) { o->NotifyLinked(this, first, second, command); });
 }
 
-void TLink::NotifyLinked(TLink* changed, TLink* /*first*/, TLink* second, TSnapshotCommand* command) {
+void TLink::NotifyLinked(TLink* changed, TLink* /*first*/, TLink* second, TSnapshotNotes* command) {
   if (!second || changed == this || !HasDependent(changed) || !command) return;
   struct Notes {
     TLink* self;
-    TSnapshotCommand* command;
+    TSnapshotNotes* command;
   } notes{this, command};
   const int32_t number = changed->GetNumber();
   bool any = false;

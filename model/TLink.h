@@ -22,7 +22,7 @@ class TModelRoot;
 class TObjectReader;
 class TObjectWriter;
 class TScriptObject;
-class TSnapshotCommand;
+class TSnapshotNotes;
 
 // Record numbers of the generic records.
 inline constexpr int16_t tagEngVarList = 1600;
@@ -124,11 +124,11 @@ public:
   // Links and change reactions.
   virtual void Connected(TLink* /*other*/) {}
   virtual void LinkRemoved(TLink* other);
-  virtual void NotifyLinked(TLink* changed, TLink* first, TLink* second, TSnapshotCommand* command);
+  virtual void NotifyLinked(TLink* changed, TLink* first, TLink* second, TSnapshotNotes* command);
   virtual void Update(TLink* /*sender*/, int16_t /*code*/) {}
   virtual void LinkedObjectChanged(TLink* /*object*/) {}
   virtual void RedrawWith(TLink* /*object*/) {}
-  virtual void ConnectPair(TLink* first, TLink* second, TSnapshotCommand* command);
+  virtual void ConnectPair(TLink* first, TLink* second, TSnapshotNotes* command);
   virtual void GetKindName(Str255& text) const { text = Str255(); }
 
   // The tag protocol.

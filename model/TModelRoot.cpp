@@ -162,6 +162,18 @@ void TModelRoot::ReleaseHistory(TFrameHistory* history) {
   delete history;
 }
 
+TFrameHistory* TModelRoot::SetHistory(TFrameHistory* history) {
+  TFrameHistory* previous = fHistory;
+  if (history != previous) StoreActiveHistory(history);
+  return previous;
+}
+
+int16_t TModelRoot::SwapStateFlag(int16_t value) {
+  const int16_t previous = fStateFlag;
+  fStateFlag = value;
+  return previous;
+}
+
 TFrameHistory* TModelRoot::ActivateHistory(TFrameHistory* history) {
   TFrameHistory* previous = fHistory;
   if (history == previous) return history;

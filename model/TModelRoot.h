@@ -94,6 +94,11 @@ public:
   // Makes the history active (its block locked); answers the previous one,
   // which the root no longer holds unless it is one of its runs.
   TFrameHistory* ActivateHistory(TFrameHistory* history);
+  // Makes the history (or none) the root's current one and answers the
+  // previous one; the caller keeps the one it took away.
+  TFrameHistory* SetHistory(TFrameHistory* history);
+  // Frees a history taken away with SetHistory unless the root still holds it.
+  void ReleaseHistory(TFrameHistory* history);
   void StartNewRun(TFrameHistory* history, TLink* objects);
   void DropLastRun();
   void DiscardRun(TFrameHistory* history);
@@ -110,11 +115,11 @@ public:
   int16_t GetOptionC() const { return fOptionC; }
   int16_t GetOptionD() const { return fOptionD; }
   int16_t* Pair() { return fPair; }
+  // Sets the state flag (0 while a snapshot is read back); answers the previous value.
+  int16_t SwapStateFlag(int16_t value);
 
 private:
   bool Holds(const TFrameHistory* history) const;
-  // Frees the history unless the root still holds it.
-  void ReleaseHistory(TFrameHistory* history);
 
   TObject* fDocument = nullptr;
   TFrameHistory* fHistory = nullptr;
@@ -123,4 +128,5 @@ private:
   TObjectList fOwnedRuns;
   int16_t fPair[2] = {0, 0};
   int16_t fOptionA = 1, fOptionB = 1, fOptionC = 1, fOptionD = 1;
+  int16_t fStateFlag = 1;
 };

@@ -138,6 +138,8 @@ protected:
   void AddNewObject(TLink* object);
   int32_t TagFieldSize() const { return fFullMode ? 4 : 2; }
   int32_t StreamPosition() const;
+  // The number of the object whose block is being read.
+  int32_t CurrentObjectNumber() const { return fCurrentObjectNumber; }
 
   TStream* fStream = nullptr;
   TLink* fTarget = nullptr;

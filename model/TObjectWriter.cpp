@@ -81,6 +81,8 @@ bool TObjectWriter::AlreadyWritten(TLink* object) {
   return false;
 }
 
+void TObjectWriter::ForgetWritten() { fWritten->DeleteAll(); }
+
 void TObjectWriter::WriteTagRecord(TLink* object, int16_t tag) {
   WriteShort(tag);
   int32_t lengthAt = 0, dataAt = 0;

@@ -104,6 +104,8 @@ public:
   void Finish();
 
   void SetInterfaceTags(int16_t on) { fInterfaceTags = on; }
+  // Forgets which objects were written, so that each may be written again.
+  void ForgetWritten();
   bool IsFullMode() const { return fFullMode != 0; }
   bool HasLengths() const { return fLengths != 0; }
   TStream* GetStream() const { return fStream; }

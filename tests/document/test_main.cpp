@@ -5,12 +5,14 @@
 #include "GetResource.h"
 #include "Handle.h"
 #include "RecordObjects.h"
+#include "DocumentDoubles.h"
 #include "platform/module.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   InitHandleTable();
   RegisterTestClasses();
+  SetFrameHistoryFactory([]() -> TFrameHistory* { return new FrameNumbersHistory; });
   SetResourceLibrary1(platform::LoadLibrary("kndocumentres"));
   SetResourceLibrary2(platform::LoadLibrary("kndll"));
   SetResourceLibrary3(platform::LoadLibrary("knerr"));

@@ -1,6 +1,6 @@
-// The undoable command that saves the records of the objects it changes
-// before and after the change; the model notes in it the records that an
-// edit touches. The documents complete it with its snapshot writers.
+// What the model tells the undoable command that is changing it: the records
+// that an edit touches, noted so that the command saves them before and after
+// the change. The documents' snapshot command implements it.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +9,7 @@
 
 class TLink;
 
-class TSnapshotCommand : public TCommand {
-  ZN_CLASS_ID(TCommand, 559)
-
+class TSnapshotNotes : public TCommand {
 public:
   // Notes that the object's record of that tag changed, once per object and tag.
   virtual void NoteTagChanged(TLink* object, int16_t tag) = 0;
