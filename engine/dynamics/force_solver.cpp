@@ -41,7 +41,9 @@ force_solver::~force_solver() { release(); }
 void force_solver::free_storage() {
   matrix_free(coupling);
   matrix_free(work_matrix);
+  matrix_free(coupled_columns);
   coupling = work_matrix = nullptr;
+  coupled_columns = nullptr;
   for (double** v : {&rhs, &work_rhs, &forces, &work_solution, &full_set_forces,
                      &static_coefficient, &companion}) {
     free_block(*v);
@@ -49,7 +51,7 @@ void force_solver::free_storage() {
   }
   for (int32_t** v : {&pivots, &simplex_nonbasic, &simplex_basic, &simplex_columns,
                       &simplex_rows, &simplex_artificial, &order, &identity, &friction_state,
-                      &friction_partner, &partner_count}) {
+                      &friction_partner, &partner_count, &coupled_count}) {
     free_block(*v);
     *v = nullptr;
   }
@@ -72,13 +74,14 @@ void force_solver::ensure_capacity(int32_t n) {
         void* handle = nullptr;
         coupling = matrix_of_doubles(handle, n, n);
         work_matrix = matrix_of_doubles(handle, n, n);
+        coupled_columns = matrix_alloc<int32_t>(handle, n, n);
         for (double** v : {&rhs, &work_rhs, &forces, &work_solution, &full_set_forces,
                            &static_coefficient, &companion}) {
           *v = vector_of_doubles(handle, n);
         }
         for (int32_t** v : {&pivots, &simplex_nonbasic, &simplex_basic, &simplex_columns,
                             &simplex_rows, &simplex_artificial, &order, &identity,
-                            &friction_state, &friction_partner, &partner_count}) {
+                            &friction_state, &friction_partner, &partner_count, &coupled_count}) {
           *v = vector_of_longs(handle, n);
         }
         // Pointers count at their 32-bit size.
@@ -584,6 +587,13 @@ void force_solver::normal_program(int32_t e, int32_t f) {
 }
 
 void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
+  // Each variable couples to few others: the sweeps visit only those.
+  for (int32_t i = 0; i < n; ++i) {
+    coupled_count[i] = 0;
+    for (int32_t j = 0; j < n; ++j) {
+      if (j != i && coupling[i][j] != 0.0) coupled_columns[i][coupled_count[i]++] = j;
+    }
+  }
   for (int32_t sweep = 0; sweep < sweep_limit; ++sweep) {
     double largest_change = 0.0;
     for (int32_t i = 0; i < n; ++i) {
@@ -594,8 +604,9 @@ void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
         continue;
       }
       double rho = rhs[i];
-      for (int32_t j = 0; j < n; ++j) {
-        if (j != i) rho -= coupling[i][j] * forces[j];
+      for (int32_t c = 0; c < coupled_count[i]; ++c) {
+        const int32_t j = coupled_columns[i][c];
+        rho -= coupling[i][j] * forces[j];
       }
       double force = rho / diagonal;
       if (i >= m) {

@@ -90,6 +90,8 @@ class force_solver {
   int32_t* friction_state = nullptr;
   int32_t* friction_partner = nullptr;
   int32_t* partner_count = nullptr;
+  int32_t** coupled_columns = nullptr;  // per row, the other columns of A that are not 0
+  int32_t* coupled_count = nullptr;
   // The variables sorted by constraint, then number: a link finds its
   // constraint's variables by a binary search.
   struct owner_entry {
