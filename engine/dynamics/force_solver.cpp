@@ -31,6 +31,8 @@ constexpr int32_t search_one_sided_wide = 4;
 constexpr int32_t search_variable_limit = 24;
 // Projected Gauss-Seidel sweeps of the program method at most.
 constexpr int32_t sweep_limit = 100;
+// Sweeps end once no force changes by more than this part of the largest.
+constexpr double sweep_settled = 1e-6;
 
 int32_t subset_counter = 0;
 
@@ -587,15 +589,18 @@ void force_solver::normal_program(int32_t e, int32_t f) {
 }
 
 void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
-  // Each variable couples to few others: the sweeps visit only those.
+  // Each variable couples to few others: the sweeps visit only those. The
+  // normal forces that bound each friction variable are kept summed in r.
+  double* normal = work_rhs;
   for (int32_t i = 0; i < n; ++i) {
     coupled_count[i] = 0;
     for (int32_t j = 0; j < n; ++j) {
       if (j != i && coupling[i][j] != 0.0) coupled_columns[i][coupled_count[i]++] = j;
     }
+    if (i >= m) normal[i] = normal_sum(i, m);
   }
   for (int32_t sweep = 0; sweep < sweep_limit; ++sweep) {
-    double largest_change = 0.0;
+    double largest_change = 0.0, largest_force = 0.0;
     for (int32_t i = 0; i < n; ++i) {
       const double diagonal = coupling[i][i];
       // A variable that couples to nothing takes no force.
@@ -610,15 +615,17 @@ void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
       }
       double force = rho / diagonal;
       if (i >= m) {
-        const double normal = normal_sum(i, m);
-        if (std::fabs(force) > static_coefficient[i] * normal) force = std::copysign(companion[i] * normal, force);
+        if (std::fabs(force) > static_coefficient[i] * normal[i]) force = std::copysign(companion[i] * normal[i], force);
       } else if (i >= e) {
         force = std::fmax(force, 0.0);
+        if (friction_partner[i] >= 0) normal[friction_partner[i]] += companion[i] * (force - forces[i]);
       }
       largest_change = std::fmax(largest_change, std::fabs(force - forces[i]));
+      largest_force = std::fmax(largest_force, std::fabs(force));
       forces[i] = force;
     }
-    if (largest_change <= force_tolerance) break;
+    // The exact solve of the active set follows: the sweeps need only settle it.
+    if (largest_change <= std::fmax(force_tolerance, sweep_settled * largest_force)) break;
   }
 }
 
