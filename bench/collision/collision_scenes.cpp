@@ -1,8 +1,12 @@
 // Contact scenes simulated for 10 s of model time by this engine, Box2D and
-// Chipmunk at the same step, restitution and friction: pyramids of 20 and 100
-// boxes on a fixed floor, and 200 discs falling into a fixed box.
-// Reported: frames per second and the resting drift (the mean distance the
-// bodies move between 5 s and 10 s, when everything should be at rest).
+// Chipmunk at the same step, restitution and friction: pyramids of 21 and
+// 105 unit boxes on a fixed floor, 200 discs falling into a fixed box, and a
+// ball dropped on the floor.
+// Reported: frames per second and two accuracy figures. For the pyramids and
+// the discs: the mean and the largest resting drift (the distance the bodies
+// move from the settled time to 10 s, when everything should be at rest).
+// For the ball: the relative error of its first rebound apex against e^2 h,
+// and its deepest penetration into the floor.
 #include "collision_scenes.h"
 
 #include <benchmark/benchmark.h>
@@ -27,9 +31,6 @@ namespace {
 constexpr double g = 9.81;
 constexpr double dt = 0.01;
 constexpr int frames = 1000;  // 10 s
-constexpr int settled_frame = 500;
-constexpr double friction = 0.5;
-constexpr double restitution = 0.0;
 
 struct piece {
   bool disc;
@@ -37,30 +38,40 @@ struct piece {
   double w, h;  // a disc's diameter in w
   double x, y;
 };
-using scene = std::vector<piece>;
+struct scene {
+  std::vector<piece> pieces;
+  double friction, restitution;
+  int settled_frame;  // for the drift figures
+};
 using positions = std::vector<std::vector<double>>;  // frame -> x, y of every body
 
-constexpr double box_side = 0.5;
+const piece floor_plank = {false, true, 40, 1, 0, -0.5};
 
-scene pyramid(int boxes) {
-  scene s = {{false, true, 40, 1, 0, -0.5}};
-  int row_length = 1;
-  while (row_length * (row_length + 1) / 2 < boxes) ++row_length;
-  for (int row = 0, left = boxes; left > 0; ++row, --row_length) {
-    for (int k = 0; k < row_length && left > 0; ++k, --left) {
-      const double x = (k - (row_length - 1) / 2.0) * box_side * 1.05;
-      s.push_back({false, false, box_side, box_side, x, box_side * (row + 0.5) + 0.001 * (row + 1)});
+// A full pyramid of unit boxes, rows 1 m apart, boxes 1.1 m apart in a row.
+scene pyramid(int rows) {
+  scene s = {{floor_plank}, 0.6, 0.0, 100};
+  for (int row = 0; row < rows; ++row) {
+    const int row_length = rows - row;
+    for (int k = 0; k < row_length; ++k) {
+      s.pieces.push_back({false, false, 1, 1, (k - (row_length - 1) / 2.0) * 1.1, row + 0.5});
     }
   }
   return s;
 }
 
 scene falling_discs(int discs) {
-  scene s = {{false, true, 6, 1, 0, -0.5}, {false, true, 1, 20, -3.5, 10}, {false, true, 1, 20, 3.5, 10}};
+  scene s = {{{false, true, 6, 1, 0, -0.5}, {false, true, 1, 20, -3.5, 10}, {false, true, 1, 20, 3.5, 10}},
+             0.5, 0.0, 500};
   for (int i = 0; i < discs; ++i) {
-    s.push_back({true, false, 0.25, 0, -2.5 + (i % 20) * 0.26 + (i / 20 % 2) * 0.1, 1 + (i / 20) * 0.4});
+    s.pieces.push_back({true, false, 0.25, 0, -2.5 + (i % 20) * 0.26 + (i / 20 % 2) * 0.1, 1 + (i / 20) * 0.4});
   }
   return s;
+}
+
+constexpr double drop_height = 1.0, ball_radius = 0.1, ball_elasticity = 0.8;
+
+scene ball_drop() {
+  return {{floor_plank, {true, false, 2 * ball_radius, 0, 0, drop_height + ball_radius}}, 0.0, ball_elasticity, 0};
 }
 
 // One collision group holds at most 16375 pairs (181 bodies). Larger scenes
@@ -98,15 +109,15 @@ std::string collision_groups(int bodies) {
 std::string description(const scene& s) {
   std::string t = "0\n0 41  2 24  0 0.01 3 0 0.05 0.01 0 1 0 0.05 1 1 0.05 7 0  0 0 0 0 0 0 0 0\n-1\n";
   char line[400];
-  for (size_t i = 0; i < s.size(); ++i) {
-    const piece& p = s[i];
+  for (size_t i = 0; i < s.pieces.size(); ++i) {
+    const piece& p = s.pieces[i];
     const int id = static_cast<int>(i) + 1;
     const double moment = p.disc ? p.w * p.w / 8 : (p.w * p.w + p.h * p.h) / 12;
     std::snprintf(line, sizeof line,
                   "%d %s  2 4  %.17g %.17g  0 0\n  1200  2 24  %.17g %.17g 0  0 0 0  1 %.17g  0 0  "
                   "%g %g %g 0  0 0 0  %d  0 0 0\n-1\n",
-                  id, p.disc ? "1202" : "1203", p.w, p.h, p.x, p.y, moment, friction, friction,
-                  restitution, p.fixed ? 1 : 0);
+                  id, p.disc ? "1202" : "1203", p.w, p.h, p.x, p.y, moment, s.friction, s.friction,
+                  s.restitution, p.fixed ? 1 : 0);
     t += line;
     if (p.fixed) continue;
     std::snprintf(line, sizeof line,
@@ -115,14 +126,14 @@ std::string description(const scene& s) {
                   10000 + id, id, 20000 + id, 10000 + id, -g);
     t += line;
   }
-  return t + collision_groups(static_cast<int>(s.size()));
+  return t + collision_groups(static_cast<int>(s.pieces.size()));
 }
 
 positions run_qleng(const scene& s) {
   positions out;
   run_qleng_frames(description(s), frames, [&](int, const double* f) {
     std::vector<double> frame;
-    for (size_t i = 0; i < s.size(); ++i) frame.insert(frame.end(), {f[i * 8], f[i * 8 + 1]});
+    for (size_t i = 0; i < s.pieces.size(); ++i) frame.insert(frame.end(), {f[i * 8], f[i * 8 + 1]});
     out.push_back(frame);
   });
   return out;
@@ -131,9 +142,10 @@ positions run_qleng(const scene& s) {
 positions run_box2d(const scene& s) {
   b2World world(b2Vec2(0.0f, static_cast<float>(-g)));
   std::vector<b2Body*> bodies;
-  for (const piece& p : s) {
+  for (const piece& p : s.pieces) {
     b2BodyDef def;
     def.type = p.fixed ? b2_staticBody : b2_dynamicBody;
+    def.allowSleep = false;  // the drift figures compare moving bodies
     def.position.Set(static_cast<float>(p.x), static_cast<float>(p.y));
     b2Body* b = world.CreateBody(&def);
     b2PolygonShape box;
@@ -148,8 +160,8 @@ positions run_box2d(const scene& s) {
       fixture.shape = &box;
       fixture.density = static_cast<float>(1.0 / (p.w * p.h));
     }
-    fixture.friction = static_cast<float>(friction);
-    fixture.restitution = static_cast<float>(restitution);
+    fixture.friction = static_cast<float>(s.friction);
+    fixture.restitution = static_cast<float>(s.restitution);
     b->CreateFixture(&fixture);
     bodies.push_back(b);
   }
@@ -169,7 +181,7 @@ positions run_chipmunk(const scene& s) {
   cpSpaceSetIterations(space, 10);
   std::vector<cpBody*> bodies;
   std::vector<cpShape*> shapes;
-  for (const piece& p : s) {
+  for (const piece& p : s.pieces) {
     cpBody* b;
     if (p.fixed) {
       b = cpSpaceAddBody(space, cpBodyNewStatic());
@@ -179,8 +191,10 @@ positions run_chipmunk(const scene& s) {
     }
     cpBodySetPosition(b, cpv(p.x, p.y));
     cpShape* shape = p.disc ? cpCircleShapeNew(b, p.w / 2, cpvzero) : cpBoxShapeNew(b, p.w, p.h, 0);
-    cpShapeSetFriction(shape, friction);
-    cpShapeSetElasticity(shape, restitution);
+    // Chipmunk multiplies the two shapes' coefficients of a pair (the others
+    // take the smaller or the larger): each shape takes the square root.
+    cpShapeSetFriction(shape, std::sqrt(s.friction));
+    cpShapeSetElasticity(shape, std::sqrt(s.restitution));
     cpSpaceAddShape(space, shape);
     bodies.push_back(b);
     shapes.push_back(shape);
@@ -204,28 +218,53 @@ positions run_chipmunk(const scene& s) {
   return out;
 }
 
-// The mean distance the movable bodies travel from the settled frame to the last.
-double resting_drift(const scene& s, const positions& p) {
-  if (p.size() <= static_cast<size_t>(settled_frame)) return 1e200;  // the run stopped early
+struct figures {
+  double fps = 0, first = 0, second = 0;
+};
+
+// The mean and the largest distance the movable bodies travel from the
+// settled frame to the last.
+void resting_drift(const scene& s, const positions& p, figures& f) {
+  if (p.size() <= static_cast<size_t>(s.settled_frame)) {  // the run stopped early
+    f.first = f.second = 1e200;
+    return;
+  }
   double sum = 0;
   int count = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i].fixed) continue;
-    const double dx = p.back()[2 * i] - p[settled_frame][2 * i];
-    const double dy = p.back()[2 * i + 1] - p[settled_frame][2 * i + 1];
+  for (size_t i = 0; i < s.pieces.size(); ++i) {
+    if (s.pieces[i].fixed) continue;
+    const double dx = p.back()[2 * i] - p[s.settled_frame][2 * i];
+    const double dy = p.back()[2 * i + 1] - p[s.settled_frame][2 * i + 1];
     sum += std::hypot(dx, dy);
+    f.second = std::fmax(f.second, std::hypot(dx, dy));
     ++count;
   }
-  return count ? sum / count : 0;
+  f.first = count ? sum / count : 0;
 }
 
-struct figures {
-  double fps = 0, drift = 0;
-};
+// The ball's first rebound apex against e^2 h (relative error) and its
+// deepest penetration into the floor.
+void rebound(const scene&, const positions& p, figures& f) {
+  double deepest = 0, apex = -1e200;
+  bool bounced = false;
+  for (size_t n = 1; n < p.size(); ++n) {
+    const double bottom = p[n][3] - ball_radius, before = p[n - 1][3] - ball_radius;
+    deepest = std::fmax(deepest, -bottom);
+    if (bottom > before) bounced = true;
+    if (bounced && bottom < before) break;  // past the first apex
+    if (bounced) apex = bottom;
+  }
+  const double expected = ball_elasticity * ball_elasticity * drop_height;
+  f.first = std::fabs(apex - expected) / expected;
+  f.second = deepest;
+}
+
 std::map<std::string, std::map<std::string, figures>> results;  // scene -> engine -> figures
 
+using measure = void (*)(const scene&, const positions&, figures&);
+
 template <class Run>
-void simulate(benchmark::State& state, const std::string& scene_name, const scene& s,
+void simulate(benchmark::State& state, const std::string& scene_name, const scene& s, measure m,
               const char* engine, Run run) {
   positions p;
   double seconds = 0;
@@ -238,15 +277,20 @@ void simulate(benchmark::State& state, const std::string& scene_name, const scen
   }
   figures& f = results[scene_name][engine];
   f.fps = seconds > 0 ? frames * static_cast<double>(state.iterations()) / seconds : 0;
-  f.drift = resting_drift(s, p);
+  m(s, p, f);
   state.counters["fps"] = f.fps;
-  state.counters["drift"] = f.drift;
+  state.counters["first"] = f.first;
+  state.counters["second"] = f.second;
 }
 
 const struct {
   const char* name;
   scene s;
-} scenes[] = {{"pyramid20", pyramid(20)}, {"pyramid100", pyramid(100)}, {"discs200", falling_discs(200)}};
+  measure m;
+} scenes[] = {{"pyramid21", pyramid(6), resting_drift},
+              {"pyramid105", pyramid(14), resting_drift},
+              {"discs200", falling_discs(200), resting_drift},
+              {"ball", ball_drop(), rebound}};
 
 }  // namespace
 
@@ -254,6 +298,7 @@ void register_collision_benchmarks() {
   for (const auto& entry : scenes) {
     const std::string name = entry.name;
     const scene* s = &entry.s;
+    const measure m = entry.m;
     const struct {
       const char* engine;
       positions (*run)(const scene&);
@@ -262,7 +307,7 @@ void register_collision_benchmarks() {
       auto run = e.run;
       const char* engine = e.engine;
       benchmark::RegisterBenchmark(("contact:" + name + ":" + engine).c_str(), [=](benchmark::State& st) {
-        simulate(st, name, *s, engine, run);
+        simulate(st, name, *s, m, engine, run);
       })->Unit(benchmark::kMillisecond);
     }
   }
@@ -270,14 +315,19 @@ void register_collision_benchmarks() {
 
 void print_collision_ratios() {
   if (results.empty()) return;
-  std::printf("\n%-10s %14s %14s %14s %14s %14s\n", "scene", "fps/box2d", "fps/chipmunk",
-              "drift", "drift/box2d", "drift/chipmunk");
+  // first, second: mean and largest drift (m), or for the ball the apex's
+  // relative error and the deepest penetration (m).
+  std::printf("\n%-10s %12s %12s %12s %12s %12s %12s %12s %12s\n", "scene", "fps/box2d", "fps/chipmunk",
+              "first", "first/box2d", "first/chip", "second", "second/box2d", "second/chip");
   for (auto& [name, engines] : results) {
-    std::printf("%-10s %14s %14s %14s %14s %14s\n", name.c_str(),
+    std::printf("%-10s %12s %12s %12s %12s %12s %12s %12s %12s\n", name.c_str(),
                 figure_text(engines, &figures::fps, "box2d").c_str(),
                 figure_text(engines, &figures::fps, "chipmunk").c_str(),
-                figure_text(engines, &figures::drift).c_str(),
-                figure_text(engines, &figures::drift, "box2d").c_str(),
-                figure_text(engines, &figures::drift, "chipmunk").c_str());
+                figure_text(engines, &figures::first).c_str(),
+                figure_text(engines, &figures::first, "box2d").c_str(),
+                figure_text(engines, &figures::first, "chipmunk").c_str(),
+                figure_text(engines, &figures::second).c_str(),
+                figure_text(engines, &figures::second, "box2d").c_str(),
+                figure_text(engines, &figures::second, "chipmunk").c_str());
   }
 }

@@ -29,7 +29,10 @@ namespace {
 constexpr int32_t search_one_sided_limit = 6;
 constexpr int32_t search_one_sided_wide = 4;
 constexpr int32_t search_variable_limit = 24;
-constexpr double friction_relaxation = 0.7;
+// Projected Gauss-Seidel sweeps of the program method at most.
+constexpr int32_t sweep_limit = 100;
+// Sweeps end once no force changes by more than this part of the largest.
+constexpr double sweep_settled = 1e-6;
 
 int32_t subset_counter = 0;
 
@@ -40,7 +43,9 @@ force_solver::~force_solver() { release(); }
 void force_solver::free_storage() {
   matrix_free(coupling);
   matrix_free(work_matrix);
+  matrix_free(coupled_columns);
   coupling = work_matrix = nullptr;
+  coupled_columns = nullptr;
   for (double** v : {&rhs, &work_rhs, &forces, &work_solution, &full_set_forces,
                      &static_coefficient, &companion}) {
     free_block(*v);
@@ -48,7 +53,7 @@ void force_solver::free_storage() {
   }
   for (int32_t** v : {&pivots, &simplex_nonbasic, &simplex_basic, &simplex_columns,
                       &simplex_rows, &simplex_artificial, &order, &identity, &friction_state,
-                      &friction_partner, &partner_count}) {
+                      &friction_partner, &partner_count, &coupled_count}) {
     free_block(*v);
     *v = nullptr;
   }
@@ -71,13 +76,14 @@ void force_solver::ensure_capacity(int32_t n) {
         void* handle = nullptr;
         coupling = matrix_of_doubles(handle, n, n);
         work_matrix = matrix_of_doubles(handle, n, n);
+        coupled_columns = matrix_alloc<int32_t>(handle, n, n);
         for (double** v : {&rhs, &work_rhs, &forces, &work_solution, &full_set_forces,
                            &static_coefficient, &companion}) {
           *v = vector_of_doubles(handle, n);
         }
         for (int32_t** v : {&pivots, &simplex_nonbasic, &simplex_basic, &simplex_columns,
                             &simplex_rows, &simplex_artificial, &order, &identity,
-                            &friction_state, &friction_partner, &partner_count}) {
+                            &friction_state, &friction_partner, &partner_count, &coupled_count}) {
           *v = vector_of_longs(handle, n);
         }
         // Pointers count at their 32-bit size.
@@ -296,7 +302,7 @@ void force_solver::prepare_friction_data(int32_t n) {
   }
 }
 
-double force_solver::friction_bound(int32_t phi, int32_t k) const {
+double force_solver::normal_sum(int32_t phi, int32_t k) const {
   double sum = 0.0;
   for (int32_t p = 0; p < k; ++p) {
     const int32_t u = order[p];
@@ -304,7 +310,11 @@ double force_solver::friction_bound(int32_t phi, int32_t k) const {
       sum += companion[u] * forces[u];
     }
   }
-  return static_coefficient[phi] * sum;
+  return sum;
+}
+
+double force_solver::friction_bound(int32_t phi, int32_t k) const {
+  return static_coefficient[phi] * normal_sum(phi, k);
 }
 
 double force_solver::row_times_forces(int32_t i, int32_t k) const {
@@ -509,7 +519,64 @@ int32_t force_solver::solve_program(int32_t e, int32_t f) {
   return result;
 }
 
+// The program gives normal forces that hold every body, but a vertex of its
+// own choosing among the many that do for a body resting on several points;
+// friction bounded by those forces alone lets stacks creep. Starting from
+// them, projected Gauss-Seidel sweeps solve normal and friction forces
+// together (one-sided forces at or above 0, friction within its bound), and
+// the active set they settle on is then solved exactly; when that solution
+// is not consistent the sweeps' forces stand.
 void force_solver::program_method(int32_t n, int32_t e, int32_t f, int32_t g) {
+  const int32_t m = e + f;
+  normal_program(e, f);
+  if (g == 0) return;
+  for (int32_t phi = m; phi < n; ++phi) forces[phi] = 0.0;
+  complementarity_sweeps(n, e, m);
+  copy_vector(forces, full_set_forces, n);
+  if (!solve_swept_set(n, e, m)) copy_vector(full_set_forces, forces, n);
+  for (int32_t i = 0; i < n; ++i) {
+    order[i] = identity[i];
+    if (i >= m) friction_state[i] = friction_stick;
+  }
+}
+
+bool force_solver::solve_swept_set(int32_t n, int32_t e, int32_t m) {
+  const double xtol = force_tolerance, btol = largest_rhs;
+  // Active: the equality variables, the one-sided ones the sweeps left
+  // pressing, and the friction variables with a normal force among them,
+  // sliding where the sweeps left them at their bound.
+  int32_t k = 0;
+  for (int32_t i = 0; i < m; ++i) {
+    if (i < e || forces[i] > xtol) order[k++] = i;
+  }
+  const int32_t normals = k;
+  for (int32_t phi = m; phi < n; ++phi) {
+    const double normal = normal_sum(phi, normals);
+    if (!(normal > 0.0)) continue;
+    const bool sliding = std::fabs(forces[phi]) >= companion[phi] * normal * (1 - 1e-9) &&
+                         forces[phi] != 0.0;
+    friction_state[phi] = !sliding                               ? friction_stick
+                          : (forces[phi] > 0.0) == (rhs[phi] >= 0.0) ? friction_slide
+                                                                   : friction_slide_back;
+    order[k++] = phi;
+  }
+  for (int32_t i = 0; i < n; ++i) forces[i] = 0.0;
+  if (linear_solve(k, false)) return false;
+  for (int32_t p = e; p < normals; ++p) {
+    if (forces[order[p]] < -xtol) return false;
+  }
+  for (int32_t p = normals; p < k; ++p) {
+    const int32_t phi = order[p];
+    if (friction_state[phi] == friction_stick && std::fabs(forces[phi]) > friction_bound(phi, normals) + xtol)
+      return false;
+  }
+  for (int32_t i = e; i < m; ++i) {
+    if (position_of(order, normals, i) < 0 && row_times_forces(i, k) + btol < rhs[i]) return false;
+  }
+  return true;
+}
+
+void force_solver::normal_program(int32_t e, int32_t f) {
   const int32_t m = e + f;
   const bool infeasible = solve_program(e, f) == simplex_infeasible;
   if (infeasible) post_warning(code_inconsistent);
@@ -519,28 +586,47 @@ void force_solver::program_method(int32_t n, int32_t e, int32_t f, int32_t g) {
       if (infeasible) post_warning(code_inconsistent);
     }
   }
-  if (g == 0) return;
-  for (int32_t phi = m; phi < n; ++phi) {
-    const double diagonal = coupling[phi][phi];
-    double rho = rhs[phi];
-    for (int32_t j = 0; j < m; ++j) rho -= coupling[phi][j] * forces[j];
-    const double lim = companion[phi] * diagonal * friction_bound(phi, m);
-    double force = 0.0;
-    if (std::fabs(rho) >= lim) {
-      const double mag = friction_relaxation * std::fabs(rho) < lim ? friction_relaxation * lim : lim;
-      force = rho <= 0.0 ? -mag : mag;
-    } else {
-      force = friction_relaxation * rho;
+}
+
+void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
+  // Each variable couples to few others: the sweeps visit only those. The
+  // normal forces that bound each friction variable are kept summed in r.
+  double* normal = work_rhs;
+  for (int32_t i = 0; i < n; ++i) {
+    coupled_count[i] = 0;
+    for (int32_t j = 0; j < n; ++j) {
+      if (j != i && coupling[i][j] != 0.0) coupled_columns[i][coupled_count[i]++] = j;
     }
-    // A friction variable that couples to nothing takes no force.
-    forces[phi] = diagonal > 0.0 ? force / diagonal : 0.0;
+    if (i >= m) normal[i] = normal_sum(i, m);
   }
-  for (int32_t phi = m; phi < n; ++phi) {
-    for (int32_t j = 0; j < m; ++j) rhs[j] -= coupling[j][phi] * forces[phi];
+  for (int32_t sweep = 0; sweep < sweep_limit; ++sweep) {
+    double largest_change = 0.0, largest_force = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+      const double diagonal = coupling[i][i];
+      // A variable that couples to nothing takes no force.
+      if (!(diagonal > 0.0)) {
+        if (i >= m) forces[i] = 0.0;
+        continue;
+      }
+      double rho = rhs[i];
+      for (int32_t c = 0; c < coupled_count[i]; ++c) {
+        const int32_t j = coupled_columns[i][c];
+        rho -= coupling[i][j] * forces[j];
+      }
+      double force = rho / diagonal;
+      if (i >= m) {
+        if (std::fabs(force) > static_coefficient[i] * normal[i]) force = std::copysign(companion[i] * normal[i], force);
+      } else if (i >= e) {
+        force = std::fmax(force, 0.0);
+        if (friction_partner[i] >= 0) normal[friction_partner[i]] += companion[i] * (force - forces[i]);
+      }
+      largest_change = std::fmax(largest_change, std::fabs(force - forces[i]));
+      largest_force = std::fmax(largest_force, std::fabs(force));
+      forces[i] = force;
+    }
+    // The exact solve of the active set follows: the sweeps need only settle it.
+    if (largest_change <= std::fmax(force_tolerance, sweep_settled * largest_force)) break;
   }
-  for (int32_t i = 0; i < m; ++i) work_solution[i] = forces[i];
-  solve_program(e, f);
-  for (int32_t i = 0; i < m; ++i) forces[i] = work_solution[i];
 }
 
 }  // namespace qleng

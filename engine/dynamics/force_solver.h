@@ -57,7 +57,10 @@ class force_solver {
   // g friction variables undecided; answers whether a consistent set was found.
   bool search_active_sets(int32_t k, int32_t p, int32_t f, int32_t g);
   void program_method(int32_t n, int32_t e, int32_t f, int32_t g);
+  // Static coefficient times the normal forces that name friction variable
+  // phi among the first k positions of order; normal_sum without the factor.
   double friction_bound(int32_t phi, int32_t k) const;
+  double normal_sum(int32_t phi, int32_t k) const;
 
   double largest_diagonal = 0.0;
   double largest_rhs = 0.0;
@@ -87,6 +90,8 @@ class force_solver {
   int32_t* friction_state = nullptr;
   int32_t* friction_partner = nullptr;
   int32_t* partner_count = nullptr;
+  int32_t** coupled_columns = nullptr;  // per row, the other columns of A that are not 0
+  int32_t* coupled_count = nullptr;
   // The variables sorted by constraint, then number: a link finds its
   // constraint's variables by a binary search.
   struct owner_entry {
@@ -112,6 +117,14 @@ class force_solver {
   bool try_friction_state(int32_t k, int32_t p, int32_t g, int32_t state);
   // The linear program over the first m variables; answers the simplex result.
   int32_t solve_program(int32_t e, int32_t f);
+  // The program's normal forces, negative ones clamped to 0.
+  void normal_program(int32_t e, int32_t f);
+  // Projected Gauss-Seidel sweeps over all n variables: one-sided ones past
+  // e kept at or above 0, friction ones past m within their bounds.
+  void complementarity_sweeps(int32_t n, int32_t e, int32_t m);
+  // Solves exactly the active set the sweeps found; answers whether that
+  // solution is consistent (forces of the right sign and within bounds).
+  bool solve_swept_set(int32_t n, int32_t e, int32_t m);
   void free_storage();
 };
 

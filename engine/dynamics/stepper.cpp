@@ -1,5 +1,6 @@
 #include "dynamics/stepper.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/engine_codes.h"
@@ -22,6 +23,11 @@ constexpr double landing_margin = 1.01;
 // at most max_step_parts of them.
 constexpr double max_turn_per_step = 0.15;
 constexpr double max_step_parts = 64.0;
+// A fixed step that ends deeper in a contact than this fraction of the
+// constraint tolerance (beyond the depth it started with) is taken again up
+// to the estimated time of impact, down to min_impact_fraction of the step.
+constexpr double impact_depth_fraction = 0.01;
+constexpr double min_impact_fraction = 1.0 / 4096.0;
 
 model_object* make_stepper() { return alloc_object<stepper>(); }
 const object_maker_registration stepper_maker{stepper::code, &make_stepper};
@@ -248,6 +254,7 @@ void stepper::fixed_step(int32_t& slot) {
   detect_contacts(slot_after(s, 1), current_contacts, time + step);
   measure_errors(slot_after(s, 1), step, &start_contacts, current_contacts, largest, companion);
   slot = slot_after(s, 1);
+  keep_deviation(largest, companion);
 }
 
 void stepper::doubling_step(int32_t& slot) {
@@ -324,7 +331,11 @@ void stepper::merson_step(int32_t& slot) {
   detect_contacts(result, current_contacts, t1);
   measure_errors(result, h, &start_contacts, current_contacts, largest, companion);
   slot = result;
-  if (settings().variable_step) estimate_error(result, stage, largest, companion);
+  if (settings().variable_step) {
+    estimate_error(result, stage, largest, companion);
+  } else {
+    keep_deviation(largest, companion);
+  }
   load_slot(result);
 }
 
@@ -350,6 +361,27 @@ bool stepper::accept_step() {
   next_step = step = step * 0.5;
   if (step < 1e-4 * s.integration_step && s.accuracy_warnings) raise_error(code_step_too_small);
   return false;
+}
+
+void stepper::keep_deviation(double largest, double companion) {
+  deviation = std::fabs(largest);
+  deviation_companion = companion;
+}
+
+bool stepper::impact_inside_step() {
+  const world_settings& s = settings();
+  const double entered = deviation - deviation_threshold;
+  if (entered <= impact_depth_fraction * s.constraint_tolerance ||
+      step <= min_impact_fraction * s.integration_step) {
+    deviation_threshold = deviation;
+    return false;
+  }
+  // The contact closes at its separation rate: back up by the time it took
+  // to go that deep, by at least a tenth and at most seven eighths.
+  const double inside = deviation_companion < 0.0 ? entered / -deviation_companion : step * 0.5;
+  release_contact_list(current_contacts);
+  next_step = step = std::clamp(step - inside, step * 0.125, step * 0.9);
+  return true;
 }
 
 void stepper::check_limits(int32_t slot, bool first) {
@@ -430,7 +462,7 @@ void stepper::step_to(double previous_frame_time, double frame_time, bool assemb
     report_progress(previous_frame_time, time, frame_time);
     work = current;
     take_step(work);
-    if (!settings().variable_step || accept_step()) break;
+    if (settings().variable_step ? accept_step() : !impact_inside_step()) break;
     lands = false;
     post_warning(warning_restore);
   }

@@ -85,6 +85,10 @@ class stepper : public model_object {
   double fixed_step_size() const;
   void take_step(int32_t& slot);
   bool accept_step();
+  // With a fixed step: answers whether the step went deep into a contact and
+  // is to be taken again, shorter, up to the impact.
+  bool impact_inside_step();
+  void keep_deviation(double largest, double companion);
   void check_limits(int32_t slot, bool first);
 
   void evaluate(int32_t from, int32_t to, object_list& contacts, double t, bool first);

@@ -50,6 +50,28 @@ TEST_F(CollisionRun, BallReboundsToElasticitySquaredTimesTheDropHeight) {
   EXPECT_NEAR(highest_after, e * e * h, 0.05);
 }
 
+// At an integration step as long as the frame step the impact is still found
+// at its time within the step: the rebound keeps e^2 h and the ball barely
+// enters the plank.
+TEST_F(CollisionRun, BallReboundsToElasticitySquaredTimesTheDropHeightAtALongStep) {
+  std::string text = engine_fixture("ball_drop.txt");
+  text.replace(text.find("2.0 0.001 3"), 11, "2.0 0.01 3");
+  ASSERT_EQ(read(text), 0);
+  const double h = 1.0, e = 0.8, g = 9.81;
+  const double fall = std::sqrt(2 * h / g);
+  const auto first_bounce = static_cast<int32_t>((fall + 2 * e * fall) * 100) - 5;
+  double lowest = 1e9, highest_after = -1e9;
+  int32_t frame = 0;
+  run_frames(first_bounce, 1, [&](const vec3& p) {
+    const double bottom = p.y - 0.1;
+    lowest = std::min(lowest, bottom);
+    if (frame * 0.01 > fall + 0.05) highest_after = std::max(highest_after, bottom);
+    ++frame;
+  });
+  EXPECT_GT(lowest, -1e-3);
+  EXPECT_NEAR(highest_after, e * e * h, 1e-3 * e * e * h);
+}
+
 TEST_F(CollisionRun, HeadOnElasticImpactKeepsMomentumAndEnergy) {
   load("disc_impact.txt");
   run_frames(100, 1, [](const vec3&) {});

@@ -1,0 +1,32 @@
+// One input of the run_world fuzz target: the bytes read as a world
+// description and, when it reads, run for a few frames through the engine's
+// exports, so that the stepper, the contacts and the force solver see it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "qleng.h"
+
+namespace run_world_fuzz {
+
+constexpr int32_t frames = 3;
+
+// Needs an initialised engine; the world is cleared afterwards. Answers the
+// code the run ended with (0 when every frame ran).
+inline int32_t run_input(void* handle, const uint8_t* data, size_t size) {
+  std::vector<char> text(data, data + size);
+  int32_t code = read_world(handle, text.data(), static_cast<int32_t>(text.size()));
+  std::vector<uint8_t> history(QLENG_HISTORY_HEADER_BYTES + (1 << 16), 0);
+  for (int32_t f = 0; code == 0 && f < frames; ++f) {
+    int32_t status[13];
+    code = run_world(handle, nullptr, history.data(), static_cast<int32_t>(history.size()), nullptr,
+                     nullptr, status);
+    if (code >= QLENG_ACCELERATION && code <= QLENG_INCONSISTENT) code = 0;  // warnings
+  }
+  clear_world(handle);
+  return code;
+}
+
+}  // namespace run_world_fuzz
