@@ -11,7 +11,9 @@
 #include "TFormulaValue.h"
 #include "TLink.h"
 #include "TObjectSet.h"
+#include "TModelRoot.h"
 #include "TObjectWriter.h"
+#include "TReadObjectsAssembler.h"
 #include "TStream.h"
 #include "TaggedFormat.h"
 #include "ToolboxSubstitutes.h"
@@ -61,7 +63,7 @@ TObjectReader::~TObjectReader() {
     delete fNewObjects;
   }
   DisposeHandle(fKeptRecords);
-  delete fStream;
+  if (fOwnsStream) delete fStream;
 }
 
 void TObjectReader::IObjectReader(TStream* stream, int16_t numberFormatCode, TLink* target, TObjectWriter* beforeWriter,
@@ -180,15 +182,23 @@ void TObjectReader::ReadRecords(ReadProgressFunction progress) {
         throw;
       }
     }
-    if (fLengths)
-      MoveToRecordEnd();
-    else if (!handled && !HandleGenericTag(fCurrentTag) && fCurrentTag != tagDeleteMark)
-      SkipRecord(length);
+    EndRecord(handled, length);
     ReadTagHead();
   }
   FlushKeptRecords();
   gProgress.finished = true;
   if (progress != nullptr) ReportProgress(progress);
+}
+
+void TObjectReader::EndRecord(bool handled, int32_t length) {
+  if (fLengths)
+    MoveToRecordEnd();
+  else
+    SkipUnhandledRecord(handled, length);
+}
+
+void TObjectReader::SkipUnhandledRecord(bool handled, int32_t length) {
+  if (!handled && !HandleGenericTag(fCurrentTag) && fCurrentTag != tagDeleteMark) SkipRecord(length);
 }
 
 bool TObjectReader::DispatchRecord() {
@@ -451,6 +461,10 @@ void TObjectReader::ReadFormulaValue(TFormulaValue* field) {
   }
   TExpressionRecord record;
   ReadExpression(record);
+  InstallFormula(field, record);
+}
+
+void TObjectReader::InstallFormula(TFormulaValue* field, const TExpressionRecord& record) {
   if (field == nullptr) return;
   const bool marked = record.text.find_first_of("`@#") != std::string::npos;
   TFormulaEvaluator* evaluator = GetFormulaEvaluator();
@@ -634,6 +648,8 @@ void TObjectReader::Complete(ReadProgressFunction /*progress*/) {
   // the numbers the stream gave.
   MakeNumbersUnique();
   if (fTarget != nullptr) {
+    fPostReadSet.reset(NewPostReadSet(fTarget));
+    if (fPostReadSet) fPostReadSet->BeginRead();
     try {
       for (int32_t i = 1; i <= fNewObjects->GetSize(); ++i) fTarget->Connect(fNewObjects->LinkAt(i));
     } catch (ZNException*) {
@@ -642,6 +658,21 @@ void TObjectReader::Complete(ReadProgressFunction /*progress*/) {
     }
   }
   fPending = fTarget == nullptr;
+  if (fTarget != nullptr) EndCompletion();
+}
+
+void TObjectReader::EndCompletion() {
+  if (auto* root = dynamic_cast<TModelRoot*>(fTarget)) root->ObjectsRead(*fNewObjects);
+  if (fPostReadSet) {
+    fPostReadSet->EndRead(*fNewObjects, fVersion);
+    fPostReadSet.reset();
+  }
+  for (int32_t i = 1; i <= fTarget->GetSize(); ++i) {
+    if (auto* assembler = dynamic_cast<TReadObjectsAssembler*>(fTarget->LinkAt(i))) {
+      assembler->AssembleReadObjects(*fNewObjects);
+      break;
+    }
+  }
 }
 
 void TObjectReader::FinishAndFree(ReadProgressFunction progress) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "RGBColor.h"
 #include "StringRecord.h"
 #include "TFiler.h"
+#include "TPostReadSet.h"
 #include "TextStyle.h"
 #include "Transform2D.h"
 #include "Vector2D.h"
@@ -136,6 +138,15 @@ protected:
   // The marked text of an expression record, and the numbers that follow it.
   void ReadExpressionNumbers(TExpressionRecord& expression);
   void AddNewObject(TLink* object);
+  // After a record: where records carry lengths the reader goes on at the
+  // record's end; otherwise an unhandled record is skipped.
+  virtual void EndRecord(bool handled, int32_t length);
+  // Consumes an unhandled record as a generic one or skips it (a delete mark
+  // is neither consumed nor skipped).
+  void SkipUnhandledRecord(bool handled, int32_t length);
+  bool HandleGenericTag(int16_t tag);
+  // The expression read for a formula field goes to the field.
+  static void InstallFormula(TFormulaValue* field, const TExpressionRecord& record);
   int32_t TagFieldSize() const { return fFullMode ? 4 : 2; }
   int32_t StreamPosition() const;
   // The number of the object whose block is being read.
@@ -144,12 +155,14 @@ protected:
   TStream* fStream = nullptr;
   TLink* fTarget = nullptr;
   int16_t fCurrentTag = -1;
+  int32_t fCurrentObjectNumber = -1;  // read at the head of the current object
   int32_t fRecordStart = 0;
   int32_t fRecordEnd = 0;  // where the current record's data ends (streams with lengths)
   int32_t fStreamLength = 0;
   int16_t fNumberFormat = 80;
   bool fLengths = false;
   bool fFullMode = false;
+  bool fOwnsStream = true;
   Handle fKeptRecords = nullptr;
 
 private:
@@ -175,7 +188,6 @@ private:
   bool DispatchRecord();
   bool FindFactoryByTag();
   void LoadFactoryTable();
-  bool HandleGenericTag(int16_t tag);
   // Moves to the end of a handled record; a record read past its end is a format error.
   void MoveToRecordEnd();
   void FlushKeptRecords();
@@ -183,6 +195,9 @@ private:
   void ResolveObjectRefs();
   void ResolvePointerFixups();
   void Complete(ReadProgressFunction progress);
+  // Hands the linked objects to the target, the post-read set and the
+  // target's assembler.
+  void EndCompletion();
 
   TObjectSet* fNewObjects = nullptr;
   std::unordered_map<int32_t, TLink*> fNewByNumber;
@@ -194,8 +209,8 @@ private:
   TObjectWriter* fBeforeWriter = nullptr;
   TObjectWriter* fChangeWriter = nullptr;
   TLink* fTargetLinks[2] = {nullptr, nullptr};
-  int32_t fCurrentObjectNumber = -1;
   TLink* fCurrentObject = nullptr;
   int16_t fVersion = 5;
   bool fPending = false;
+  std::unique_ptr<TPostReadSet> fPostReadSet;
 };
