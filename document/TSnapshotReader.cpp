@@ -3,19 +3,23 @@
 #include "TLink.h"
 #include "ZNException.h"
 
-namespace {
-constexpr int16_t kSixtyFourBitNumbers = 1;
-}
-
-// The stream is not the reader's: the base must not free it.
-TSnapshotReader::~TSnapshotReader() { fStream = nullptr; }
-
 void TSnapshotReader::ISnapshotReader(TStream* stream, TLink* target) {
-  IObjectReader(stream, kSixtyFourBitNumbers, target, nullptr, nullptr);
+  fOwnsStream = false;
+  IObjectReader(stream, 1, target, nullptr, nullptr);
 }
 
 bool TSnapshotReader::OfferTagTo(TLink* object) {
-  return object->GetNumber() == CurrentObjectNumber() && HandTagTo(object);
+  return object->GetNumber() == fCurrentObjectNumber && HandTagTo(object);
+}
+
+bool TSnapshotReader::HandTagTo(TLink* object) {
+  if (fCurrentTag != tagDeleteMark) return TObjectReader::HandTagTo(object);
+  // The object reading a delete mark goes away: the reader lets go of it
+  // first. The target itself cannot be deleted by the stream read into it.
+  FailIf(object == fTarget);
+  ForgetObject(object);
+  object->ReadTag(fCurrentTag, *this);
+  return true;
 }
 
 void TSnapshotReader::FailIf(bool condition) {

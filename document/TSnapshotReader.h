@@ -1,6 +1,7 @@
-// The reader of undo snapshots: every record goes back to the object of the
-// same number, numbers stay as read, and a bad snapshot is a silent failure.
-// The stream stays its caller's, so the same snapshot can be read again.
+// The reader of undo snapshots: every record goes to the object of its own
+// number, numbers stay as read, objects deleted since are made again from
+// the 'FACT' table, and a delete mark makes its object go away. The reader
+// stays with its command and reads the same stream at every undo or redo.
 #pragma once
 
 #include "TObjectReader.h"
@@ -9,12 +10,11 @@ class TSnapshotReader : public TObjectReader {
   ZN_CLASS_ID(TObjectReader, 561)
 
 public:
-  ~TSnapshotReader() override;
-
-  // Reads the stream into the target with 64-bit numbers, without writers.
+  // Reads the stream (kept by the caller) into the target, 64-bit numbers.
   void ISnapshotReader(TStream* stream, TLink* target);
 
   void MakeNumbersUnique() override {}
+  bool HandTagTo(TLink* object) override;
   bool OfferTagTo(TLink* object) override;
   void FailIf(bool condition) override;
   bool IsSnapshotRead() const override { return true; }

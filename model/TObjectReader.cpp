@@ -61,7 +61,7 @@ TObjectReader::~TObjectReader() {
     delete fNewObjects;
   }
   DisposeHandle(fKeptRecords);
-  delete fStream;
+  if (fOwnsStream) delete fStream;
 }
 
 void TObjectReader::IObjectReader(TStream* stream, int16_t numberFormatCode, TLink* target, TObjectWriter* beforeWriter,
@@ -180,15 +180,23 @@ void TObjectReader::ReadRecords(ReadProgressFunction progress) {
         throw;
       }
     }
-    if (fLengths)
-      MoveToRecordEnd();
-    else if (!handled && !HandleGenericTag(fCurrentTag) && fCurrentTag != tagDeleteMark)
-      SkipRecord(length);
+    EndRecord(handled, length);
     ReadTagHead();
   }
   FlushKeptRecords();
   gProgress.finished = true;
   if (progress != nullptr) ReportProgress(progress);
+}
+
+void TObjectReader::EndRecord(bool handled, int32_t length) {
+  if (fLengths)
+    MoveToRecordEnd();
+  else
+    SkipUnhandledRecord(handled, length);
+}
+
+void TObjectReader::SkipUnhandledRecord(bool handled, int32_t length) {
+  if (!handled && !HandleGenericTag(fCurrentTag) && fCurrentTag != tagDeleteMark) SkipRecord(length);
 }
 
 bool TObjectReader::DispatchRecord() {
@@ -451,6 +459,10 @@ void TObjectReader::ReadFormulaValue(TFormulaValue* field) {
   }
   TExpressionRecord record;
   ReadExpression(record);
+  InstallFormula(field, record);
+}
+
+void TObjectReader::InstallFormula(TFormulaValue* field, const TExpressionRecord& record) {
   if (field == nullptr) return;
   const bool marked = record.text.find_first_of("`@#") != std::string::npos;
   TFormulaEvaluator* evaluator = GetFormulaEvaluator();

@@ -136,20 +136,29 @@ protected:
   // The marked text of an expression record, and the numbers that follow it.
   void ReadExpressionNumbers(TExpressionRecord& expression);
   void AddNewObject(TLink* object);
+  // After a record: where records carry lengths the reader goes on at the
+  // record's end; otherwise an unhandled record is skipped.
+  virtual void EndRecord(bool handled, int32_t length);
+  // Consumes an unhandled record as a generic one or skips it (a delete mark
+  // is neither consumed nor skipped).
+  void SkipUnhandledRecord(bool handled, int32_t length);
+  bool HandleGenericTag(int16_t tag);
+  // The expression read for a formula field goes to the field.
+  static void InstallFormula(TFormulaValue* field, const TExpressionRecord& record);
   int32_t TagFieldSize() const { return fFullMode ? 4 : 2; }
   int32_t StreamPosition() const;
-  // The number of the object whose block is being read.
-  int32_t CurrentObjectNumber() const { return fCurrentObjectNumber; }
 
   TStream* fStream = nullptr;
   TLink* fTarget = nullptr;
   int16_t fCurrentTag = -1;
+  int32_t fCurrentObjectNumber = -1;  // read at the head of the current object
   int32_t fRecordStart = 0;
   int32_t fRecordEnd = 0;  // where the current record's data ends (streams with lengths)
   int32_t fStreamLength = 0;
   int16_t fNumberFormat = 80;
   bool fLengths = false;
   bool fFullMode = false;
+  bool fOwnsStream = true;
   Handle fKeptRecords = nullptr;
 
 private:
@@ -175,7 +184,6 @@ private:
   bool DispatchRecord();
   bool FindFactoryByTag();
   void LoadFactoryTable();
-  bool HandleGenericTag(int16_t tag);
   // Moves to the end of a handled record; a record read past its end is a format error.
   void MoveToRecordEnd();
   void FlushKeptRecords();
@@ -194,7 +202,6 @@ private:
   TObjectWriter* fBeforeWriter = nullptr;
   TObjectWriter* fChangeWriter = nullptr;
   TLink* fTargetLinks[2] = {nullptr, nullptr};
-  int32_t fCurrentObjectNumber = -1;
   TLink* fCurrentObject = nullptr;
   int16_t fVersion = 5;
   bool fPending = false;
