@@ -1,5 +1,7 @@
 #include "ObjectSets.h"
 
+#include <new>
+
 #include "GetResource.h"
 #include "TBigEndianObjectReader.h"
 #include "TBigEndianObjectWriter.h"
@@ -8,6 +10,7 @@
 #include "THandleStream.h"
 #include "TLink.h"
 #include "TObjectWriter.h"
+#include "TTextObjectReader.h"
 #include "ZNException.h"
 
 namespace {
@@ -36,13 +39,17 @@ TObjectWriter* NewWriter(int16_t interfaceTags, int16_t kind, TStream* stream) {
 
 TObjectReader* NewReader(int16_t kind, Handle handle, int16_t numberFormatCode, TLink* target,
                          TObjectWriter* beforeWriter, TObjectWriter* changeWriter) {
-  TObjectReader* reader = nullptr;
-  if (kind == kBigEndianObjects)
-    reader = new TBigEndianObjectReader;
-  else if (kind == kNativeObjects)
-    reader = new TObjectReader;
-  else
-    Failure(kBinaryFormatError, 0);
+  if (kind != kBigEndianObjects && kind != kNativeObjects) {
+    auto* reader = new (std::nothrow) TTextObjectReader;
+    TStream* stream = NewHandleStream(0, handle);
+    if (!reader) {
+      delete stream;
+      Failure(kMemoryFull, 0);
+    }
+    reader->ITextObjectReader(stream, target, beforeWriter, changeWriter);
+    return reader;
+  }
+  TObjectReader* reader = kind == kBigEndianObjects ? new TBigEndianObjectReader : new TObjectReader;
   reader->IObjectReader(NewHandleStream(1, handle), numberFormatCode, target, beforeWriter, changeWriter);
   return reader;
 }

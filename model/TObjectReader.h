@@ -149,8 +149,6 @@ protected:
   static void InstallFormula(TFormulaValue* field, const TExpressionRecord& record);
   int32_t TagFieldSize() const { return fFullMode ? 4 : 2; }
   int32_t StreamPosition() const;
-  // The number of the object whose block is being read.
-  int32_t CurrentObjectNumber() const { return fCurrentObjectNumber; }
 
   TStream* fStream = nullptr;
   TLink* fTarget = nullptr;

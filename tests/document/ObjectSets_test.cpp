@@ -75,11 +75,34 @@ TEST(ObjectSets, WithoutInterfaceTagsTheEngineDataIsWrittenWhateverTheKind) {
 }
 
 TEST(ObjectSets, AnEmptyHandleFailsOnTheHeaderAndLeavesNothing) {
-  for (int16_t kind : {kNativeObjects, kBigEndianObjects}) {
+  for (int16_t kind : {kTextObjects, kNativeObjects, kBigEndianObjects}) {
     Handle empty = NewHandle(0);
     Target world;
     EXPECT_EQ(ErrorOfFailure([&] { ReadObjects(empty, kind, 1, world.root, nullptr, nullptr, nullptr); }), -39);
     EXPECT_EQ(world.root->GetSize(), 0);
     DisposeHandle(empty);
   }
+}
+
+TEST(ObjectSets, TemplatesPreferTheTextForm) {
+  for (auto [number, value] : {std::pair<int16_t, int32_t>{900, 7}, {902, 8}}) {
+    Target world;
+    LoadTemplate(number, world.root);
+    ASSERT_NE(world.Note(1), nullptr) << number;
+    EXPECT_EQ(world.Note(1)->fValue, value);
+  }
+}
+
+TEST(ObjectSets, BadTemplatesGiveTheirErrorsAndLeaveNoObjects) {
+  struct Case {
+    int16_t number;
+    int16_t error;
+  } cases[] = {{901, kTemplateError}, {903, -39}};
+  for (const Case& c : cases) {
+    Target world;
+    EXPECT_EQ(ErrorOfFailure([&] { LoadTemplate(c.number, world.root); }), c.error) << c.number;
+    EXPECT_EQ(world.root->GetSize(), 0);
+  }
+  Target world;
+  EXPECT_NE(ErrorOfFailure([&] { LoadTemplate(904, world.root); }), 0);  // in neither form
 }

@@ -112,6 +112,7 @@ void TNoteObject::ResolveTagReference(TObjectReader& reader, int16_t tag, int32_
 
 void RegisterTestClasses() {
   RegisterClass<TNoteObject>("TNoteObject", TNoteObject::kCode);
+  RegisterClass<TNewKind>("TNewKind", FourCC("tNew"));
   BuildClassTable();
 }
 

@@ -67,6 +67,11 @@ public:
   TLink* fOther = nullptr;
 };
 
+// A kind of note that the older format cannot hold.
+class TNewKind : public TNoteObject {
+  ZN_CLASS_ID(TNoteObject, 7001)
+};
+
 void RegisterTestClasses();
 
 // An expression that keeps its stored form, and an evaluator that makes it.

@@ -1,0 +1,54 @@
+// What the application document needs of its world and of the application
+// shell; the world window and the shell implement these.
+#pragma once
+
+#include <cstdint>
+
+#include "Handle.h"
+#include "PString.h"
+
+class TCommand;
+class TLink;
+class TObjectWriter;
+class TZNDoc;
+
+class TDocumentWorld {
+public:
+  virtual ~TDocumentWorld() = default;
+  // The model root: written as the single object and as the list owner.
+  virtual TLink* GetRoot() = 0;
+  virtual bool IsSaveBlocked() const = 0;
+  virtual int16_t GetPlayOnly() const = 0;
+  // Answers the old value.
+  virtual int16_t SetPlayOnly(int16_t on) = 0;
+  virtual void SetSaveOption(int16_t option) = 0;
+  virtual void SetWritingInProgress(int16_t on) = 0;
+  virtual void ClearReadingFlag() = 0;
+  virtual bool HasBackgroundBody() = 0;
+  virtual void OpenWindow(int16_t flag) = 0;
+  virtual void RefreshWindow() = 0;
+  virtual TCommand* DoMenuCommand(int16_t command, bool& handled) = 0;
+  // Lists only the records the preferences document keeps of the object.
+  virtual void ListPreferenceTags(TLink* object, TObjectWriter& writer) = 0;
+};
+
+// Makes and initialises the world of a document; installed by the world window.
+using DocumentWorldFactory = TDocumentWorld* (*)(TZNDoc* document);
+void SetDocumentWorldFactory(DocumentWorldFactory factory);
+
+// Converts a foreign file of the import kind into the text form of the
+// object format in the handle, with the length scale and the view size;
+// answers a file or format error, 0 on success. Installed by the importers.
+class TFile;
+using ForeignFileConverter = int16_t (*)(TFile& file, int32_t kind, Handle text, double scale);
+void SetForeignFileConverter(ForeignFileConverter converter);
+
+class TDocumentShell {
+public:
+  virtual ~TDocumentShell() = default;
+  // The Save As prompt: answers false when cancelled; sets the save-format
+  // flag and the play-only choice from the chosen filter.
+  virtual bool PromptSavePath(TZNDoc* document, Str255& path) = 0;
+};
+void SetDocumentShell(TDocumentShell* shell);
+TDocumentShell* GetDocumentShell();

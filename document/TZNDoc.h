@@ -1,0 +1,101 @@
+// The application document: it owns the world and reads and writes it in
+// the current form, the older 2.5 form, the play-only variant and as the
+// preferences document, imports foreign files into it, and asks before a
+// save or a close would overwrite or lose a document of an older or
+// play-only form.
+#pragma once
+
+#include <cstdint>
+
+#include "TDocument.h"
+#include "TDocumentWorld.h"
+
+class TObjectReader;
+
+// Set while a document is saved as play-only (by the save prompt's filter).
+extern int16_t gPlayOnlyChoice;
+// The save option of a script's SaveAs, copied into the world when it is written.
+extern int16_t gSaveOption;
+
+class TZNDoc : public TStandardFileDocument {
+  ZN_CLASS_ID(TStandardFileDocument, 474)
+
+public:
+  static constexpr int32_t kIdleTicks = 360;
+  static constexpr int16_t kDefaultTemplate = 10;
+  static constexpr int32_t kImportRecordLimit = 1500;
+  static constexpr int16_t kUnreadable = -25003;
+
+  TZNDoc() = default;
+  ~TZNDoc() override;
+
+  // (file type, open option): makes the world; a failure frees the document.
+  void IZNDoc(uint32_t fileType, int16_t openOption);
+
+  void ReadDocument(TFile& file) override;
+  void WriteDocument(TFile& file) override;
+  // The 2.5 form is made in memory first, so that its questions come before any file is touched.
+  void SaveToFile(const Str255& path) override;
+  void SetChangeCount(int32_t count) override;
+  TCommand* DoMenuCommand(int16_t command) override;
+
+  void ReadDocumentData(TFile& file, bool bigEndian);
+  void LoadDefaultContents();
+  void DoMakeWindows(int16_t flag);
+
+  bool IsModified() const;
+  // The platform's question before closing; answers whether closing may go on.
+  bool SaveModified();
+  // Save (a path) or Save As (none); answers whether the document was saved.
+  bool DoSave(const Str255* path, bool replace);
+  bool ConfirmOverwriteOlder(const Str255& path, bool replace);
+  // Writes the preferences into "QLPREFS4.QL" of the user's configuration folder.
+  void SavePreferences();
+  void SetImportKind(int32_t kind) { fImportKind = kind; }
+  void SetNewDocumentImportKind(int32_t kind) { fNewImportKind = kind; }
+  void ImportFromFile(TFile& file);
+  void ImportFile(TFile& file);
+
+  int32_t GetFileFormat() const { return fFormatCode; }
+  void SetFileFormat(int32_t code) { fFormatCode = code; }
+  bool IsFormat25() const { return fFormatCode == 1; }
+  bool SetFormat25(bool on);
+  bool FormatIsOlder() const { return fFormatCode >= 0 && fFormatCode <= 2; }
+  bool IsReadFromOlderFormat() const { return fReadFromOlder != 0; }
+  void SetReadFromOlderFormat(bool on) { fReadFromOlder = on ? 1 : 0; }
+  TDocumentWorld* GetWorld() const { return fWorld; }
+  const Str255& GetPathName() const { return fPathName; }
+  void SetPathName(const Str255& path) { fPathName = path; }
+
+  // The path of the preferences document.
+  static std::string PreferencesPath();
+
+protected:
+  // The preferences document is private to the user.
+  mode_t SavedFileMode(const std::string& path) const override;
+
+private:
+  void WritePreferences(TFile& file);
+  void WriteCurrentFormat(TFile& file);
+  void Write25Document(TFile& file);
+  // The world in the 2.5 form, objects of classes it cannot hold left out.
+  Handle Write25ToHandle();
+  // The platform's save: a prompt without a path, then the safe save.
+  bool PlatformDoSave(const Str255* path, bool replace);
+  void ReportSaveLoadError(const Str255& path, int16_t error, bool saving);
+  // Asks the text ("%1" the document's name) in a message box of the type.
+  int AskAboutDocument(std::string text, unsigned type);
+  int AskAboutDocument(int16_t message, unsigned type);
+  // Reads the text of the handle into the world (imports).
+  void ReadImportedText(Handle text);
+
+  TDocumentWorld* fWorld = nullptr;
+  int16_t fOpenOption = 0;
+  int16_t fPreferences = 0;
+  int32_t fNewImportKind = 0;
+  int32_t fImportKind = 0;
+  int32_t fFormatCode = 0;
+  int16_t fReadFromOlder = 0;
+  Str255 fPathName;
+  Handle fPrepared25 = nullptr;
+};

@@ -1,0 +1,280 @@
+// The application document: round trips, unreadable files, the questions
+// before saves and closes, the older form, preferences and imports.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "RecordObjects.h"
+#include "TFile.h"
+#include "TFourCC.h"
+#include "TModelRoot.h"
+#include "TZNDoc.h"
+#include "TempDirectory.h"
+#include "ZNException.h"
+#include "platform/message_box.h"
+
+namespace {
+
+class World : public TModelRoot, public TDocumentWorld {
+public:
+  World() {
+    Initialize();
+    SetNumber(-300);
+  }
+  ~World() override {
+    while (GetSize() > 0) LinkAt(GetSize())->DisconnectAll();
+  }
+  TLink* GetRoot() override { return this; }
+  bool IsSaveBlocked() const override { return saveBlocked; }
+  int16_t GetPlayOnly() const override { return playOnly; }
+  int16_t SetPlayOnly(int16_t on) override {
+    const int16_t old = playOnly;
+    playOnly = on;
+    return old;
+  }
+  void SetSaveOption(int16_t) override {}
+  void SetWritingInProgress(int16_t) override {}
+  void ClearReadingFlag() override {}
+  bool HasBackgroundBody() override { return FindLinkedByNumber(0) != nullptr; }
+  void OpenWindow(int16_t) override {}
+  void RefreshWindow() override { ++refreshes; }
+  TCommand* DoMenuCommand(int16_t, bool& handled) override {
+    handled = false;
+    return nullptr;
+  }
+  void ListPreferenceTags(TLink* object, TObjectWriter& writer) override {
+    if (object == this) writer.AddTag(this, tagUIRootOptions);
+  }
+  template <class Kind = TNoteObject>
+  TNoteObject* Add(int16_t number, int32_t value, TLink* other = nullptr) {
+    auto* note = new Kind;
+    note->Initialize();
+    note->SetNumber(number);
+    note->fValue = value;
+    note->fOther = other;
+    Connect(note);
+    return note;
+  }
+
+  bool saveBlocked = false;
+  int16_t playOnly = 0;
+  int refreshes = 0;
+};
+
+// Answers the Save As prompt with a path, or cancels it.
+class Shell : public TDocumentShell {
+public:
+  bool PromptSavePath(TZNDoc*, Str255& path) override {
+    ++prompts;
+    if (answer.empty()) return false;
+    path = Str255::FromCString(answer.c_str());
+    return true;
+  }
+  std::string answer;
+  int prompts = 0;
+};
+
+class ZNDoc : public ::testing::Test {
+protected:
+  void SetUp() override {
+    SetDocumentWorldFactory([](TZNDoc*) -> TDocumentWorld* { return new World; });
+    SetDocumentShell(&shell);
+    platform::SetMessageBoxResponder([this](const platform::MessageBoxRequest& request) {
+      asked.push_back(request.text);
+      return answers.empty() ? platform::IDCANCEL : Next();
+    });
+  }
+  void TearDown() override {
+    platform::SetMessageBoxResponder(nullptr);
+    SetDocumentShell(nullptr);
+    SetDocumentWorldFactory(nullptr);
+    SetForeignFileConverter(nullptr);
+    SetSaveFormatFlag(0);
+  }
+  int Next() {
+    const int answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  }
+  TZNDoc* NewDoc() {
+    auto* document = new TZNDoc;
+    document->IZNDoc(FourCC("FzzX"), 0);
+    document->SetTitleFromString(Str255::FromCString("pendulum"));
+    return document;
+  }
+  static World& WorldOf(TZNDoc* document) { return *static_cast<World*>(document->GetWorld()); }
+  static int16_t Open(TZNDoc* document, const std::string& path) {
+    TFile file(Str255::FromCString(path.c_str()));
+    return ErrorOfFailure([&] {
+      FailOSErr(file.OpenExisting(kFileRead));
+      document->ReadDocument(file);
+    });
+  }
+
+  TempDirectory folder;
+  Shell shell;
+  std::vector<std::string> asked;
+  std::vector<int> answers;
+};
+
+}  // namespace
+
+TEST_F(ZNDoc, SaveOpenAndSaveAgainGiveTheSameBytes) {
+  TZNDoc* first = NewDoc();
+  WorldOf(first).Add(2, 22, WorldOf(first).Add(1, 11));
+  first->SaveToFile(folder.Name("a.kn"));
+  TZNDoc* second = NewDoc();
+  ASSERT_EQ(Open(second, folder.File("a.kn")), 0);
+  auto* two = static_cast<TNoteObject*>(WorldOf(second).FindLinkedByNumber(2));
+  ASSERT_NE(two, nullptr);
+  EXPECT_EQ(two->fOther, WorldOf(second).FindLinkedByNumber(1));
+  EXPECT_EQ(second->GetFileFormat(), 5);
+  EXPECT_FALSE(second->IsReadFromOlderFormat());
+  second->SaveToFile(folder.Name("b.kn"));
+  EXPECT_EQ(TempDirectory::Contents(folder.File("a.kn")), TempDirectory::Contents(folder.File("b.kn")));
+  delete first;
+  delete second;
+}
+
+TEST_F(ZNDoc, AnUnreadableDocumentGives25003AndLeavesTheWorldAsItWas) {
+  TZNDoc* writer = NewDoc();
+  WorldOf(writer).Add(1, 11);
+  writer->SaveToFile(folder.Name("good.kn"));
+  const std::string good = TempDirectory::Contents(folder.File("good.kn"));
+  std::string damaged = good;
+  damaged[damaged.size() - 20] = '\x7F';  // inside the note's record
+  struct Case {
+    std::string bytes;
+    int16_t error;
+  } cases[] = {{"not a document at all", TZNDoc::kUnreadable}, {good.substr(0, good.size() - 9), TZNDoc::kUnreadable},
+               {damaged, TZNDoc::kUnreadable}};
+  for (const Case& c : cases) {
+    TempDirectory::Put(folder.File("bad.kn"), c.bytes);
+    TZNDoc* reader = NewDoc();
+    WorldOf(reader).Add(5, 55);
+    EXPECT_EQ(Open(reader, folder.File("bad.kn")), c.error);
+    EXPECT_EQ(WorldOf(reader).GetSize(), 1);
+    delete reader;
+  }
+  delete writer;
+}
+
+TEST_F(ZNDoc, ADocumentOfAnOlderFormIsOverwrittenOnlyAfterTheQuestion) {
+  TempDirectory::Put(folder.File("old.kn"), "older bytes");
+  TZNDoc* document = NewDoc();
+  WorldOf(document).Add(1, 11);
+  document->SetFileFormat(1);
+  document->SetReadFromOlderFormat(true);
+  const Str255 path = folder.Name("old.kn");
+  answers = {platform::IDCANCEL};
+  EXPECT_FALSE(document->DoSave(&path, true));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].rfind("pendulum was written using an older Kinemora file format.", 0), 0u) << asked[0];
+  EXPECT_EQ(TempDirectory::Contents(folder.File("old.kn")), "older bytes");
+  EXPECT_TRUE(document->IsReadFromOlderFormat());
+  answers = {platform::IDOK};
+  EXPECT_TRUE(document->DoSave(&path, true));
+  EXPECT_NE(TempDirectory::Contents(folder.File("old.kn")), "older bytes");
+  EXPECT_EQ(document->GetFileFormat(), 5);
+  asked.clear();
+  EXPECT_TRUE(document->DoSave(&path, true));  // written once in the current form: no more questions
+  EXPECT_TRUE(asked.empty());
+  delete document;
+}
+
+TEST_F(ZNDoc, ClosingAPlayOnlyDocumentAsksAndACancelledSaveAsKeepsTheFlag) {
+  TZNDoc* document = NewDoc();
+  WorldOf(document).playOnly = 1;
+  answers = {platform::IDYES};
+  EXPECT_FALSE(document->SaveModified());
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_NE(asked[0].find("is saved in Player Only format"), std::string::npos);
+  EXPECT_EQ(shell.prompts, 1);
+  EXPECT_EQ(WorldOf(document).playOnly, 1);
+  answers = {platform::IDNO};
+  EXPECT_TRUE(document->SaveModified());
+  // A 2.5 document that changed asks with the 2.5 text; Yes saves a copy in the current form.
+  WorldOf(document).playOnly = 0;
+  document->SetFileFormat(1);
+  document->SetChangeCount(1);
+  shell.answer = folder.File("copy.kn");
+  asked.clear();
+  answers = {platform::IDNO, platform::IDYES};
+  EXPECT_TRUE(document->SaveModified());
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_NE(asked[1].find("cannot be saved in Kinemora 2.5 format"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(folder.File("copy.kn")));
+  EXPECT_EQ(document->GetFileFormat(), 5);
+  delete document;
+}
+
+TEST_F(ZNDoc, TheOlderFormAsksOnceBeforeAnyFileIsTouched) {
+  TempDirectory::Put(folder.File("doc.kn"), "previous");
+  TZNDoc* document = NewDoc();
+  WorldOf(document).Add<TNewKind>(1, 11);
+  WorldOf(document).Add<TNewKind>(2, 22);
+  WorldOf(document).Add(3, 33);
+  document->SetFileFormat(1);
+  const Str255 path = folder.Name("doc.kn");
+  answers = {platform::IDNO};
+  EXPECT_FALSE(document->DoSave(&path, true));
+  EXPECT_EQ(asked.size(), 1u);  // one question for both notes
+  EXPECT_EQ(TempDirectory::Contents(folder.File("doc.kn")), "previous");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.File("")), {}), 1);
+  asked.clear();
+  answers = {platform::IDYES};
+  EXPECT_TRUE(document->DoSave(&path, true));
+  EXPECT_EQ(asked.size(), 1u);
+  const std::string saved = TempDirectory::Contents(folder.File("doc.kn"));
+  EXPECT_EQ(saved.substr(0, 4), "FzzX");
+  EXPECT_EQ(saved.find(std::string("\0\x1\0d", 4)), std::string::npos);  // the new kinds are left out
+  EXPECT_NE(saved.find(std::string("\0\x3\0d", 4)), std::string::npos);
+  EXPECT_TRUE(document->IsFormat25());
+  delete document;
+}
+
+TEST_F(ZNDoc, PreferencesGoToThePrivateConfigurationFolder) {
+  setenv("XDG_CONFIG_HOME", folder.File("").c_str(), 1);
+  TZNDoc* document = NewDoc();
+  document->SavePreferences();
+  const std::string path = TZNDoc::PreferencesPath();
+  EXPECT_EQ(path.rfind(folder.File(""), 0), 0u);
+  struct stat saved{};
+  ASSERT_EQ(stat(path.c_str(), &saved), 0);
+  EXPECT_EQ(saved.st_mode & 0777, 0600u);
+  EXPECT_EQ(document->GetChangeCount(), 1);  // an unchanged document counts as changed once
+  EXPECT_EQ(document->GetFileType(), FourCC("FzzX"));
+  delete document;
+  unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(ZNDoc, AnImportOfMoreThan1500RecordsStopsWithItsMessage) {
+  SetForeignFileConverter([](TFile&, int32_t, Handle text, double) -> int16_t {
+    std::string form = "KMOX QL3X 4.0 \"\" \"Win\" \"\" \"\" \"\" \"\" ";
+    for (int i = 1; i <= 1600; ++i) form += std::to_string(i) + " \"    \" 100 2 2 1 -1 -1 ";
+    form += "-1";
+    SetHandleSize(text, static_cast<int32_t>(form.size()));
+    std::memcpy(*text, form.data(), form.size());
+    return 0;
+  });
+  TZNDoc* document = NewDoc();
+  document->SetImportKind(2);
+  TempDirectory::Put(folder.File("drawing.dxf"), "0\nEOF\n");
+  TFile file(folder.Name("drawing.dxf"));
+  document->ImportFromFile(file);
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_EQ(WorldOf(document).GetSize(), 0);
+  EXPECT_EQ(document->GetChangeCount(), 0);
+  delete document;
+}
+
+TEST_F(ZNDoc, NewContentsComeFromTemplate10AndNeedTheBackground) {
+  TZNDoc* document = NewDoc();
+  document->LoadDefaultContents();
+  EXPECT_NE(WorldOf(document).FindLinkedByNumber(0), nullptr);
+  delete document;
+}
