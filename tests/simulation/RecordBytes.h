@@ -25,7 +25,10 @@ public:
   void WritePString(ConstStringPtr) override {}
   void WriteFourCharCode(uint32_t code) override { Put(code); }
   void WriteHandle(Handle) override {}
-  void WriteColor(const RGBColor&) override {}
+  void WriteColor(const RGBColor& c) override {
+    Put(c.red), Put(c.green), Put(c.blue);
+  }
+  void WritePoint(const ZN_CPoint& p) override { Put(p.v), Put(p.h); }
   void WriteTextStyle(const TextStyle&) override {}
 
   template <class T>
@@ -46,7 +49,13 @@ public:
   double ReadDouble() override { return Take<double>(); }
   void ReadPString(Str255&) override {}
   uint32_t ReadFourCharCode() override { return Take<uint32_t>(); }
-  void ReadColor(RGBColor&) override {}
+  void ReadColor(RGBColor& c) override {
+    c.red = Take<uint16_t>(), c.green = Take<uint16_t>(), c.blue = Take<uint16_t>();
+  }
+  void ReadPoint(ZN_CPoint& p) override {
+    p.v = Take<int16_t>();
+    p.h = Take<int16_t>();
+  }
   void ReadTextStyle(TextStyle&) override {}
   void ReadFormulaValue(TFormulaValue*) override {}
   void ReadHandle(Handle) override {}
