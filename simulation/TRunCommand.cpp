@@ -19,6 +19,7 @@ constexpr int32_t kPollInterval = 10;
 constexpr int32_t kEventPollTicks = 11;
 constexpr int32_t kMeterInterval = 20;
 constexpr int16_t kRunHysteresis = 32;
+constexpr uint32_t kClockSampling = 8;
 constexpr int16_t kFrameZeroAgainA = -1716, kFrameZeroAgainB = -1717;
 
 // Without a shell: the system clock and the application's command queue.
@@ -218,7 +219,10 @@ void TRunCommand::EngineProgress(int32_t* stop, double* low, double* current, do
     *stop = 1;
     return;
   }
-  if (Ticks() < sNextPollTick) return;
+  // The engine calls back a hundred times and more per frame: the clock is
+  // read on every few calls only, which delays a poll by microseconds.
+  static uint32_t calls = 0;
+  if (++calls % kClockSampling != 0 || Ticks() < sNextPollTick) return;
   try {
     command->ReportProgress(*low, *current, *high);
   } catch (ZNException* failure) {

@@ -52,7 +52,7 @@ public:
   void IdleFailed(int16_t error, int32_t message) override;
 
   // The engine's progress callback during RunToFrame: polls events at most
-  // every 10 ticks and asks the engine to stop when the command is finished
+  // every 10 ticks (the clock read on every eighth call) and asks the engine to stop when the command is finished
   // or a drag is pending. A failure inside is kept and raised after the engine returns.
   static void EngineProgress(int32_t* stop, double* low, double* current, double* high);
 

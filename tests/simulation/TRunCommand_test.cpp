@@ -7,6 +7,14 @@
 
 namespace {
 
+// The engine calls its progress callback many times in a row.
+void CallProgress(qleng_progress_fn progress, int32_t& stop, double current = 0.5) {
+  for (int i = 0; i < 8; ++i) {
+    double low = 0, at = current, high = 1;
+    progress(&stop, &low, &at, &high);
+  }
+}
+
 class RunCommandTest : public ::testing::Test {
 protected:
   void TearDown() override { TRunCommand::SetOneDocument(true); }
@@ -175,9 +183,8 @@ TEST_F(RunCommandTest, FailureInsideTheProgressCallbackIsRaisedAfterTheEngineRet
   env.onPoll = [] { Failure(-43, 77); };
   int32_t stop = 0;
   world.onRun = [&](int16_t, qleng_progress_fn progress) {
-    double low = 0, current = 0.5, high = 1;
     env.Advance(20);
-    progress(&stop, &low, &current, &high);  // does not throw
+    CallProgress(progress, stop);  // does not throw
     Failure(-1, 0);                          // the engine's own result
   };
   TRunCommand* run = world.NewRun(10);
@@ -206,11 +213,11 @@ TEST_F(RunCommandTest, ProgressCallbackAsksTheEngineToStop) {
     if (frame != 3) return;
     stop = 0;
     env.Advance(20);
-    progress(&stop, &low, &current, &high);
+    CallProgress(progress, stop);
     EXPECT_EQ(stop, 0);
     run->Stop();
     env.Advance(20);
-    progress(&stop, &low, &current, &high);
+    CallProgress(progress, stop);
     EXPECT_EQ(stop, 1);
   };
   world.Perform(run);
