@@ -35,6 +35,8 @@ public:
   // Back to an empty history of the initial size; never fails.
   virtual void Reset();
   virtual void SetFrameSize(int16_t n);
+  // Takes the frame size the engine wrote into the header.
+  void AdoptHeaderFrameSize() { SetFrameSize(static_cast<int16_t>(HeaderLong(kValuesLong))); }
   virtual void EndAtCurrentFrame() { StoreFrameCount(static_cast<int16_t>(fCurrentFrame + 1)); }
   virtual void DropLastFrame();
   virtual void TruncateAfterCurrent() { SetFrameCount(static_cast<int16_t>(fCurrentFrame + 1)); }

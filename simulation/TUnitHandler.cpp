@@ -7,6 +7,11 @@
 #include <vector>
 
 #include "ClassRegistry.h"
+#include "Handle.h"
+#include "Menus.h"
+#include "TEngineWorld.h"
+#include "TObjectReader.h"
+#include "TObjectWriter.h"
 #include "Numerics.h"
 #include "UnitResources.h"
 #include "ZNException.h"
@@ -83,6 +88,7 @@ void TUnitHandler::IUnitHandler() {
   fWrapAngles = 0;
   fDigits = 2;
   fNumberFormat = kAutomaticFormat;
+  THandlerLink::Initialize();
   try {
     fQuantityUnits = NewUnitList();
     fOrderedUnits = NewEmptyObjectList();
@@ -322,3 +328,263 @@ void DisposeUnitHandler() {
 }
 
 TUnitHandler* ApplicationUnitHandler() { return gApplicationUnitHandler; }
+
+void TUnitHandler::NotifyUnitsChanged() {
+  EachLinkDo([](TLink* linked) { linked->UnitsChanged(); });
+}
+
+void TUnitHandler::QuantityUnitChosen() {
+  ClearDerivedUnits();
+  NotifyUnitsChanged();
+  fUnitSystem = 0;
+}
+
+// Commands.
+
+TCommand* TUnitHandler::DoMenuCommand(int16_t command, int16_t& handled) {
+  if (command != cmdUnits || !fWorld) return THandlerLink::DoMenuCommand(command, handled);
+  fWorld->PrepareModelEdit();
+  TCommand* dialog = fWorld->NewSelectionDialogCommand(cmdUnits, this);
+  FailNIL(dialog);
+  handled = 1;
+  return dialog;
+}
+
+void TUnitHandler::SetupMenus() {
+  EnableCommand(cmdUnits, !MemSpaceIsLow());
+  THandlerLink::SetupMenus();
+}
+
+// Properties.
+
+namespace {
+
+constexpr uint32_t kDigitsCode = FourCC("  ##"), kAutomaticCode = FourCC("   A"), kFixedCode = FourCC("   X"),
+                   kExponentialCode = FourCC("   L"), kWrapCode = FourCC("  WW"), kSystemCode = FourCC("DMSS"),
+                   kMoreCode = FourCC("more");
+
+int16_t FormatOfChoice(uint32_t code) {
+  if (code == kAutomaticCode) return kAutomaticFormat;
+  if (code == kFixedCode) return kFixedFormat;
+  if (code == kExponentialCode) return kExponentialFormat;
+  return -1;
+}
+
+}  // namespace
+
+int32_t TUnitHandler::HasCommandProperty(uint32_t code) {
+  if (code != kMoreCode) return THandlerLink::HasCommandProperty(code);
+  return fUnitSystem != 0 ? kHandled : kNotHandled;
+}
+
+int32_t TUnitHandler::GetShortProperty(uint32_t code, int16_t& value, int16_t& enabled) {
+  if (code != kDigitsCode) return THandlerLink::GetShortProperty(code, value, enabled);
+  value = fDigits, enabled = 1;
+  return kHandled;
+}
+
+void TUnitHandler::SetShortProperty(uint32_t code, int16_t value) {
+  if (code == kDigitsCode)
+    SetDigits(value);
+  else
+    THandlerLink::SetShortProperty(code, value);
+}
+
+int32_t TUnitHandler::GetBoolProperty(uint32_t code, int16_t& value, int16_t& enabled) {
+  if (code == kWrapCode) {
+    value = fWrapAngles, enabled = 1;
+    return kHandled;
+  }
+  if (const TQuantityUnit* unit = QuantityUnitOf(code)) {
+    value = unit->fUnitNumber > 0 ? 1 : 0, enabled = 1;
+    return kHandled;
+  }
+  return THandlerLink::GetBoolProperty(code, value, enabled);
+}
+
+void TUnitHandler::SetBoolProperty(uint32_t code, int16_t value) {
+  if (code == kWrapCode)
+    SetWrapAngles(value != 0);
+  else
+    THandlerLink::SetBoolProperty(code, value);
+}
+
+int32_t TUnitHandler::GetChoiceProperty(uint32_t code, int16_t& selected, int16_t& enabled) {
+  const int16_t format = FormatOfChoice(code);
+  if (format < 0) return THandlerLink::GetChoiceProperty(code, selected, enabled);
+  selected = fNumberFormat == format ? 1 : 0, enabled = 1;
+  return kHandled;
+}
+
+void TUnitHandler::SetChoiceProperty(uint32_t code) {
+  const int16_t format = FormatOfChoice(code);
+  if (format < 0)
+    THandlerLink::SetChoiceProperty(code);
+  else
+    SetNumberFormat(format);
+}
+
+int32_t TUnitHandler::GetStringProperty(uint32_t code, Str255& text, int16_t& enabled) {
+  const TQuantityUnit* unit = QuantityUnitOf(code);
+  if (!unit) return THandlerLink::GetStringProperty(code, text, enabled);
+  unit->GetName(text);
+  enabled = 1;
+  return kHandled;
+}
+
+int32_t TUnitHandler::GetPopupProperty(uint32_t code, int16_t& item, int16_t& enabled) {
+  if (code == kSystemCode) {
+    item = fUnitSystem, enabled = 1;
+    return kHandled;
+  }
+  const TQuantityUnit* unit = QuantityUnitOf(code);
+  if (!unit) return THandlerLink::GetPopupProperty(code, item, enabled);
+  item = unit->fUnitNumber, enabled = unit->fUnitNumber > -1 ? 1 : 0;
+  return kHandled;
+}
+
+void TUnitHandler::SetPopupProperty(uint32_t code, int16_t item) {
+  if (code == kSystemCode) {
+    SetUnitSystem(item);
+    return;
+  }
+  TQuantityUnit* unit = QuantityUnitOf(code);
+  if (!unit) {
+    THandlerLink::SetPopupProperty(code, item);
+    return;
+  }
+  unit->LoadUnit(item, true);
+  QuantityUnitChosen();
+}
+
+// Records.
+
+void TUnitHandler::ListTags(TObjectWriter& writer) {
+  writer.AddTag(this, tagUIUnits);
+  writer.AddTag(this, tagUIDerivedUnits);
+  THandlerLink::ListTags(writer);
+}
+
+bool TUnitHandler::HasReadableTag(int16_t tag) const {
+  return tag == tagUIUnits || tag == tagUIDerivedUnits || THandlerLink::HasReadableTag(tag);
+}
+
+int32_t TUnitHandler::ReadTag(int16_t tag, TObjectReader& reader) {
+  switch (tag) {
+    case tagUIUnits:
+    case tagUIResUnitsFast:
+      ReadUnits(tag, reader);
+      return kHandled;
+    case tagUIDerivedUnits:
+      ReadDerivedUnits(reader);
+      return kHandled;
+    default:
+      return THandlerLink::ReadTag(tag, reader);
+  }
+}
+
+void TUnitHandler::WriteTag(int16_t tag, TObjectWriter& writer) {
+  if (tag == tagUIUnits)
+    WriteUnits(writer);
+  else if (tag == tagUIDerivedUnits)
+    WriteDerivedUnits(writer);
+  else
+    THandlerLink::WriteTag(tag, writer);
+}
+
+void TUnitHandler::WriteUnits(TObjectWriter& writer) {
+  writer.WriteShort(fDigits);
+  writer.WriteShort(fNumberFormat & 0xFF);
+  constexpr int16_t kLastSystemOf25 = 7;
+  writer.WriteShort(GetSaveFormatFlag() != 0 && fUnitSystem > kLastSystemOf25 ? 0 : fUnitSystem);
+  writer.NullOperationA(1);
+  writer.WriteShort(fOrderedUnits->GetSize());
+  for (int32_t i = 1; i <= fOrderedUnits->GetSize(); ++i) {
+    const auto* unit = static_cast<const TQuantityUnit*>(fOrderedUnits->At(i));
+    writer.WriteUnitCode(unit->fQuantity);
+    writer.WriteShort(unit->fUnitNumber);
+    writer.WriteLong(static_cast<int32_t>(unit->fDimension));
+    writer.WriteString(unit->fName);
+    writer.WriteDouble(unit->fToUser);
+    writer.WriteDouble(unit->fToSI);
+    writer.NullOperationA(2);
+  }
+}
+
+void TUnitHandler::WriteDerivedUnits(TObjectWriter& writer) {
+  writer.NullOperationA(3);
+  writer.WriteShort(fDerivedUnits->GetSize());
+  for (int32_t i = 1; i <= fDerivedUnits->GetSize(); ++i) {
+    const auto* unit = static_cast<const TUnit*>(fDerivedUnits->At(i));
+    writer.WriteLong(static_cast<int32_t>(unit->fDimension));
+    writer.WriteString(unit->fName);
+    writer.WriteDouble(unit->fToUser);
+    writer.WriteDouble(unit->fToSI);
+    writer.NullOperationA(2);
+  }
+}
+
+void TUnitHandler::ReadUnits(int16_t tag, TObjectReader& reader) {
+  const auto digits = static_cast<int16_t>(reader.ReadShort());
+  const auto format = static_cast<int16_t>(reader.ReadShort() & 0xFF);
+  const auto system = static_cast<int16_t>(reader.ReadShort());
+  if (tag == tagUIResUnitsFast)
+    ClearAllUnits();
+  else
+    ClearDerivedUnits();
+  const int32_t count = reader.ReadCount();
+  std::vector<CodeTranslation> pairs;
+  if (count > 0) ReadCodeTranslation(pairs);
+  for (int32_t i = 0; i < count; ++i) ReadUnitItem(tag, TranslateQuantityCode(pairs, reader.ReadUnitCode()), reader);
+  fQuantityUnits->Sort();
+  fDigits = digits;
+  SetNumberFormat(format);
+  SetUnitSystem(system);
+  NotifyUnitsChanged();
+}
+
+void TUnitHandler::ReadUnitItem(int16_t tag, OSType quantity, TObjectReader& reader) {
+  TQuantityUnit* unit = QuantityUnitOf(quantity);
+  std::unique_ptr<TQuantityUnit> made;
+  if (unit) {
+    MoveToEndOfOrder(unit);
+  } else {
+    made = std::make_unique<TQuantityUnit>();
+    made->SetQuantity(quantity);
+    unit = made.get();
+  }
+  const auto number = static_cast<int16_t>(reader.ReadShort());
+  if (tag == tagUIResUnitsFast) {
+    unit->LoadUnit(number, true);
+  } else {
+    const auto dimension = static_cast<DimensionCode>(reader.ReadLong());
+    Str255 name;
+    reader.ReadString(name);
+    const double toUser = reader.ReadDouble();
+    double toSI = reader.ReadDouble();
+    if (toSI == toUser && toUser != 0) toSI = 1 / toUser;
+    unit->Set(dimension, name, toUser, toSI, Str63());
+    unit->fUnitNumber = number;
+  }
+  if (made && !fQuantityUnits->FindKey(unit->fDimension)) AddQuantityUnit(made.release());
+}
+
+void TUnitHandler::ReadDerivedUnits(TObjectReader& reader) {
+  ClearDerivedUnits();
+  const int32_t count = reader.ReadCount();
+  for (int32_t i = 0; i < count; ++i) {
+    auto unit = std::make_unique<TUnit>();
+    unit->Reset();
+    const auto dimension = static_cast<DimensionCode>(reader.ReadLong());
+    Str255 name;
+    reader.ReadString(name);
+    // The dash of the Macintosh character set.
+    unsigned char* bytes = name.LengthRef();
+    for (int c = 1; c <= name.Length(); ++c)
+      if (bytes[c] == 0xD0) bytes[c] = '-';
+    const double toUser = reader.ReadDouble();
+    const double toSI = reader.ReadDouble();
+    unit->Set(dimension, name, toUser, toSI, Str63());
+    if (!fDerivedUnits->FindKey(dimension)) AddDerivedUnit(unit.release());
+  }
+}

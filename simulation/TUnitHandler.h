@@ -13,15 +13,21 @@
 #include "TFormulaValue.h"
 #include "TFourCC.h"
 #include "TKeyedObjectList.h"
+#include "THandlerLink.h"
 #include "TObject.h"
 #include "TUnit.h"
+
+class TEngineWorld;
+
+inline constexpr int16_t tagUIUnits = 5015, tagUIDerivedUnits = 5016, tagUIResUnitsFast = 5017;
+inline constexpr int16_t cmdUnits = 1015;
 
 constexpr int16_t kExponentialFormat = 0;
 constexpr int16_t kFixedFormat = 1;
 constexpr int16_t kAutomaticFormat = 2;
 
-class TUnitHandler : public TObject, public TFormulaContext {
-  ZN_CLASS_ID(TObject, 384)
+class TUnitHandler : public THandlerLink, public TFormulaContext {
+  ZN_CLASS_ID(THandlerLink, 384)
 
 public:
   TUnitHandler() = default;
@@ -38,7 +44,8 @@ public:
   virtual void AddDerivedUnit(TUnit* unit);
   virtual void AddQuantityUnit(TQuantityUnit* unit);
   virtual void FormatValue(DimensionCode dimension, int16_t maximumDigits, double value, Str255& text);
-  virtual void NotifyUnitsChanged() {}
+  // Tells every object linked to the handler.
+  virtual void NotifyUnitsChanged();
   virtual void SetNumberFormat(int16_t format);
   virtual void SetWrapAngles(bool wrap);
   virtual void SetUnitSystem(int16_t system);
@@ -52,6 +59,31 @@ public:
   virtual int16_t FieldWidth() const { return static_cast<int16_t>(fDigits + 4); }
   virtual void LongNameOfUnit(OSType quantity, int16_t unitNumber, Str63& name);
   virtual void SelectUnitByName(OSType quantity, const Str255& name);
+
+  void Initialize() override { IUnitHandler(); }
+  TCommand* DoMenuCommand(int16_t command, int16_t& handled) override;
+  void SetupMenus() override;
+
+  int32_t HasCommandProperty(uint32_t code) override;
+  int32_t GetShortProperty(uint32_t code, int16_t& value, int16_t& enabled) override;
+  void SetShortProperty(uint32_t code, int16_t value) override;
+  int32_t GetBoolProperty(uint32_t code, int16_t& value, int16_t& enabled) override;
+  void SetBoolProperty(uint32_t code, int16_t value) override;
+  int32_t GetChoiceProperty(uint32_t code, int16_t& selected, int16_t& enabled) override;
+  void SetChoiceProperty(uint32_t code) override;
+  int32_t GetStringProperty(uint32_t code, Str255& text, int16_t& enabled) override;
+  int32_t GetPopupProperty(uint32_t code, int16_t& item, int16_t& enabled) override;
+  void SetPopupProperty(uint32_t code, int16_t item) override;
+
+  // The unit records: 5015 (system, format and quantity units), 5016
+  // (derived units) and, read only, 5017 (system and unit numbers).
+  void ListTags(TObjectWriter& writer) override;
+  bool HasReadableTag(int16_t tag) const override;
+  int32_t ReadTag(int16_t tag, TObjectReader& reader) override;
+  void WriteTag(int16_t tag, TObjectWriter& writer) override;
+
+  // The world whose document the handler serves (it checks that a change may be made now).
+  void SetUnitWorld(TEngineWorld* world) { fWorld = world; }
 
   // The handler as formula values and the model see it. The conversions
   // only add derived units to the handler's cache.
@@ -84,6 +116,15 @@ protected:
 
 private:
   void MoveToEndOfOrder(TQuantityUnit* unit);
+  void ReadUnits(int16_t tag, TObjectReader& reader);
+  void ReadUnitItem(int16_t tag, OSType quantity, TObjectReader& reader);
+  void ReadDerivedUnits(TObjectReader& reader);
+  void WriteUnits(TObjectWriter& writer);
+  void WriteDerivedUnits(TObjectWriter& writer);
+  // The unit of the quantity was chosen by hand: the system becomes custom.
+  void QuantityUnitChosen();
+
+  TEngineWorld* fWorld = nullptr;
 };
 
 class TDefaultUnitHandler : public TUnitHandler {
@@ -92,6 +133,8 @@ class TDefaultUnitHandler : public TUnitHandler {
 public:
   // Initialises the handler; a failure frees it and passes on.
   void InitSafely();
+  // Lives until DisposeUnitHandler, whatever is unlinked from it.
+  void DisposeNow() override {}
 };
 
 TObject* NewUnitHandler();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "TLink.h"
@@ -22,10 +23,14 @@ public:
   void WriteShort(int32_t value) override { Put(static_cast<int16_t>(value)); }
   void WriteLong(int32_t value) override { Put(value); }
   void WriteDouble(double value) override { Put(value); }
-  void WritePString(ConstStringPtr) override {}
+  void WritePString(ConstStringPtr text) override { bytes.insert(bytes.end(), text, text + 1 + text[0]); }
+  void WriteUnitCode(uint32_t code) override { Put(code); }
   void WriteFourCharCode(uint32_t code) override { Put(code); }
   void WriteHandle(Handle) override {}
-  void WriteColor(const RGBColor&) override {}
+  void WriteColor(const RGBColor& c) override {
+    Put(c.red), Put(c.green), Put(c.blue);
+  }
+  void WritePoint(const ZN_CPoint& p) override { Put(p.v), Put(p.h); }
   void WriteTextStyle(const TextStyle&) override {}
 
   template <class T>
@@ -44,9 +49,21 @@ public:
   int32_t ReadShort() override { return Take<int16_t>(); }
   int32_t ReadLong() override { return Take<int32_t>(); }
   double ReadDouble() override { return Take<double>(); }
-  void ReadPString(Str255&) override {}
+  void ReadPString(Str255& text) override {
+    const auto length = Take<unsigned char>();
+    FailIf(at + length > bytes.size());
+    text.AssignCString(std::string(reinterpret_cast<const char*>(bytes.data() + at), length).c_str());
+    at += length;
+  }
+  uint32_t ReadUnitCode() override { return Take<uint32_t>(); }
   uint32_t ReadFourCharCode() override { return Take<uint32_t>(); }
-  void ReadColor(RGBColor&) override {}
+  void ReadColor(RGBColor& c) override {
+    c.red = Take<uint16_t>(), c.green = Take<uint16_t>(), c.blue = Take<uint16_t>();
+  }
+  void ReadPoint(ZN_CPoint& p) override {
+    p.v = Take<int16_t>();
+    p.h = Take<int16_t>();
+  }
   void ReadTextStyle(TextStyle&) override {}
   void ReadFormulaValue(TFormulaValue*) override {}
   void ReadHandle(Handle) override {}

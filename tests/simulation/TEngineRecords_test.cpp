@@ -102,7 +102,8 @@ TEST_F(EngineRecordTest, ListsTheRecordsOfTheSaveFormat) {
   ByteWriter current;
   engine->ListTags(current);
   EXPECT_EQ(current.tags, (std::vector<int16_t>{5206, 5409, 41, 5407}));
-  const int16_t saved = SetSaveFormatFlag(1);
+  const int16_t saved = GetSaveFormatFlag();
+  SetSaveFormatFlag(1);
   ByteWriter older;
   engine->ListTags(older);
   SetSaveFormatFlag(saved);
