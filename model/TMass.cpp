@@ -1167,6 +1167,11 @@ void TMass::DrawAttached(const ZN_CRect& screenRect) {
   if (fGadget) fGadget->DrawFrame(screenRect);
 }
 
+void TMass::SetDrawColor(int16_t flags) {
+  TVectorMass::SetDrawColor(flags);
+  if (fFillOn) RGBBackColor(fFillColour);
+}
+
 void TMass::DrawShape(const ZN_CRect& screenRect, int16_t flags) {
   if (flags & 1) {
     DrawOutline(screenRect, flags, 1, 0);

@@ -199,6 +199,7 @@ public:
   void GetEmptyRect(DRect& rect) override;
   void GetPositionRect(DRect& rect) override;
   void DrawShape(const ZN_CRect& screenRect, int16_t flags) override;
+  void SetDrawColor(int16_t flags) override;
   bool HasHotPointFormulas() const override { return true; }
   bool AffectsGeometry(uint32_t code) const override;
   void SetNextInChain(TDrawLink* object, int16_t flag) override;
