@@ -11,6 +11,7 @@
 #include <numbers>
 #include <string>
 
+#include "GeomSolver.h"
 #include "ModelDoubles.h"
 #include "TAnchor.h"
 #include "TCOMPoint.h"
@@ -612,4 +613,22 @@ TEST_F(Bodies, DXFEntitiesMatchTheirGoldenText) {
     EXPECT_EQ(writer->text, Golden(name)) << name;
     delete writer;
   }
+}
+
+TEST_F(Bodies, OnlyFormulaCoordinatesGiveTheSolverAGoal) {
+  auto* byFormula = Add(MakeRectangle(1, 1, 4));
+  auto* byConstant = Add(MakeRectangle(1, 1, 5));
+  TFormulaValue *x = nullptr, *y = nullptr, *a = nullptr;
+  byFormula->GetPositionFormulas(x, y, a);
+  x->SetFormulaText(Str255::FromCString("3"));
+  x->SetCachedValue(3);
+  byConstant->GetPositionFormulas(x, y, a);
+  x->SetConstant(3);
+  TGeometrySolver* solver = nullptr;
+  ASSERT_EQ(GeomSolverNew(&solver), 0);
+  byFormula->AddToGeometrySolver(solver);
+  byConstant->AddToGeometrySolver(solver);
+  EXPECT_NE(solver->FindFrame(4), nullptr);
+  EXPECT_EQ(solver->FindFrame(5), nullptr);
+  GeomSolverDispose(solver);
 }
