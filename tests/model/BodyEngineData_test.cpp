@@ -124,8 +124,12 @@ TEST(BodyEngineData, AWeightedBodyFallsWithTheAccelerationOfGravity) {
   freeEngine();
   platform::FreeLibrary(library);
   ASSERT_EQ(stored, frames);
-  const double* first = reinterpret_cast<const double*>(history.data() + QLENG_HISTORY_HEADER_BYTES);
-  const double* last = first + static_cast<ptrdiff_t>(frames - 1) * perFrame;
+  // The frames are doubles after the header, not necessarily aligned: copied out.
+  std::vector<double> first(static_cast<size_t>(perFrame)), last(first.size());
+  const char* frameData = history.data() + QLENG_HISTORY_HEADER_BYTES;
+  std::memcpy(first.data(), frameData, first.size() * sizeof(double));
+  std::memcpy(last.data(), frameData + static_cast<size_t>(frames - 1) * first.size() * sizeof(double),
+              last.size() * sizeof(double));
   // Between the first frame and the last: v = v0 - g t and y = y0 + v0 t - g t^2 / 2.
   const double t = step * (frames - 1), v0 = first[4];
   EXPECT_GT(t, 0);
