@@ -3,6 +3,9 @@
 #include "Fonts.h"
 #include "GrafPort.h"
 #include "QDDraw.h"
+#include "TOval.h"
+#include "TPoint.h"
+#include "TRectangle.h"
 #include "TThing.h"
 #include "platform/gdi.h"
 
@@ -86,6 +89,70 @@ TEST_F(Drawing, TheCentreMarkInvertsWhatLiesUnderItsText) {
   EXPECT_GT(Count(kWhite, 13, 13, kWidth, kHeight), 5);  // text on black: white
   EXPECT_EQ(Count(kWhite, 0, 0, kWidth, 12), 0);         // the screen above the text is unchanged
   thing->DisconnectAll();
+}
+
+// Bodies draw in body coordinates through their placement: (x, y) lands on
+// the screen point (x, -y) while no world gives another transform.
+TEST_F(Drawing, AFilledRectangleIsFramedAndPatternedInside) {
+  LoadPatternBrushes();
+  auto* r = new TRectangle;
+  r->Initialize();
+  r->SetSize({20, 10});
+  r->ComputeBoundingRadius();
+  r->SetPose({20, -20, 0});  // screen h 10 to 30, v 15 to 25
+  r->SetPopupProperty(FourCC("fiPa"), 2);  // the checked pattern
+  const ZN_CRect all{0, 0, kHeight, kWidth};
+  r->Draw(all, 0);
+  EXPECT_EQ(GetPixel(dc, 10, 20), kBlack);  // the left side
+  EXPECT_EQ(GetPixel(dc, 20, 15), kBlack);  // the top side
+  const int inside = Count(kBlack, 12, 17, 28, 24);
+  EXPECT_GT(inside, 20);                    // the checked pattern
+  EXPECT_LT(inside, 16 * 7);                // but not solid
+  EXPECT_EQ(Count(kBlack, 40, 0, kWidth, kHeight), 0);
+  EXPECT_EQ(Count(kBlack, 0, 0, kWidth, 12), 0);
+  delete r;
+  FreePatternBrushes();
+}
+
+TEST_F(Drawing, ACircleShowsItsRadiusLineUntilItIsTurnedOff) {
+  auto* c = new TOval;
+  c->Initialize();
+  c->SetSize({20, 20});
+  c->ComputeBoundingRadius();
+  c->SetPose({40, -20, 0});
+  c->SetPopupProperty(FourCC("fiPa"), 0);  // not filled
+  const ZN_CRect all{0, 0, kHeight, kWidth};
+  c->Draw(all, 0);
+  EXPECT_EQ(Count(kBlack, 42, 20, 49, 21), 7);  // the line from the centre towards (r, 0)
+  EXPECT_EQ(Count(kBlack, 32, 20, 39, 21), 0);  // nothing on the other side
+  PatBlt(dc, 0, 0, kWidth, kHeight, WHITENESS);
+  c->SetBoolProperty(FourCC("shwO"), 0);
+  c->Draw(all, 0);
+  EXPECT_EQ(Count(kBlack, 42, 20, 49, 21), 0);
+  EXPECT_GT(Count(kBlack, 0, 0, kWidth, kHeight), 20);  // the rim is still drawn
+  delete c;
+}
+
+TEST_F(Drawing, APointDrawsItsIconCentredOnItsPosition) {
+  LoadDrawingIcons();
+  auto* r = new TRectangle;
+  r->Initialize();
+  r->SetSize({200, 200});
+  r->ComputeBoundingRadius();
+  r->SetPopupProperty(FourCC("fiPa"), 0);
+  r->SetPopupProperty(FourCC("thik"), 0);
+  auto* p = new TPoint;
+  p->Initialize();
+  p->SetBody(r);
+  p->SetLocalPose({40, -20, 0});
+  const ZN_CRect all{0, 0, kHeight, kWidth};
+  p->Draw(all, 0);
+  EXPECT_GT(Count(kBlack, 30, 10, 50, 30), 4);
+  EXPECT_EQ(Count(kBlack, 0, 0, 20, kHeight), 0);
+  p->SetBody(nullptr);
+  delete p;
+  delete r;
+  FreeDrawingIcons();
 }
 
 }  // namespace
