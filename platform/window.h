@@ -195,7 +195,7 @@ inline constexpr int SM_CXSCREEN = 0, SM_CYSCREEN = 1, SM_CXVSCROLL = 2, SM_CYHS
                      SM_CXMIN = 28, SM_CYMIN = 29, SM_CXSIZE = 30, SM_CYSIZE = 31, SM_CXFRAME = 32,
                      SM_CYFRAME = 33, SM_CXMINTRACK = 34, SM_CYMINTRACK = 35, SM_CXDOUBLECLK = 36,
                      SM_CYDOUBLECLK = 37, SM_CXICONSPACING = 38, SM_CYICONSPACING = 39, SM_MENUDROPALIGNMENT = 40,
-                     SM_PENWINDOWS = 41, SM_DBCSENABLED = 42;
+                     SM_PENWINDOWS = 41, SM_DBCSENABLED = 42, SM_CXMINIMIZED = 57, SM_CYMINIMIZED = 58;
 int GetSystemMetrics(int index);
 UINT GetDoubleClickTime();
 
