@@ -19,6 +19,7 @@
 #include "cursor.h"
 #include "frame_host.h"
 #include "keyboard.h"
+#include "mdi_client.h"
 #include "module.h"
 
 namespace platform {
@@ -311,6 +312,13 @@ BOOL RegisterClass(const WNDCLASS* wc) {
 
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                     int height, HWND parent, HMENU menu, HINSTANCE, void* lpParam) {
+  static const bool builtIn = [] {
+    internal::RegisterButtonClass();
+    internal::RegisterStaticClass();
+    RegisterMdiClientClass();
+    return true;
+  }();
+  (void)builtIn;
   State& s = S();
   auto cls = className ? s.classes.find(className) : s.classes.end();
   bool child = style & WS_CHILD;
