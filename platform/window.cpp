@@ -315,6 +315,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   static const bool builtIn = [] {
     internal::RegisterButtonClass();
     internal::RegisterStaticClass();
+    internal::RegisterListBoxClass();
     RegisterMdiClientClass();
     return true;
   }();

@@ -75,6 +75,7 @@ int VirtualKeyOf(int qtKey);
 // The window classes of the controls the layer draws, registered before the first window is made.
 void RegisterButtonClass();
 void RegisterStaticClass();
+void RegisterListBoxClass();
 
 }  // namespace internal
 }  // namespace platform

@@ -5,6 +5,7 @@
 
 #include "platform/button.h"
 #include "platform/keyboard.h"
+#include "platform/list_box.h"
 #include "platform/message_box.h"
 #include "platform/static_control.h"
 
@@ -187,6 +188,45 @@ TEST_F(ControlsTest, ANotifyingStaticReportsClicks) {
   Click(quiet);
   Click(notifying);
   EXPECT_EQ(gLog, (std::vector<std::string>{"command 6 code 0"}));
+}
+
+TEST_F(ControlsTest, AListBoxSelectsByClickAndKeysAndReportsTheChange) {
+  CListBox list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LBS_NOTIFY | LBS_SORT, RECT{0, 0, 120, 0}, &panel, 8));
+  const int h = list.GetItemHeight(0);
+  ASSERT_GT(h, 0);
+  list.MoveWindow(0, 0, 120, 3 * h + 2);  // three items show
+  for (const char* t : {"spring", "Body", "anchor", "rope"}) list.AddString(t);
+  std::string text;
+  list.GetText(0, text);
+  EXPECT_EQ(text, "anchor");  // sorted without regard to case
+  list.GetText(1, text);
+  EXPECT_EQ(text, "Body");
+  EXPECT_EQ(list.FindString(-1, "ro"), 2);
+  EXPECT_EQ(list.FindStringExact(-1, "body"), 1);
+  EXPECT_EQ(list.GetTextLen(9), LB_ERR);
+  // The program's own selection sends nothing; a click sends the change when released.
+  list.SetCurSel(0);
+  EXPECT_TRUE(gLog.empty());
+  Click(list, 10, 1 + h + 2);
+  EXPECT_EQ(list.GetCurSel(), 1);
+  EXPECT_EQ(gLog, (std::vector<std::string>{"command 8 code 4", "command 8 code 1"}));  // set focus, selection
+  gLog.clear();
+  Click(list, 10, 1 + h + 2);  // the same item again: no change
+  EXPECT_TRUE(gLog.empty());
+  // Keys move the selection and scroll it into view.
+  InjectKeyInput(list.m_hWnd, VK_END, true, "");
+  Pump();
+  EXPECT_EQ(list.GetCurSel(), 3);
+  EXPECT_EQ(list.GetTopIndex(), 1);
+  EXPECT_EQ(gLog, (std::vector<std::string>{"command 8 code 1"}));
+  // The selected item is drawn highlighted.
+  RECT item;
+  list.GetItemRect(3, &item);
+  EXPECT_EQ(PixelOf(list, item.right - 3, item.top + h / 2), GetSysColor(COLOR_HIGHLIGHT));
+  list.DeleteString(3);
+  EXPECT_EQ(list.GetCurSel(), LB_ERR);
+  EXPECT_EQ(list.GetCount(), 3);
 }
 
 }  // namespace
