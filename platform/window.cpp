@@ -855,7 +855,7 @@ HWND SetActiveWindow(HWND hwnd) {
   State& s = S();
   HWND top = TopLevelOf(hwnd);
   HWND old = IsWindow(s.active) ? s.active : nullptr;
-  if (!IsWindow(top) || top == old) return old;
+  if (!IsWindow(top) || top == old || !top->enabled) return old;  // a disabled window (a modal dialog's owner) stays inactive
   s.active = top;
   Restack(top, HWND_TOP());
   if (old) SendMessage(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(top));
