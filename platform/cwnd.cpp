@@ -56,6 +56,8 @@ CWnd* CWnd::TakeWindowBeingCreated() {
   return w;
 }
 
+void CWnd::SetWindowBeingCreated(CWnd* object) { beingCreated = object; }
+
 BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                     int height, HWND parent, UINT id, void* param) {
   if (m_hWnd) return FALSE;
@@ -234,6 +236,11 @@ bool CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
       return true;
     case WM_MENUSELECT: OnMenuSelect(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HMENU>(lParam)); return true;
     case WM_CONTEXTMENU: OnContextMenu(FromHandle(HandleOf(wParam)), pt); return true;
+    case WM_MDIACTIVATE: {
+      HWND activated = HandleOf(static_cast<uintptr_t>(lParam));
+      OnMDIActivate(activated == m_hWnd, FromHandle(activated), FromHandle(HandleOf(wParam)));
+      return true;
+    }
     default: return false;
   }
 }
@@ -269,6 +276,7 @@ void CWnd::OnInitMenu(HMENU) { Default(); }
 void CWnd::OnInitMenuPopup(HMENU, UINT, BOOL) { Default(); }
 void CWnd::OnMenuSelect(UINT, UINT, HMENU) { Default(); }
 void CWnd::OnContextMenu(CWnd*, POINT) { Default(); }
+void CWnd::OnMDIActivate(BOOL, CWnd*, CWnd*) { Default(); }
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
   UINT id = LOWORD(wParam);

@@ -117,6 +117,9 @@ class CWnd : public CCmdTarget {
 
   // The object whose window CreateEx is making (taken by the window's creation).
   static CWnd* TakeWindowBeingCreated();
+  // Names the object that the next window made becomes the own object of
+  // (for windows made by another window's procedure, as MDI children are).
+  static void SetWindowBeingCreated(CWnd* object);
 
  protected:
   // Typed handlers, called by WindowProc with the message's arguments unpacked.
@@ -163,6 +166,8 @@ class CWnd : public CCmdTarget {
   virtual void OnInitMenuPopup(HMENU popup, UINT index, BOOL systemMenu);
   virtual void OnMenuSelect(UINT item, UINT flags, HMENU menu);
   virtual void OnContextMenu(CWnd* window, POINT screenPoint);
+  // WM_MDIACTIVATE at an MDI child: whether this window is the one activated.
+  virtual void OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated);
 
   // Offers the message being handled to the object of `child`; true when it took it.
   BOOL ReflectLastMsg(HWND child, LRESULT* result = nullptr);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "control_messages.h"
 #include "cwnd.h"
 #include "message_box.h"
 
@@ -17,7 +18,6 @@ namespace platform {
 inline constexpr DWORD OFN_READONLY = 0x1, OFN_OVERWRITEPROMPT = 0x2, OFN_HIDEREADONLY = 0x4,
                        OFN_NOCHANGEDIR = 0x8, OFN_PATHMUSTEXIST = 0x800, OFN_FILEMUSTEXIST = 0x1000,
                        OFN_EXPLORER = 0x80000;
-inline constexpr UINT BST_UNCHECKED = 0, BST_CHECKED = 1;
 
 struct OPENFILENAME {
   DWORD Flags = 0;

@@ -29,6 +29,10 @@ class CFrameWnd : public CWnd {
   void DestroyAccelTable();
 
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+  // The route without the application: the active view (and its document), then the frame.
+  virtual BOOL OnCmdMsgInFrame(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo);
+  // Shows the frame (SW_SHOW for -1) and activates it.
+  virtual void ActivateFrame(int nCmdShow = -1);
   // Translates the frame's accelerators for keys pressed in the frame or its children.
   BOOL PreTranslateMessage(MSG* msg) override;
   // Sets up each item of a popup through the command route (CCmdUI).

@@ -45,6 +45,8 @@ inline constexpr WPARAM MK_LBUTTON = 0x1, MK_RBUTTON = 0x2, MK_SHIFT = 0x4, MK_C
 inline constexpr WPARAM SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2;
 inline constexpr WPARAM WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2;
 inline constexpr int HTCLIENT = 1;
+// WM_MOUSEACTIVATE's answers.
+inline constexpr LRESULT MA_ACTIVATE = 1, MA_NOACTIVATE = 3;
 // PeekMessage options.
 inline constexpr UINT PM_NOREMOVE = 0x0, PM_REMOVE = 0x1, PM_NOYIELD = 0x2;
 

@@ -6,7 +6,7 @@
 
 namespace platform::internal {
 
-bool PumpWhile(const std::function<bool()>& open) {
+bool PumpWhile(const std::function<bool()>& open, const std::function<bool(MSG*)>& filter) {
   while (open()) {
     MSG msg;
     if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -17,6 +17,7 @@ bool PumpWhile(const std::function<bool()>& open) {
       PostQuitMessage(static_cast<int>(msg.wParam));
       return false;
     }
+    if (filter && filter(&msg)) continue;
     TranslateMessage(&msg);
     DispatchMessage(&msg);
   }

@@ -19,6 +19,7 @@
 #include "cursor.h"
 #include "frame_host.h"
 #include "keyboard.h"
+#include "mdi_client.h"
 #include "module.h"
 
 namespace platform {
@@ -134,6 +135,10 @@ void TranslateMouse(HWND over, UINT message, QPoint local, WPARAM keys) {
   HWND target = capture ? capture : over;
   QPoint screen = internal::ClientOrigin(over) + local;
   QPoint client = screen - internal::ClientOrigin(target);
+  bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
+  if (!capture && press)
+    SendMessage(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(TopLevelOf(target)), MAKELPARAM(HTCLIENT, message));
+  if (!IsWindow(target)) return;
   if (!capture) SendMessage(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(HTCLIENT, message));
   if (!IsWindow(target)) return;
   internal::PostInput(MSG{target, message, keys, MAKELPARAM(client.x(), client.y()), GetTickCount(),
@@ -307,6 +312,14 @@ BOOL RegisterClass(const WNDCLASS* wc) {
 
 HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                     int height, HWND parent, HMENU menu, HINSTANCE, void* lpParam) {
+  static const bool builtIn = [] {
+    internal::RegisterButtonClass();
+    internal::RegisterStaticClass();
+    internal::RegisterListBoxClass();
+    RegisterMdiClientClass();
+    return true;
+  }();
+  (void)builtIn;
   State& s = S();
   auto cls = className ? s.classes.find(className) : s.classes.end();
   bool child = style & WS_CHILD;
@@ -440,6 +453,11 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
       }
       return FALSE;
+    case WM_MOUSEACTIVATE:
+      // A child asks its parent first (an MDI child activates itself there).
+      if (IsChildStyle(hwnd) && hwnd->parent)
+        if (LRESULT answer = SendMessage(hwnd->parent, WM_MOUSEACTIVATE, wParam, lParam)) return answer;
+      return MA_ACTIVATE;
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE && !internal::InFilter(GetFocus(), hwnd)) SetFocus(hwnd);
       return 0;
@@ -455,7 +473,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  return proc && IsWindow(hwnd) ? proc(hwnd, message, wParam, lParam) : 0;
+  // A window being destroyed still hears WM_DESTROY and WM_NCDESTROY through the procedure it had.
+  return proc && internal::IsLive(hwnd) ? proc(hwnd, message, wParam, lParam) : 0;
 }
 
 HWND GetParent(HWND hwnd) { return IsWindow(hwnd) ? hwnd->parent : nullptr; }
@@ -520,11 +539,14 @@ BOOL ShowWindow(HWND hwnd, int command) {
   }
   if (command == SW_MAXIMIZE || command == SW_RESTORE || command == SW_MINIMIZE || command == SW_SHOWMINIMIZED) {
     bool maximize = command == SW_MAXIMIZE, minimize = command == SW_MINIMIZE || command == SW_SHOWMINIMIZED;
+    if (minimize && !hwnd->minimized && !hwnd->maximized) hwnd->normalRect = hwnd->rect;
+    bool icon = hwnd->minimized && IsChildStyle(hwnd), restoresIcon = command == SW_RESTORE && icon && !hwnd->maximized;
+    if (maximize) hwnd->minimized = false;
     if (maximize && !hwnd->maximized) {
       QRect area = IsChildStyle(hwnd) ? ClientRect(hwnd->parent) : QGuiApplication::primaryScreen()->availableGeometry();
       if (hwnd->frame) area = area.marginsRemoved(hwnd->frame->Margins());
       hwnd->maximized = true;
-      hwnd->normalRect = hwnd->rect;
+      if (!icon) hwnd->normalRect = hwnd->rect;  // an icon keeps the rectangle from before it was minimised
       SetWindowPos(hwnd, nullptr, area.x(), area.y(), area.width(), area.height(), SWP_NOZORDER);
     }
     if (command == SW_RESTORE && hwnd->maximized) {
@@ -534,6 +556,11 @@ BOOL ShowWindow(HWND hwnd, int command) {
       if (!IsWindow(hwnd)) return wasVisible;
     }
     if (command == SW_RESTORE) hwnd->minimized = false;
+    if (restoresIcon) {  // a child's icon goes back to where the child was
+      const QRect& r = hwnd->normalRect;
+      SetWindowPos(hwnd, nullptr, r.x(), r.y(), r.width(), r.height(), SWP_NOZORDER);
+      if (!IsWindow(hwnd)) return wasVisible;
+    }
     if (minimize && !hwnd->minimized) {
       hwnd->minimized = true;
       SendMessage(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
@@ -828,7 +855,7 @@ HWND SetActiveWindow(HWND hwnd) {
   State& s = S();
   HWND top = TopLevelOf(hwnd);
   HWND old = IsWindow(s.active) ? s.active : nullptr;
-  if (!IsWindow(top) || top == old) return old;
+  if (!IsWindow(top) || top == old || !top->enabled) return old;  // a disabled window (a modal dialog's owner) stays inactive
   s.active = top;
   Restack(top, HWND_TOP());
   if (old) SendMessage(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(top));
@@ -924,6 +951,8 @@ int GetSystemMetrics(int index) {
     case SM_CYMIN: case SM_CYMINTRACK: return 27;
     case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: return 4;
     case SM_CXICONSPACING: case SM_CYICONSPACING: return 75;
+    case SM_CXMINIMIZED: return 160;
+    case SM_CYMINIMIZED: return 24;
     case SM_MOUSEPRESENT: return 1;
     default: return 0;  // frames, borders, captions; Kanji, debug, swapped buttons, pen windows, DBCS
   }

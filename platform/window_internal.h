@@ -72,6 +72,10 @@ void ForgetWindow(HWND hwnd);  // drops its posted messages and timers
 void ProcessWindowSystemEvents(bool wait, int timeoutMs);
 // The virtual-key code of a Qt key, 0 for keys without one.
 int VirtualKeyOf(int qtKey);
+// The window classes of the controls the layer draws, registered before the first window is made.
+void RegisterButtonClass();
+void RegisterStaticClass();
+void RegisterListBoxClass();
 
 }  // namespace internal
 }  // namespace platform

@@ -180,6 +180,11 @@ TEST(CWndHandlers, DefaultPassesTheCurrentMessageToTheClassProcedure) {
   w.SendMessage(WM_USER + 9, 1, 2);
   ASSERT_EQ(gClassProcSaw.size(), 1u);
   EXPECT_EQ(gClassProcSaw[0].message, WM_USER + 9);
+  // The class procedure still hears the window's destruction through Default().
+  gClassProcSaw.clear();
+  w.DestroyWindow();
+  ASSERT_GE(gClassProcSaw.size(), 1u);
+  EXPECT_EQ(gClassProcSaw[0].message, WM_DESTROY);
 }
 
 }  // namespace

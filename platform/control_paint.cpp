@@ -1,0 +1,67 @@
+#include "control_paint.h"
+
+#include "message.h"
+
+namespace platform::internal {
+
+std::map<HWND, HFONT>& ControlFonts() {
+  static std::map<HWND, HFONT> fonts;
+  return fonts;
+}
+
+bool HandleFontMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (message == WM_SETFONT) {
+    ControlFonts()[hwnd] = reinterpret_cast<HFONT>(wParam);
+    if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
+    *result = 0;
+    return true;
+  }
+  if (message == WM_GETFONT) {
+    auto it = ControlFonts().find(hwnd);
+    *result = it == ControlFonts().end() ? 0 : reinterpret_cast<LRESULT>(it->second);
+    return true;
+  }
+  if (message == WM_NCDESTROY) ControlFonts().erase(hwnd);
+  return false;
+}
+
+HBRUSH PrepareControlDC(HWND hwnd, HDC dc, UINT ctlColorMessage, int defaultColor) {
+  auto it = ControlFonts().find(hwnd);
+  HFONT font = it != ControlFonts().end() && it->second ? it->second
+                                                         : GetStockFont(DEFAULT_GUI_FONT);
+  SelectObject(dc, font);
+  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  SetBkMode(dc, TRANSPARENT);
+  HWND parent = GetParent(hwnd);
+  auto brush = reinterpret_cast<HBRUSH>(
+      parent ? SendMessage(parent, ctlColorMessage, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd)) : 0);
+  return brush ? brush : GetSysColorBrush(defaultColor);
+}
+
+void DrawEdge(HDC dc, const RECT& r, bool raised) {
+  auto line = [dc](int color, int x0, int y0, int x1, int y1, int x2, int y2) {
+    HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(color));
+    HPEN old = SelectObject(dc, pen);
+    MoveToEx(dc, x0, y0, nullptr);
+    LineTo(dc, x1, y1);
+    LineTo(dc, x2, y2);
+    SelectObject(dc, old);
+    DeleteObject(pen);
+  };
+  int l = r.left, t = r.top, rt = r.right - 1, b = r.bottom - 1;
+  int outerLight = raised ? COLOR_BTNHIGHLIGHT : COLOR_BTNSHADOW, outerDark = raised ? COLOR_3DDKSHADOW : COLOR_BTNHIGHLIGHT;
+  int innerLight = raised ? COLOR_3DLIGHT : COLOR_3DDKSHADOW, innerDark = raised ? COLOR_BTNSHADOW : COLOR_3DLIGHT;
+  line(outerLight, l, b - 1, l, t, rt, t);
+  line(outerDark, l, b, rt, b, rt, t - 1);
+  line(innerLight, l + 1, b - 2, l + 1, t + 1, rt - 1, t + 1);
+  line(innerDark, l + 1, b - 1, rt - 1, b - 1, rt - 1, t);
+}
+
+void NotifyParent(HWND hwnd, UINT code) {
+  HWND parent = GetParent(hwnd);
+  if (parent)
+    SendMessage(parent, WM_COMMAND, static_cast<WPARAM>(MAKELONG(static_cast<WORD>(GetDlgCtrlID(hwnd)), static_cast<WORD>(code))),
+                reinterpret_cast<LPARAM>(hwnd));
+}
+
+}  // namespace platform::internal

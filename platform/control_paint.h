@@ -1,0 +1,25 @@
+#pragma once
+// What the controls the layer draws share: each keeps its own font
+// (WM_SETFONT), asks its parent for the background brush and colours
+// (WM_CTLCOLOR*) and draws raised or sunken edges. Only the layer's sources
+// include this header.
+#include <map>
+
+#include "gdi.h"
+#include "window.h"
+
+namespace platform::internal {
+
+// The font each control was given (none: the default GUI font).
+std::map<HWND, HFONT>& ControlFonts();
+// Answers WM_SETFONT and WM_GETFONT (redrawing on request); false for other messages.
+bool HandleFontMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+// Prepares a paint context: the control's font, black text on a transparent
+// background, then the parent's WM_CTLCOLOR* answer; answers the background brush.
+HBRUSH PrepareControlDC(HWND hwnd, HDC dc, UINT ctlColorMessage, int defaultColor);
+// A two-pixel edge: raised (light top left, dark bottom right) or sunken.
+void DrawEdge(HDC dc, const RECT& r, bool raised);
+// Sends the parent WM_COMMAND with the control's id and a notification code.
+void NotifyParent(HWND hwnd, UINT code);
+
+}  // namespace platform::internal

@@ -1,0 +1,343 @@
+#include "list_box.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <strings.h>
+
+#include "control_paint.h"
+#include "keyboard.h"
+#include "window_internal.h"
+
+namespace platform {
+namespace {
+
+struct Item {
+  std::string text;
+  uintptr_t data = 0;
+};
+
+struct ListState {
+  std::vector<Item> items;
+  int selection = -1;
+  int top = 0;
+  int itemHeight = 0;
+  int pressedAt = -1;  // the selection when the button went down
+};
+
+std::map<HWND, ListState>& Lists() {
+  static std::map<HWND, ListState> lists;
+  return lists;
+}
+
+bool Notifies(HWND w) { return w->style & LBS_NOTIFY; }
+bool OwnerDrawn(HWND w) { return w->style & LBS_OWNERDRAWFIXED; }
+int Border(HWND w) { return (w->style & WS_BORDER) ? 1 : 0; }
+int Visible(HWND w, const ListState& s) {
+  return std::max(1, (w->rect.height() - 2 * Border(w)) / std::max(1, s.itemHeight));
+}
+bool Valid(const ListState& s, WPARAM index) { return index < s.items.size(); }
+
+int TextHeight(HWND w) {
+  HDC dc = GetDC(w);
+  internal::PrepareControlDC(w, dc, WM_CTLCOLORLISTBOX, COLOR_WINDOW);
+  TEXTMETRIC tm;
+  GetTextMetrics(dc, &tm);
+  ReleaseDC(w, dc);
+  return tm.tmHeight;
+}
+
+void Redraw(HWND w) { InvalidateRect(w, nullptr, TRUE); }
+
+// Scrolls so that the item shows.
+void Reveal(HWND w, ListState& s, int index) {
+  if (index < 0) return;
+  if (index < s.top) s.top = index;
+  if (index >= s.top + Visible(w, s)) s.top = index - Visible(w, s) + 1;
+}
+
+void Select(HWND w, ListState& s, int index) {
+  if (index >= static_cast<int>(s.items.size())) index = static_cast<int>(s.items.size()) - 1;
+  s.selection = index;
+  Reveal(w, s, index);
+  Redraw(w);
+}
+
+int Insert(HWND w, ListState& s, int index, LPCSTR text) {
+  std::string t = text ? text : "";
+  if (index < 0 || index > static_cast<int>(s.items.size())) index = static_cast<int>(s.items.size());
+  if ((w->style & LBS_SORT) && index == static_cast<int>(s.items.size()))
+    index = static_cast<int>(std::upper_bound(s.items.begin(), s.items.end(), t,
+                                              [](const std::string& a, const Item& b) {
+                                                return strcasecmp(a.c_str(), b.text.c_str()) < 0;
+                                              }) -
+                             s.items.begin());
+  s.items.insert(s.items.begin() + index, Item{t, 0});
+  if (s.selection >= index) ++s.selection;
+  Redraw(w);
+  return index;
+}
+
+// The first item after startAfter (wrapping round) whose text starts with, or is, the text.
+LRESULT Find(const ListState& s, WPARAM startAfter, LPCSTR text, bool exact) {
+  int n = static_cast<int>(s.items.size());
+  if (!text || n == 0) return LB_ERR;
+  int start = static_cast<int>(static_cast<intptr_t>(startAfter));
+  if (start < -1 || start >= n) start = -1;
+  size_t len = std::strlen(text);
+  for (int k = 1; k <= n; ++k) {
+    int i = (start + k) % n;
+    const std::string& t = s.items[static_cast<size_t>(i)].text;
+    if (exact ? strcasecmp(t.c_str(), text) == 0 : strncasecmp(t.c_str(), text, len) == 0) return i;
+  }
+  return LB_ERR;
+}
+
+RECT ItemRect(HWND w, const ListState& s, int index) {
+  int b = Border(w), y = b + (index - s.top) * s.itemHeight;
+  return RECT{b, y, w->rect.width() - b, y + s.itemHeight};
+}
+
+void Paint(HWND w, HDC dc) {
+  ListState& s = Lists()[w];
+  RECT rc;
+  GetClientRect(w, &rc);
+  HBRUSH back = internal::PrepareControlDC(w, dc, WM_CTLCOLORLISTBOX, COLOR_WINDOW);
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  FillRect(dc, &rc, back);
+  int last = std::min(static_cast<int>(s.items.size()), s.top + Visible(w, s) + 1);
+  for (int i = s.top; i < last; ++i) {
+    RECT r = ItemRect(w, s, i);
+    bool selected = i == s.selection, focused = selected && GetFocus() == w;
+    if (OwnerDrawn(w)) {
+      DRAWITEMSTRUCT dis;
+      dis.CtlType = ODT_LISTBOX;
+      dis.CtlID = static_cast<UINT>(w->id);
+      dis.itemID = static_cast<UINT>(i);
+      dis.itemAction = ODA_DRAWENTIRE;
+      dis.itemState = (selected ? ODS_SELECTED : 0) | (focused ? ODS_FOCUS : 0);
+      dis.hwndItem = w;
+      dis.hDC = dc;
+      dis.rcItem = r;
+      dis.itemData = s.items[static_cast<size_t>(i)].data;
+      SendMessage(GetParent(w), WM_DRAWITEM, static_cast<WPARAM>(w->id), reinterpret_cast<LPARAM>(&dis));
+      continue;
+    }
+    if (selected) FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    RECT text{r.left + 2, r.top, r.right, r.bottom};
+    DrawText(dc, s.items[static_cast<size_t>(i)].text.c_str(), -1, &text, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
+    if (focused) DrawFocusRect(dc, &r);
+  }
+  if (Border(w)) FrameRect(dc, &rc, GetSysColorBrush(COLOR_WINDOWFRAME));
+}
+
+int IndexAt(HWND w, const ListState& s, int y) {
+  int i = s.top + (y - Border(w)) / std::max(1, s.itemHeight);
+  return y < Border(w) || i >= static_cast<int>(s.items.size()) ? -1 : i;
+}
+
+void MoveByKey(HWND w, ListState& s, WPARAM key) {
+  int n = static_cast<int>(s.items.size()), page = Visible(w, s), cur = s.selection;
+  int next = cur;
+  switch (key) {
+    case VK_UP: next = cur - 1; break;
+    case VK_DOWN: next = cur + 1; break;
+    case VK_PRIOR: next = cur - page + 1; break;
+    case VK_NEXT: next = cur + page - 1; break;
+    case VK_HOME: next = 0; break;
+    case VK_END: next = n - 1; break;
+    default: return;
+  }
+  next = std::clamp(next, 0, n - 1);
+  if (n == 0 || next == cur) return;
+  Select(w, s, next);
+  if (Notifies(w)) internal::NotifyParent(w, LBN_SELCHANGE);
+}
+
+LRESULT ListProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (internal::HandleFontMessage(w, message, wParam, lParam, &result)) {
+    if (message == WM_SETFONT && !OwnerDrawn(w)) Lists()[w].itemHeight = TextHeight(w);
+    return result;
+  }
+  ListState& s = Lists()[w];
+  switch (message) {
+    case WM_CREATE:
+      s.itemHeight = TextHeight(w);
+      if (OwnerDrawn(w)) {
+        MEASUREITEMSTRUCT mis;
+        mis.CtlType = ODT_LISTBOX;
+        mis.CtlID = static_cast<UINT>(w->id);
+        mis.itemHeight = static_cast<UINT>(s.itemHeight);
+        SendMessage(GetParent(w), WM_MEASUREITEM, static_cast<WPARAM>(w->id), reinterpret_cast<LPARAM>(&mis));
+        s.itemHeight = std::max(1, static_cast<int>(mis.itemHeight));
+      }
+      return 0;
+    case WM_NCDESTROY: Lists().erase(w); return 0;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(w, &ps);
+      Paint(w, dc);
+      EndPaint(w, &ps);
+      return 0;
+    }
+    case WM_LBUTTONDOWN: {
+      SetFocus(w);
+      SetCapture(w);
+      s.pressedAt = s.selection;
+      int i = IndexAt(w, s, GET_Y_LPARAM(lParam));
+      if (i >= 0) Select(w, s, i);
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (GetCapture() == w) {
+        int i = IndexAt(w, s, GET_Y_LPARAM(lParam));
+        if (i >= 0 && i != s.selection) Select(w, s, i);
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      if (GetCapture() != w) return 0;
+      ReleaseCapture();
+      if (Notifies(w) && s.selection != s.pressedAt) internal::NotifyParent(w, LBN_SELCHANGE);
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      if (Notifies(w) && IndexAt(w, s, GET_Y_LPARAM(lParam)) >= 0) internal::NotifyParent(w, LBN_DBLCLK);
+      return 0;
+    case WM_KEYDOWN: MoveByKey(w, s, wParam); return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      Redraw(w);
+      if (Notifies(w)) internal::NotifyParent(w, message == WM_SETFOCUS ? LBN_SETFOCUS : LBN_KILLFOCUS);
+      return 0;
+    case LB_ADDSTRING: return Insert(w, s, -1, reinterpret_cast<LPCSTR>(lParam));
+    case LB_INSERTSTRING:
+      return Insert(w, s, static_cast<int>(static_cast<intptr_t>(wParam)), reinterpret_cast<LPCSTR>(lParam));
+    case LB_DELETESTRING: {
+      if (!Valid(s, wParam)) return LB_ERR;
+      int i = static_cast<int>(wParam);
+      s.items.erase(s.items.begin() + i);
+      if (s.selection == i) s.selection = -1;
+      else if (s.selection > i) --s.selection;
+      s.top = std::clamp(s.top, 0, std::max(0, static_cast<int>(s.items.size()) - 1));
+      Redraw(w);
+      return static_cast<LRESULT>(s.items.size());
+    }
+    case LB_RESETCONTENT:
+      s.items.clear();
+      s.selection = -1;
+      s.top = 0;
+      Redraw(w);
+      return 0;
+    case LB_GETCOUNT: return static_cast<LRESULT>(s.items.size());
+    case LB_GETCURSEL: return s.selection;
+    case LB_SETCURSEL: {
+      int i = static_cast<int>(static_cast<intptr_t>(wParam));
+      if (i != -1 && !Valid(s, wParam)) return LB_ERR;
+      Select(w, s, i);
+      return i;
+    }
+    case LB_GETSEL: return Valid(s, wParam) ? static_cast<LRESULT>(static_cast<int>(wParam) == s.selection) : LB_ERR;
+    case LB_GETTEXTLEN: return Valid(s, wParam) ? static_cast<LRESULT>(s.items[wParam].text.size()) : LB_ERR;
+    case LB_GETTEXT: {
+      if (!Valid(s, wParam) || !lParam) return LB_ERR;
+      const std::string& t = s.items[wParam].text;
+      std::memcpy(reinterpret_cast<char*>(lParam), t.c_str(), t.size() + 1);  // the caller's buffer holds LB_GETTEXTLEN + 1
+      return static_cast<LRESULT>(t.size());
+    }
+    case LB_GETITEMDATA: return Valid(s, wParam) ? static_cast<LRESULT>(s.items[wParam].data) : LB_ERR;
+    case LB_SETITEMDATA:
+      if (!Valid(s, wParam)) return LB_ERR;
+      s.items[wParam].data = static_cast<uintptr_t>(lParam);
+      return LB_OKAY;
+    case LB_FINDSTRING: return Find(s, wParam, reinterpret_cast<LPCSTR>(lParam), false);
+    case LB_FINDSTRINGEXACT: return Find(s, wParam, reinterpret_cast<LPCSTR>(lParam), true);
+    case LB_SELECTSTRING: {
+      LRESULT i = Find(s, wParam, reinterpret_cast<LPCSTR>(lParam), false);
+      if (i != LB_ERR) Select(w, s, static_cast<int>(i));
+      return i;
+    }
+    case LB_GETTOPINDEX: return s.top;
+    case LB_SETTOPINDEX:
+      if (!Valid(s, wParam)) return LB_ERR;
+      s.top = static_cast<int>(wParam);
+      Redraw(w);
+      return LB_OKAY;
+    case LB_GETITEMHEIGHT: return s.itemHeight;
+    case LB_SETITEMHEIGHT:
+      if (LOWORD(lParam) == 0 || LOWORD(lParam) > 255) return LB_ERR;
+      s.itemHeight = LOWORD(lParam);
+      Redraw(w);
+      return LB_OKAY;
+    case LB_GETITEMRECT:
+      if (!Valid(s, wParam) || !lParam) return LB_ERR;
+      *reinterpret_cast<RECT*>(lParam) = ItemRect(w, s, static_cast<int>(wParam));
+      return LB_OKAY;
+    default: return DefWindowProc(w, message, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+namespace internal {
+void RegisterListBoxClass() {
+  WNDCLASS wc;
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = ListProc;
+  wc.lpszClassName = "LISTBOX";
+  RegisterClass(&wc);
+}
+}  // namespace internal
+
+IMPLEMENT_DYNAMIC(CListBox, CWnd)
+
+BOOL CListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+  return CWnd::Create("LISTBOX", "", style, rect, parent, id);
+}
+int CListBox::AddString(LPCSTR text) { return static_cast<int>(Send(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text))); }
+int CListBox::InsertString(int index, LPCSTR text) {
+  return static_cast<int>(Send(LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)));
+}
+int CListBox::DeleteString(UINT index) { return static_cast<int>(Send(LB_DELETESTRING, index)); }
+void CListBox::ResetContent() { Send(LB_RESETCONTENT); }
+int CListBox::GetCount() const { return static_cast<int>(Send(LB_GETCOUNT)); }
+int CListBox::GetCurSel() const { return static_cast<int>(Send(LB_GETCURSEL)); }
+int CListBox::SetCurSel(int index) { return static_cast<int>(Send(LB_SETCURSEL, static_cast<WPARAM>(index))); }
+int CListBox::GetText(int index, LPSTR buffer) const {
+  return static_cast<int>(Send(LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer)));
+}
+void CListBox::GetText(int index, std::string& text) const {
+  int len = GetTextLen(index);
+  text.assign(static_cast<size_t>(std::max(0, len)) + 1, '\0');
+  if (len < 0 || GetText(index, text.data()) < 0) len = 0;
+  text.resize(static_cast<size_t>(len));
+}
+int CListBox::GetTextLen(int index) const { return static_cast<int>(Send(LB_GETTEXTLEN, static_cast<WPARAM>(index))); }
+uintptr_t CListBox::GetItemData(int index) const {
+  return static_cast<uintptr_t>(Send(LB_GETITEMDATA, static_cast<WPARAM>(index)));
+}
+int CListBox::SetItemData(int index, uintptr_t data) {
+  return static_cast<int>(Send(LB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data)));
+}
+int CListBox::FindString(int startAfter, LPCSTR prefix) const {
+  return static_cast<int>(Send(LB_FINDSTRING, static_cast<WPARAM>(startAfter), reinterpret_cast<LPARAM>(prefix)));
+}
+int CListBox::FindStringExact(int startAfter, LPCSTR text) const {
+  return static_cast<int>(Send(LB_FINDSTRINGEXACT, static_cast<WPARAM>(startAfter), reinterpret_cast<LPARAM>(text)));
+}
+int CListBox::SelectString(int startAfter, LPCSTR prefix) {
+  return static_cast<int>(Send(LB_SELECTSTRING, static_cast<WPARAM>(startAfter), reinterpret_cast<LPARAM>(prefix)));
+}
+int CListBox::GetTopIndex() const { return static_cast<int>(Send(LB_GETTOPINDEX)); }
+int CListBox::SetTopIndex(int index) { return static_cast<int>(Send(LB_SETTOPINDEX, static_cast<WPARAM>(index))); }
+int CListBox::GetItemHeight(int index) const { return static_cast<int>(Send(LB_GETITEMHEIGHT, static_cast<WPARAM>(index))); }
+int CListBox::SetItemHeight(int index, UINT height) {
+  return static_cast<int>(Send(LB_SETITEMHEIGHT, static_cast<WPARAM>(index), MAKELPARAM(height, 0)));
+}
+int CListBox::GetItemRect(int index, RECT* rect) const {
+  return static_cast<int>(Send(LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(rect)));
+}
+
+}  // namespace platform
