@@ -60,20 +60,9 @@ bool SendFrame(int fd, DdeFrame kind, const std::string& body) {
   return WriteAll(fd, frame.data(), frame.size());
 }
 
-enum class Decoded { kFrame, kNeedMore, kBad };
+using Decoded = DdeDecode;
 
-// Takes one frame off the front of the buffer.
-Decoded DecodeFrame(std::string& buffer, Frame& frame) {
-  if (buffer.size() < 4) return Decoded::kNeedMore;
-  uint32_t length = 0;
-  for (int i = 0; i < 4; ++i) length |= static_cast<uint32_t>(static_cast<uint8_t>(buffer[i])) << (8 * i);
-  if (length == 0 || length > kDdeMaxFrame) return Decoded::kBad;
-  if (buffer.size() < 4 + static_cast<size_t>(length)) return Decoded::kNeedMore;
-  frame.kind = static_cast<DdeFrame>(static_cast<uint8_t>(buffer[4]));
-  frame.body.assign(buffer, 5, length - 1);
-  buffer.erase(0, 4 + length);
-  return Decoded::kFrame;
-}
+Decoded DecodeFrame(std::string& buffer, Frame& frame) { return DdeDecodeFrame(buffer, frame.kind, frame.body); }
 
 // Waits for one whole frame (client side); false on timeout, close or a bad frame.
 bool ReadFrame(int fd, Frame& frame, int timeoutMs) {
@@ -127,7 +116,10 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
 bool SocketAddress(const std::string& service, sockaddr_un& address) {
   const std::string folder = DdeSocketFolder();
   if (folder.empty() || !PlainName(service)) return false;
-  const std::string path = folder + service;
+  // Service names compare without regard to case: the socket takes the lower-case form.
+  std::string name = service;
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string path = folder + name;
   if (path.size() >= sizeof address.sun_path) return false;
   std::memset(&address, 0, sizeof address);
   address.sun_family = AF_UNIX;
@@ -359,6 +351,18 @@ void StopListening(Listener& listener) {
 }
 
 }  // namespace
+
+DdeDecode DdeDecodeFrame(std::string& buffer, DdeFrame& kind, std::string& body) {
+  if (buffer.size() < 4) return DdeDecode::kNeedMore;
+  uint32_t length = 0;
+  for (int i = 0; i < 4; ++i) length |= static_cast<uint32_t>(static_cast<uint8_t>(buffer[i])) << (8 * i);
+  if (length == 0 || length > kDdeMaxFrame) return DdeDecode::kBad;
+  if (buffer.size() < 4 + static_cast<size_t>(length)) return DdeDecode::kNeedMore;
+  kind = static_cast<DdeFrame>(static_cast<uint8_t>(buffer[4]));
+  body.assign(buffer, 5, length - 1);
+  buffer.erase(0, 4 + length);
+  return DdeDecode::kFrame;
+}
 
 std::string DdeSocketFolder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");

@@ -56,6 +56,10 @@ enum class DdeFrame : uint8_t {
   kConnect = 1, kConnectReply = 2, kWildConnect = 3, kWildReply = 4, kExecute = 5, kExecuteReply = 6
 };
 
+// Takes one frame off the front of received bytes.
+enum class DdeDecode { kFrame, kNeedMore, kBad };
+DdeDecode DdeDecodeFrame(std::string& buffer, DdeFrame& kind, std::string& body);
+
 UINT DdeInitialize(DWORD* instance, PFNCALLBACK callback, DWORD flags, DWORD reserved);
 BOOL DdeUninitialize(DWORD instance);
 UINT DdeGetLastError(DWORD instance);

@@ -70,7 +70,7 @@ protected:
     thread.join();
     for (int i = 0; i < 20; ++i) PeekMessage(&message, nullptr, 0, 0, PM_REMOVE);
   }
-  std::string SocketPath() const { return (runtime_ / "kn" / "QLT").string(); }
+  std::string SocketPath() const { return (runtime_ / "kn" / "qlt").string(); }
 
   std::filesystem::path runtime_;
   DWORD instance_ = 0;
