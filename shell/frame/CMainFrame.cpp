@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "GetResource.h"
+#include "TObjectList.h"
+#include "platform/cmd_ui.h"
 #include "KeyStates.h"
 #include "Menus.h"
 #include "TZNApp.h"
@@ -71,7 +73,31 @@ void SaveWindowPlacement(const WINDOWPLACEMENT& placement) {
   WriteProfileString(kSettings, kWindowPos, FormatWindowPlacement(placement));
 }
 
-CMainFrame::CMainFrame() { gMainFrame = this; }
+CMainFrame::CMainFrame() {
+  gMainFrame = this;
+  // Handled here so that the class library keeps these items enabled; their work happens in OnCommand.
+  for (auto [first, last] : {std::pair{0u, 900u}, {5000u, 5199u}, {5200u, 5415u}, {5700u, 5709u}, {24335u, 24337u}})
+    HandleCommands(first, last, [](UINT) {});
+  for (auto [first, last] : {std::pair{1u, 104u}, {110u, 5520u}, {5546u, 25000u}, {57667u, 57671u}})
+    HandleUpdates(first, last, [](CCmdUI* item) { OnUpdateCommandRange(item); });
+  HandleUpdates(107, 108, [](CCmdUI*) {});
+}
+
+void CMainFrame::OnUpdateCommandRange(CCmdUI* item) {
+  const UINT id = item->m_nID;
+  if (item->m_pMenu) {
+    // Menu items are set Macintosh-style; only the help commands are enabled here.
+    if (id >= 57666 && id <= 57671) item->Enable(TRUE);
+    return;
+  }
+  TMacApplication* application = GetMacApplication();
+  const bool documentsOpen = application && application->GetDocumentList() &&
+                             application->GetDocumentList()->GetSize() > 0;
+  if (MemSpaceIsLow())
+    item->Enable(FALSE);
+  else
+    item->Enable(id == 10 || id == 20 || id == 931 || documentsOpen);
+}
 
 CMainFrame::~CMainFrame() {
   fScriptServer.StopDdeServer();

@@ -39,6 +39,10 @@ public:
   bool LoadFrame(const char* title);
   void ReplaceAcceleratorTable(const char* name);
   static Handle MakeEmptyPicture();
+  // Menu items: only the help commands are enabled here (the rest are set
+  // Macintosh-style); bar buttons: New, Open and About always, others while a
+  // document is open, none when memory is low.
+  static void OnUpdateCommandRange(platform::CCmdUI* item);
   bool SmallScreen() const { return fSmallScreen; }
   TDdeScriptServer& ScriptServer() { return fScriptServer; }
   // The placement captured when the frame was created (the stored one, else

@@ -15,6 +15,9 @@
 #include "ZNException.h"
 #include "platform/menu_bar.h"
 #include "platform/message.h"
+#include "platform/message_box.h"
+#include "ShellCommands.h"
+#include "Menus.h"
 #include "platform/window.h"
 
 namespace fs = std::filesystem;
@@ -129,6 +132,54 @@ TEST_F(StartedApp, StartupScriptUnderALongDirectoryRuns) {
   ASSERT_EQ(scripts->files.size(), 1u);
   EXPECT_EQ(scripts->files[0], (directory / "znstart.qbs").string());
   EXPECT_NE(platform::GetMenu(app->MainFrame()->m_hWnd), nullptr);
+}
+
+// Messages as the loop sees them, with ready commands performed first.
+void Pump(TMacApplication& app) {
+  platform::MSG message;
+  for (int turn = 0; turn < 200; ++turn) {
+    while (app.PerformNextCommand()) {
+    }
+    if (!platform::PeekMessage(&message, nullptr, 0, 0, platform::PM_REMOVE)) continue;
+    if (!app.PreTranslateMessage(&message)) {
+      platform::TranslateMessage(&message);
+      platform::DispatchMessage(&message);
+    }
+  }
+}
+
+TEST_F(StartedApp, MenuPicksBecomeCommandsWithTheirMenuStates) {
+  std::vector<std::string> alerts;
+  platform::SetMessageBoxResponder([&](const platform::MessageBoxRequest& request) {
+    alerts.push_back(request.text);
+    return platform::IDOK;
+  });
+  Start(CommandLine{}, root_);
+  const platform::HWND frame = app->MainFrame()->m_hWnd;
+  Pump(*app);
+  // File New before documents exist: one clear alert, no crash.
+  ASSERT_TRUE(platform::InjectMenuBarClick(frame, 0));
+  ASSERT_TRUE(platform::InjectMenuItemClick(0));
+  Pump(*app);
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_NE(alerts[0].find("not implemented"), std::string::npos) << alerts[0];
+
+  // Edit: Undo shows the undo text and name of the last command when it has a document.
+  FakeDocument document;
+  struct Change : TCommand {
+    void DoIt() override {}
+  }* change = new Change;
+  change->ICommand(101, &document, nullptr, nullptr);
+  app->PerformCommand(change);
+  EXPECT_EQ(document.changeCount, 1);
+  EXPECT_EQ(app->GetLastCommand(), change);
+  InvalidateMenus();
+  app->SetupMenus();
+  EXPECT_TRUE(IsCommandEnabled(101));
+  EXPECT_FALSE(IsCommandEnabled(105));  // nothing usable on the clipboard
+  EXPECT_EQ(alerts.size(), 1u);
+  app->CommitLastCommand();
+  platform::SetMessageBoxResponder({});
 }
 
 class Documents : public ScratchHome {
