@@ -64,6 +64,7 @@ private:
   TDdeScriptServer fScriptServer;
   platform::WINDOWPLACEMENT fPlacement{};
   bool fSmallScreen = false;
+  platform::HMENU fMenuBar = nullptr;  // owned
 };
 
 CMainFrame* GetMainFrame();

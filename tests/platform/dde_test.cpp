@@ -130,7 +130,7 @@ TEST_F(DdeTest, MalformedFramesCloseTheConnection) {
     const char* what;
     std::string bytes;
   };
-  const std::string connect = std::string("\x0D\x00\x00\x00\x01QLT\0Topic\0", 17);
+  const std::string connect = std::string("\x0B\x00\x00\x00\x01QLT\0Topic\0", 15);
   const Case cases[] = {
       {"oversize length", std::string("\x01\x00\x01\x00\x05", 5)},
       {"zero length", std::string("\x00\x00\x00\x00", 4)},
