@@ -31,6 +31,7 @@ void TCommand::ICommand(int16_t command, TCommandDocument* document, TTrackingVi
   fHysteresis = 64;
   fStartPoint = {};
   fCommandNumber = command;
+  fQueuePriority = 64;
   fDocument = document;
   fView = view;
   fScroller = scroller;

@@ -79,6 +79,8 @@ public:
   LongPoint fStartPoint;
   TObject* fScroller = nullptr;
   int16_t fCommandNumber = 0;
+  // Queue order: lower first, first in first out among equals.
+  int16_t fQueuePriority = 64;
 };
 
 // The application's side of performing commands. The shell's handler part

@@ -1,0 +1,66 @@
+// The program's application layer: the preferences document as the template
+// of new documents, the rules while a simulation run is in progress, player
+// mode, the script manager and the start-up globals.
+#pragma once
+
+#include "TMacApplication.h"
+
+// The start-up globals other subsystems read.
+struct AppGlobals {
+  uint32_t creator = 0;
+  double defaultSizes[4] = {};
+  int16_t worldDefaultNumber = 0;
+  char worldDefaultText[8] = {};
+};
+const AppGlobals& GetAppGlobals();
+bool PlayerMode();
+void SetPlayerMode(bool on);
+
+class TZNApp : public TMacApplication {
+  DECLARE_DYNAMIC(TZNApp)
+
+public:
+  static constexpr int16_t kClassId = 473;
+  static constexpr int16_t kPlayerOn = 1054, kPlayerOff = 1053;
+
+  void IZNApp();
+  static void InitGlobals();
+  void ApplyPlayerMode();
+
+  int32_t PollEvent(int16_t flag) override;
+  TScriptManagerBase* GetScriptManager() override { return fScriptManager; }
+  void SetScriptManager(TScriptManagerBase* manager) { fScriptManager = manager; }
+
+  TCommand* DoMenuCommand(int16_t number) override;
+  void DoSetupMenus() override;
+  void PostCommand(TCommand* command) override;
+  TCommand* GetNextCommand() override;
+
+  TShellDocument* DoMakeDocument(int16_t kind) override;
+  int16_t KindOfDocument(int16_t command, const FileReference* file) override;
+  void OpenNew(int16_t command, bool show) override;
+  void OpenOld(int16_t command, const FileReference& file, bool show, bool asUntitled) override;
+  void SetClipView(TClipView* view) override;
+  TShellDocument* GetFrontDocument();
+
+  // Every document's SaveModified; a cancel abandons the quit. Then each
+  // document closes and the program quits.
+  void QuitAll();
+  // While a run is in progress, Exit stops it; otherwise the frame closes.
+  void OnAppExit();
+  // Where the preferences document "QLPREFS4.QL" is (the user's configuration folder).
+  static std::string PreferencesPath();
+
+protected:
+  void EnableMenus() override;
+
+private:
+  bool fAsTemplate = false;
+  TScriptManagerBase* fScriptManager = nullptr;
+};
+
+// The file type of a document kind (1200-1204 by file type, 1206 new or other).
+uint32_t FileTypeOfKind(int16_t kind);
+
+// Whether a script of the application's script manager is running.
+bool ScriptIsRunning(TMacApplication& application);

@@ -1,0 +1,292 @@
+// Start-up and exit order, the command line, the start-up script, and
+// documents opened, found and closed through the document double.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "CMainFrame.h"
+#include "ShellDoubles.h"
+#include "StartupTable.h"
+#include "TSimulatorApp.h"
+#include "ZNException.h"
+#include "platform/menu_bar.h"
+#include "platform/message.h"
+#include "platform/message_box.h"
+#include "ShellCommands.h"
+#include "Menus.h"
+#include "platform/window.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string gSteps;
+
+// A scratch home: configuration (profile, preferences) and runtime folders of the test's own.
+class ScratchHome : public ::testing::Test {
+protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("kn-startup-test-" + std::to_string(::getpid()));
+    fs::create_directories(root_ / "config");
+    fs::create_directories(root_ / "run");
+    ::chmod((root_ / "run").c_str(), 0700);
+    ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
+    gSteps.clear();
+    ClearStartupTable();
+  }
+  void TearDown() override {
+    ClearStartupTable();
+    ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("XDG_RUNTIME_DIR");
+    fs::remove_all(root_);
+  }
+  fs::path root_;
+};
+
+TEST_F(ScratchHome, StepsRunByPlaceAndInOrderWithinAPlace) {
+  AddStartupStep(startup::kClassTable, "table", [] { gSteps += "T"; });
+  AddStartupStep(startup::kEngine, "engine", [] { gSteps += "E"; });
+  AddStartupStep(startup::kBodies, "mass", [] { gSteps += "m"; });
+  AddStartupStep(startup::kBodies, "polygon", [] { gSteps += "p"; });
+  AddTolerantStartupStep(startup::kUnitHandler, "units", [] { Failure(-108, 0); });
+  AddExitStep(startup::kFreeClassTable, "free table", [] { gSteps += "t"; });
+  AddExitStep(startup::kFreeEngine, "free engine", [] { gSteps += "e"; });
+  RegisterAllClasses();
+  FreeGlobals();
+  EXPECT_EQ(gSteps, "EmpTet");
+  EXPECT_EQ(StartupLog(), "engine\nunits\nmass\npolygon\ntable\nfree engine\nfree table\n");
+}
+
+TEST_F(ScratchHome, TheGlobalObjectListIsFreedBeforeTheTables) {
+  AddShellStartupSteps();
+  FreeGlobals();
+  EXPECT_EQ(StartupLog().substr(0, StartupLog().find('\n')), "FreeGlobalObjectList");
+  EXPECT_LT(StartupLog().find("FreeClassHierarchy"), StartupLog().find("FreeClassTable"));
+}
+
+TEST(CommandLine, SwitchesAndFile) {
+  const char* argv[] = {"kn", "--nosplash", "/Embedding", "-Automation", "/pt", "/unknown", "world.kn", "other.kn"};
+  const CommandLine line = ParseCommandLine(8, argv);
+  EXPECT_FALSE(line.showSplash);
+  EXPECT_TRUE(line.embedded);
+  EXPECT_TRUE(line.automated);
+  EXPECT_TRUE(line.print);
+  EXPECT_EQ(line.file, "world.kn");
+  const CommandLine plain = ParseCommandLine(1, argv);
+  EXPECT_TRUE(plain.showSplash);
+  EXPECT_FALSE(plain.embedded);
+}
+
+TEST(FileChooser, Filters) {
+  EXPECT_EQ(FileChooserFilter("*.kn"), "*.kn|*.kn|*.*|*.*||");
+  EXPECT_EQ(FileChooserFilter("*.*"), "*.*|*.*||");
+}
+
+// The application started without a window system event loop of its own.
+class StartedApp : public ScratchHome {
+protected:
+  void Start(const CommandLine& line, const fs::path& programDirectory) {
+    app = std::make_unique<TSimulatorApp>();
+    app->SetCommandLine(line);
+    app->SetProgramDirectory(programDirectory.string());
+    scripts = new FakeScripts;
+    app->SetScriptManagerMaker([this] { return scripts; });
+    ASSERT_TRUE(app->InitInstance());
+    ASSERT_NE(app->MainFrame(), nullptr);
+  }
+  void TearDown() override {
+    if (app) {
+      app->ExitInstance();
+      CMainFrame* frame = app->MainFrame();
+      frame->DestroyWindow();
+      delete frame;
+      app.reset();
+    }
+    ScratchHome::TearDown();
+  }
+  std::unique_ptr<TSimulatorApp> app;
+  FakeScripts* scripts = nullptr;
+};
+
+TEST_F(StartedApp, EmbeddedStartLeavesTheFrameHiddenAndRunsNoScript) {
+  std::ofstream(root_ / "znstart.qbs") << "Sub Main()\nEnd Sub\n";
+  CommandLine line;
+  line.embedded = true;
+  Start(line, root_);
+  EXPECT_FALSE(platform::IsWindowVisible(app->MainFrame()->m_hWnd));
+  EXPECT_TRUE(scripts->files.empty());
+  EXPECT_TRUE(app->MainFrame()->ScriptServer().Started());
+}
+
+TEST_F(StartedApp, StartupScriptUnderALongDirectoryRuns) {
+  const fs::path directory = root_ / std::string(80, 'd');
+  fs::create_directories(directory);
+  std::ofstream(directory / "znstart.qbs") << "Sub Main()\nEnd Sub\n";
+  Start(CommandLine{}, directory);
+  EXPECT_TRUE(platform::IsWindowVisible(app->MainFrame()->m_hWnd));
+  ASSERT_EQ(scripts->files.size(), 1u);
+  EXPECT_EQ(scripts->files[0], (directory / "znstart.qbs").string());
+  EXPECT_NE(platform::GetMenu(app->MainFrame()->m_hWnd), nullptr);
+}
+
+// Messages as the loop sees them, with ready commands performed first.
+void Pump(TMacApplication& app) {
+  platform::MSG message;
+  for (int turn = 0; turn < 200; ++turn) {
+    while (app.PerformNextCommand()) {
+    }
+    if (!platform::PeekMessage(&message, nullptr, 0, 0, platform::PM_REMOVE)) continue;
+    if (!app.PreTranslateMessage(&message)) {
+      platform::TranslateMessage(&message);
+      platform::DispatchMessage(&message);
+    }
+  }
+}
+
+TEST_F(StartedApp, MenuPicksBecomeCommandsWithTheirMenuStates) {
+  std::vector<std::string> alerts;
+  platform::SetMessageBoxResponder([&](const platform::MessageBoxRequest& request) {
+    alerts.push_back(request.text);
+    return platform::IDOK;
+  });
+  Start(CommandLine{}, root_);
+  const platform::HWND frame = app->MainFrame()->m_hWnd;
+  Pump(*app);
+  // File New before documents exist: one clear alert, no crash.
+  ASSERT_TRUE(platform::InjectMenuBarClick(frame, 0));
+  ASSERT_TRUE(platform::InjectMenuItemClick(0));
+  Pump(*app);
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_NE(alerts[0].find("not implemented"), std::string::npos) << alerts[0];
+
+  // Edit: Undo shows the undo text and name of the last command when it has a document.
+  FakeDocument document;
+  struct Change : TCommand {
+    void DoIt() override {}
+  }* change = new Change;
+  change->ICommand(101, &document, nullptr, nullptr);
+  app->PerformCommand(change);
+  EXPECT_EQ(document.changeCount, 1);
+  EXPECT_EQ(app->GetLastCommand(), change);
+  InvalidateMenus();
+  app->SetupMenus();
+  EXPECT_TRUE(IsCommandEnabled(101));
+  EXPECT_FALSE(IsCommandEnabled(105));  // nothing usable on the clipboard
+  EXPECT_EQ(alerts.size(), 1u);
+  app->CommitLastCommand();
+  platform::SetMessageBoxResponder({});
+}
+
+class Documents : public ScratchHome {
+protected:
+  void SetUp() override {
+    ScratchHome::SetUp();
+    SetDocumentFactory(&factory);
+  }
+  void TearDown() override {
+    while (app.GetDocumentList()->GetSize() > 0) {
+      TObject* document = app.GetDocumentList()->Last();
+      app.GetDocumentList()->Delete(document);
+      delete document;
+    }
+    SetDocumentFactory(nullptr);
+    ScratchHome::TearDown();
+  }
+  FakeFactory factory;
+  RecordingApp app;
+};
+
+TEST_F(Documents, AFileOpenThroughALinkIsBroughtToFrontWithoutAlert) {
+  const fs::path file = root_ / "world.kn";
+  std::ofstream(file) << "x";
+  fs::create_symlink(file, root_ / "link.kn");
+  auto* open = new FakeDocument(file.string());
+  app.AddDocument(open);
+  EXPECT_EQ(app.FindDocumentForFile((root_ / "link.kn").string()), open);
+  EXPECT_EQ(app.FindDocumentForFile((root_ / "config" / ".." / "world.kn").string()), open);
+  EXPECT_EQ(app.FindDocumentForFile((root_ / "other.kn").string()), nullptr);
+
+  struct OpenLink : TCommand {
+    std::string path;
+    void DoIt() override { GetMacApplication()->OpenOld(20, FileReference{0, 0, path}, true, false); }
+  }* command = new OpenLink;
+  command->ICommand(20, nullptr, nullptr, nullptr);
+  command->fCanUndo = command->fCausesChange = 0;
+  command->path = (root_ / "link.kn").string();
+  app.PerformCommand(command);
+  EXPECT_EQ(open->broughtToFront, 1);
+  EXPECT_TRUE(factory.made.empty());
+  EXPECT_TRUE(app.alerts.empty());
+  EXPECT_EQ(app.GetDocumentList()->GetSize(), 1);
+}
+
+TEST_F(Documents, NewStartsFromThePreferencesDocumentWhenThereIsOne) {
+  app.OpenNew(10, true);
+  ASSERT_EQ(factory.made.size(), 1u);
+  EXPECT_FALSE(factory.templates[0]);
+  EXPECT_EQ(factory.kinds[0], 1206);
+  EXPECT_EQ(factory.made[0]->opened, "");
+
+  std::ofstream(TZNApp::PreferencesPath()) << "prefs";
+  app.OpenNew(10, true);
+  ASSERT_EQ(factory.made.size(), 2u);
+  EXPECT_TRUE(factory.templates[1]);
+  EXPECT_EQ(factory.made[1]->opened, TZNApp::PreferencesPath());
+  EXPECT_EQ(factory.made[1]->GetPathName(), "");  // untitled
+
+  // A preferences document that cannot be read gives a plain one, without alert.
+  factory.made[1]->readable = false;
+  struct Unreadable : FakeFactory {
+    TShellDocument* CreateNewDocument(int16_t kind, uint32_t type, bool asTemplate) override {
+      auto* document = static_cast<FakeDocument*>(FakeFactory::CreateNewDocument(kind, type, asTemplate));
+      document->readable = !asTemplate;
+      return document;
+    }
+  } unreadable;
+  SetDocumentFactory(&unreadable);
+  app.OpenNew(10, true);
+  EXPECT_EQ(unreadable.made.size(), 2u);
+  EXPECT_EQ(app.GetDocumentList()->GetSize(), 3);
+  EXPECT_TRUE(app.alerts.empty());
+}
+
+TEST_F(Documents, QuitAllAsksEachChangedDocumentAndACancelKeepsEverything) {
+  auto* kept = new FakeDocument("a.kn");
+  auto* cancelling = new FakeDocument("b.kn");
+  cancelling->cancelSave = true;
+  app.AddDocument(kept);
+  app.AddDocument(cancelling);
+  app.QuitAll();
+  EXPECT_EQ(cancelling->saveQuestions, 1);
+  EXPECT_EQ(kept->closes + cancelling->closes, 0);
+  EXPECT_FALSE(app.Quitting());
+
+  cancelling->cancelSave = false;
+  app.QuitAll();
+  EXPECT_EQ(kept->closes, 1);
+  EXPECT_EQ(cancelling->closes, 1);
+  EXPECT_EQ(app.GetDocumentList()->GetSize(), 0);
+  platform::MSG message;
+  EXPECT_TRUE(platform::PeekMessage(&message, nullptr, platform::WM_QUIT, platform::WM_QUIT, platform::PM_REMOVE));
+  delete kept;
+  delete cancelling;
+}
+
+TEST_F(Documents, CloseAndExitAreRefusedWhileAScriptRuns) {
+  FakeScripts scripts;
+  scripts.running = true;
+  app.SetScriptManager(&scripts);
+  auto* document = new FakeDocument("a.kn");
+  app.AddDocument(document);
+  app.QuitAll();
+  EXPECT_EQ(document->closes, 0);
+  EXPECT_EQ(document->saveQuestions, 0);
+  app.SetScriptManager(nullptr);
+}
+
+}  // namespace
