@@ -47,7 +47,7 @@ void TAnchor::CollectDroppedAnchors(TObjectList* remove) {
   if (others) remove->InsertLast(this);
 }
 
-void TAnchor::NotifyLinked(TLink* source, TLink* a, TLink* object, TSnapshotCommand* command) {
+void TAnchor::NotifyLinked(TLink* source, TLink* a, TLink* object, TSnapshotNotes* command) {
   if (source == GetBody()) ConnectPair(a, object, command);
   TPoint::NotifyLinked(source, a, object, command);
 }

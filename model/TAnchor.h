@@ -18,7 +18,7 @@ public:
   void CollectDroppedAnchors(TObjectList* remove);
 
   // Overrides.
-  void NotifyLinked(TLink* source, TLink* a, TLink* object, TSnapshotCommand* command) override;
+  void NotifyLinked(TLink* source, TLink* a, TLink* object, TSnapshotNotes* command) override;
   int32_t ReadTag(int16_t tag, TObjectReader& reader) override;
   void WriteTag(int16_t tag, TObjectWriter& writer) override;
   void ListTags(TObjectWriter& writer) override;

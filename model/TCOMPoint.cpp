@@ -41,7 +41,7 @@ int32_t TCOMPoint::GetVectorProperty(int16_t code, int16_t& enabled, int16_t& va
   return kHandled;
 }
 
-void TCOMPoint::ConnectPair(TLink* object, TLink*, TSnapshotCommand*) { TPoint::ConnectPair(object, nullptr, nullptr); }
+void TCOMPoint::ConnectPair(TLink* object, TLink*, TSnapshotNotes*) { TPoint::ConnectPair(object, nullptr, nullptr); }
 
 int32_t TCOMPoint::ReadTag(int16_t tag, TObjectReader& reader) {
   if (tag != tagUICOMPoint) return TPoint::ReadTag(tag, reader);

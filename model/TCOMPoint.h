@@ -18,7 +18,7 @@ public:
                                    int16_t& enabled) override;
   void SetNumberProperty(uint32_t code, TFormulaValue* value) override;
   int32_t GetVectorProperty(int16_t code, int16_t& enabled, int16_t& value) override;
-  void ConnectPair(TLink* object, TLink* second, TSnapshotCommand* command) override;
+  void ConnectPair(TLink* object, TLink* second, TSnapshotNotes* command) override;
   bool HasReadableTag(int16_t tag) const override { return tag == tagUICOMPoint || TPoint::HasReadableTag(tag); }
   int32_t ReadTag(int16_t tag, TObjectReader& reader) override;
   void WriteTag(int16_t tag, TObjectWriter& writer) override;

@@ -17,7 +17,7 @@ public:
 
   // Overrides.
   void Initialize() override;
-  void ConnectPair(TLink*, TLink*, TSnapshotCommand*) override {}
+  void ConnectPair(TLink*, TLink*, TSnapshotNotes*) override {}
   bool HasReadableTag(int16_t tag) const override { return tag == tagUIZeroMass; }
   int32_t ReadTag(int16_t tag, TObjectReader& reader) override;
   void WriteTag(int16_t tag, TObjectWriter& writer) override;
