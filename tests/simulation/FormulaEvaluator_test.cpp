@@ -55,6 +55,7 @@ public:
 class FormulaEvaluatorTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() { ASSERT_EQ(EngineFunction(&EngineFunctionTable::init_engine)(), 0); }
+  static void TearDownTestSuite() { EngineFunction(&EngineFunctionTable::free_engine)(); }
 
   void SetUp() override {
     InstallFormulaEvaluator();

@@ -1,0 +1,23 @@
+# GoogleTest executables as CTest tests.
+#
+#   kn_add_gtest(<target> [SHARDS <n>] [ENVIRONMENT <var=value>...])
+#
+# Registers <target> as <n> tests <target>.<i> (4 by default), each running
+# every n-th test of the executable through GoogleTest's sharding variables, so
+# the shards of all executables run side by side under ctest -j while the
+# executable starts only n times, not once per test (which under the
+# sanitizers cost more than the tests themselves). A failing shard's output
+# names the failing tests; one test runs alone with
+# bin/<target> --gtest_filter=<Suite.Name>.
+function(kn_add_gtest target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "SHARDS" "ENVIRONMENT")
+  if(NOT arg_SHARDS)
+    set(arg_SHARDS 4)
+  endif()
+  math(EXPR last "${arg_SHARDS} - 1")
+  foreach(i RANGE ${last})
+    add_test(NAME ${target}.${i} COMMAND ${target})
+    set(environment GTEST_TOTAL_SHARDS=${arg_SHARDS} GTEST_SHARD_INDEX=${i} ${arg_ENVIRONMENT})
+    set_tests_properties(${target}.${i} PROPERTIES ENVIRONMENT "${environment}")
+  endforeach()
+endfunction()
