@@ -632,3 +632,28 @@ TEST_F(Bodies, OnlyFormulaCoordinatesGiveTheSolverAGoal) {
   EXPECT_EQ(solver->FindFrame(5), nullptr);
   GeomSolverDispose(solver);
 }
+
+TEST_F(Bodies, BadShapeAndPointRecordsAreFormatErrors) {
+  auto* r = Add(MakeRectangle(1, 1));
+  for (double bad : {std::nan(""), HUGE_VAL}) {
+    std::vector<LogItem> record{LogItem{tagEngRect, 'T', tagEngRect}, LogItem{tagEngRect, 'D'},
+                                LogItem{tagEngRect, 'D'}};
+    record[1].number = bad;
+    record[2].number = 1;
+    EXPECT_EQ(FailureOf([&] { ItemLogReader(record).ReadInto(r); }), -25002);
+    EXPECT_EQ(r->GetWidth(), 1);  // the size stays as it was
+  }
+  // A point whose body is missing, in a world without a background body.
+  auto* p = Make<TPoint>(8);
+  std::vector<LogItem> point{LogItem{tagEngPoint, 'T', tagEngPoint}, LogItem{tagEngPoint, 'S', 99}};
+  for (int i = 0; i < 3; ++i) point.insert(point.end(), {LogItem{tagEngPoint, 'S', 1}, LogItem{tagEngPoint, 'D'}});
+  ItemLogReader reader(point);
+  reader.ReadInto(p);
+  EXPECT_EQ(FailureOf([&] { reader.ResolveReferences(); }), -25002);
+  // With the background there, the point goes onto it.
+  reader.world = world;
+  reader.ReadInto(p);
+  reader.ResolveReferences();
+  EXPECT_EQ(p->GetBody(), background);
+  Free(p);
+}
