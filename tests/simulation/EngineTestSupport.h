@@ -41,9 +41,16 @@ private:
   EngineFunctionTable fSaved;
 };
 
-// An engine on the real library serving the world double.
+// An engine on the real library serving the world double. Each suite
+// starts the engine and frees it at its end, as the other engine suites do.
 class EngineTest : public ::testing::Test {
 protected:
+  static void SetUpTestSuite() {
+    FreeEngineLibrary();  // whatever an earlier suite left: the suite starts on a fresh engine
+    LoadRealEngine();
+  }
+  static void TearDownTestSuite() { EngineServices().free_engine(); }
+
   void SetUp() override {
     LoadRealEngine();
     engine = new TEngine;
