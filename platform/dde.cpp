@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <set>
 
@@ -158,8 +159,13 @@ struct Instance {
 std::map<DWORD, std::unique_ptr<Instance>> gInstances;
 std::set<DdeConversation*> gConversations;
 DWORD gNextInstance = 1;
+// A client may run on another thread than a server of the same process: the
+// tables are shared, the sockets are not.
+std::recursive_mutex gTables;
+using TablesLock = std::lock_guard<std::recursive_mutex>;
 
 Instance* FindInstance(DWORD id) {
+  TablesLock lock(gTables);
   auto it = gInstances.find(id);
   return it == gInstances.end() ? nullptr : it->second.get();
 }
@@ -180,8 +186,21 @@ struct DdeConversation {
 
 namespace {
 
+bool IsConversation(DdeConversation* conversation) {
+  TablesLock lock(gTables);
+  return gConversations.count(conversation) != 0;
+}
+
+void AddConversationRecord(DdeConversation* conversation) {
+  TablesLock lock(gTables);
+  gConversations.insert(conversation);
+}
+
 void FreeConversation(DdeConversation* conversation) {
-  gConversations.erase(conversation);
+  {
+    TablesLock lock(gTables);
+    gConversations.erase(conversation);
+  }
   conversation->notifier.reset();
   if (conversation->fd >= 0) ::close(conversation->fd);
   delete conversation;
@@ -304,7 +323,7 @@ void AcceptConnection(Instance* instance, Listener* listener) {
   conversation->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
   QObject::connect(conversation->notifier.get(), &QSocketNotifier::activated,
                    [conversation] { ReadServerConversation(conversation); });
-  gConversations.insert(conversation);
+  AddConversationRecord(conversation);
 }
 
 // Another program of the user already serves the name when its socket answers.
@@ -385,6 +404,7 @@ bool DdePeerIsUser(int socket) {
 UINT DdeInitialize(DWORD* instance, PFNCALLBACK callback, DWORD flags, DWORD) {
   if (!instance) return DMLERR_INVALIDPARAMETER;
   auto record = std::make_unique<Instance>();
+  TablesLock lock(gTables);
   record->id = gNextInstance++;
   record->callback = callback;
   record->flags = flags;
@@ -397,10 +417,14 @@ BOOL DdeUninitialize(DWORD instance) {
   Instance* record = FindInstance(instance);
   if (!record) return FALSE;
   for (auto& [name, listener] : record->listeners) StopListening(*listener);
-  for (auto it = gConversations.begin(); it != gConversations.end();) {
-    DdeConversation* conversation = *it++;
-    if (conversation->instance == instance) FreeConversation(conversation);
+  std::vector<DdeConversation*> owned;
+  {
+    TablesLock lock(gTables);
+    for (DdeConversation* conversation : gConversations)
+      if (conversation->instance == instance) owned.push_back(conversation);
   }
+  for (DdeConversation* conversation : owned) FreeConversation(conversation);
+  TablesLock lock(gTables);
   gInstances.erase(instance);
   return TRUE;
 }
@@ -489,12 +513,12 @@ HCONV DdeConnect(DWORD instance, HSZ service, HSZ topic, void*) {
   conversation->connected = true;
   conversation->service = service->text;
   conversation->topic = topic->text;
-  gConversations.insert(conversation);
+  AddConversationRecord(conversation);
   return conversation;
 }
 
 BOOL DdeDisconnect(HCONV conversation) {
-  if (!gConversations.count(conversation)) return FALSE;
+  if (!IsConversation(conversation)) return FALSE;
   if (conversation->server) {
     // The partner is told by the closed socket; this end does not call itself back.
     conversation->connected = false;
@@ -512,7 +536,7 @@ BOOL DdeDisconnect(HCONV conversation) {
 HDDEDATA DdeClientTransaction(const void* bytes, DWORD size, HCONV conversation, HSZ, UINT, UINT type,
                               DWORD timeoutMs, DWORD* result) {
   if (result) *result = 0;
-  if (!gConversations.count(conversation) || conversation->server || type != XTYP_EXECUTE) return nullptr;
+  if (!IsConversation(conversation) || conversation->server || type != XTYP_EXECUTE) return nullptr;
   const std::string body(static_cast<const char*>(bytes), bytes ? size : 0);
   Frame reply;
   if (!SendFrame(conversation->fd, DdeFrame::kExecute, body) ||
