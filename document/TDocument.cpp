@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "GetResource.h"
+#include "Menus.h"
 #include "TFile.h"
 #include "TFourCC.h"
 #include "ZNException.h"
