@@ -160,6 +160,19 @@ void TFormulaValue::GetText(Str255& text) const {
     FormatConstantText(fValue, text);
 }
 
+void TFormulaValue::WriteTextToHandle(Handle handle, bool append) const {
+  if (handle == nullptr) Failure(kNoTextHandle, 0);
+  std::string text = fText;
+  if (!IsFormula()) {
+    Str255 constant;
+    FormatConstantText(fValue, constant);
+    text.assign(constant.Text(), static_cast<size_t>(constant.Length()));
+  }
+  const int32_t start = append ? GetHandleSize(handle) : 0;
+  SetHandleSizeOrFail(handle, start + static_cast<int32_t>(text.size()));
+  if (!text.empty()) std::memcpy(*handle + start, text.data(), text.size());
+}
+
 void TFormulaValue::SetText(const std::string& text) {
   fText = text;
   fIsFormula = 1;

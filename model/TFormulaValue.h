@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Handle.h"
 #include "PString.h"
 #include "TObject.h"
 
@@ -80,6 +81,9 @@ public:
 void SetFormulaEvaluator(TFormulaEvaluator* evaluator);
 TFormulaEvaluator* GetFormulaEvaluator();
 
+// The error of writing a value's text to no handle (as the toolbox's copy into a handle).
+inline constexpr int16_t kNoTextHandle = -46;
+
 // The error a formula compile answers while no evaluator is installed.
 inline constexpr int16_t kNoFormulaEvaluator = -25124;
 
@@ -114,6 +118,9 @@ public:
 
   // Text.
   void GetText(Str255& text) const;
+  // The constant's text or the whole formula text into the handle, in place
+  // of its contents or appended to them; -46 for no handle, -108 for no memory.
+  void WriteTextToHandle(Handle handle, bool append) const;
   void SetFormulaText(const Str255& text);
   void SetFormulaTextFor(const Str255& text, TFormulaContext* units, FormulaDimension dimension);
   void SetFromText(const Str255& text);

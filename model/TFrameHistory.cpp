@@ -9,6 +9,7 @@ FrameHistoryFactory gFactory = nullptr;
 }  // namespace
 
 void SetFrameHistoryFactory(FrameHistoryFactory factory) { gFactory = factory; }
+bool HasFrameHistoryFactory() { return gFactory != nullptr; }
 
 TFrameHistory* NewFrameHistory() {
   TFrameHistory* history = gFactory ? gFactory() : nullptr;

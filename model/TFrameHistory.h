@@ -68,5 +68,8 @@ private:
 // Makes a new, not yet initialised history; installed by the simulation.
 using FrameHistoryFactory = TFrameHistory* (*)();
 void SetFrameHistoryFactory(FrameHistoryFactory factory);
+bool HasFrameHistoryFactory();
+// The failure of a history asked for while no factory is installed (memory).
+inline constexpr int16_t kNoFrameHistory = -108;
 // A new history from the installed factory; -108 when there is none or it makes none.
 TFrameHistory* NewFrameHistory();

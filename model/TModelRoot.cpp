@@ -36,6 +36,9 @@ TModelRoot::~TModelRoot() {
 }
 
 void TModelRoot::Initialize() {
+  // Without a history factory the root cannot be made: it fails untouched and
+  // is not freed, so that a root that is not on the heap stays the caller's.
+  if (!HasFrameHistoryFactory()) Failure(kNoFrameHistory, 0);
   fDocument = nullptr;
   fKeepRuns = 0;
   fOptionA = fOptionB = fOptionC = 1;

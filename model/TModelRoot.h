@@ -13,6 +13,7 @@
 
 class TDrawLink;
 class TFrameHistory;
+class TObjectSet;
 class TThing;
 
 inline constexpr int16_t tagUIRootOptions = 5400;
@@ -75,6 +76,8 @@ public:
   virtual void ClearAllMarks() {}
   virtual void RestoreViewPen() {}
   virtual void NameChanged(TLink* /*object*/) {}
+  // Receives the objects a read created, once they are linked to the root.
+  virtual void ObjectsRead(TObjectSet& /*newObjects*/) {}
   virtual double DefaultSettingC() const { return 0.1; }
   virtual int16_t AcceptsObject(TDrawLink* /*object*/, int16_t /*flag*/) { return 0; }
   virtual double DefaultSettingD() const { return 1.0; }

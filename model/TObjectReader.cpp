@@ -11,7 +11,9 @@
 #include "TFormulaValue.h"
 #include "TLink.h"
 #include "TObjectSet.h"
+#include "TModelRoot.h"
 #include "TObjectWriter.h"
+#include "TReadObjectsAssembler.h"
 #include "TStream.h"
 #include "TaggedFormat.h"
 #include "ToolboxSubstitutes.h"
@@ -646,6 +648,8 @@ void TObjectReader::Complete(ReadProgressFunction /*progress*/) {
   // the numbers the stream gave.
   MakeNumbersUnique();
   if (fTarget != nullptr) {
+    fPostReadSet.reset(NewPostReadSet(fTarget));
+    if (fPostReadSet) fPostReadSet->BeginRead();
     try {
       for (int32_t i = 1; i <= fNewObjects->GetSize(); ++i) fTarget->Connect(fNewObjects->LinkAt(i));
     } catch (ZNException*) {
@@ -654,6 +658,21 @@ void TObjectReader::Complete(ReadProgressFunction /*progress*/) {
     }
   }
   fPending = fTarget == nullptr;
+  if (fTarget != nullptr) EndCompletion();
+}
+
+void TObjectReader::EndCompletion() {
+  if (auto* root = dynamic_cast<TModelRoot*>(fTarget)) root->ObjectsRead(*fNewObjects);
+  if (fPostReadSet) {
+    fPostReadSet->EndRead(*fNewObjects, fVersion);
+    fPostReadSet.reset();
+  }
+  for (int32_t i = 1; i <= fTarget->GetSize(); ++i) {
+    if (auto* assembler = dynamic_cast<TReadObjectsAssembler*>(fTarget->LinkAt(i))) {
+      assembler->AssembleReadObjects(*fNewObjects);
+      break;
+    }
+  }
 }
 
 void TObjectReader::FinishAndFree(ReadProgressFunction progress) {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "RGBColor.h"
 #include "StringRecord.h"
 #include "TFiler.h"
+#include "TPostReadSet.h"
 #include "TextStyle.h"
 #include "Transform2D.h"
 #include "Vector2D.h"
@@ -191,6 +193,9 @@ private:
   void ResolveObjectRefs();
   void ResolvePointerFixups();
   void Complete(ReadProgressFunction progress);
+  // Hands the linked objects to the target, the post-read set and the
+  // target's assembler.
+  void EndCompletion();
 
   TObjectSet* fNewObjects = nullptr;
   std::unordered_map<int32_t, TLink*> fNewByNumber;
@@ -205,4 +210,5 @@ private:
   TLink* fCurrentObject = nullptr;
   int16_t fVersion = 5;
   bool fPending = false;
+  std::unique_ptr<TPostReadSet> fPostReadSet;
 };

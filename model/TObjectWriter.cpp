@@ -76,7 +76,7 @@ Handle TObjectWriter::TakeHandle() {
 }
 
 bool TObjectWriter::AlreadyWritten(TLink* object) {
-  if (fWritten->Contains(object)) return true;
+  if (!fWrittenSet.insert(object).second) return true;
   fWritten->InsertLast(object);
   return false;
 }

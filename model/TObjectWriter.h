@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
 
 #include "Handle.h"
 #include "PString.h"
@@ -124,6 +125,7 @@ private:
   Handle fOwnHandle = nullptr;
   int16_t fOwnsHandle = 0;
   TObjectList* fWritten = nullptr;
+  std::unordered_set<TLink*> fWrittenSet;  // the written list's members, for a quick test
   TLink* fCurrentObject = nullptr;
   int16_t fInterfaceTags = 1;
   int16_t fFullMode = 1;

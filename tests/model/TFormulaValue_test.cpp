@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "TFormulaValue.h"
+#include "ZNException.h"
 
 namespace {
 
@@ -148,3 +150,22 @@ TEST(TFormulaValue, EvaluationGoesThroughTheInstalledEvaluator) {
 }
 
 }  // namespace
+
+TEST(TFormulaValue, WriteTextToHandleReplacesOrAppendsTheWholeText) {
+  Handle handle = NewHandle(3);
+  std::memcpy(*handle, "old", 3);
+  TFormulaValue constant(2.5);
+  constant.WriteTextToHandle(handle, false);
+  EXPECT_EQ(std::string(*handle, static_cast<size_t>(GetHandleSize(handle))), TextOf(constant));
+  // A formula longer than a string holds is written whole, after the text.
+  const std::string digits(200, '1');
+  const std::string formula = "body[1].x + " + digits + digits;
+  TFormulaValue value;
+  value.SetFormulaText(S("body[1].x + "));
+  value.AppendText(S(digits.c_str()));
+  value.AppendText(S(digits.c_str()));
+  value.WriteTextToHandle(handle, true);
+  EXPECT_EQ(std::string(*handle, static_cast<size_t>(GetHandleSize(handle))), TextOf(constant) + formula);
+  DisposeHandle(handle);
+  EXPECT_EQ(ErrorOfFailure([&] { value.WriteTextToHandle(nullptr, true); }), kNoTextHandle);
+}

@@ -205,3 +205,12 @@ TEST_F(Roots, NewRunsRecordTheObjects) {
 }
 
 }  // namespace
+
+// A root that is not on the heap: without a history factory it fails with
+// the memory error and stays the caller's to destroy.
+TEST(ModelRootWithoutHistory, FailsWithoutFreeingItself) {
+  SetFrameHistoryFactory(nullptr);
+  TModelRoot root;
+  EXPECT_EQ(ErrorOfFailure([&] { root.Initialize(); }), kNoFrameHistory);
+  EXPECT_EQ(root.GetSize(), 0);
+}
