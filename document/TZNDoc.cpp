@@ -28,7 +28,6 @@ int16_t gSaveOption = 0;
 
 namespace {
 
-constexpr int16_t kMemoryFull = -108;
 constexpr int16_t kBinaryFormatError = -25002;
 constexpr int16_t kTextSyntaxError = -25001;
 constexpr int16_t kCancelled = -25008;
@@ -38,7 +37,6 @@ constexpr int16_t kFrameworkList = 32643;
 constexpr int16_t kSaveItem = 2, kOpenItem = 6;
 constexpr int16_t kOverwriteOlderMessage = 19990, kOlderFormatMessage = 19991, kPlayOnlyMessage = 19992;
 constexpr int16_t kAlertList = 1100, kTooManyRecords = 141, kTooManyRecordsHint = 142;
-constexpr int16_t kPreferencesPermission = kFileCreate | kFileReadWrite;
 constexpr uint32_t kDocumentType = FourCC("FzzX");
 constexpr uint32_t kPreferencesType = FourCC("pref");
 constexpr uint32_t kNoContentsType = FourCC("KMOd");
