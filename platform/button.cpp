@@ -278,13 +278,7 @@ LRESULT ButtonProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 namespace internal {
-void RegisterButtonClass() {
-  WNDCLASS wc;
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = ButtonProc;
-  wc.lpszClassName = "BUTTON";
-  RegisterClass(&wc);
-}
+void RegisterButtonClass() { RegisterControlClass("BUTTON", ButtonProc); }
 }  // namespace internal
 
 IMPLEMENT_DYNAMIC(CButton, CWnd)

@@ -64,4 +64,12 @@ void NotifyParent(HWND hwnd, UINT code) {
                 reinterpret_cast<LPARAM>(hwnd));
 }
 
+void RegisterControlClass(const char* name, WNDPROC procedure) {
+  WNDCLASS wc;
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = procedure;
+  wc.lpszClassName = name;
+  RegisterClass(&wc);
+}
+
 }  // namespace platform::internal

@@ -22,4 +22,7 @@ void DrawEdge(HDC dc, const RECT& r, bool raised);
 // Sends the parent WM_COMMAND with the control's id and a notification code.
 void NotifyParent(HWND hwnd, UINT code);
 
+// Registers a control's window class: double clicks on, the given procedure.
+void RegisterControlClass(const char* name, WNDPROC procedure);
+
 }  // namespace platform::internal

@@ -282,13 +282,7 @@ LRESULT ListProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 namespace internal {
-void RegisterListBoxClass() {
-  WNDCLASS wc;
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = ListProc;
-  wc.lpszClassName = "LISTBOX";
-  RegisterClass(&wc);
-}
+void RegisterListBoxClass() { RegisterControlClass("LISTBOX", ListProc); }
 }  // namespace internal
 
 IMPLEMENT_DYNAMIC(CListBox, CWnd)

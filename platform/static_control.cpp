@@ -100,13 +100,7 @@ LRESULT StaticProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 namespace internal {
-void RegisterStaticClass() {
-  WNDCLASS wc;
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = StaticProc;
-  wc.lpszClassName = "STATIC";
-  RegisterClass(&wc);
-}
+void RegisterStaticClass() { RegisterControlClass("STATIC", StaticProc); }
 }  // namespace internal
 
 IMPLEMENT_DYNAMIC(CStatic, CWnd)
