@@ -18,7 +18,7 @@ namespace {
 AppGlobals gGlobals;
 bool gPlayerMode = false;
 
-constexpr int16_t kNewCommand = 10, kOpenCommand = 20, kCloseCommand = 31, kQuitCommand = 36, kUndoCommand = 101;
+constexpr int16_t kNewCommand = 10, kOpenCommand = 20, kCloseCommand = 31, kQuitCommand = 36;
 
 // Commands that end a run before they are queued or performed.
 bool StopsRun(int16_t number) {

@@ -47,7 +47,7 @@ public:
   // document closes and the program quits.
   void QuitAll();
   // While a run is in progress, Exit stops it; otherwise the frame closes.
-  void OnAppExit();
+  void OnAppExit() override;
   // Where the preferences document "QLPREFS4.QL" is (the user's configuration folder).
   static std::string PreferencesPath();
 
