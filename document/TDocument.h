@@ -116,5 +116,5 @@ public:
   void IStandardFileDocument(uint32_t fileType, uint32_t creator) { IDocument(fileType, creator); }
 };
 
-// The file-name part of the specification's path (after the last slash).
+// The file-name part of the file's path (after the last slash).
 void GetFileSpecName(const FSSpecRecord& spec, Str255& name);
