@@ -12,6 +12,20 @@
 namespace run_world_fuzz {
 
 constexpr int32_t frames = 3;
+// The engine reports progress many times a step; an input that asks for more
+// work than this many reports (a tiny step, say) is stopped through the
+// progress callback's stop flag, as a user would stop it, so every input ends
+// quickly.
+constexpr int32_t progress_budget = 20000;
+
+inline int32_t& progress_calls() {
+  static int32_t calls = 0;
+  return calls;
+}
+
+inline void count_progress(int32_t* stop, double*, double*, double*) {
+  if (++progress_calls() > progress_budget) *stop = 1;
+}
 
 // Needs an initialised engine; the world is cleared afterwards. Answers the
 // code the run ended with (0 when every frame ran).
@@ -19,10 +33,11 @@ inline int32_t run_input(void* handle, const uint8_t* data, size_t size) {
   std::vector<char> text(data, data + size);
   int32_t code = read_world(handle, text.data(), static_cast<int32_t>(text.size()));
   std::vector<uint8_t> history(QLENG_HISTORY_HEADER_BYTES + (1 << 16), 0);
+  progress_calls() = 0;
   for (int32_t f = 0; code == 0 && f < frames; ++f) {
     int32_t status[13];
     code = run_world(handle, nullptr, history.data(), static_cast<int32_t>(history.size()), nullptr,
-                     nullptr, status);
+                     count_progress, status);
     if (code >= QLENG_ACCELERATION && code <= QLENG_INCONSISTENT) code = 0;  // warnings
   }
   clear_world(handle);
