@@ -201,13 +201,7 @@ LRESULT ButtonProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCDESTROY: Buttons().erase(w); return 0;
     case WM_GETDLGCODE: return DialogCode(w);
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(w, &ps);
-      Paint(w, dc);
-      EndPaint(w, &ps);
-      return 0;
-    }
+    case WM_PAINT: return internal::PaintControl(w, Paint);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       if (!clickable) return 0;

@@ -64,6 +64,14 @@ void NotifyParent(HWND hwnd, UINT code) {
                 reinterpret_cast<LPARAM>(hwnd));
 }
 
+LRESULT PaintControl(HWND hwnd, void (*paint)(HWND, HDC)) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  paint(hwnd, dc);
+  EndPaint(hwnd, &ps);
+  return 0;
+}
+
 void RegisterControlClass(const char* name, WNDPROC procedure) {
   WNDCLASS wc;
   wc.style = CS_DBLCLKS;

@@ -22,6 +22,9 @@ void DrawEdge(HDC dc, const RECT& r, bool raised);
 // Sends the parent WM_COMMAND with the control's id and a notification code.
 void NotifyParent(HWND hwnd, UINT code);
 
+// Answers WM_PAINT: paint draws the control into the window's paint context.
+LRESULT PaintControl(HWND hwnd, void (*paint)(HWND, HDC));
+
 // Registers a control's window class: double clicks on, the given procedure.
 void RegisterControlClass(const char* name, WNDPROC procedure);
 

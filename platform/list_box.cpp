@@ -177,13 +177,7 @@ LRESULT ListProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCDESTROY: Lists().erase(w); return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(w, &ps);
-      Paint(w, dc);
-      EndPaint(w, &ps);
-      return 0;
-    }
+    case WM_PAINT: return internal::PaintControl(w, Paint);
     case WM_LBUTTONDOWN: {
       SetFocus(w);
       SetCapture(w);

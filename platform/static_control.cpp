@@ -61,13 +61,7 @@ LRESULT StaticProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCDESTROY: Images().erase(w); return 0;
     case WM_GETDLGCODE: return DLGC_STATIC;
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(w, &ps);
-      Paint(w, dc);
-      EndPaint(w, &ps);
-      return 0;
-    }
+    case WM_PAINT: return internal::PaintControl(w, Paint);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       if (w->style & SS_NOTIFY) internal::NotifyParent(w, message == WM_LBUTTONDOWN ? STN_CLICKED : STN_DBLCLK);
