@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int16_t kMemoryFull = -108;
 
 // Sets the world's command-phase record for its lifetime and restores it,
 // also when a failure passes.
