@@ -5,19 +5,13 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "qleng.h"
+#include "fixture_file.h"
 
 namespace {
-
-std::string fixture(const char* name) {
-  std::ifstream in(std::filesystem::path(ENGINE_FIXTURES) / name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The drifting disc with one piece of its text replaced.
 std::string drifting_disc_with(const std::string& from, const std::string& to) {

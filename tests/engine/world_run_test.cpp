@@ -3,21 +3,15 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/engine_codes.h"
 #include "qleng.h"
+#include "fixture_file.h"
 
 namespace {
-
-std::string fixture(const char* name) {
-  std::ifstream in(std::filesystem::path(ENGINE_FIXTURES) / name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A history buffer with room for a number of frames of a given size.
 struct history {
