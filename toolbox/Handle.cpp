@@ -178,6 +178,10 @@ int16_t MemError() { return gMemoryError; }
 
 bool MemSpaceIsLowFor(uint64_t availableBytes) { return availableBytes < 524288; }
 
+void FailSpaceIsLow() {
+  if (MemSpaceIsLow()) Failure(kMemoryFull, 0);
+}
+
 bool MemSpaceIsLow() {
   struct sysinfo info {};
   if (sysinfo(&info) != 0) return false;

@@ -36,7 +36,6 @@ void FailNILResource(const void* resource);
 void FailResError();
 bool ReserveIsLow();
 void FailLowReserve();
-void FailSpaceIsLow();
 inline void Success() {}
 
 // A failure handler of a guarded block: (error, message, context).
