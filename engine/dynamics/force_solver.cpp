@@ -107,6 +107,7 @@ void force_solver::solve(const object_list& links, contact_manager& manager, int
     build_right_sides(manager, mode, at_start);
     assemble(manager);
     scale();
+    warm_start = mode == 1 && take_solved_forces(n);
     solve_system(n, warn);
     for (int32_t i = 0; i < n; ++i) variables.at<drive>(i)->store_result(mode, forces[i]);
   }
@@ -175,6 +176,16 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
     variables.at<drive>(i)->friction_coefficients(static_coefficient[i], kinetic);
     companion[i] = kinetic;
   }
+}
+
+bool force_solver::take_solved_forces(int32_t n) {
+  int32_t solved_one_sided = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const drive& d = *variables.at<drive>(i);
+    forces[i] = d.solved ? d.force : 0.0;
+    if (d.solved && i >= mode_ends[0] && i < mode_ends[2]) ++solved_one_sided;
+  }
+  return 2 * solved_one_sided >= mode_ends[2] - mode_ends[0];
 }
 
 int32_t force_solver::number_of(const drive* d) const {
@@ -261,6 +272,7 @@ void force_solver::solve_system(int32_t n, bool warn) {
   // columns change sign, their diagonal keeps it.
   for (int32_t i = first_other; i < end_other; ++i) {
     rhs[i] = -rhs[i];
+    forces[i] = -forces[i];
     for (int32_t j = 0; j < n; ++j) {
       if (j == i) continue;
       coupling[i][j] = -coupling[i][j];
@@ -522,15 +534,20 @@ int32_t force_solver::solve_program(int32_t e, int32_t f) {
 // The program gives normal forces that hold every body, but a vertex of its
 // own choosing among the many that do for a body resting on several points;
 // friction bounded by those forces alone lets stacks creep. Starting from
-// them, projected Gauss-Seidel sweeps solve normal and friction forces
+// them, or from the forces of the last solve when most of the contacts were
+// solved before (the sweeps then start close to their end), projected Gauss-Seidel sweeps solve normal and friction forces
 // together (one-sided forces at or above 0, friction within its bound), and
 // the active set they settle on is then solved exactly; when that solution
 // is not consistent the sweeps' forces stand.
 void force_solver::program_method(int32_t n, int32_t e, int32_t f, int32_t g) {
   const int32_t m = e + f;
-  normal_program(e, f);
-  if (g == 0) return;
-  for (int32_t phi = m; phi < n; ++phi) forces[phi] = 0.0;
+  if (warm_start && g > 0) {
+    for (int32_t i = e; i < m; ++i) forces[i] = std::fmax(forces[i], 0.0);
+  } else {
+    normal_program(e, f);
+    if (g == 0) return;
+    for (int32_t phi = m; phi < n; ++phi) forces[phi] = 0.0;
+  }
   complementarity_sweeps(n, e, m);
   copy_vector(forces, full_set_forces, n);
   if (!solve_swept_set(n, e, m)) copy_vector(full_set_forces, forces, n);

@@ -65,6 +65,9 @@ class force_solver {
   double largest_diagonal = 0.0;
   double largest_rhs = 0.0;
   double force_tolerance = 0.0;
+  // Whether forces start from the drives' solved values (x holds them when
+  // solve_system begins) instead of the linear program's.
+  bool warm_start = false;
   object_list variables;
   object_list variable_entries;
   int32_t mode_ends[4] = {};
@@ -106,6 +109,9 @@ class force_solver {
   // past its closing null.
   int32_t collect_island(const object_list& links, int32_t at);
   void build_right_sides(contact_manager& manager, int32_t mode, bool at_start);
+  // Puts the drives' solved forces (0 where none) into x; answers whether
+  // at least half of the one-sided variables had one.
+  bool take_solved_forces(int32_t n);
   void assemble(contact_manager& manager);
   void index_by_owner(int32_t n);
   void scale();

@@ -341,10 +341,24 @@ bool world::resolve_impacts(object_list& entries, bool at_start) {
 
 void world::find_contacts(object_list& found) { collisions.find_contacts(the_model(), found); }
 
-// At a step's start: records which switching limit drives are engaged, so that
-// the step sees one engage. Contact entries need no mark, as each step's
-// collision phase finds its contacts anew.
-void world::mark_new_contacts(object_list&, object_list&) {
+// An entry of current that is the same contact as one of previous is not
+// new: its drives take that contact's solved forces, from which the force
+// solver starts. Both lists come from the same pair search, so a match is
+// looked for from the position after the last one found. Then records which
+// switching limit drives are engaged, so that the step sees one engage.
+void world::mark_new_contacts(object_list& previous, object_list& current) {
+  const int32_t n = previous.count();
+  int32_t next = 0;
+  for (int32_t i = 0; i < current.count(); ++i) {
+    auto& entry = *current.at<constraint>(i);
+    for (int32_t tried = 0; tried < n; ++tried) {
+      auto& candidate = *previous.at<constraint>((next + tried) % n);
+      if (!entry.same_first_points(candidate)) continue;
+      entry.carry_solved_forces(candidate);
+      next = (next + tried + 1) % n;
+      break;
+    }
+  }
   object_list& driven = the_stepper->driven_constraints;
   for (int32_t k = 0; k < driven.count(); ++k) {
     engagement e = engagements_.value<engagement>(k);
