@@ -358,27 +358,35 @@ void force_solver::build_work_system(int32_t k) {
   }
 }
 
+void force_solver::count_solve() {
+  if (statistics == nullptr) return;
+  ++statistics->solves;
+  ++statistics->total_solves;
+}
+
 bool force_solver::linear_solve(int32_t k, bool warn) {
-  if (statistics != nullptr) {
-    ++statistics->solves;
-    ++statistics->total_solves;
-  }
+  count_solve();
   bool failed = false;
   build_work_system(k);
   if (lu_decompose(work_matrix, k, pivots, work_solution) == 0) {
     lu_solve(work_matrix, k, pivots, work_rhs);
+    for (int32_t p = 0; p < k; ++p) forces[order[p]] = work_rhs[p];
   } else {
-    build_work_system(k);
-    int32_t no_priority = 0, rank = 0;
-    gaussjfull(work_matrix, work_rhs, pivots, k, k, &no_priority, &rank, 1);
-    gaussback(work_matrix, work_solution, work_rhs, pivots, k, k, rank);
-    build_work_system(k);
     int32_t inconsistent = 0;
-    failed = residual_check(work_matrix, work_solution, work_rhs, k, inconsistent) != 0;
-    copy_vector(work_solution, work_rhs, k);
+    failed = eliminate_work_system(k, inconsistent);
     if (warn) post_warning(inconsistent ? code_inconsistent : code_redundant);
   }
-  for (int32_t p = 0; p < k; ++p) forces[order[p]] = work_rhs[p];
+  return failed;
+}
+
+bool force_solver::eliminate_work_system(int32_t k, int32_t& inconsistent) {
+  build_work_system(k);
+  int32_t no_priority = 0, rank = 0;
+  gaussjfull(work_matrix, work_rhs, pivots, k, k, &no_priority, &rank, 1);
+  gaussback(work_matrix, work_solution, work_rhs, pivots, k, k, rank);
+  build_work_system(k);
+  const bool failed = residual_check(work_matrix, work_solution, work_rhs, k, inconsistent) != 0;
+  for (int32_t p = 0; p < k; ++p) forces[order[p]] = work_solution[p];
   return failed;
 }
 
@@ -578,7 +586,11 @@ bool force_solver::solve_swept_set(int32_t n, int32_t e, int32_t m) {
     order[k++] = phi;
   }
   for (int32_t i = 0; i < n; ++i) forces[i] = 0.0;
-  if (linear_solve(k, false)) return false;
+  // Contact sets mostly hold more forces than their bodies have freedoms: the
+  // elimination, which finds the rank, solves them without a failed LU first.
+  count_solve();
+  int32_t inconsistent = 0;
+  if (eliminate_work_system(k, inconsistent)) return false;
   for (int32_t p = e; p < normals; ++p) {
     if (forces[order[p]] < -xtol) return false;
   }

@@ -118,6 +118,12 @@ class force_solver {
   int32_t number_of(const drive* d) const;
   void prepare_friction_data(int32_t n);
   void build_work_system(int32_t k);
+  // Adds 1 to the world's solve counts.
+  void count_solve();
+  // Solves the work system of the first k variables of order by elimination
+  // with diagonal pivoting into x; answers whether a residual stayed above
+  // the check's bound, and sets inconsistent as the check does.
+  bool eliminate_work_system(int32_t k, int32_t& inconsistent);
   double row_times_forces(int32_t i, int32_t k) const;
   bool keep_or_drop(int32_t k, int32_t p, int32_t f, int32_t g, int32_t at, bool keep);
   bool try_friction_state(int32_t k, int32_t p, int32_t g, int32_t state);
