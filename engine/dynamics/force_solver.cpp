@@ -556,9 +556,10 @@ void force_solver::program_method(int32_t n, int32_t e, int32_t f, int32_t g) {
     if (g == 0) return;
     for (int32_t phi = m; phi < n; ++phi) forces[phi] = 0.0;
   }
-  complementarity_sweeps(n, e, m);
-  copy_vector(forces, full_set_forces, n);
-  if (!solve_swept_set(n, e, m)) copy_vector(full_set_forces, forces, n);
+  if (!complementarity_sweeps(n, e, m)) {
+    copy_vector(forces, full_set_forces, n);
+    if (!solve_swept_set(n, e, m)) copy_vector(full_set_forces, forces, n);
+  }
   for (int32_t i = 0; i < n; ++i) {
     order[i] = identity[i];
     if (i >= m) friction_state[i] = friction_stick;
@@ -617,7 +618,7 @@ void force_solver::normal_program(int32_t e, int32_t f) {
   }
 }
 
-void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
+bool force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
   // Each variable couples to few others: the sweeps visit only those. The
   // normal forces that bound each friction variable are kept summed in r.
   double* normal = work_rhs;
@@ -654,8 +655,9 @@ void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
       forces[i] = force;
     }
     // The exact solve of the active set follows: the sweeps need only settle it.
-    if (largest_change <= std::fmax(force_tolerance, sweep_settled * largest_force)) break;
+    if (largest_change <= std::fmax(force_tolerance, sweep_settled * largest_force)) return true;
   }
+  return false;
 }
 
 }  // namespace qleng

@@ -133,7 +133,8 @@ class force_solver {
   void normal_program(int32_t e, int32_t f);
   // Projected Gauss-Seidel sweeps over all n variables: one-sided ones past
   // e kept at or above 0, friction ones past m within their bounds.
-  void complementarity_sweeps(int32_t n, int32_t e, int32_t m);
+  // Answers whether they settled within the sweep limit.
+  bool complementarity_sweeps(int32_t n, int32_t e, int32_t m);
   // Solves exactly the active set the sweeps found; answers whether that
   // solution is consistent (forces of the right sign and within bounds).
   bool solve_swept_set(int32_t n, int32_t e, int32_t m);
