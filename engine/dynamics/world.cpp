@@ -61,6 +61,17 @@ void world::check_finite_states() {
   }
 }
 
+void world::check_finite_parameters() {
+  world_model& m = the_model();
+  for (int32_t i = 0; i < m.bodies.count(); ++i) {
+    body_base& b = *m.bodies.at<body_base>(i);
+    for (formula_value* f : {&b.mass_value, &b.moment_of_inertia, &b.static_friction,
+                             &b.kinetic_friction, &b.elasticity}) {
+      if (!std::isfinite(f->value())) raise_error(code_bad_real, b.id);
+    }
+  }
+}
+
 void world::world_query(world_query_id query, const world_query_args& args, double out[3]) {
   answer_world_query(*this, query, args, out);
 }
@@ -232,6 +243,7 @@ void world::compute_frame(int32_t n) {
   }
   if (n == 0) {
     m.reset_states();
+    check_finite_parameters();
     clear_run_counters();
   }
   const double step = m.settings.frame_step;
