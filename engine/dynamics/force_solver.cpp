@@ -53,7 +53,7 @@ void force_solver::free_storage() {
   }
   for (int32_t** v : {&pivots, &simplex_nonbasic, &simplex_basic, &simplex_columns,
                       &simplex_rows, &simplex_artificial, &order, &identity, &friction_state,
-                      &friction_partner, &partner_count, &coupled_count}) {
+                      &friction_partner, &partner_count, &coupled_count, &row_starts}) {
     free_block(*v);
     *v = nullptr;
   }
@@ -83,7 +83,7 @@ void force_solver::ensure_capacity(int32_t n) {
         }
         for (int32_t** v : {&pivots, &simplex_nonbasic, &simplex_basic, &simplex_columns,
                             &simplex_rows, &simplex_artificial, &order, &identity,
-                            &friction_state, &friction_partner, &partner_count, &coupled_count}) {
+                            &friction_state, &friction_partner, &partner_count, &coupled_count, &row_starts}) {
           *v = vector_of_longs(handle, n);
         }
         // Pointers count at their 32-bit size.
@@ -368,7 +368,7 @@ bool force_solver::linear_solve(int32_t k, bool warn) {
   count_solve();
   bool failed = false;
   build_work_system(k);
-  if (lu_decompose(work_matrix, k, pivots, work_solution) == 0) {
+  if (lu_decompose(work_matrix, k, pivots, work_solution, row_starts) == 0) {
     lu_solve(work_matrix, k, pivots, work_rhs);
     for (int32_t p = 0; p < k; ++p) forces[order[p]] = work_rhs[p];
   } else {

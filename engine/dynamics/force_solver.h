@@ -95,6 +95,7 @@ class force_solver {
   int32_t* partner_count = nullptr;
   int32_t** coupled_columns = nullptr;  // per row, the other columns of A that are not 0
   int32_t* coupled_count = nullptr;
+  int32_t* row_starts = nullptr;  // LU work storage: each row's first non-zero column
   // The variables sorted by constraint, then number: a link finds its
   // constraint's variables by a binary search.
   struct owner_entry {
