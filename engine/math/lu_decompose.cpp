@@ -29,18 +29,20 @@ int32_t lu_decompose(double** a, int32_t n, int32_t* pivots, double* scale, int3
 
   for (int32_t j = 0; j < n; ++j) {
     report_fraction(static_cast<double>(j) / n);
-    // A row's factors left of its first non-zero entry stay 0: the sums
-    // start there.
-    for (int32_t i = 0; i < j; ++i) {
+    // A row's factors left of its first non-zero entry stay 0, and so does
+    // column j of U above its first non-zero entry: the sums start past both.
+    int32_t top = 0;
+    while (top < j && a[top][j] == 0.0) ++top;
+    for (int32_t i = top; i < j; ++i) {
       double sum = a[i][j];
-      for (int32_t k = first_column[i]; k < i; ++k) sum -= a[i][k] * a[k][j];
+      for (int32_t k = std::max(first_column[i], top); k < i; ++k) sum -= a[i][k] * a[k][j];
       a[i][j] = sum;
     }
     double big = 0.0;
     int32_t pivot_row = j;
     for (int32_t i = j; i < n; ++i) {
       double sum = a[i][j];
-      for (int32_t k = first_column[i]; k < j; ++k) sum -= a[i][k] * a[k][j];
+      for (int32_t k = std::max(first_column[i], top); k < j; ++k) sum -= a[i][k] * a[k][j];
       a[i][j] = sum;
       // A later row wins a tie.
       const double candidate = std::fabs(sum) * scale[i];
