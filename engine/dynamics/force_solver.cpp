@@ -44,7 +44,8 @@ void force_solver::free_storage() {
   matrix_free(coupling);
   matrix_free(work_matrix);
   matrix_free(coupled_columns);
-  coupling = work_matrix = nullptr;
+  matrix_free(drive_terms);
+  coupling = work_matrix = drive_terms = nullptr;
   coupled_columns = nullptr;
   for (double** v : {&rhs, &work_rhs, &forces, &work_solution, &full_set_forces,
                      &static_coefficient, &companion}) {
@@ -59,6 +60,8 @@ void force_solver::free_storage() {
   }
   free_block(owner_index);
   owner_index = nullptr;
+  free_block(drive_first_bodies);
+  drive_first_bodies = nullptr;
   capacity = 0;
 }
 
@@ -77,6 +80,7 @@ void force_solver::ensure_capacity(int32_t n) {
         coupling = matrix_of_doubles(handle, n, n);
         work_matrix = matrix_of_doubles(handle, n, n);
         coupled_columns = matrix_alloc<int32_t>(handle, n, n);
+        drive_terms = matrix_of_doubles(handle, n, coupling_term_count);
         for (double** v : {&rhs, &work_rhs, &forces, &work_solution, &full_set_forces,
                            &static_coefficient, &companion}) {
           *v = vector_of_doubles(handle, n);
@@ -88,6 +92,7 @@ void force_solver::ensure_capacity(int32_t n) {
         }
         // Pointers count at their 32-bit size.
         owner_index = static_cast<owner_entry*>(alloc_elements(n, sizeof(owner_entry), 8));
+        drive_first_bodies = static_cast<body_base**>(alloc_elements(n, sizeof(body_base*), 4));
         for (int32_t i = 0; i < n; ++i) identity[i] = i;
         variables.reserve(n);
         capacity = n;
@@ -214,6 +219,10 @@ void force_solver::assemble(contact_manager& manager) {
   zero_matrix(coupling, n, n);
   largest_diagonal = 0.0;
   index_by_owner(n);
+  for (int32_t i = 0; i < n; ++i) {
+    drive_first_bodies[i] = coupling_terms(*variables.at<drive>(i),
+                                           variable_entries.at<body_link>(i)->attachment, drive_terms[i]);
+  }
   const owner_entry* const first = owner_index;
   const owner_entry* const owners_end = owner_index + n;
   for (int32_t i = 0; i < n; ++i) {
@@ -228,8 +237,12 @@ void force_solver::assemble(contact_manager& manager) {
         for (const owner_entry* at = std::lower_bound(first, owners_end, key, owner_before);
              at != owners_end && at->owner == link.owner && at->number <= i; ++at) {
           const int32_t j = at->number;
+          // A drive reached at another attachment than its own (a
+          // constraint of several pairs) takes its terms there.
           const double v =
-              point_coupling(*variables.at<drive>(j), link.attachment, di, own->attachment, body);
+              link.attachment == variable_entries.at<body_link>(j)->attachment
+                  ? point_coupling(drive_terms[j], drive_first_bodies[j], drive_terms[i], drive_first_bodies[i], body)
+                  : point_coupling(*variables.at<drive>(j), link.attachment, di, own->attachment, body);
           if (j < i) {
             coupling[i][j] += v;
             coupling[j][i] = coupling[i][j];

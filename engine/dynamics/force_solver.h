@@ -12,6 +12,7 @@
 
 namespace qleng {
 
+class body_base;
 class constraint;
 class contact_manager;
 class drive;
@@ -103,6 +104,10 @@ class force_solver {
     int32_t number;
   };
   owner_entry* owner_index = nullptr;
+  // Each variable's coupling terms at its own attachment, taken once per
+  // assembly (point_coupling's form), and its constraint's first body.
+  double** drive_terms = nullptr;
+  body_base** drive_first_bodies = nullptr;
   int32_t capacity = 0;
 
  private:
