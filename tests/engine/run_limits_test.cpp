@@ -82,6 +82,25 @@ TEST_F(RunLimits, AStateThatIsNotFiniteFailsTheRunAndIsNotStored) {
   EXPECT_EQ(frames(), 0);
 }
 
+// Mass, moment, friction and elasticity given by formulas whose value is not
+// finite: the run refuses the world before its first frame, as the reader
+// refuses such numbers.
+TEST_F(RunLimits, BodyParametersThatAreNotFiniteAreRefusedBeforeTheRun) {
+  struct { const char* from; const char* to; } cases[] = {
+      {"1 0.5  0 0  0 0 0", "\"-1e200*1e200*2\" 0.5  0 0  0 0 0"},
+      {"1 0.5  0 0  0 0 0", "1 \"1e200*1e200\"  0 0  0 0 0"},
+      {"0 0  0 0 0 0  0", "0 0  \"1e200*1e200\" 0 0 0  0"},
+      {"0 0  0 0 0 0  0", "0 0  0 0 \"-1e200*1e200*2\" 0  0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    void* w = read(drifting_disc_with(c.from, c.to));
+    EXPECT_EQ(run(w), QLENG_BAD_REAL);
+    EXPECT_EQ(frames(), 0);
+    EXPECT_EQ(run(w), QLENG_BAD_REAL) << "refused again, not only once";
+  }
+}
+
 TEST_F(RunLimits, AHistoryOfAnotherWorldIsALayoutMismatchNotAFullBuffer) {
   void* one = read(fixture("drifting_disc.txt"));
   ASSERT_EQ(run(one), 0);
