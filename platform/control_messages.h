@@ -2,7 +2,8 @@
 // The messages, styles and notification codes of the controls the layer
 // draws (buttons, statics, edit fields, list and combo boxes, scroll bars,
 // trackbars, progress bars), with their Windows values.
-#include "windef.h"
+#include "message.h"
+#include "window.h"
 
 namespace platform {
 
@@ -37,6 +38,69 @@ inline constexpr LRESULT LB_OKAY = 0, LB_ERR = -1;
 inline constexpr UINT LBN_SELCHANGE = 1, LBN_DBLCLK = 2, LBN_SETFOCUS = 4, LBN_KILLFOCUS = 5;
 inline constexpr DWORD LBS_NOTIFY = 0x1, LBS_SORT = 0x2, LBS_OWNERDRAWFIXED = 0x10, LBS_HASSTRINGS = 0x40,
                        LBS_NOINTEGRALHEIGHT = 0x100;
+
+// Edit fields (and what rich edits share with them).
+inline constexpr UINT WM_CUT = 0x0300, WM_COPY = 0x0301, WM_PASTE = 0x0302, WM_CLEAR = 0x0303, WM_UNDO = 0x0304;
+inline constexpr UINT EM_GETSEL = 0x00B0, EM_SETSEL = 0x00B1, EM_GETRECT = 0x00B2, EM_SETRECT = 0x00B3,
+                      EM_SETRECTNP = 0x00B4, EM_SCROLL = 0x00B5, EM_LINESCROLL = 0x00B6, EM_SCROLLCARET = 0x00B7,
+                      EM_GETMODIFY = 0x00B8, EM_SETMODIFY = 0x00B9, EM_GETLINECOUNT = 0x00BA, EM_LINEINDEX = 0x00BB,
+                      EM_LINELENGTH = 0x00C1, EM_REPLACESEL = 0x00C2, EM_GETLINE = 0x00C4, EM_LIMITTEXT = 0x00C5,
+                      EM_SETLIMITTEXT = 0x00C5, EM_CANUNDO = 0x00C6, EM_UNDO = 0x00C7, EM_LINEFROMCHAR = 0x00C9,
+                      EM_EMPTYUNDOBUFFER = 0x00CD, EM_GETFIRSTVISIBLELINE = 0x00CE, EM_SETREADONLY = 0x00CF,
+                      EM_GETLIMITTEXT = 0x00D5, EM_POSFROMCHAR = 0x00D6, EM_CHARFROMPOS = 0x00D7;
+inline constexpr UINT EN_SETFOCUS = 0x0100, EN_KILLFOCUS = 0x0200, EN_CHANGE = 0x0300, EN_UPDATE = 0x0400,
+                      EN_MAXTEXT = 0x0501, EN_HSCROLL = 0x0601, EN_VSCROLL = 0x0602, EN_REQUESTRESIZE = 0x0701;
+inline constexpr DWORD ES_LEFT = 0x0, ES_CENTER = 0x1, ES_RIGHT = 0x2, ES_MULTILINE = 0x4, ES_AUTOVSCROLL = 0x40,
+                       ES_AUTOHSCROLL = 0x80, ES_NOHIDESEL = 0x100, ES_READONLY = 0x800, ES_WANTRETURN = 0x1000;
+// EM_SCROLL's and the scroll messages' codes.
+inline constexpr UINT SB_LINEUP = 0, SB_LINELEFT = 0, SB_LINEDOWN = 1, SB_LINERIGHT = 1, SB_PAGEUP = 2,
+                      SB_PAGELEFT = 2, SB_PAGEDOWN = 3, SB_PAGERIGHT = 3, SB_THUMBPOSITION = 4, SB_THUMBTRACK = 5,
+                      SB_TOP = 6, SB_LEFT = 6, SB_BOTTOM = 7, SB_RIGHT = 7, SB_ENDSCROLL = 8;
+inline constexpr DWORD WS_EX_CLIENTEDGE = 0x200;
+
+// Rich edits.
+inline constexpr UINT EM_EXGETSEL = WM_USER + 52, EM_EXLIMITTEXT = WM_USER + 53, EM_EXSETSEL = WM_USER + 55,
+                      EM_GETCHARFORMAT = WM_USER + 58, EM_GETEVENTMASK = WM_USER + 59,
+                      EM_GETPARAFORMAT = WM_USER + 61, EM_REQUESTRESIZE = WM_USER + 65,
+                      EM_SETCHARFORMAT = WM_USER + 68, EM_SETEVENTMASK = WM_USER + 69,
+                      EM_SETPARAFORMAT = WM_USER + 71, EM_SETOPTIONS = WM_USER + 77, EM_GETOPTIONS = WM_USER + 78;
+inline constexpr DWORD ENM_NONE = 0x0, ENM_CHANGE = 0x1, ENM_UPDATE = 0x2, ENM_REQUESTRESIZE = 0x40000;
+inline constexpr DWORD CFM_BOLD = 0x1, CFM_ITALIC = 0x2, CFM_UNDERLINE = 0x4, CFM_STRIKEOUT = 0x8,
+                       CFM_SIZE = 0x80000000, CFM_COLOR = 0x40000000, CFM_FACE = 0x20000000;
+inline constexpr DWORD CFE_BOLD = 0x1, CFE_ITALIC = 0x2, CFE_UNDERLINE = 0x4, CFE_STRIKEOUT = 0x8,
+                       CFE_AUTOCOLOR = 0x40000000;
+inline constexpr WPARAM SCF_DEFAULT = 0x0, SCF_SELECTION = 0x1, SCF_ALL = 0x4;
+inline constexpr DWORD PFM_ALIGNMENT = 0x8;
+inline constexpr WORD PFA_LEFT = 1, PFA_RIGHT = 2, PFA_CENTER = 3;
+inline constexpr UINT ECOOP_SET = 1, ECOOP_OR = 2, ECOOP_AND = 3, ECOOP_XOR = 4;
+inline constexpr DWORD ECO_AUTOWORDSELECTION = 0x1;
+
+struct CHARRANGE {
+  LONG cpMin = 0, cpMax = 0;
+};
+// A rich edit's text is all in one format.
+struct CHARFORMAT {
+  UINT cbSize = sizeof(CHARFORMAT);
+  DWORD dwMask = 0, dwEffects = 0;
+  LONG yHeight = 0, yOffset = 0;  // twips
+  COLORREF crTextColor = 0;
+  BYTE bCharSet = 0, bPitchAndFamily = 0;
+  char szFaceName[32] = {};
+};
+struct PARAFORMAT {
+  UINT cbSize = sizeof(PARAFORMAT);
+  DWORD dwMask = 0;
+  WORD wNumbering = 0, wReserved = 0;
+  LONG dxStartIndent = 0, dxRightIndent = 0, dxOffset = 0;
+  WORD wAlignment = PFA_LEFT;
+  int16_t cTabCount = 0;
+  LONG rgxTabs[32] = {};
+};
+// EN_REQUESTRESIZE's record (WM_NOTIFY): the rectangle the text needs, in the parent's client coordinates.
+struct REQRESIZE {
+  NMHDR nmhdr;
+  RECT rc;
+};
 
 // What a control tells a dialog it wants of the keys (WM_GETDLGCODE).
 inline constexpr LRESULT DLGC_WANTARROWS = 0x1, DLGC_WANTTAB = 0x2, DLGC_WANTALLKEYS = 0x4, DLGC_HASSETSEL = 0x8,

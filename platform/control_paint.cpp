@@ -25,11 +25,13 @@ bool HandleFontMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LR
   return false;
 }
 
-HBRUSH PrepareControlDC(HWND hwnd, HDC dc, UINT ctlColorMessage, int defaultColor) {
+HFONT ControlFont(HWND hwnd) {
   auto it = ControlFonts().find(hwnd);
-  HFONT font = it != ControlFonts().end() && it->second ? it->second
-                                                         : GetStockFont(DEFAULT_GUI_FONT);
-  SelectObject(dc, font);
+  return it != ControlFonts().end() && it->second ? it->second : GetStockFont(DEFAULT_GUI_FONT);
+}
+
+HBRUSH PrepareControlDC(HWND hwnd, HDC dc, UINT ctlColorMessage, int defaultColor) {
+  SelectObject(dc, ControlFont(hwnd));
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
   SetBkMode(dc, TRANSPARENT);
   HWND parent = GetParent(hwnd);

@@ -12,6 +12,8 @@ namespace platform::internal {
 
 // The font each control was given (none: the default GUI font).
 std::map<HWND, HFONT>& ControlFonts();
+// The control's font: the one WM_SETFONT gave, else the default GUI font.
+HFONT ControlFont(HWND hwnd);
 // Answers WM_SETFONT and WM_GETFONT (redrawing on request); false for other messages.
 bool HandleFontMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 // Prepares a paint context: the control's font, black text on a transparent

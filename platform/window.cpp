@@ -46,6 +46,7 @@ State& S() {
 }
 
 bool IsChildStyle(HWND w) { return (w->style & WS_CHILD) != 0; }
+BOOL StoreWindowText(HWND hwnd, LPCSTR text);
 
 HWND TopLevelOf(HWND w) {
   while (w && IsChildStyle(w) && w->parent) w = w->parent;
@@ -180,7 +181,13 @@ class HostWidget : public QWidget {
 
   void paintEvent(QPaintEvent* e) override {
     QPainter p(this);
-    if (w_) p.drawImage(e->rect().topLeft(), w_->backing, e->rect());
+    if (!w_) return;
+    p.drawImage(e->rect().topLeft(), w_->backing, e->rect());
+    RECT caret;
+    if (internal::CaretIn(w_, &caret)) {
+      p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+      p.fillRect(QRect(caret.left, caret.top, caret.right - caret.left, caret.bottom - caret.top), Qt::white);
+    }
   }
 
   void mouseMoveEvent(QMouseEvent* e) override { Mouse(WM_MOUSEMOVE, e); }
@@ -316,6 +323,8 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     internal::RegisterButtonClass();
     internal::RegisterStaticClass();
     internal::RegisterListBoxClass();
+    internal::RegisterEditClass();
+    internal::RegisterRichEditClass();
     RegisterMdiClientClass();
     return true;
   }();
@@ -462,7 +471,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       if (LOWORD(wParam) != WA_INACTIVE && !internal::InFilter(GetFocus(), hwnd)) SetFocus(hwnd);
       return 0;
     case WM_SETTEXT:
-      return SetWindowText(hwnd, reinterpret_cast<LPCSTR>(lParam));
+      return StoreWindowText(hwnd, reinterpret_cast<LPCSTR>(lParam));
     case WM_GETTEXT:
       return GetWindowText(hwnd, reinterpret_cast<LPSTR>(lParam), static_cast<int>(wParam));
     case WM_GETTEXTLENGTH:
@@ -694,11 +703,17 @@ int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
 HWND WindowFromPoint(POINT p) { return WindowAt(S().topLevels, QPoint(p.x, p.y)); }
 
 BOOL SetWindowText(HWND hwnd, LPCSTR text) {
-  if (!IsWindow(hwnd)) return FALSE;
+  return IsWindow(hwnd) && SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;
+}
+
+namespace {
+// The default procedure's WM_SETTEXT: keeps the text and shows it as the title of a top-level window.
+BOOL StoreWindowText(HWND hwnd, LPCSTR text) {
   hwnd->text = text ? text : "";
   if (!IsChildStyle(hwnd) && hwnd->widget) internal::TopWidget(hwnd)->setWindowTitle(QString::fromLatin1(hwnd->text.c_str()));
   return TRUE;
 }
+}  // namespace
 
 int GetWindowText(HWND hwnd, LPSTR buffer, int size) {
   if (!buffer || size <= 0) return 0;

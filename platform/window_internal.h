@@ -76,6 +76,10 @@ int VirtualKeyOf(int qtKey);
 void RegisterButtonClass();
 void RegisterStaticClass();
 void RegisterListBoxClass();
+void RegisterEditClass();
+void RegisterRichEditClass();
+// The caret's rectangle when it shows in the window.
+bool CaretIn(HWND hwnd, RECT* rect);
 
 }  // namespace internal
 }  // namespace platform
