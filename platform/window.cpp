@@ -325,6 +325,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     internal::RegisterListBoxClass();
     internal::RegisterEditClass();
     internal::RegisterRichEditClass();
+    internal::RegisterComboBoxClass();
     RegisterMdiClientClass();
     return true;
   }();
@@ -367,6 +368,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   if (!child) s.topLevels.insert(s.topLevels.begin(), w);
   QWidget* parentWidget = parent && parent->widget ? (child ? parent->widget.data() : parent->widget->window()) : nullptr;
   w->widget = new HostWidget(w, parentWidget, !child);
+  if (exStyle & WS_EX_NOACTIVATE) w->widget->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
   w->widget->setGeometry(w->rect);
   if (child) w->widget->lower();  // a new child is the lowest of its siblings
   if (!child) w->widget->setWindowTitle(QString::fromLatin1(w->text.c_str()));
@@ -576,13 +578,14 @@ BOOL ShowWindow(HWND hwnd, int command) {
     }
   }
   if (!IsWindow(hwnd)) return wasVisible;
+  bool activates = show && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE && command != SW_MINIMIZE &&
+                   command != SW_SHOWMINIMIZED;
   if (QWidget* shown = IsChildStyle(hwnd) ? hwnd->widget.data() : internal::TopWidget(hwnd)) {
+    shown->setAttribute(Qt::WA_ShowWithoutActivating, !activates);
     if (!show) shown->hide();
     else if (!IsChildStyle(hwnd) && hwnd->minimized) shown->showMinimized();
     else shown->show();
   }
-  bool activates = show && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE && command != SW_MINIMIZE &&
-                   command != SW_SHOWMINIMIZED;
   if (activates && !IsChildStyle(hwnd)) SetActiveWindow(hwnd);
   return wasVisible;
 }
@@ -870,7 +873,8 @@ HWND SetActiveWindow(HWND hwnd) {
   State& s = S();
   HWND top = TopLevelOf(hwnd);
   HWND old = IsWindow(s.active) ? s.active : nullptr;
-  if (!IsWindow(top) || top == old || !top->enabled) return old;  // a disabled window (a modal dialog's owner) stays inactive
+  // A disabled window (a modal dialog's owner) stays inactive, as does one that is never to be activated (a dropped list).
+  if (!IsWindow(top) || top == old || !top->enabled || (top->exStyle & WS_EX_NOACTIVATE)) return old;
   s.active = top;
   Restack(top, HWND_TOP());
   if (old) SendMessage(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(top));

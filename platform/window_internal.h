@@ -78,6 +78,7 @@ void RegisterStaticClass();
 void RegisterListBoxClass();
 void RegisterEditClass();
 void RegisterRichEditClass();
+void RegisterComboBoxClass();
 // The caret's rectangle when it shows in the window.
 bool CaretIn(HWND hwnd, RECT* rect);
 
