@@ -146,18 +146,6 @@ void MoveByKey(HWND w, ComboState& s, WPARAM key) {
   TellSelection(w, s);
 }
 
-void DrawArrow(HDC dc, const RECT& button, bool pressed) {
-  HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNTEXT));
-  HPEN old = SelectObject(dc, pen);
-  int cx = (button.left + button.right) / 2 + (pressed ? 1 : 0), cy = (button.top + button.bottom) / 2 - 1 + (pressed ? 1 : 0);
-  for (int row = 0; row < 4; ++row) {  // a triangle pointing down
-    MoveToEx(dc, cx - 3 + row, cy - 1 + row, nullptr);
-    LineTo(dc, cx + 4 - row, cy - 1 + row);
-  }
-  SelectObject(dc, old);
-  DeleteObject(pen);
-}
-
 void DrawSelection(HWND w, HDC dc, const ComboState& s, RECT area) {
   int sel = Selection(s);
   bool focused = GetFocus() == w && !s.dropped;
@@ -190,9 +178,8 @@ void Paint(HWND w, HDC dc) {
   FillRect(dc, &rc, back);
   internal::DrawEdge(dc, rc, false);
   RECT button{rc.right - 2 - ButtonWidth(), rc.top + 2, rc.right - 2, rc.bottom - 2};
-  FillRect(dc, &button, GetSysColorBrush(COLOR_BTNFACE));
-  internal::DrawEdge(dc, button, !s.dropped);
-  DrawArrow(dc, button, s.dropped);
+  internal::DrawButtonFace(dc, button, s.dropped);
+  internal::DrawArrowGlyph(dc, button, internal::ArrowWay::kDown);
   if (DropList(w)) DrawSelection(w, dc, s, RECT{rc.left + 3, rc.top + 3, button.left - 1, rc.bottom - 3});
 }
 

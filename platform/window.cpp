@@ -326,6 +326,9 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     internal::RegisterEditClass();
     internal::RegisterRichEditClass();
     internal::RegisterComboBoxClass();
+    internal::RegisterScrollBarClass();
+    internal::RegisterTrackbarClass();
+    internal::RegisterProgressClass();
     RegisterMdiClientClass();
     return true;
   }();

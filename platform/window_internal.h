@@ -79,6 +79,9 @@ void RegisterListBoxClass();
 void RegisterEditClass();
 void RegisterRichEditClass();
 void RegisterComboBoxClass();
+void RegisterScrollBarClass();
+void RegisterTrackbarClass();
+void RegisterProgressClass();
 // The caret's rectangle when it shows in the window.
 bool CaretIn(HWND hwnd, RECT* rect);
 
