@@ -8,6 +8,7 @@
 #include "TDrawWorld.h"
 #include "TFourCC.h"
 #include "TOval.h"
+#include "TPoint.h"
 #include "TRectangle.h"
 #include "TScriptObject.h"
 
@@ -185,6 +186,54 @@ TEST_F(BodyFields, FillPatternIndexesTheTwentyFourEntryTable) {
     r->SetPopupProperty(FourCC("fiPa"), static_cast<int16_t>(index));
     EXPECT_EQ(r->GetFillPatternNumber(), number) << index;
   }
+}
+
+TEST_F(BodyFields, PointFieldsShowLocalAndWorldCoordinates) {
+  auto* r = Add<TRectangle>(4, 2);
+  r->SetPose({1, 2, 0});
+  auto* p = new TPoint;
+  p->Initialize();
+  p->SetNumber(9);
+  world->Connect(p);
+  p->SetBody(r);
+  p->SetLocalPose({0.5, 0.25, 0});
+  struct Case {
+    int16_t index;
+    const char* code;
+    int16_t labelList, flags;
+    bool hasFormulaValue;
+    double number;
+  } cases[] = {{17, "p__x", 3443, 0, true, 0}, {18, "p__y", 3444, 1, true, 0},
+               {19, "p_Wx", 3445, 0, false, 1.5}, {20, "p_Wy", 3446, 0, false, 2.25}};
+  for (const Case& k : cases) {
+    const Field f = FieldOf(p, k.index);
+    EXPECT_EQ(f.answer & 0xFFFF, kHandled) << k.code;
+    EXPECT_EQ(p->IndexedFieldKind(k.index), StrToFourCC(k.code));
+    EXPECT_EQ(f.value != nullptr, k.hasFormulaValue) << k.code;
+    EXPECT_EQ(f.isSet, 1) << k.code;
+    EXPECT_EQ(f.flags, k.flags) << k.code;
+    if (!k.hasFormulaValue) {
+      EXPECT_DOUBLE_EQ(f.number, k.number) << k.code;
+    }
+    EXPECT_EQ(std::string(f.label.Text()), std::string(TMass::FieldLabel(k.labelList).Text()));
+  }
+  // Setting the world x moves the point in the world.
+  TFormulaValue three(3.0);
+  p->SetIndexedField(19, &three);
+  EXPECT_DOUBLE_EQ(p->GetLocalPosition().x, 2);
+  // With x a formula, the world fields are not available.
+  p->XValue()->SetFormulaText(Str255::FromCString("t"));
+  EXPECT_EQ(FieldOf(p, 19).isSet, 0);
+  EXPECT_EQ(FieldOf(p, 20).isSet, 0);
+  // Field controls hand out the coordinates' texts and values.
+  Str255 first, second;
+  double value = 0, lower = 0, upper = 0;
+  EXPECT_EQ(p->GetFieldInfo(5233, first, second, value, lower, upper), 1);
+  EXPECT_EQ(std::string(first.Text()), "t");
+  EXPECT_DOUBLE_EQ(lower, 0.25);
+  EXPECT_EQ(p->GetFieldInfo(5231, first, second, value, lower, upper), 1);
+  EXPECT_DOUBLE_EQ(value, 0.25);
+  p->SetBody(nullptr);
 }
 
 }  // namespace
