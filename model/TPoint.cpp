@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ToolboxSubstitutes.h"
+#include "Menus.h"
 #include "QDDraw.h"
 #include "TConstraint.h"
 #include "TDXFWriter.h"
@@ -11,6 +12,18 @@
 #include "TObjectReader.h"
 #include "TObjectWriter.h"
 #include "ZNException.h"
+
+namespace {
+
+PointTrackerFactory gPointTracker = nullptr;
+
+}  // namespace
+
+void SetPointTrackerFactory(PointTrackerFactory factory) { gPointTracker = factory; }
+
+TCommand* TPoint::MakeCreationTracker(int16_t command, int32_t a, int32_t b, int32_t c) {
+  return gPointTracker ? gPointTracker(this, command, a, b, c) : nullptr;
+}
 
 namespace {
 
@@ -559,3 +572,85 @@ void TPoint::DrawShape(const ZN_CRect& screenRect, int16_t flags) {
   for (int32_t i = 1; i <= fAttached->GetSize(); ++i)
     if (TConstraint* c = AsConstraint(fAttached->At(i))) c->DrawForPoint(screenRect, flags, this, drawPoint);
 }
+
+// Dialog fields, field controls and menus.
+
+namespace {
+
+struct PointField {
+  uint32_t code;
+  int16_t labelList;
+  int16_t flags;
+};
+
+// Fields 17 to 20.
+constexpr PointField kPointFields[] = {
+    {FourCC("p__x"), 3443, 0}, {FourCC("p__y"), 3444, 1}, {FourCC("p_Wx"), 3445, 0}, {FourCC("p_Wy"), 3446, 0}};
+constexpr int16_t kFirstPointField = 17, kPointFieldCount = 4;
+
+const PointField* PointFieldAt(int16_t index) {
+  const int i = index - kFirstPointField;
+  return i >= 0 && i < kPointFieldCount ? &kPointFields[i] : nullptr;
+}
+
+}  // namespace
+
+int32_t TPoint::GetIndexedField(int16_t index, double& minimum, double& maximum, FormulaDimension& dimension,
+                                TFormulaValue*& value, int16_t& enabled, int16_t& isSet, double& number,
+                                Str255& label, int16_t& flags) {
+  const PointField* field = PointFieldAt(index);
+  if (!field)
+    return TVectorPoint::GetIndexedField(index, minimum, maximum, dimension, value, enabled, isSet, number, label,
+                                         flags);
+  label = TMass::FieldLabel(field->labelList);
+  flags = field->flags;
+  if (index < 19) {
+    value = GetNumberProperty(field->code, minimum, maximum, dimension, enabled);
+    isSet = 1;
+  } else {
+    value = nullptr;
+    isSet = (GetComputedProperty(field->code, number, minimum, maximum, dimension, enabled) & 0xFFFF) == kHandled;
+  }
+  return kHandled;
+}
+
+uint32_t TPoint::IndexedFieldKind(int16_t index) {
+  const PointField* field = PointFieldAt(index);
+  return field ? field->code : TVectorPoint::IndexedFieldKind(index);
+}
+
+void TPoint::SetIndexedField(int32_t indexOrCode, TFormulaValue* value) {
+  if (const PointField* field = PointFieldAt(static_cast<int16_t>(indexOrCode)); field && indexOrCode < 32768)
+    indexOrCode = static_cast<int32_t>(field->code);
+  switch (static_cast<uint32_t>(indexOrCode)) {
+    case kLocalX:
+    case kLocalY: return SetNumberProperty(static_cast<uint32_t>(indexOrCode), value);
+    case kWorldX:
+    case kWorldY: return SetComputedProperty(static_cast<uint32_t>(indexOrCode), value ? value->GetValue() : 0);
+    default: TVectorPoint::SetIndexedField(indexOrCode, value);
+  }
+}
+
+int32_t TPoint::GetFieldInfo(int16_t command, Str255& firstText, Str255& secondText, double& value, double& lower,
+                             double& upper) {
+  switch (command) {
+    case 5230:
+    case 5231:
+    case 5232: {
+      TFormulaValue* field = command == 5230 ? fX : command == 5231 ? fY : fAngle;
+      field->GetText(firstText);
+      value = field->GetValue();
+      return 1;
+    }
+    case 5233:
+      fX->GetText(firstText);
+      value = fX->GetValue();
+      fY->GetText(secondText);
+      lower = fY->GetValue();
+      return 1;
+    default: return TVectorPoint::GetFieldInfo(command, firstText, secondText, value, lower, upper);
+  }
+}
+
+platform::HMENU TPoint::GetInMenu() { return LoadMenuByName("InPointMenu"); }
+platform::HMENU TPoint::GetOutMenu() { return LoadMenuByName("OutPointMenu"); }

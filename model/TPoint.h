@@ -77,6 +77,20 @@ public:
   void ListPositionTags(TagFunction function, void* data) override { function(tagUIPosition, data); }
   void GetLabelPoint(ZN_CPoint& point) override;
   int16_t GetMenuCommand() const override { return fSquare ? 2540 : 2505; }
+  TCommand* MakeCreationTracker(int16_t command, int32_t a, int32_t b, int32_t c) override;
+  // Fields 17 and 18: local x and y; 19 and 20: world x and y.
+  int32_t GetIndexedField(int16_t index, double& minimum, double& maximum, FormulaDimension& dimension,
+                          TFormulaValue*& value, int16_t& enabled, int16_t& isSet, double& number, Str255& label,
+                          int16_t& flags) override;
+  uint32_t IndexedFieldKind(int16_t index) override;
+  void SetIndexedField(int32_t indexOrCode, TFormulaValue* value) override;
+  // 5230 to 5232: the formula text and value of x, y or the angle; 5233: x
+  // into the first text and value, y into the second text and, as the
+  // second value, the lower slot.
+  int32_t GetFieldInfo(int16_t command, Str255& firstText, Str255& secondText, double& value, double& lower,
+                       double& upper) override;
+  platform::HMENU GetInMenu() override;
+  platform::HMENU GetOutMenu() override;
   bool ContainsPoint(ZN_CPoint point) override;
   bool IntersectsRect(const ZN_CRect& rect) override;
   void SetPose(const Pose2D& pose) override;
@@ -125,3 +139,8 @@ private:
   int16_t fSquare = 0;
   int16_t fHold = 0;
 };
+
+// The tracker that places a new point (an anchor's for an anchor),
+// registered at start-up by the tracker library.
+using PointTrackerFactory = TCommand* (*)(TPoint* point, int16_t command, int32_t a, int32_t b, int32_t c);
+void SetPointTrackerFactory(PointTrackerFactory factory);
