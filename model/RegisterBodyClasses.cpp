@@ -4,6 +4,7 @@
 #include "TAnchor.h"
 #include "TCOMPoint.h"
 #include "TOval.h"
+#include "TPolygon.h"
 #include "TRectangle.h"
 #include "TZeroMass.h"
 
@@ -12,6 +13,7 @@ void RegisterBodyClasses() {
   RegisterClass<TBasicMass>("TBasicMass", FourCC("bMss"));
   RegisterClass<TRectangle>("TRectangle", FourCC("rect"));
   RegisterClass<TOval>("TOval", FourCC("oval"));
+  RegisterClass<TPolygon>("TPolygon", FourCC("poly"));
   RegisterClass<TZeroMass>("TZeroMass", FourCC("zero"));
   RegisterClass<TPoint>("TPoint", FourCC("poin"));
   RegisterClass<TAnchor>("TAnchor", FourCC("HH__"));
