@@ -3,6 +3,7 @@
 #include "ClassRegistry.h"
 #include "TAnchor.h"
 #include "TCOMPoint.h"
+#include "TCurvPoly.h"
 #include "TOval.h"
 #include "TPolygon.h"
 #include "TRectangle.h"
@@ -14,6 +15,7 @@ void RegisterBodyClasses() {
   RegisterClass<TRectangle>("TRectangle", FourCC("rect"));
   RegisterClass<TOval>("TOval", FourCC("oval"));
   RegisterClass<TPolygon>("TPolygon", FourCC("poly"));
+  RegisterClass<TCurvPoly>("TCurvPoly", FourCC("curv"));
   RegisterClass<TZeroMass>("TZeroMass", FourCC("zero"));
   RegisterClass<TPoint>("TPoint", FourCC("poin"));
   RegisterClass<TAnchor>("TAnchor", FourCC("HH__"));

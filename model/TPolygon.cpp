@@ -8,7 +8,7 @@
 #include "ErrorAlert.h"
 #include "GetResource.h"
 #include "QDDraw.h"
-#include "RayGeometry.h"
+#include "IsPointNearRay.h"
 #include "Scrap.h"
 #include "TDXFWriter.h"
 #include "TModelRoot.h"
@@ -211,6 +211,10 @@ bool TPolygon::VertexScreenPoint(int16_t vertex, ZN_CPoint& point) {
 bool TPolygon::HitTestEdge(ZN_CPoint point, int16_t a, int16_t b) {
   ZN_CPoint pa, pb;
   if (!VertexScreenPoint(a, pa) || !VertexScreenPoint(b, pb)) return false;
+  return ScreenSegmentHit(point, pa, pb);
+}
+
+bool TPolygon::ScreenSegmentHit(ZN_CPoint point, ZN_CPoint pa, ZN_CPoint pb) {
   auto near = [&](ZN_CPoint end) {
     return std::abs(point.h - end.h) <= kEdgeEndSlack && std::abs(point.v - end.v) <= kEdgeEndSlack;
   };

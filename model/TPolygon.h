@@ -168,6 +168,8 @@ protected:
   void PasteVerticesFromClipboard();
   // The vertex's screen point; false without it.
   bool VertexScreenPoint(int16_t vertex, ZN_CPoint& point);
+  // An edge between two screen points is hit away from its ends, near its line and within its box.
+  static bool ScreenSegmentHit(ZN_CPoint point, ZN_CPoint pa, ZN_CPoint pb);
   void CheckAttachedObjects();
 
 private:
