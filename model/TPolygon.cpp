@@ -37,7 +37,17 @@ bool KeyIsX(uint32_t code) { return TAttrKey::WordOf(code).IsNegative(); }
 
 bool IsFinitePoint(const Vector2D& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
+PolygonTrackerFactory gCreatePolygonTracker = nullptr, gResizePolygonTracker = nullptr,
+                      gSketchPolygonTracker = nullptr;
+
 }  // namespace
+
+void SetPolygonTrackerFactories(PolygonTrackerFactory create, PolygonTrackerFactory resize,
+                                PolygonTrackerFactory sketch) {
+  gCreatePolygonTracker = create;
+  gResizePolygonTracker = resize;
+  gSketchPolygonTracker = sketch;
+}
 
 TPolygon::TPolygon() { fLastKey.SetCode(FourCC("ppLV")); }
 
@@ -704,7 +714,7 @@ void TPolygon::SelectVertex(int16_t vertex) {
   InvalidateDisplay();
 }
 
-void TPolygon::FinishVertexEdit() {
+void TPolygon::CompleteOutlineEdit(bool allowCancel) {
   TMass::FinishVertexEdit();
   ClearCentreComputed();
   EnsureCentreOfMass();
@@ -712,7 +722,19 @@ void TPolygon::FinishVertexEdit() {
   ResetDerived();
   GeometryChanged();
   SetStandardFill(false);
-  WarnIfEdgesCross(false);
+  WarnIfEdgesCross(allowCancel);
+}
+
+TCommand* TPolygon::MakeCreationTracker(int16_t command, int32_t a, int32_t b, int32_t c) {
+  return gCreatePolygonTracker ? gCreatePolygonTracker(this, command, a, b, c) : nullptr;
+}
+
+TCommand* TPolygon::MakeResizeTracker(int16_t command, int32_t a, int32_t b, int32_t c) {
+  return gResizePolygonTracker ? gResizePolygonTracker(this, command, a, b, c) : nullptr;
+}
+
+TCommand* TPolygon::MakeSketchTracker(int16_t command, int32_t vertex, int32_t edge) {
+  return gSketchPolygonTracker ? gSketchPolygonTracker(this, command, vertex, edge, 0) : nullptr;
 }
 
 void TPolygon::MoveVertexTo(int16_t vertex, const Vector2D& oldWorld, const Vector2D& newWorld) {

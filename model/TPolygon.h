@@ -17,6 +17,7 @@
 class TDXFWriter;
 class TPointSource;
 class TPointTextWriter;
+class TPolygon;
 
 inline constexpr int16_t tagEngPoly = 1201, tagUIPolyLegacyA = 5014, tagUIPolyOffset = 5027,
                          tagUIPolyPosition = 5032, tagUIPolyCentre = 5043;
@@ -37,6 +38,11 @@ inline constexpr int32_t kMaxListPoints = 2046;
 inline constexpr int16_t kVertexTitleList = 24577;
 // Hot-point kinds of vertices and edge midpoints.
 inline constexpr int16_t kVertexHotPoint = 14, kMidpointHotPoint = 15;
+
+// The trackers of polygons, made by the tracker library: (polygon, command, three values).
+using PolygonTrackerFactory = TCommand* (*)(TPolygon* polygon, int16_t command, int32_t a, int32_t b, int32_t c);
+void SetPolygonTrackerFactories(PolygonTrackerFactory create, PolygonTrackerFactory resize,
+                                PolygonTrackerFactory sketch);
 
 inline constexpr int32_t MessageNumber(int16_t list, int16_t item) { return list * 65536 + item; }
 
@@ -75,6 +81,10 @@ public:
   void SetVertexTable(TPointTable* table);
   // Area, moment and centroid of the outline; a self-crossing outline sets the edges-cross flag.
   PolygonProperties ComputeProperties();
+  // After the vertices of a drawn or converted outline are in: recentres,
+  // brings the extent and the derived values up to date and warns when edges
+  // cross (Cancel, when allowed, ends the action silently).
+  void CompleteOutlineEdit(bool allowCancel);
   // Warns when edges cross; with cancelling allowed, Cancel ends the action silently.
   void WarnIfEdgesCross(bool allowCancel);
   bool EdgesCross() const { return fEdgesCross != 0; }
@@ -157,7 +167,11 @@ public:
   void DeleteSelection() override;
   void SelectVertex(int16_t vertex) override;
   int16_t HitTestVertices(ZN_CPoint point, int16_t& vertex) override;
-  void FinishVertexEdit() override;
+  void FinishVertexEdit() override { CompleteOutlineEdit(false); }
+  TCommand* MakeCreationTracker(int16_t command, int32_t a, int32_t b, int32_t c) override;
+  TCommand* MakeResizeTracker(int16_t command, int32_t a, int32_t b, int32_t c) override;
+  // The sketch tool's tracker for the clicked vertex, or the clicked edge when the vertex is 0.
+  TCommand* MakeSketchTracker(int16_t command, int32_t vertex, int32_t edge) override;
   // The last vertex follows the mouse while a polygon is drawn.
   void SetLastVertex(const Vector2D& world);
 
