@@ -337,3 +337,12 @@ TEST(Polygon, DXFPolylineMatchesGolden) {
   EXPECT_EQ(writer->text, Golden("polygon.dxf"));
   delete writer;
 }
+
+TEST(Polygon, HotPointFormulasNameTheVertexAndTheEdge) {
+  PolygonFixture f(kUnitSquare);
+  Str255 x, y;
+  ASSERT_TRUE(f.polygon->GetHotPointFormulas(kVertexHotPoint, 3, x, y));
+  EXPECT_EQ(std::string(x.Text(), static_cast<size_t>(x.Length())), "Polygon[4].vertex[3].x");
+  ASSERT_TRUE(f.polygon->GetHotPointFormulas(kMidpointHotPoint, 4, x, y));
+  EXPECT_EQ(std::string(y.Text(), static_cast<size_t>(y.Length())), "(Polygon[4].vertex[4].y + Polygon[4].vertex[1].y) / 2");
+}
