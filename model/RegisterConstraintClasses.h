@@ -3,3 +3,5 @@
 #pragma once
 
 void RegisterConstraintClasses();
+// The rope family: the pin, the rope, the locking hinge and the rod.
+void RegisterRopeClasses();
