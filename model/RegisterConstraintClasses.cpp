@@ -5,6 +5,7 @@
 #include "TLRope.h"
 #include "TPin.h"
 #include "TRRope.h"
+#include "TSlot.h"
 #include "TUICnstr.h"
 
 void RegisterConstraintClasses() {
@@ -19,3 +20,5 @@ void RegisterRopeClasses() {
   RegisterClass<TRRope>("TRRope", FourCC("lckR"));
   RegisterClass<TRod>("TRod", FourCC("TRod"));
 }
+
+void RegisterSlotClass() { RegisterClass<TSlot>("TSlot", FourCC("slot")); }

@@ -5,3 +5,4 @@
 void RegisterConstraintClasses();
 // The rope family: the pin, the rope, the locking hinge and the rod.
 void RegisterRopeClasses();
+void RegisterSlotClass();
