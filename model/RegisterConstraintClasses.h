@@ -3,3 +3,6 @@
 #pragma once
 
 void RegisterConstraintClasses();
+// The rope family: the pin, the rope, the locking hinge and the rod.
+void RegisterRopeClasses();
+void RegisterSlotClass();

@@ -314,7 +314,7 @@ int32_t TConstraint::GetFieldInfo(int16_t command, Str255& firstText, Str255& se
 
 void TConstraint::Connected(TLink* object) {
   TThing::Connected(object);
-  if (object && object == GetOwner()) AttachedToWorld();
+  if (object && object->IsMemberClass(TModelRoot::kClassId)) AttachedToWorld();
 }
 
 void TConstraint::LinkRemoved(TLink* object) {

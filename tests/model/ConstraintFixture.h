@@ -12,12 +12,19 @@
 #include "TPoint.h"
 #include "TZeroMass.h"
 
+// A drawing world with a grid step of the test's choice.
+class GridWorld : public TDrawWorld {
+public:
+  double GetGridStep() const override { return gridStep; }
+  double gridStep = 0.1;
+};
+
 class ConstraintWorld : public ModelTest {
 protected:
   void SetUp() override {
     ModelTest::SetUp();
     TConstraint::MakeSharedValues();
-    world = new TDrawWorld;
+    world = new GridWorld;
     world->Initialize();
     background = Make<TZeroMass>(0);
   }
@@ -60,6 +67,6 @@ protected:
     return c;
   }
 
-  TDrawWorld* world = nullptr;
+  GridWorld* world = nullptr;
   TZeroMass* background = nullptr;
 };
