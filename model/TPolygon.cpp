@@ -543,34 +543,14 @@ void TPolygon::DoCommandProperty(uint32_t code) {
     return ResetGeometry();
   }
   if (code == kReformCode) return;
-  if (code == kCopyTableCode) return CopyVerticesToClipboard();
-  if (code == kPasteTableCode) return PasteVerticesFromClipboard();
-  TMass::DoCommandProperty(code);
-}
-
-void TPolygon::CopyVerticesToClipboard() {
-  std::unique_ptr<TPointTextWriter> writer(MakeTextWriter());
-  if (!writer) return;
-  WriteVerticesToList(*writer);
-  Handle text = writer->TakeText();
-  ZeroScrap();
-  const int16_t status = PutScrap(kScrapTextType, text);
-  DisposeHandle(text);
-  FailOSErr(status);
-}
-
-void TPolygon::PasteVerticesFromClipboard() {
-  BeforeEdit(kActionReshape);
-  std::unique_ptr<TPointSource> source(MakeClipboardTextSource());
-  if (!source) return;
-  try {
-    SetVerticesFromList(*source);
-  } catch (ZNException* failure) {
-    const int16_t error = failure->fError == kClipboardNotNumber ? kClipboardNotNumber : kPasteFailed;
-    delete failure;
-    Failure(error, MessageNumber(kActionList, kActionPaste));
+  if (code == kCopyTableCode) return CopyVertexListToClipboard(*this);
+  if (code == kPasteTableCode) {
+    BeforeEdit(kActionReshape);
+    if (PasteClipboardPoints(*this, [&](TPointSource& source) { SetVerticesFromList(source); }))
+      Changed(kSimulationChange);
+    return;
   }
-  Changed(kSimulationChange);
+  TMass::DoCommandProperty(code);
 }
 
 // ---- Vertex lists
@@ -652,18 +632,14 @@ void TPolygon::VertexFormToLocalInUnits(Vector2D& point, const TFormulaContext* 
 void TPolygon::SetVerticesFromList(TPointSource& source) {
   const TFormulaContext* context = GetFormulaContext();
   const bool world = IsKey(fLastKey.GetCode(), kWorldKey), vertexForm = IsKey(fLastKey.GetCode(), kVertexFormKey);
-  std::vector<Vector2D> points;
-  for (; !source.AtEnd(); source.Next()) {
-    if (static_cast<int32_t>(points.size()) >= kMaxListPoints) Failure(-108, 0);
-    Vector2D p = source.Current();
+  const std::vector<Vector2D> points = ReadPointList(source, [&](Vector2D& p) {
     if (world && context) {
       context->ToInternalUnits(p.x, kLengthDimension);
       context->ToInternalUnits(p.y, kLengthDimension);
     } else if (vertexForm) {
       VertexFormToLocalInUnits(p, context);
     }
-    points.push_back(p);
-  }
+  });
   if (!fTable) return;
   ClearVertices();
   for (const Vector2D& p : points) fTable->AppendPoint(p);

@@ -13,6 +13,7 @@
 #include "TAttrKey.h"
 #include "TMass.h"
 #include "TPointTable.h"
+#include "VertexListText.h"
 
 class TDXFWriter;
 class TPointSource;
@@ -22,18 +23,11 @@ class TPolygon;
 inline constexpr int16_t tagEngPoly = 1201, tagUIPolyLegacyA = 5014, tagUIPolyOffset = 5027,
                          tagUIPolyPosition = 5032, tagUIPolyCentre = 5043;
 // Errors of vertex editing.
-inline constexpr int16_t kTooFewVertices = -25113, kClipboardNotNumber = -25117, kPasteFailed = -25127,
-                         kEdgesCross = -25212, kSelfCrossing = -27989;
+inline constexpr int16_t kTooFewVertices = -25113, kEdgesCross = -25212, kSelfCrossing = -27989;
 // The engine's self-crossing answer and the offset between engine and program error numbers.
 inline constexpr int32_t kEngineSelfCrossing = 2010, kEngineErrorOffset = 29999;
-// The action texts of string list 32609 shown with editing failures.
-inline constexpr int16_t kActionList = 32609;
-inline constexpr int16_t kActionReshape = 7, kActionAddPoint = 8, kActionDeletePoint = 9, kActionFromLines = 10,
-                         kActionPaste = 16;
 // The error list whose texts the edges-cross warning shows.
 inline constexpr int16_t kEdgesCrossList = 131;
-// Most points a point list may give the vertices.
-inline constexpr int32_t kMaxListPoints = 2046;
 // The string list of the vertex columns' titles.
 inline constexpr int16_t kVertexTitleList = 24577;
 // Hot-point kinds of vertices and edge midpoints.
@@ -43,8 +37,6 @@ inline constexpr int16_t kVertexHotPoint = 14, kMidpointHotPoint = 15;
 using PolygonTrackerFactory = TCommand* (*)(TPolygon* polygon, int16_t command, int32_t a, int32_t b, int32_t c);
 void SetPolygonTrackerFactories(PolygonTrackerFactory create, PolygonTrackerFactory resize,
                                 PolygonTrackerFactory sketch);
-
-inline constexpr int32_t MessageNumber(int16_t list, int16_t item) { return list * 65536 + item; }
 
 // Area, polar second moment of area and centroid of an outline.
 struct PolygonProperties {
@@ -178,8 +170,6 @@ public:
 protected:
   // Writes the vertex list in the form the last vertex key names: x and y with their dimensions.
   virtual FormulaDimension VertexFormDimension(bool second) const;
-  void CopyVerticesToClipboard();
-  void PasteVerticesFromClipboard();
   // The vertex's screen point; false without it.
   bool VertexScreenPoint(int16_t vertex, ZN_CPoint& point);
   // An edge between two screen points is hit away from its ends, near its line and within its box.

@@ -12,6 +12,7 @@
 #include "PointTableDouble.h"
 #include "TAttrKey.h"
 #include "TPointText.h"
+#include "Scrap.h"
 #include "TPolygon.h"
 #include "platform/message_box.h"
 
@@ -345,4 +346,38 @@ TEST(Polygon, HotPointFormulasNameTheVertexAndTheEdge) {
   EXPECT_EQ(std::string(x.Text(), static_cast<size_t>(x.Length())), "Polygon[4].vertex[3].x");
   ASSERT_TRUE(f.polygon->GetHotPointFormulas(kMidpointHotPoint, 4, x, y));
   EXPECT_EQ(std::string(y.Text(), static_cast<size_t>(y.Length())), "(Polygon[4].vertex[4].y + Polygon[4].vertex[1].y) / 2");
+}
+
+namespace {
+
+TPointSource* SourceOverText(Handle text, TFormulaContext*) {
+  std::string s(*text, static_cast<size_t>(GetHandleSize(text)));
+  DisposeHandle(text);
+  return new LinePointSource(s);
+}
+TPointTextWriter* CollectText(TFormulaContext*) { return new TextCollector; }
+
+}  // namespace
+
+TEST(Polygon, ClipboardCopyPasteAndAFailedPasteKeepsTheOutline) {
+  SetPointTextFactories(SourceOverText, CollectText);
+  PolygonFixture source(kLShape);
+  source.polygon->SetLastVertexKey(VertexKey("lp", 0, false));
+  source.polygon->DoCommandProperty(FourCC("cpTb"));
+  PolygonFixture target(kUnitSquare);
+  target.polygon->SetLastVertexKey(VertexKey("lp", 0, false));
+  ASSERT_TRUE(target.polygon->HasCommandProperty(FourCC("paTb")));
+  target.polygon->DoCommandProperty(FourCC("paTb"));
+  EXPECT_EQ(target.polygon->VertexCount(), 6);
+  EXPECT_NEAR(target.polygon->GetArea(), 3, 1e-12);
+
+  const std::string many = ListText(2047);
+  Handle text = NewHandle(static_cast<int32_t>(many.size()));
+  std::memcpy(*text, many.data(), many.size());
+  ZeroScrap();
+  PutScrap(FourCC("TEXT"), text);
+  DisposeHandle(text);
+  EXPECT_EQ(FailureOf([&] { target.polygon->DoCommandProperty(FourCC("paTb")); }), kPasteFailed);
+  EXPECT_EQ(target.polygon->VertexCount(), 6);
+  SetPointTextFactories(nullptr, nullptr);
 }
