@@ -5,6 +5,7 @@
 #include "TDamperBase.h"
 #include "TLRope.h"
 #include "TPin.h"
+#include "TPiston.h"
 #include "TRRope.h"
 #include "TSlot.h"
 #include "TSpringBase.h"
@@ -33,4 +34,10 @@ void RegisterSpringClasses() {
   RegisterClass<TRDamper>("TRDamper", FourCC("damR"));
   RegisterClass<TLDampSpring>("TLDampSpring", FourCC("dS_L"));
   RegisterClass<TRDampSpring>("TRDampSpring", FourCC("dS_R"));
+}
+
+void RegisterPistonClasses() {
+  RegisterClass<TPiston>("TPiston", FourCC("\xE5\x63\x74\xFB"));
+  RegisterClass<TLPiston>("TLPiston", FourCC("pist"));
+  RegisterClass<TRPiston>("TRPiston", FourCC("pisR"));
 }

@@ -8,3 +8,5 @@ void RegisterRopeClasses();
 void RegisterSlotClass();
 // The springs and dampers.
 void RegisterSpringClasses();
+// The actuators and motors.
+void RegisterPistonClasses();
