@@ -14,6 +14,18 @@
 
 namespace {
 
+PointTrackerFactory gPointTracker = nullptr;
+
+}  // namespace
+
+void SetPointTrackerFactory(PointTrackerFactory factory) { gPointTracker = factory; }
+
+TCommand* TPoint::MakeCreationTracker(int16_t command, int32_t a, int32_t b, int32_t c) {
+  return gPointTracker ? gPointTracker(this, command, a, b, c) : nullptr;
+}
+
+namespace {
+
 constexpr uint32_t kLocalX = FourCC("p__x"), kLocalY = FourCC("p__y"), kLocalR = FourCC("p__r"),
                    kWorldX = FourCC("p_Wx"), kWorldY = FourCC("p_Wy"), kWorldR = FourCC("p_Wr"),
                    kHoldCode = FourCC("fTwx"), kTotalForceShown = FourCC(" Tt "), kBodyText = FourCC("mass"),

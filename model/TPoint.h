@@ -77,6 +77,7 @@ public:
   void ListPositionTags(TagFunction function, void* data) override { function(tagUIPosition, data); }
   void GetLabelPoint(ZN_CPoint& point) override;
   int16_t GetMenuCommand() const override { return fSquare ? 2540 : 2505; }
+  TCommand* MakeCreationTracker(int16_t command, int32_t a, int32_t b, int32_t c) override;
   bool ContainsPoint(ZN_CPoint point) override;
   bool IntersectsRect(const ZN_CRect& rect) override;
   void SetPose(const Pose2D& pose) override;
@@ -125,3 +126,8 @@ private:
   int16_t fSquare = 0;
   int16_t fHold = 0;
 };
+
+// The tracker that places a new point (an anchor's for an anchor),
+// registered at start-up by the tracker library.
+using PointTrackerFactory = TCommand* (*)(TPoint* point, int16_t command, int32_t a, int32_t b, int32_t c);
+void SetPointTrackerFactory(PointTrackerFactory factory);

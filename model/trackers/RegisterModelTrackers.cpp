@@ -1,0 +1,49 @@
+#include "RegisterModelTrackers.h"
+
+#include "TAnchor.h"
+#include "TBasicMass.h"
+#include "TBodyCreateTracker.h"
+#include "TBodyResizeTracker.h"
+#include "TPointTracker.h"
+
+namespace {
+
+TrackerViewOfWorld gViewOfWorld = nullptr;
+
+TTrackerView* TrackerViewOf(TLink* object) { return gViewOfWorld ? gViewOfWorld(object->GetOwner()) : nullptr; }
+
+TCommand* MakeBodyCreateTracker(TBasicMass* body, int16_t command, int32_t trackMode, int32_t, int32_t) {
+  auto* tracker = new TBodyCreateTracker;
+  tracker->IBodyCreateTracker(command, TrackerViewOf(body), trackMode, body);
+  return tracker;
+}
+
+TCommand* MakeBodyResizeTracker(TBasicMass* body, int16_t, int32_t corner, int32_t where, int32_t when) {
+  auto* tracker = new TBasicMassResizeTracker;
+  tracker->IBodyResizeTracker(TrackerViewOf(body), body, static_cast<int16_t>(corner & 3));
+  EventRecord press;
+  press.what = 1;
+  press.where = where;
+  press.when = when;
+  tracker->StartFromPress(press);
+  return tracker;
+}
+
+TCommand* MakePointTracker(TPoint* point, int16_t command, int32_t trackMode, int32_t, int32_t) {
+  if (point->IsMemberClass(TAnchor::kClassId)) {
+    auto* tracker = new TAnchorTracker;
+    tracker->IAnchorTracker(command, TrackerViewOf(point), trackMode, static_cast<TAnchor*>(point));
+    return tracker;
+  }
+  auto* tracker = new TPointTracker;
+  tracker->IPointTracker(command, TrackerViewOf(point), trackMode, point);
+  return tracker;
+}
+
+}  // namespace
+
+void RegisterModelTrackers(TrackerViewOfWorld viewOfWorld) {
+  gViewOfWorld = viewOfWorld;
+  SetBodyTrackerFactories(viewOfWorld ? MakeBodyCreateTracker : nullptr, viewOfWorld ? MakeBodyResizeTracker : nullptr);
+  SetPointTrackerFactory(viewOfWorld ? MakePointTracker : nullptr);
+}
