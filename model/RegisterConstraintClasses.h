@@ -6,3 +6,7 @@ void RegisterConstraintClasses();
 // The rope family: the pin, the rope, the locking hinge and the rod.
 void RegisterRopeClasses();
 void RegisterSlotClass();
+// The springs and dampers.
+void RegisterSpringClasses();
+// The actuators and motors.
+void RegisterPistonClasses();

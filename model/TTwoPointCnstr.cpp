@@ -244,7 +244,7 @@ void TTwoPointCnstr::DrawSymbol(int32_t index, ZN_CPoint start, ZN_CPoint end, c
     if (step.draw) lineTo(p);
     else MoveTo(p.h, p.v);
   }
-  lineTo(end);
+  if (DrawsLineToEnd()) lineTo(end);
 }
 
 void TTwoPointCnstr::DrawLinear(int16_t mode) {

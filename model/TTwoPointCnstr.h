@@ -45,6 +45,8 @@ public:
   virtual double GetSymbolScale(ZN_CPoint offset);
   // The kind's symbol as steps in the segment frame; the line to the end point follows.
   virtual void GetSymbolSteps(int32_t /*index*/, std::vector<SymbolStep>& /*steps*/) {}
+  // Whether the symbol ends with a line to the segment's end point.
+  virtual bool DrawsLineToEnd() const { return true; }
   virtual void DrawSymbol(int32_t index, ZN_CPoint start, ZN_CPoint end, const SegmentFrame& frame, int16_t mode);
   virtual const char* GetJointIcon() const;
 
