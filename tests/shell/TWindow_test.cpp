@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ClassRegistry.h"
+#include "TPaletteWindow.h"
 #include "TToolboxEvent.h"
 #include "ViewFixture.h"
 
@@ -120,6 +122,68 @@ TEST(Window, MinMaxInfoKeepsTheSizeLimits) {
   EXPECT_EQ(info.ptMaxTrackSize.x, 600);
   EXPECT_EQ(info.ptMaxTrackSize.y, 400);
   EXPECT_GE(info.ptMaxSize.x, 120);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PaletteWindows, ClassChainAndPaletteByCode) {
+  RecordingApp app;
+  TZNWindow window;
+  for (int16_t id : {449, 448, 395, 393, 336, 340}) EXPECT_TRUE(window.IsMemberClass(id)) << id;
+  TPaletteWindow::Register();
+  BuildClassTable();
+  TObject* made = NewObjectByFourCC(FourCC("pltt"));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->GetClassId(), 393);
+  HostedWindow hosted(nullptr, 200, 100, static_cast<TWindow*>(made));
+  EXPECT_TRUE(app.GetWindowList()->Contains(made));
+}
+
+TEST(PaletteWindows, RetargetingWindowReinstallsItsTargetWhenActivatedAgain) {
+  RecordingApp app;
+  HostedWindow hosted(nullptr, 200, 100, new TRetargetingWindow);
+  ShowWindow(hosted.host->m_hWnd, SW_SHOW);
+  auto* pane = hosted.AddView(hosted.window, {0, 0}, {50, 50});
+  hosted.window->SetTargetView(pane);
+  hosted.window->Activate(true);
+  EXPECT_EQ(app.GetTarget(), pane);
+  app.SetTarget(hosted.window);
+  hosted.window->Activate(true);
+  EXPECT_TRUE(hosted.window->fActive);
+  EXPECT_EQ(app.GetTarget(), pane);
+}
+
+TEST(PaletteWindows, ZNWindowShowActivatesAndRelinksTheTargetChain) {
+  RecordingApp app;
+  HostedWindow hosted(nullptr, 200, 100, new TZNWindow);
+  auto* window = hosted.window;
+  auto* pane = hosted.AddView(window, {0, 0}, {50, 50});
+  auto* other = hosted.AddView(window, {50, 0}, {50, 50});
+  window->Show(true, false);
+  EXPECT_TRUE(window->fActive);
+  window->Show(false, false);
+  EXPECT_TRUE(window->fActive);
+
+  // A handler in front of the old target view moves in front of the new one.
+  window->Activate(true);
+  window->SetTargetView(pane);
+  TEventHandler attached;
+  attached.SetNextHandler(pane);
+  app.SetTarget(&attached);
+  window->SetTargetView(other);
+  EXPECT_EQ(attached.GetNextHandler(), other);
+  // The same view again changes nothing.
+  window->SetTargetView(other);
+  EXPECT_EQ(attached.GetNextHandler(), other);
+  // A handler is never linked to itself: the new view keeps its own next handler.
+  window->SetTargetView(pane);
+  other->SetNextHandler(pane);
+  app.SetTarget(other);
+  window->SetTargetView(other);
+  EXPECT_EQ(other->GetNextHandler(), pane);
+  app.SetTarget(app.GetHandlerPart());
 }
 
 }  // namespace
