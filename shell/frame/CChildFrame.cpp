@@ -4,6 +4,7 @@
 
 #include "CMainFrame.h"
 #include "StartupTable.h"
+#include "TClipboardViewer.h"
 #include "TPaletteWindow.h"
 #include "TSimulatorApp.h"
 #include "TWindow.h"
@@ -20,7 +21,6 @@ int32_t gPendingWindowKind = 0;
 bool gMDIReplacement = false;
 bool gMenuOpen = false;
 ZNException* gFrameFailure = nullptr;
-ClipboardViewerMaker gClipboardViewerMaker = nullptr;
 
 TWindow* NewWindowOfKind(int32_t kind) {
   switch (kind) {
@@ -57,7 +57,7 @@ TWindow* AttachWindow(int32_t kind, TShellDocument* document, TOwlWindow* host, 
   TWindowPort* owned = port;
   port = nullptr;  // the window owns the port from here, also when IWindow fails
   window->IWindow(document, owned, true, true, true);
-  if (kind == kClipboardWindowKind && gClipboardViewerMaker) gClipboardViewerMaker(window);
+  if (kind == kClipboardWindowKind) TClipboardViewer::Attach(window);
   if (kind == kZNWindowKind || kind == kPlainWindowKind) host->ShowWindow(SW_SHOW);
   return window;
 }
@@ -67,7 +67,6 @@ CMDIFrameWnd* MainMDIFrame() { return dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd(
 }  // namespace
 
 bool MDIReplacement() { return gMDIReplacement; }
-void SetClipboardViewerMaker(ClipboardViewerMaker maker) { gClipboardViewerMaker = maker; }
 
 TWindow* OpenToolWindow(int32_t kind, TShellDocument* document, CChildFrame* frame) {
   if (gPendingWindowKind == 0) gPendingWindowKind = kind;

@@ -60,6 +60,3 @@ TWindow* OpenToolWindow(int32_t kind, TShellDocument* document, CChildFrame* fra
 TWindow* NewTemplateWindow(int32_t kind, TShellDocument* document);
 // Set by MDI activation when one child window replaces another.
 bool MDIReplacement();
-// The window attached to kind 1502's windows (the clipboard viewer), when one is installed.
-using ClipboardViewerMaker = void (*)(TWindow* window);
-void SetClipboardViewerMaker(ClipboardViewerMaker maker);
