@@ -59,8 +59,9 @@ TPropertyCommands* GetPropertyCommands();
 class TDialogSnapshot {
 public:
   virtual ~TDialogSnapshot() = default;
-  // Writes the before snapshot of the objects; false when memory ran out.
-  virtual bool TakeBefore(TObjectList* objects) = 0;
+  // Writes the before snapshot of the target and the edited objects (null when
+  // the dialog edits the target itself); false when memory ran out.
+  virtual bool TakeBefore(TObject* target, TObjectList* objects) = 0;
   virtual void RestoreBefore() = 0;
 };
 class TDialogSnapshots {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "PString.h"
+#include "TCommand.h"
 #include "TEventHandler.h"
 #include "TFourCC.h"
 #include "TWindowsDialog.h"
@@ -20,6 +21,8 @@ public:
   virtual ~TDialogDocument() = default;
   virtual TEventHandler* HandlerPart() = 0;
   virtual platform::CWnd* DialogParentWindow() { return nullptr; }
+  // The change count that commands of the document raise.
+  virtual TCommandDocument* CommandDocument() { return nullptr; }
 };
 
 // What the window factory hands a dialog's initialiser.

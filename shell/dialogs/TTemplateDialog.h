@@ -103,7 +103,7 @@ public:
 
 protected:
   bool IsMemberOfFilter(const TPropertyObject* object) const;
-  bool FiltersObjects(int16_t filtered) const;
+  virtual bool FiltersObjects(int16_t filtered) const;
 
 private:
   TDialogUpdateCommand* fUpdateCommand = nullptr;

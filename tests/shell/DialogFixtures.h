@@ -5,6 +5,7 @@
 // the alerts.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -53,11 +54,15 @@ public:
   }
   std::vector<uint8_t> Bytes() const {
     const int16_t count = fCount.value_or(fEntries);
-    std::vector<uint8_t> out{static_cast<uint8_t>(count & 0xFF), static_cast<uint8_t>((count >> 8) & 0xFF)};
-    out.insert(out.end(), fBody.begin(), fBody.end());
+    std::vector<uint8_t> out(fBody.size() + 2);
+    out[0] = static_cast<uint8_t>(count & 0xFF);
+    out[1] = static_cast<uint8_t>((count >> 8) & 0xFF);
+    std::copy(fBody.begin(), fBody.end(), out.begin() + 2);
     return out;
   }
   size_t BodySize() const { return fBody.size(); }
+  // The bytes without the count word (for the other little-endian tables).
+  const std::vector<uint8_t>& Body() const { return fBody; }
 
 private:
   std::vector<uint8_t> fBody;
