@@ -171,6 +171,20 @@ TEST_F(ControlsTest, ButtonsAndStaticsDrawTheirParts) {
   EXPECT_EQ(PixelOf(black, 5, 5), RGB(0, 0, 0));
 }
 
+TEST_F(ControlsTest, SettingAControlsTextRedrawsIt) {
+  CStatic label;
+  ASSERT_TRUE(label.Create("", WS_CHILD | WS_VISIBLE | SS_LEFT, RECT{0, 0, 80, 20}, &panel));
+  auto dark = [&] {
+    int n = 0;
+    for (int x = 0; x < 40; ++x)
+      for (int y = 0; y < 20; ++y) n += PixelOf(label, x, y) == GetSysColor(COLOR_BTNTEXT);
+    return n;
+  };
+  EXPECT_EQ(dark(), 0);
+  label.SetWindowText("Mass");
+  EXPECT_GT(dark(), 10);
+}
+
 TEST_F(ControlsTest, AnOwnerDrawnButtonIsDrawnByItsObjectThroughTheParent) {
   Swatch swatch;
   ASSERT_TRUE(swatch.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, RECT{0, 0, 40, 40}, &panel, 9));
