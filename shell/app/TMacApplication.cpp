@@ -432,21 +432,20 @@ bool TMacApplication::AdjustCursor() {
       kInContent)
     return false;
   ScreenToClient(GetActiveWindow(), &screen);
-  return active->HandleCursor(screen.x, screen.y);
+  return active->SetCursorAt(screen.x, screen.y);
 }
 
 TShellWindow* TMacApplication::ActiveWindow() {
   if (!fWindowList) return nullptr;
-  return static_cast<TShellWindow*>(fWindowList->FirstThatDo([](TObject* w) {
-    auto* window = static_cast<TShellWindow*>(w);
+  return WindowOf(fWindowList->FirstThatDo([](TObject* w) {
+    TShellWindow* window = WindowOf(w);
     return window->IsShown() && window->IsActive();
   }));
 }
 
 TShellWindow* TMacApplication::FrontWindow() {
   if (!fWindowList) return nullptr;
-  return static_cast<TShellWindow*>(
-      fWindowList->FirstThatDo([](TObject* w) { return static_cast<TShellWindow*>(w)->IsShown(); }));
+  return WindowOf(fWindowList->FirstThatDo([](TObject* w) { return WindowOf(w)->IsShown(); }));
 }
 
 void TMacApplication::SetupMenus() {
@@ -539,9 +538,9 @@ void TMacApplication::OpenOld(int16_t command, const FileReference& file, bool s
 }
 
 void TMacApplication::AddDocument(TShellDocument* document) { fDocumentList->InsertLast(document); }
-void TMacApplication::AddWindow(TShellWindow* window) { fWindowList->InsertLast(window); }
+void TMacApplication::AddWindow(TShellWindow* window) { fWindowList->InsertLast(window->WindowObject()); }
 void TMacApplication::RemoveDocument(TShellDocument* document) { fDocumentList->Delete(document); }
-void TMacApplication::RemoveWindow(TShellWindow* window) { fWindowList->Delete(window); }
+void TMacApplication::RemoveWindow(TShellWindow* window) { fWindowList->Delete(window->WindowObject()); }
 
 void TMacApplication::SelectWindow(HWND host) {
   SetActiveWindow(host);
