@@ -159,7 +159,8 @@ bool TMacApplication::GetNextEvent(int16_t kind, EventRecord* event) {
 bool TMacApplication::WaitNextEvent(int16_t, MSG* message, int32_t sleepTicks) {
   TPortDCSaver saver(TPortDCSaver::PortHoldsWindowDC());
   const HWND main = GetMainWindowHandle();
-  SetTimer(main, kWaitTimer, static_cast<UINT>(std::max(sleepTicks, 0) * 50 / 3), nullptr);
+  // Without a main window the timer is a thread timer with an id of its own.
+  const uintptr_t timer = SetTimer(main, kWaitTimer, static_cast<UINT>(std::max(sleepTicks, 0) * 50 / 3), nullptr);
   GetMessage(message, nullptr, 0, 0);
   while (message->message == WM_PAINT) {
     m_msgCur = *message;
@@ -169,7 +170,7 @@ bool TMacApplication::WaitNextEvent(int16_t, MSG* message, int32_t sleepTicks) {
     }
     GetMessage(message, nullptr, 0, 0);
   }
-  KillTimer(main, kWaitTimer);
+  KillTimer(main, timer);
   return message->message != WM_TIMER;
 }
 
