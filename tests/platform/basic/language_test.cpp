@@ -66,6 +66,31 @@ const Case kCases[] = {
      " For i = 1 To 3: If i = 2 Then Print i Else Print -i: Next i\n"
      " Dim v\n For v = 1 To 40000: Next\n Print v; TypeName(v)\nEnd Sub\n",
      "2\n-1\n2\n-3\n40001Long\n"},
+    {"typed arithmetic keeps BASIC's result types",
+     "Sub Main()\n Dim a As Long, b As Long, i As Integer, d As Double, v\n a = 7: b = 2: i = 3\n"
+     " v = a / b: Print v; TypeName(v)\n v = a * i: Print v; TypeName(v)\n v = i + i: Print TypeName(v)\n"
+     " d = a - 0.5: Print d\n i = a * b: Print i\n If a > d Then Print \"gt\"\n"
+     " Do While b < a: b = b + 2: Loop\n Print b\n Do: b = b - 3: Loop Until b <= i - 10\n Print b\nEnd Sub\n",
+     "3.5Double\n21Long\nInteger\n6.5\n14\ngt\n8\n2\n"},
+    {"Long overflow in arithmetic on typed variables",
+     "Sub Main()\n Dim a As Long\n a = 2147483647\n a = a + 1\nEnd Sub\n", "", 6, "line 4: Overflow"},
+    {"Double overflow and division by zero on typed variables",
+     "Sub Main()\n Dim d As Double, z As Double\n On Error Resume Next\n d = 1E308: d = d * 10\n Print Err.Number\n"
+     " Err.Clear: d = 1 / z\n Print Err.Number; d\n On Error GoTo 0\n d = d / z\nEnd Sub\n",
+     "6\n111E+308\n", 11, "line 9: Division by zero"},
+    {"an operand is read before a call to its right changes it",
+     "Function Bump(n)\n n = n + 10\n Bump = 1\nEnd Function\n"
+     "Sub Main()\n Dim x As Long, s\n x = 1\n Print x + Bump(x); x\n s = 5\n Print s & Bump(s); s\nEnd Sub\n",
+     "211\n5115\n"},
+    {"arithmetic writes through a ByRef parameter",
+     "Sub AddTo(t As Double, n As Long)\n t = t + n\n n = n * 2\nEnd Sub\n"
+     "Sub Main()\n Dim t As Double, n As Long\n t = 0.5: n = 3\n AddTo t, n\n AddTo t, n\n Print t; n\nEnd Sub\n",
+     "9.512\n"},
+    {"For counters of every kind",
+     "Sub Main()\n Dim i As Long, v, k As Integer\n For i = 10 To 1 Step -4: Print i;: Next: Print i\n"
+     " For v = 1 To 2 Step 0.5: Print v;: Next: Print TypeName(v)\n For k = 1 To 3: Next: Print k\n"
+     " For i = 2147483646 To 2147483647: Next\nEnd Sub\n",
+     "1062-2\n11.52Double\n4\n", 6, "line 6: Overflow"},
     {"Select Case with values, ranges, Is and lists",
      "Function Kind(x)\n Select Case x\n  Case 0: Kind = \"zero\"\n  Case 1, 2, 3: Kind = \"small\"\n"
      "  Case 4 To 9: Kind = \"medium\"\n  Case \"a\" To \"m\": Kind = \"early\"\n  Case Is >= 100: Kind = \"huge\"\n"
