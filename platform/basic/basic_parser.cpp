@@ -1203,10 +1203,17 @@ class Parser {
 
   int32_t varOperand(const Var& var) { return var.global ? GlobalOperand(var.slot) : var.slot; }
 
-  // "Next", optionally with the loop variable's name.
+  // "Next", optionally with the loop variable's name; in "Next j, i" the
+  // comma becomes the Next of the enclosing loop.
   void closeFor() {
     next();
-    if (peek().kind == Tok::Name) next();
+    if (peek().kind != Tok::Name) return;
+    next();
+    if (!isPunct(",")) return;
+    Token& comma = toks_[p_];
+    comma.kind = Tok::Name;
+    comma.text = "next";
+    comma.spelled = "Next";
   }
 
   void forStatement() {

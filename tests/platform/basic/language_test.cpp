@@ -86,6 +86,13 @@ const Case kCases[] = {
      "Sub AddTo(t As Double, n As Long)\n t = t + n\n n = n * 2\nEnd Sub\n"
      "Sub Main()\n Dim t As Double, n As Long\n t = 0.5: n = 3\n AddTo t, n\n AddTo t, n\n Print t; n\nEnd Sub\n",
      "9.512\n"},
+    {"one Next closes two loops",
+     "Sub Main()\n Dim a(1 To 2, 1 To 2) As Double, i As Long, j As Long, s As Double\n"
+     " For i = 1 To 2: For j = 1 To 2: a(i, j) = i * 10 + j: s = s + a(i, j): Next j, i\n Print s; i; j\nEnd Sub\n",
+     "6633\n"},
+    {"a Next with more names than loops",
+     "Sub Main()\n For i = 1 To 2\n  For j = 1 To 2\n  Next j, i, k\nEnd Sub\n", "", 18,
+     "line 4: 'Next' without its block"},
     {"For counters of every kind",
      "Sub Main()\n Dim i As Long, v, k As Integer\n For i = 10 To 1 Step -4: Print i;: Next: Print i\n"
      " For v = 1 To 2 Step 0.5: Print v;: Next: Print TypeName(v)\n For k = 1 To 3: Next: Print k\n"
