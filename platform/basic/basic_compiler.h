@@ -34,6 +34,7 @@ class CodeBuilder {
   int32_t addLocal(VType type);
   void endProcedure();
   Procedure& current() { return program_.procs[size_t(current_)]; }
+  bool inProcedure() const { return current_ >= 0; }
   int32_t addGlobal(VType type);
 
   Program take() { return std::move(program_); }

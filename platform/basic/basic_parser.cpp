@@ -433,6 +433,9 @@ class Parser {
     }
     cb_.endProcedure();
     procName_.clear();
+    locals_.clear();  // what follows at module level does not see them
+    localConsts_.clear();
+    temps_.clear();
   }
 
   // Statements up to one that starts with a terminator ("end x" for the
@@ -914,8 +917,9 @@ class Parser {
     }
   }
 
-  // Two constants fold; two slot operands compute into a temporary; else
-  // both operands go on the stack (the left one before the right one's code).
+  // Two constants fold; two slot operands in a procedure's body compute into
+  // a temporary; else both operands go on the stack (the left one before the
+  // right one's code).
   Operand combine(BinOp op, Operand left, int rightLevel) {
     int32_t mark = cb_.here();
     Operand right = rightLevel < 0 ? (isPunct("-") ? negation() : primary()) : binary(rightLevel);
@@ -926,7 +930,7 @@ class Parser {
         // left to fail when it runs, where a handler may trap it
       }
     }
-    if (onSlot(left) && onSlot(right)) return calc(op, left, right);
+    if (cb_.inProcedure() && onSlot(left) && onSlot(right)) return calc(op, left, right);
     if (left.kind != Operand::Stack) {
       auto [load, a] = loader(left);
       cb_.insert(mark, load, a);
