@@ -23,8 +23,6 @@ TFormulaValue* gSharedZero = nullptr;
 constexpr uint32_t kPointFieldCodes[] = {FourCC("p__x"), FourCC("p__y"), FourCC("p2_x"), FourCC("p2_y")};
 constexpr int16_t kFirstPointField = 17, kValueField = 21;
 constexpr uint32_t kValueCode = FourCC("a___"), kSecondValueCode = FourCC("b___"), kPositionFieldCode = FourCC("fTwx");
-// Field commands of the active and elasticity formulas.
-constexpr int16_t kActiveFieldCommand = 5399, kElasticityFieldCommand = 5398;
 // String lists of the x- and y-coordinate labels.
 constexpr int16_t kXLabelList = 3438, kYLabelList = 3439;
 

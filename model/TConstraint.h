@@ -26,6 +26,9 @@ class TConstraint : public TThing {
   ZN_CLASS_ID(TThing, 367)
 
 public:
+  // Field commands of the active and elasticity formulas.
+  static constexpr int16_t kActiveFieldCommand = 5399, kElasticityFieldCommand = 5398;
+
   TConstraint() = default;
   ~TConstraint() override;
 

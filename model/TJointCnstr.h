@@ -6,6 +6,8 @@
 
 inline constexpr uint32_t kLockCode = FourCC("loCk"), kRigidChoiceCode = FourCC("toMa"),
                           kPivotChoiceCode = FourCC("pivo");
+// The drawing mode of outlines while objects are dragged.
+inline constexpr int16_t kOutlineMode = 4;
 
 class TJointCnstr : public TUICnstr {
   ZN_CLASS_ID(TUICnstr, 370)

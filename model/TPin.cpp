@@ -8,7 +8,7 @@
 namespace {
 
 // The pin's own field of the active formula.
-constexpr int16_t kPinActiveFieldCommand = 5240, kActiveFieldCommand = 5399;
+constexpr int16_t kPinActiveFieldCommand = 5240;
 
 }  // namespace
 

@@ -16,7 +16,7 @@ namespace {
 // Field commands of the actuator: the activity, the drive of each kind, the limit.
 constexpr int16_t kActivityCommand = 5270, kPowerCommand = 5271, kForceCommand = 5272, kPositionCommand = 5273,
                   kVelocityCommand = 5274, kAccelerationCommand = 5275, kFirstLimitCommand = 5276,
-                  kLastLimitCommand = 5280, kActiveFieldCommand = 5399;
+                  kLastLimitCommand = 5280;
 // The motor's commands map onto the actuator's; its position command is 5253.
 constexpr int16_t kFirstMotorCommand = 5250, kMotorPositionCommand = 5253, kLastMotorCommand = 5260;
 

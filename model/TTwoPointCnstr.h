@@ -27,8 +27,6 @@ struct SymbolStep {
 };
 
 inline constexpr uint32_t kCurrentLengthCode = FourCC("curL"), kCurrentRotationCode = FourCC("curR");
-// The drawing mode of outlines while objects are dragged.
-inline constexpr int16_t kOutlineMode = 4;
 
 class TTwoPointCnstr : public TJointCnstr {
   ZN_CLASS_ID(TJointCnstr, 670)

@@ -21,10 +21,7 @@
 class TDialogItem;
 class TWindowsDialog;
 
-// Messages of the edit, combo box and trackbar controls, with their Windows values.
-inline constexpr platform::UINT EM_GETSEL = 0x00B0, EM_SETSEL = 0x00B1, EM_SCROLLCARET = 0x00B7;
-inline constexpr platform::UINT CB_GETCOUNT = 0x0146, CB_GETCURSEL = 0x0147, CBN_SELCHANGE = 1;
-inline constexpr platform::UINT TBM_GETPOS = 0x0400;
+// The hit-test message, which the layer's controls never send but a control window answers.
 inline constexpr platform::UINT WM_NCHITTEST = 0x0084;
 // The control-window styles the rectangle forms preset.
 inline constexpr platform::DWORD kChildVisible = 0x50000000;

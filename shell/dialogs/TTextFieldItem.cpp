@@ -33,7 +33,7 @@ void TEditTextItem::AttachControl(platform::CWnd* dialog, uint16_t, TItemCursor&
 
 void TEditTextItem::SelectAll() {
   if (fStatic || fControl == nullptr || fControl->GetSafeHwnd() == nullptr) return;
-  fControl->SendMessage(EM_SETSEL, 0, static_cast<platform::LPARAM>(fControl->GetWindowText().size() + 1));
+  fControl->SendMessage(platform::EM_SETSEL, 0, static_cast<platform::LPARAM>(fControl->GetWindowText().size() + 1));
 }
 
 void TEditTextItem::SetText(const Str255& text, bool show) {
@@ -56,10 +56,10 @@ void TEditTextItem::AfterResize() {
   const bool focused = IsFocused();
   platform::DWORD start = 0, end = 0;
   if (focused)
-    fControl->SendMessage(EM_GETSEL, reinterpret_cast<platform::WPARAM>(&start),
+    fControl->SendMessage(platform::EM_GETSEL, reinterpret_cast<platform::WPARAM>(&start),
                           reinterpret_cast<platform::LPARAM>(&end));
   fControl->SetWindowText(fControl->GetWindowText().c_str());
-  if (focused) fControl->SendMessage(EM_SETSEL, start, static_cast<platform::LPARAM>(end));
+  if (focused) fControl->SendMessage(platform::EM_SETSEL, start, static_cast<platform::LPARAM>(end));
 }
 
 uint32_t TTextFieldItem::FourCCBlank() { return FourCC("    "); }

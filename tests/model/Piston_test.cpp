@@ -2,15 +2,10 @@
 
 #include <string>
 
+#include "ModelDoubles.h"
 #include "ConstraintFixture.h"
 #include "TConstraintGoal.h"
 #include "TPiston.h"
-
-namespace {
-
-std::string TextOf(TFormulaValue* value) { return std::string(value->TextPtr(), static_cast<size_t>(value->TextLength())); }
-
-}  // namespace
 
 class Pistons : public ConstraintWorld {
 protected:
@@ -71,11 +66,11 @@ TEST_F(Pistons, AdjustmentsAfterAnOlderReadFoldTheirOffsets) {
   ReadOldRecord(p);
   p->GetValue()->SetCachedValue(1.0);
   p->AdjustValueToCurrent();
-  EXPECT_EQ(TextOf(p->GetValue()), "(L0)+0.5");
+  EXPECT_EQ(TextOf(*p->GetValue()), "(L0)+0.5");
   ReadOldRecord(p);
   p->GetValue()->SetCachedValue(1.25);
   p->AdjustValueToCurrent();
-  EXPECT_EQ(TextOf(p->GetValue()), "(L0)+0.75");
+  EXPECT_EQ(TextOf(*p->GetValue()), "(L0)+0.75");
   ReadOldRecord(p);
   p->GetValue()->SetConstant(1.25);
   p->AdjustValueToCurrent();

@@ -2,13 +2,12 @@
 
 #include <string>
 
+#include "ModelDoubles.h"
 #include "ConstraintFixture.h"
 #include "TDamperBase.h"
 #include "TSpringBase.h"
 
 namespace {
-
-std::string TextOf(TFormulaValue* value) { return std::string(value->TextPtr(), static_cast<size_t>(value->TextLength())); }
 
 void SetFormula(TFormulaValue* value, const char* text) { value->SetFormulaText(Str255::FromCString(text)); }
 
@@ -33,7 +32,7 @@ protected:
     ItemLogWriter writer;
     c->WriteTag(tagEngConstraint, writer);
     TConstraintGoal* item = c->GoalAt(c->GetExtraGoalCount() + 1);
-    return item->IsFormula() ? TextOf(item) : "constant " + std::to_string(item->GetValue());
+    return item->IsFormula() ? TextOf(*item) : "constant " + std::to_string(item->GetValue());
   }
 };
 

@@ -17,6 +17,9 @@
 #include "platform/module.h"
 #include "platform/resource_image.h"
 
+// The style of an edit item's record: child, visible, tab stop, the editable bit.
+inline constexpr uint32_t kEditStyle = 0x50010002;
+
 // The bytes of a "fltr" resource: entries, each a header, records and a layout.
 class FltrBytes {
 public:

@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int16_t kItemsDialog = 500;
-constexpr uint32_t kEditStyle = 0x50010002;  // child, visible, tab stop, the editable bit
 
 // A modeless dialog of template 500 built from the given "fltr" bytes.
 class ItemsDialog {

@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr uint32_t kEditStyle = 0x50010002;
 constexpr uint32_t kCountCode = FourCC("cnt "), kFixedCode = FourCC("fixd");
 
 // "fltr" of an integer field 1..10 and a check box.
