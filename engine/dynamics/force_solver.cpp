@@ -190,7 +190,7 @@ bool force_solver::take_solved_forces(int32_t n) {
     forces[i] = d.solved ? d.force : 0.0;
     if (d.solved && i >= mode_ends[0] && i < mode_ends[2]) ++solved_one_sided;
   }
-  return 2 * solved_one_sided >= mode_ends[2] - mode_ends[0];
+  return solved_one_sided > 0;
 }
 
 int32_t force_solver::number_of(const drive* d) const {
@@ -547,7 +547,7 @@ int32_t force_solver::solve_program(int32_t e, int32_t f) {
 // The program gives normal forces that hold every body, but a vertex of its
 // own choosing among the many that do for a body resting on several points;
 // friction bounded by those forces alone lets stacks creep. Starting from
-// them, or from the forces of the last solve when most of the contacts were
+// them, or from the forces of the last solve when some of the contacts were
 // solved before (the sweeps then start close to their end), projected
 // Gauss-Seidel sweeps solve normal and friction forces together (one-sided
 // forces at or above 0, friction within its bound). The sweeps' forces stand:

@@ -116,7 +116,7 @@ class force_solver {
   int32_t collect_island(const object_list& links, int32_t at);
   void build_right_sides(contact_manager& manager, int32_t mode, bool at_start);
   // Puts the drives' solved forces (0 where none) into x; answers whether
-  // at least half of the one-sided variables had one.
+  // any one-sided variable had one.
   bool take_solved_forces(int32_t n);
   void assemble(contact_manager& manager);
   void index_by_owner(int32_t n);
