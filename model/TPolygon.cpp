@@ -122,7 +122,7 @@ void TPolygon::EnsureCentreOfMass() {
   const Vector2D g = ComputeProperties().centroid;
   if (!CentreOfMassAutomatic()) {
     TFormulaValue *comX = nullptr, *comY = nullptr;
-    TMass::GetCentreOfMassFormulas(comX, comY);
+    GetCentreOfMassFields(comX, comY);
     SetFormulaConstant(comX->GetValue() - g.x, comX);
     SetFormulaConstant(comY->GetValue() - g.y, comY);
   }
@@ -136,6 +136,14 @@ void TPolygon::EnsureCentreOfMass() {
   }
   TMass::EnsureCentreOfMass();
   InvalidateCaches();
+}
+
+void TPolygon::GetCentreOfMassFields(TFormulaValue*& x, TFormulaValue*& y) {
+  double minimum = 0, maximum = 0;
+  FormulaDimension dimension = 0;
+  int16_t enabled = 0;
+  x = TMass::GetNumberProperty(FourCC("comX"), minimum, maximum, dimension, enabled);
+  y = TMass::GetNumberProperty(FourCC("comY"), minimum, maximum, dimension, enabled);
 }
 
 Vector2D TPolygon::GetLocalCentreOfMass() {

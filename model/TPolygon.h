@@ -86,6 +86,8 @@ public:
   void SetLastVertexKey(uint32_t code) { fLastKey.SetCode(code); }
   // The vertex or edge number of the last vertex or midpoint hot point hit.
   int16_t GetHotPointNumber() const { return fHotPointNumber; }
+  // The centre-of-mass offset formulas as they are, without recentring first.
+  void GetCentreOfMassFields(TFormulaValue*& x, TFormulaValue*& y);
   const Vector2D& GetReferenceOffset() const { return fReferenceOffset; }
   void ClearReferenceOffset() { fReferenceOffset = {0, 0}; }
   void GetLegacyPosition(TFormulaValue*& x, TFormulaValue*& y, TFormulaValue*& r) const {
