@@ -381,3 +381,17 @@ TEST(Polygon, ClipboardCopyPasteAndAFailedPasteKeepsTheOutline) {
   EXPECT_EQ(target.polygon->VertexCount(), 6);
   SetPointTextFactories(nullptr, nullptr);
 }
+
+TEST(Polygon, RecentringAGivenCentreOfMassKeepsItWhereItWas) {
+  PolygonFixture f({{1, 1}, {3, 1}, {3, 2}, {1, 2}});
+  f.polygon->SetChoiceProperty(FourCC("comM"));
+  TFormulaValue *x = nullptr, *y = nullptr;
+  f.polygon->GetCentreOfMassFields(x, y);
+  x->SetConstant(2.5);
+  y->SetConstant(1.5);
+  f.polygon->FinishVertexEdit();
+  // The origin moved onto the centroid (2, 1.5): the given centre keeps its place on the body.
+  EXPECT_DOUBLE_EQ(x->GetValue(), 0.5);
+  EXPECT_DOUBLE_EQ(y->GetValue(), 0);
+  EXPECT_DOUBLE_EQ(f.table->rows[0].x, -1);
+}
