@@ -500,6 +500,16 @@ void TPolygon::SetNumberPropertyEx(uint32_t code, TFormulaValue* value, int32_t 
   SetComputedProperty(code, value ? value->GetValue() : 0);
 }
 
+// A vertex edit changes the position record and, through the vertex table, the whole object.
+int32_t TPolygon::ListPropertyTags(uint32_t code, int16_t& handled, TagFunction tagFunction,
+                                   DoneFunction doneFunction, void* data) {
+  if (!IsVertexKey(code, false)) return TMass::ListPropertyTags(code, handled, tagFunction, doneFunction, data);
+  handled = 1;
+  tagFunction(tagUIPosition, data);
+  tagFunction(kWholeObjectTag, data);
+  return doneFunction ? doneFunction(data) : 0;
+}
+
 int32_t TPolygon::GetStringProperty(uint32_t code, Str255& text, int16_t& enabled) {
   if (code != kTitle1Code && code != kTitle2Code) return TMass::GetStringProperty(code, text, enabled);
   GetIndString(text, kVertexTitleList, code == kTitle1Code ? 1 : 2);

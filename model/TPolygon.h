@@ -103,6 +103,8 @@ public:
                               FormulaDimension& dimension, int16_t& enabled) override;
   void SetComputedProperty(uint32_t code, double value) override;
   void SetNumberPropertyEx(uint32_t code, TFormulaValue* value, int32_t solver) override;
+  int32_t ListPropertyTags(uint32_t code, int16_t& handled, TagFunction tagFunction, DoneFunction doneFunction,
+                           void* data) override;
   int32_t HasTableProperty(uint32_t code) override;
   int32_t GetTableProperty(uint32_t code, int32_t& rows, int32_t& columns, int16_t& enabled) override;
   void LinkRemoved(TLink* other) override;

@@ -395,3 +395,17 @@ TEST(Polygon, RecentringAGivenCentreOfMassKeepsItWhereItWas) {
   EXPECT_DOUBLE_EQ(y->GetValue(), 0);
   EXPECT_DOUBLE_EQ(f.table->rows[0].x, -1);
 }
+
+TEST(Polygon, VertexEditsListThePositionAndTheWholeObject) {
+  PolygonFixture f(kUnitSquare);
+  std::vector<int16_t> tags;
+  int16_t handled = 0;
+  f.polygon->ListPropertyTags(VertexKey("pp", 2, true), handled,
+                              [](int16_t tag, void* data) {
+                                static_cast<std::vector<int16_t>*>(data)->push_back(tag);
+                                return int32_t{0};
+                              },
+                              nullptr, &tags);
+  EXPECT_EQ(handled, 1);
+  EXPECT_EQ(tags, (std::vector<int16_t>{tagUIPosition, kWholeObjectTag}));
+}
