@@ -708,6 +708,26 @@ void TPolygon::SelectVertex(int16_t vertex) {
   InvalidateDisplay();
 }
 
+void TPolygon::DrawVertexHandle(int16_t vertex) {
+  ZN_CPoint p;
+  if (vertex < 1 || !VertexScreenPoint(vertex, p)) return;
+  const ZN_CRect handle{static_cast<int16_t>(p.v - kHandleHalf), static_cast<int16_t>(p.h - kHandleHalf),
+                        static_cast<int16_t>(p.v + kHandleHalf + 1), static_cast<int16_t>(p.h + kHandleHalf + 1)};
+  if (vertex == fSelectedVertex) InvertRect(handle);
+  else FrameRect(handle);
+}
+
+void TPolygon::SetVertexEditing(int16_t on) {
+  if ((on != 0) == (fVertexEditing != 0)) return;
+  fVertexEditing = on ? 1 : 0;
+  InvalidateDisplay();
+}
+
+void TPolygon::SelectionChanged(int16_t on, int16_t flag) {
+  TMass::SelectionChanged(on, flag);
+  if (!on) SetVertexEditing(0);
+}
+
 void TPolygon::CompleteOutlineEdit(bool allowCancel) {
   TMass::FinishVertexEdit();
   ClearCentreComputed();

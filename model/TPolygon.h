@@ -162,6 +162,11 @@ public:
   bool CanDeleteSelection() override { return IsSelected() && fSelectedVertex != 0; }
   void DeleteSelection() override;
   void SelectVertex(int16_t vertex) override;
+  // The 7 x 7 handle of the vertex: inverted when it is the selected vertex, framed otherwise.
+  void DrawVertexHandle(int16_t vertex) override;
+  void SetVertexEditing(int16_t on) override;
+  bool IsEditingVertices() const { return fVertexEditing != 0; }
+  void SelectionChanged(int16_t on, int16_t flag) override;
   int16_t HitTestVertices(ZN_CPoint point, int16_t& vertex) override;
   void FinishVertexEdit() override { CompleteOutlineEdit(false); }
   TCommand* MakeCreationTracker(int16_t command, int32_t a, int32_t b, int32_t c) override;

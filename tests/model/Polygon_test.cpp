@@ -409,3 +409,12 @@ TEST(Polygon, VertexEditsListThePositionAndTheWholeObject) {
   EXPECT_EQ(handled, 1);
   EXPECT_EQ(tags, (std::vector<int16_t>{tagUIPosition, kWholeObjectTag}));
 }
+
+TEST(Polygon, DeselectingEndsVertexEditing) {
+  PolygonFixture f(kUnitSquare);
+  f.polygon->SetSelected(1, 0);
+  f.polygon->SetVertexEditing(1);
+  EXPECT_TRUE(f.polygon->IsEditingVertices());
+  f.polygon->SetSelected(0, 0);
+  EXPECT_FALSE(f.polygon->IsEditingVertices());
+}
