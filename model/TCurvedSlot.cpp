@@ -51,7 +51,11 @@ int16_t SlotKeyIndex(uint32_t code) { return TAttrKey::WordOf(code).Low15(); }
 bool SlotKeyFirst(uint32_t code) { return TAttrKey::WordOf(code).IsNegative(); }
 bool IsSlotCoordinateKey(uint32_t code) { return IsSlotKey(code, kSlotWorldKey) || IsSlotKey(code, kSlotFormKey); }
 
+CurvedSlotTrackerFactory gCurvedSlotTracker = nullptr;
+
 }  // namespace
+
+void SetCurvedSlotTrackerFactory(CurvedSlotTrackerFactory factory) { gCurvedSlotTracker = factory; }
 
 void RegisterCurvedSlotClasses() {
   RegisterClass<TCurvedSlot>("TCurvedSlot", FourCC("cSlt"));
@@ -819,6 +823,24 @@ int16_t TCurvedSlot::HitTestVertices(ZN_CPoint point, int16_t& vertex) {
   if (r == 0 || r == -3) return 0;
   vertex = static_cast<int16_t>(r == -2 ? VertexCount() : r == -1 ? 0 : r);
   return 2;
+}
+
+TCommand* TCurvedSlot::MakeSketchTracker(int16_t command, int32_t vertex, int32_t /*edge*/) {
+  return gCurvedSlotTracker ? gCurvedSlotTracker(this, command, vertex) : nullptr;
+}
+
+void TCurvedSlot::ControlPointDragged(int16_t vertex, const Vector2D& world) {
+  Vector2D local = world;
+  WorldToLocalPoint(local);
+  MoveControlPoint(vertex, local);
+  fGuard = 1;
+  Reassemble(1);
+  fGuard = 0;
+}
+
+void TCurvedSlot::ControlPointDragEnded() {
+  Reassemble(1);
+  GoalsChanged();
 }
 
 // ---- Export

@@ -123,6 +123,11 @@ public:
   void SelectVertex(int16_t vertex) override;
   int16_t HitTestVertices(ZN_CPoint point, int16_t& vertex) override;
   bool IsClosedOutline() const override { return fCurveType == kClosedCurve; }
+  // The sketch tool's tracker that drags control point `vertex`.
+  TCommand* MakeSketchTracker(int16_t command, int32_t vertex, int32_t edge) override;
+  // A drag of the sketch tool moved or finished moving a control point.
+  void ControlPointDragged(int16_t vertex, const Vector2D& world);
+  void ControlPointDragEnded();
 
 private:
   void CopyVertexListToClipboardOf();
@@ -170,3 +175,6 @@ private:
 };
 
 void RegisterCurvedSlotClasses();
+// The tracker that drags a control point, made by the tracker library.
+using CurvedSlotTrackerFactory = TCommand* (*)(TCurvedSlot* slot, int16_t command, int32_t vertex);
+void SetCurvedSlotTrackerFactory(CurvedSlotTrackerFactory factory);

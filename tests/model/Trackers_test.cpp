@@ -21,6 +21,8 @@
 #include "TLine.h"
 #include "PointTableDouble.h"
 #include "TPolyTrackers.h"
+#include "TCurvedSlot.h"
+#include "TCurvedSlotTrackers.h"
 #include "TPolygon.h"
 #include "TOval.h"
 #include "TPointTracker.h"
@@ -487,6 +489,27 @@ TEST_F(Trackers, DraggingALineEndMovesOnlyThatEnd) {
   EXPECT_EQ(line->GetEnd1().x, 0);
   EXPECT_NEAR(line->GetEnd2().x, 3, 1e-9);
   EXPECT_NEAR(line->GetEnd2().y, 2, 1e-9);
+  delete tracker;
+}
+
+TEST_F(Trackers, DraggingACurvedSlotsLastPointOntoItsFirstClosesIt) {
+  trackerWorld.spacing = 0;
+  world->gridStep = 0;
+  auto* table = Adopt(new VectorPointTable, 30);
+  table->rows = {{0, 0}, {1, 1}, {2, 0}};
+  auto* spline = Adopt(new TSplinePoint, 31);
+  spline->SetBody(background);
+  spline->SetLocalPose({0, 0, 0});
+  auto* slot = Adopt(new TCurvedSlot, 32);
+  slot->AttachPoint(spline);
+  slot->SetControlPoints(table);
+  auto* tracker = slot->MakeSketchTracker(2012, 3, 0);
+  ASSERT_NE(tracker, nullptr);
+  EXPECT_TRUE(tracker->IsMemberClass(TCurvedSlotVertexTracker::kClassId));
+  Drag(tracker, {{2, 0}, {0, 0}, {0, 0}});
+  tracker->DoIt();
+  EXPECT_EQ(table->rows[2].x, 0);
+  EXPECT_EQ(slot->GetCurveType(), kClosedCurve);
   delete tracker;
 }
 
