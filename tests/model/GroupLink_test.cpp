@@ -27,6 +27,9 @@ class Conversion : public ConstraintWorld {
 protected:
   void SetUp() override {
     ConstraintWorld::SetUp();
+    // The conversion needs a world of the world class: the fixture's is replaced.
+    world->Disconnect(background);
+    delete background;
     delete world;
     world = recorded = new RecordedWorld;
     world->Initialize();
@@ -41,7 +44,7 @@ protected:
   void TearDown() override {
     platform::SetMessageBoxResponder(nullptr);
     TGroupLinkB::SetRecomputePoster(nullptr);
-    world->StoreActiveHistory(nullptr);
+    if (history) world->StoreActiveHistory(ownHistory);
     delete history;
     ConstraintWorld::TearDown();
   }
@@ -49,6 +52,7 @@ protected:
     history = new RecordingHistory;
     history->Initialize();
     history->last = 5;
+    ownHistory = world->GetHistory();
     world->StoreActiveHistory(history);
   }
   // An older polygon: a unit square table and the reference-point offset of record 5027.
@@ -79,6 +83,7 @@ protected:
   }
   RecordedWorld* recorded = nullptr;
   RecordingHistory* history = nullptr;
+  TFrameHistory* ownHistory = nullptr;
   int messages = 0;
 };
 
