@@ -187,3 +187,19 @@ TEST_F(CurvedSlots, DXFPolylineGoesThroughTheSamples) {
   EXPECT_EQ(text.substr(text.size() - 9), "0\nSEQEND\n");
   delete writer;
 }
+
+TEST_F(CurvedSlots, PlacingADrawnSlotMovesItsFrameToTheFirstPoint) {
+  TCurvedSlot* slot = SlotThrough({{5, 5}, {6, 6}, {7, 5}}, kOpenCurve, {9, 9});
+  slot->FinishVertexEdit();
+  Vector2D at;
+  spline->GetPosition(at);
+  EXPECT_NEAR(at.x, 5, 1e-12);
+  EXPECT_NEAR(at.y, 5, 1e-12);
+  pinPoint->GetPosition(at);
+  EXPECT_NEAR(at.x, 5, 1e-12);
+  ASSERT_EQ(table->rows.size(), 3u);
+  EXPECT_NEAR(table->rows[0].x, 0, 1e-12);
+  EXPECT_NEAR(table->rows[1].x, 1, 1e-12);
+  EXPECT_NEAR(table->rows[1].y, 1, 1e-12);
+  EXPECT_NEAR(table->rows[2].x, 2, 1e-12);
+}
