@@ -203,3 +203,20 @@ TEST_F(CurvedSlots, PlacingADrawnSlotMovesItsFrameToTheFirstPoint) {
   EXPECT_NEAR(table->rows[1].y, 1, 1e-12);
   EXPECT_NEAR(table->rows[2].x, 2, 1e-12);
 }
+
+TEST_F(CurvedSlots, SplinePointRecordNamingANonTableKeepsNoTable) {
+  auto* point = Make<TSplinePoint>(70);
+  Circle(71, 0, 0);
+  ItemLogReader reader({{tagEngSplinePoint, 'T', tagEngSplinePoint}, {tagEngSplinePoint, 'L', kClosedCurve},
+                        {tagEngSplinePoint, 'S', 71}});
+  reader.world = world;
+  EXPECT_TRUE(reader.ReadInto(point).empty());
+  reader.ResolveReferences();
+  EXPECT_EQ(point->GetTable(), nullptr);
+  EXPECT_EQ(point->GetCurveType(), kClosedCurve);
+  ItemLogWriter writer;
+  point->ListTags(writer);
+  const auto record = writer.Record(tagEngSplinePoint);
+  ASSERT_EQ(record.size(), 2u);
+  EXPECT_EQ(record[1].integer, -1);
+}
