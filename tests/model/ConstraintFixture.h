@@ -5,12 +5,30 @@
 
 #include <vector>
 
+#include "ClassRegistry.h"
 #include "ModelDoubles.h"
+#include "RegisterBodyClasses.h"
+#include "RegisterConstraintClasses.h"
 #include "TConstraint.h"
 #include "TDrawWorld.h"
 #include "TOval.h"
 #include "TPoint.h"
 #include "TZeroMass.h"
+
+// The class table with every body and constraint class: built again from
+// the start, since a table is built once and a suite before may have built
+// it with fewer classes.
+inline void RegisterConstraintTestClasses() {
+  FreeClassTable();
+  RegisterBodyClasses();
+  RegisterConstraintClasses();
+  RegisterRopeClasses();
+  RegisterSpringClasses();
+  RegisterSlotClass();
+  RegisterPistonClasses();
+  RegisterGearClasses();
+  BuildClassTable();
+}
 
 // A drawing world with a grid step of the test's choice.
 class GridWorld : public TDrawWorld {

@@ -5,12 +5,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "ClassRegistry.h"
 #include "ConstraintFixture.h"
 #include "EngineWorld.h"
 #include "ObjectSets.h"
-#include "RegisterBodyClasses.h"
-#include "RegisterConstraintClasses.h"
 #include "TConstraintGoal.h"
 #include "TCustomConstraint.h"
 #include "TLRope.h"
@@ -21,15 +18,7 @@
 
 class ConstraintPhysics : public ConstraintWorld {
 protected:
-  static void SetUpTestSuite() {
-    RegisterBodyClasses();
-    RegisterConstraintClasses();
-    RegisterRopeClasses();
-    RegisterSpringClasses();
-    RegisterSlotClass();
-    RegisterPistonClasses();
-    BuildClassTable();
-  }
+  static void SetUpTestSuite() { RegisterConstraintTestClasses(); }
   // A 1 x 1 body of mass 1 at the position.
   TRectangle* Block(int16_t number, double x, double y) {
     auto* r = Make<TRectangle>(number);
