@@ -13,6 +13,7 @@
 #include "TDrawWorld.h"
 #include "TOval.h"
 #include "TPoint.h"
+#include "TSnapshotWorld.h"
 #include "TZeroMass.h"
 
 // The class table with every body and constraint class: built again from
@@ -30,11 +31,15 @@ inline void RegisterConstraintTestClasses() {
   BuildClassTable();
 }
 
-// A drawing world with a grid step of the test's choice.
-class GridWorld : public TDrawWorld {
+// A drawing world with a grid step of the test's choice, which snapshot
+// commands can change.
+class GridWorld : public TDrawWorld, public TSnapshotWorld {
 public:
   double GetGridStep() const override { return gridStep; }
+  int16_t* CommandPhase() override { return phase; }
+  void RefreshViews(int16_t /*code*/) override {}
   double gridStep = 0.1;
+  int16_t phase[2] = {0, 0};
 };
 
 class ConstraintWorld : public ModelTest {
