@@ -25,6 +25,9 @@ public:
 
 TEST_F(ConstraintTrackers, APulleyTakesAtMostThirteenPointsAndNoneOnTheLastFixedOne) {
   auto* pulley = Make<TLRope>(5);
+  TOval* wheel = Circle(6, 0, 0);
+  // The new points go onto a body of their own (the template puts them on the background).
+  const auto onWheel = [&] { pulley->PointAt(pulley->PointCount())->SetBody(wheel); };
   auto* tracker = new UnsnappedTracker;
   tracker->ILinearCnstrTracker(2514, nullptr, 0, pulley);
   EXPECT_TRUE(tracker->IsCreating());
@@ -41,8 +44,11 @@ TEST_F(ConstraintTrackers, APulleyTakesAtMostThirteenPointsAndNoneOnTheLastFixed
   Vector2D at;
   pulley->PointAt(4)->GetPosition(at);
   EXPECT_DOUBLE_EQ(at.x, 1.05);
-  while (pulley->PointCount() < TLinearCnstrTracker::kMostPoints)
+  onWheel();
+  while (pulley->PointCount() < TLinearCnstrTracker::kMostPoints) {
     ASSERT_TRUE(tracker->AddPoint(ZN_CPoint(static_cast<int16_t>(1000 + pulley->PointCount() * 50), 0), {2, 0}));
+    onWheel();
+  }
   EXPECT_FALSE(tracker->AddPoint(ZN_CPoint(3000, 0), {3, 0}));
   EXPECT_EQ(pulley->PointCount(), 13);
   EXPECT_EQ(pulley->GetMenuCommand(), 2514);
