@@ -67,3 +67,20 @@ TEST_F(Gears, RatiosThatPutTheContactAtInfinityAreRefused) {
     EXPECT_EQ(gear->GetRatio()->GetValue(), c.result == 1 ? c.ratio : before);
   }
 }
+
+// The contact texts are built whole and checked before any point takes them.
+TEST_F(Gears, AContactFormulaTooLongIsRefusedAndTheRatioKept) {
+  TGear* gear = GearBetween(Circle(20, 0, 0, 2), Circle(21, 3, 0, 1));
+  gear->SetBoolProperty(kAutoRatioCode, 0);
+  TFormulaValue three(3.0);
+  gear->SetNumberProperty(kGearRatioCode, &three);
+  const std::string before(gear->GetContact(1)->XValue()->TextPtr(),
+                           static_cast<size_t>(gear->GetContact(1)->XValue()->TextLength()));
+  TFormulaValue longRatio(Str255::FromCString(std::string(100, 'k').c_str()));
+  EXPECT_EQ(FailureOf([&] { gear->SetNumberProperty(kGearRatioCode, &longRatio); }), kBadGearContact);
+  EXPECT_FALSE(gear->GetRatio()->IsFormula());
+  EXPECT_EQ(gear->GetRatio()->GetValue(), 3.0);
+  EXPECT_EQ(std::string(gear->GetContact(1)->XValue()->TextPtr(),
+                        static_cast<size_t>(gear->GetContact(1)->XValue()->TextLength())),
+            before);
+}
