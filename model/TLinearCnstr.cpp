@@ -142,9 +142,7 @@ void TLinearCnstr::AdjustValueToCurrent() {
   const bool pending = fAlternateRead != 0;
   fAlternateRead = 0;
   if (!pending || !DrivesPosition() || PointCount() != 2) return;
-  double current = 0;
-  CurrentLength(current);
-  const double d = current - fValue->GetValue();
+  const double d = CurrentDrivenValue() - fValue->GetValue();
   if (SkipsLengthAdjust(d)) return;
   MoveValueBy(d, (GetOwner() ? GetOwner()->GetGridStep() : 0) / 10);
 }

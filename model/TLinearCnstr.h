@@ -24,6 +24,12 @@ public:
   virtual bool HasLengthValue() const { return false; }
   virtual bool DrivesPosition() const { return false; }
   virtual bool SkipsLengthAdjust(double /*difference*/) const { return true; }
+  // The length or angle that the value follows after an edit.
+  virtual double CurrentDrivenValue() {
+    double length = 0;
+    CurrentLength(length);
+    return length;
+  }
   // After a read in the older format: the value follows the current length.
   void AdjustLengthAfterAlternateRead();
   // After an edit: a position value follows the current length.

@@ -26,6 +26,13 @@ struct SymbolStep {
   bool draw;
 };
 
+class TTwoPointCnstr;
+// Makes the tracker that drags out a two-point constraint: (constraint,
+// command, the three values of the request). The trackers register it.
+using ConstraintTrackerFactory = TCommand* (*)(TTwoPointCnstr* constraint, int16_t command, int32_t a, int32_t b,
+                                              int32_t c);
+void SetConstraintTrackerFactory(ConstraintTrackerFactory factory);
+
 inline constexpr uint32_t kCurrentLengthCode = FourCC("curL"), kCurrentRotationCode = FourCC("curR");
 // The drawing mode of outlines while objects are dragged.
 inline constexpr int16_t kOutlineMode = 4;
@@ -45,6 +52,8 @@ public:
   virtual double GetSymbolScale(ZN_CPoint offset);
   // The kind's symbol as steps in the segment frame; the line to the end point follows.
   virtual void GetSymbolSteps(int32_t /*index*/, std::vector<SymbolStep>& /*steps*/) {}
+  // Whether the symbol ends with a line to the segment's end point.
+  virtual bool DrawsLineToEnd() const { return true; }
   virtual void DrawSymbol(int32_t index, ZN_CPoint start, ZN_CPoint end, const SegmentFrame& frame, int16_t mode);
   virtual const char* GetJointIcon() const;
 
@@ -77,6 +86,7 @@ public:
   void Connected(TLink* object) override;
   void LinkRemoved(TLink* object) override;
   platform::HMENU GetOutMenu() override;
+  TCommand* MakeCreationTracker(int16_t command, int32_t a, int32_t b, int32_t c) override;
   bool ContainsPoint(ZN_CPoint point) override;
   void UpdateScreenOutline(int16_t /*flag*/) override { ComputeFrames(); }
   void InvalidateCaches() override;
