@@ -1502,3 +1502,32 @@ void TMass::DrawHandles(const ZN_CRect& screenRect, int16_t oldState, int16_t ne
                         static_cast<int16_t>(corners[i].v + 3), static_cast<int16_t>(corners[i].h + 3)});
   }
 }
+
+// Tracks and references.
+
+void TMass::DrawTrackDots(const ZN_CRect& screenRect, int16_t flags) {
+  TVectorMass::DrawTrackDots(screenRect, flags);
+  int16_t tracking = 0, enabled = 0;
+  TThing::GetBoolProperty(kTrackingCode, tracking, enabled);
+  if (fTrackOutline)
+    Draw(screenRect, 8);
+  else if (tracking)
+    DrawVectors(screenRect, 8);
+}
+
+int16_t TMass::HitVectorTip(ZN_CPoint point, int16_t& index) {
+  if (ContainsPoint(point) && IsTooSmallOnScreen()) return 0;
+  return TVectorMass::HitVectorTip(point, index);
+}
+
+bool TMass::IsUnreferenced(TLink* object) {
+  for (int32_t i = 1; i <= fPoints->GetSize(); ++i)
+    if (!static_cast<TLink*>(fPoints->At(i))->IsLinkedTo(object)) return false;
+  return TVectorMass::IsUnreferenced(object);
+}
+
+void TMass::PropertyChanged(uint32_t code, TLink* object) {
+  if (code != kHoldCode) return TVectorMass::PropertyChanged(code, object);
+  ForEachPoint([](TLink* point, void* changed) { point->PropertyChanged(kHoldCode, static_cast<TLink*>(changed)); },
+               object);
+}

@@ -1,5 +1,6 @@
 #include "TPoint.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ToolboxSubstitutes.h"
@@ -654,3 +655,27 @@ int32_t TPoint::GetFieldInfo(int16_t command, Str255& firstText, Str255& secondT
 
 platform::HMENU TPoint::GetInMenu() { return LoadMenuByName("InPointMenu"); }
 platform::HMENU TPoint::GetOutMenu() { return LoadMenuByName("OutPointMenu"); }
+
+bool TPoint::IsUnreferenced(TLink* object) {
+  if (!fBody || !(fBody->GetNumber() == 0 || object->IsLinkedTo(fBody))) return false;
+  for (int32_t i = 1; i <= fAttached->GetSize(); ++i)
+    if (!static_cast<TLink*>(fAttached->At(i))->IsLinkedTo(object)) return false;
+  return TVectorPoint::IsUnreferenced(object);
+}
+
+void TPoint::PropertyChanged(uint32_t code, TLink* object) {
+  TVectorPoint::PropertyChanged(code, object);
+  static constexpr uint32_t kPositionCodes[] = {kLocalX, kLocalY, kLocalR, FourCC("p2_x"), FourCC("p2_y"),
+                                                17, 18, 19, 20, kWorldX, kWorldY, kWorldR};
+  if (!object || std::find(std::begin(kPositionCodes), std::end(kPositionCodes), code) == std::end(kPositionCodes))
+    return;
+  if (fBody) object->Connect(fBody);
+  for (int32_t i = 1; i <= fAttached->GetSize(); ++i) {
+    auto* attached = static_cast<TLink*>(fAttached->At(i));
+    if (!attached->IsMemberClass(TConstraint::kClassId)) continue;
+    TObjectList* points = static_cast<TConstraint*>(attached)->GetPointList();
+    for (int32_t j = 1; points && j <= points->GetSize(); ++j)
+      if (auto* point = dynamic_cast<TPoint*>(static_cast<TObject*>(points->At(j))); point && point->GetBody())
+        object->Connect(point->GetBody());
+  }
+}

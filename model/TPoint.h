@@ -91,6 +91,9 @@ public:
                        double& upper) override;
   platform::HMENU GetInMenu() override;
   platform::HMENU GetOutMenu() override;
+  bool IsUnreferenced(TLink* object) override;
+  // A change of the point's position links the object with the bodies the point and its attached objects sit on.
+  void PropertyChanged(uint32_t code, TLink* object) override;
   bool ContainsPoint(ZN_CPoint point) override;
   bool IntersectsRect(const ZN_CRect& rect) override;
   void SetPose(const Pose2D& pose) override;

@@ -657,3 +657,23 @@ TEST_F(Bodies, BadShapeAndPointRecordsAreFormatErrors) {
   EXPECT_EQ(p->GetBody(), background);
   Free(p);
 }
+
+namespace {
+
+TEST_F(Bodies, AMovedPointLinksTheChangedObjectWithItsBodyAndABodyIsReferencedThroughItsPoints) {
+  auto* r = Add(MakeRectangle(4, 2, 3));
+  auto* p = Add(Make<TPoint>(4));
+  p->SetBody(r);
+  auto* meter = Add(FormulaLink::Make(5));
+  EXPECT_FALSE(meter->IsLinkedTo(r));
+  p->PropertyChanged(FourCC("p_Wx"), meter);
+  EXPECT_TRUE(meter->IsLinkedTo(r));
+  // Another code changes nothing.
+  auto* other = Add(FormulaLink::Make(6));
+  p->PropertyChanged(FourCC("colr"), other);
+  EXPECT_FALSE(other->IsLinkedTo(r));
+  // The body counts as referenced while a point of it is not linked to the object.
+  EXPECT_FALSE(r->IsUnreferenced(other));
+}
+
+}  // namespace
