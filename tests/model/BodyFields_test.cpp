@@ -29,19 +29,9 @@ struct CountingScriptFactory : TScriptObjectFactory {
   int made = 0;
 };
 
-class BodyFields : public ModelTest {
+class BodyFields : public WorldTest<TDrawWorld> {
 protected:
   static void SetUpTestSuite() { TMass::SetFieldLabels(); }
-  void SetUp() override {
-    ModelTest::SetUp();
-    world = new TDrawWorld;
-    world->Initialize();
-  }
-  void TearDown() override {
-    while (world->GetSize() > 0) world->LinkAt(world->GetSize())->DisconnectAll();
-    delete world;
-    ModelTest::TearDown();
-  }
   template <class T>
   T* Add(double w, double h, bool equal = false) {
     auto* body = new T;
@@ -68,7 +58,6 @@ protected:
                                      f.label, f.flags);
     return f;
   }
-  TDrawWorld* world = nullptr;
 };
 
 TEST_F(BodyFields, CoordinatesBarFieldsOfRectanglesAndCircles) {

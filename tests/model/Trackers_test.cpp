@@ -73,16 +73,14 @@ LongPoint MouseAt(Vector2D p) {
   return {static_cast<int32_t>(std::lround(p.x * 100)), static_cast<int32_t>(std::lround(-p.y * 100))};
 }
 
-class Trackers : public ModelTest {
+class Trackers : public WorldTest<TrackingWorld> {
 protected:
   static void SetUpTestSuite() {
     RegisterBodyClasses();
     BuildClassTable();
   }
   void SetUp() override {
-    ModelTest::SetUp();
-    world = new TrackingWorld;
-    world->Initialize();
+    WorldTest::SetUp();
     background = Adopt(new TZeroMass, 0);
     trackerWorld.root = world;
     trackerWorld.snapper = &snapper;
@@ -93,9 +91,7 @@ protected:
   void TearDown() override {
     RegisterModelTrackers(nullptr);
     SetApplicationContext(nullptr);
-    while (world->GetSize() > 0) world->LinkAt(world->GetSize())->DisconnectAll();
-    delete world;
-    ModelTest::TearDown();
+    WorldTest::TearDown();
   }
   template <class T>
   T* Adopt(T* object, int16_t number) {
@@ -132,7 +128,6 @@ protected:
   }
 
   static inline FakeView* gView = nullptr;
-  TrackingWorld* world = nullptr;
   TZeroMass* background = nullptr;
   FakeSnapper snapper;
   FakeWorld trackerWorld;
