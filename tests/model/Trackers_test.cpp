@@ -210,6 +210,7 @@ TEST_F(Trackers, ClickMoveClickCreatesTheBodyBetweenTheTwoClicks) {
   ASSERT_NE(drag, nullptr);
   EXPECT_EQ(creator->GetDragTracker(), nullptr);
   EXPECT_EQ(drag->GetFollowUp(), creator);
+  EXPECT_EQ(drag->fCanUndo, 0);  // the creation that follows is what Undo takes back
   // Press and release without moving: the tracker goes on without the button.
   const LongPoint a = MouseAt({0, 0});
   LongPoint next = a;
