@@ -679,3 +679,109 @@ void TPoint::PropertyChanged(uint32_t code, TLink* object) {
         object->Connect(point->GetBody());
   }
 }
+
+// Links, selection and frames.
+
+TLink* TPoint::FindThis(LinkTest test, void* data) {
+  if (test(this, data)) return this;
+  if (fBody && test(fBody, data)) return fBody;
+  return FirstAttachedThat(test, data);
+}
+
+int32_t TPoint::ListPropertyTags(uint32_t code, int16_t& handled, TagFunction tagFunction, DoneFunction doneFunction,
+                                 void* data) {
+  if (code != kHoldCode) return TVectorPoint::ListPropertyTags(code, handled, tagFunction, doneFunction, data);
+  handled = 1;
+  ListPositionTags(tagFunction, data);
+  return doneFunction ? doneFunction(data) : 0;
+}
+
+void TPoint::SelectionChanged(int16_t on, int16_t flag) {
+  if (!on || !flag) return;
+  for (int32_t i = 1; i <= fAttached->GetSize(); ++i)
+    if (TConstraint* c = AsConstraint(fAttached->At(i))) c->PointSelected(this);
+}
+
+TLink* TPoint::RequestRedraw() {
+  for (int32_t i = 1; i <= fAttached->GetSize(); ++i) static_cast<TLink*>(fAttached->At(i))->RedrawWith(this);
+  return TVectorPoint::RequestRedraw();
+}
+
+void TPoint::DrawHandles(const ZN_CRect& screenRect, int16_t oldState, int16_t newState) {
+  if (oldState == newState) return;
+  int16_t drawPoint = 1;
+  for (int32_t i = 1; i <= fAttached->GetSize(); ++i)
+    if (TConstraint* c = AsConstraint(fAttached->At(i))) c->DrawAtPoint(screenRect, 4, this, drawPoint);
+  if (!drawPoint) return;
+  ZN_CPoint at;
+  GetLabelPoint(at);
+  InvertRect(ZN_CRect{static_cast<int16_t>(at.v - 1), static_cast<int16_t>(at.h - 1), static_cast<int16_t>(at.v + 2),
+                      static_cast<int16_t>(at.h + 2)});
+}
+
+bool TPoint::FindObjectAt(ZN_CPoint point, TDrawLink*& found) {
+  for (int32_t i = fAttached->GetSize(); i >= 1; --i) {
+    TConstraint* c = AsConstraint(fAttached->At(i));
+    if (c && c->GetMovingPoint() == this && c->FindObjectAt(point, found)) return true;
+  }
+  return TVectorPoint::FindObjectAt(point, found);
+}
+
+void TPoint::DrawTrackDots(const ZN_CRect& screenRect, int16_t flags) {
+  DrawTrack(screenRect, flags);
+  int16_t tracking = 0, enabled = 0;
+  TThing::GetBoolProperty(kTrackingCode, tracking, enabled);
+  if (tracking) Draw(screenRect, 8);
+}
+
+void TPoint::UpdateScreenOutline(int16_t flag) {
+  if (fBody)
+    fBody->UpdateScreenOutline(flag);
+  else
+    TVectorPoint::UpdateScreenOutline(flag);
+}
+
+void TPoint::GetFrame(Transform2D& frame) {
+  const Transform2D local = TransformFromPose(GetLocalPose());
+  if (!fBody) {
+    frame = local;
+    return;
+  }
+  Transform2D body;
+  fBody->GetFrame(body);
+  ComposeTransforms(body, local, frame);
+}
+
+// The inverse of the point's frame: the local frame's true inverse (a turned
+// point's negated pose would not undo its frame), then the body's inverse.
+void TPoint::GetFrameB(Transform2D& frame) {
+  const Transform2D local = TransformFromPose(GetLocalPose()).Inverse();
+  if (!fBody) {
+    frame = local;
+    return;
+  }
+  Transform2D body;
+  fBody->GetFrameB(body);
+  ComposeTransforms(local, body, frame);
+}
+
+void TPoint::GetBounds(DRect& rect) {
+  UpdatePositionCache();
+  rect = {fWorldPosition.x, fWorldPosition.y, fWorldPosition.x, fWorldPosition.y};
+}
+
+void TPoint::GetPoseRelativeTo(TThing* other, Pose2D& pose) {
+  if (other && other == fBody) {
+    pose = GetLocalPose();
+    return;
+  }
+  TVectorPoint::GetPoseRelativeTo(other, pose);
+}
+
+void TPoint::GetPositionRelativeTo(TThing* other, Vector2D& position) {
+  if (other && other == fBody) {
+    position = GetLocalPosition();
+    return;
+  }
+  TVectorPoint::GetPositionRelativeTo(other, position);
+}

@@ -677,3 +677,35 @@ TEST_F(Bodies, AMovedPointLinksTheChangedObjectWithItsBodyAndABodyIsReferencedTh
 }
 
 }  // namespace
+
+namespace {
+
+// A point's frame carries its local pose on its body into the world, and
+// the inverse frame brings world points back, also for a turned point.
+TEST_F(Bodies, APointsFrameAndItsInverseUndoEachOther) {
+  auto* r = Add(MakeRectangle(4, 2, 3));
+  r->SetPose({1, 2, std::numbers::pi / 3});
+  auto* p = Add(Make<TPoint>(4));
+  p->SetBody(r);
+  p->SetLocalPose({0.5, -0.25, std::numbers::pi / 4});
+  Transform2D frame, inverse;
+  p->GetFrame(frame);
+  p->GetFrameB(inverse);
+  const Vector2D origin = ApplyTransformToVector(frame, {0, 0});
+  Vector2D world;
+  p->GetPosition(world);
+  EXPECT_NEAR(origin.x, world.x, 1e-12);
+  EXPECT_NEAR(origin.y, world.y, 1e-12);
+  for (Vector2D v : {Vector2D{0, 0}, Vector2D{3, -1}, Vector2D{-2, 5}}) {
+    const Vector2D back = ApplyTransformToVector(inverse, ApplyTransformToVector(frame, v));
+    EXPECT_NEAR(back.x, v.x, 1e-12);
+    EXPECT_NEAR(back.y, v.y, 1e-12);
+  }
+  Pose2D relative;
+  p->GetPoseRelativeTo(r, relative);
+  EXPECT_EQ(relative.x, 0.5);
+  EXPECT_EQ(relative.angle, std::numbers::pi / 4);
+  EXPECT_EQ(p->FindThis([](TLink* l, void*) { return l->IsMass(); }, nullptr), r);
+}
+
+}  // namespace
