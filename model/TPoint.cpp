@@ -702,6 +702,23 @@ void TPoint::SelectionChanged(int16_t on, int16_t flag) {
     if (TConstraint* c = AsConstraint(fAttached->At(i))) c->PointSelected(this);
 }
 
+// Clearing (keep 0) takes moving and on as 0. Mark A stays unless clearing
+// while the body is not marked B; mark B is on, or moving while the body is
+// not marked B. The body is marked A; unless clearing, the constraints not
+// marked A hear that the point moves.
+void TPoint::SetMarks(bool moving, bool on, bool keep) {
+  if (!IsMovable() && on) return;
+  if (!keep) moving = on = false;
+  const bool bodyMarkedB = fBody && fBody->TestMarkB();
+  const bool markA = keep || bodyMarkedB;
+  const bool markB = on || (moving && !bodyMarkedB);
+  TVectorPoint::SetMarks(markB, false, markA);
+  if (fBody) fBody->SetMarkA(true);
+  if (!keep) return;
+  for (int32_t i = 1; i <= fAttached->GetSize(); ++i)
+    if (TConstraint* c = AsConstraint(fAttached->At(i)); c && !c->TestMarkA()) c->PointMoving(this, on);
+}
+
 TLink* TPoint::RequestRedraw() {
   for (int32_t i = 1; i <= fAttached->GetSize(); ++i) static_cast<TLink*>(fAttached->At(i))->RedrawWith(this);
   return TVectorPoint::RequestRedraw();

@@ -96,6 +96,8 @@ public:
   int32_t ListPropertyTags(uint32_t code, int16_t& handled, TagFunction tagFunction, DoneFunction doneFunction,
                            void* data) override;
   void SelectionChanged(int16_t on, int16_t flag) override;
+  // (moving, on, keep): marks the point as moving with its body or on its own, and tells its constraints.
+  void SetMarks(bool moving, bool on, bool keep) override;
   TLink* RequestRedraw() override;
   // Inverts a 3-by-3 square at the point unless an attached constraint draws the highlight.
   void DrawHandles(const ZN_CRect& screenRect, int16_t oldState, int16_t newState) override;

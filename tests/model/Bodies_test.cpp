@@ -709,3 +709,33 @@ TEST_F(Bodies, APointsFrameAndItsInverseUndoEachOther) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Bodies, PointMarksFollowTheirBodysMarkAndTheirOwnMove) {
+  auto* r = Add(MakeRectangle(4, 2, 3));
+  auto* p = Add(Make<TPoint>(4));
+  p->SetBody(r);
+  struct Case {
+    bool moving, on, keep, bodyMarkedB;
+    bool markA, markB;
+  } cases[] = {
+      {false, false, true, false, true, false},  // a body's own marking
+      {true, false, true, false, true, true},    // moving with a free body
+      {true, false, true, true, true, false},    // the body moves it already
+      {false, true, true, true, true, true},     // on by itself
+      {true, true, false, false, false, false},  // clearing
+      {true, true, false, true, true, false},    // clearing while the body is marked B
+  };
+  for (const Case& c : cases) {
+    r->ClearMarks();
+    r->SetMarkB(c.bodyMarkedB);
+    p->ClearMarks();
+    p->SetMarks(c.moving, c.on, c.keep);
+    EXPECT_EQ(p->TestMarkA(), c.markA) << c.moving << c.on << c.keep << c.bodyMarkedB;
+    EXPECT_EQ(p->TestMarkB(), c.markB) << c.moving << c.on << c.keep << c.bodyMarkedB;
+    EXPECT_TRUE(r->TestMarkA());
+  }
+}
+
+}  // namespace
