@@ -12,6 +12,7 @@
 #include "TModelRoot.h"
 #include "TObjectReader.h"
 #include "TObjectWriter.h"
+#include "TSnapshotNotes.h"
 #include "ZNException.h"
 
 namespace {
@@ -717,6 +718,18 @@ void TPoint::SetMarks(bool moving, bool on, bool keep) {
   if (!keep) return;
   for (int32_t i = 1; i <= fAttached->GetSize(); ++i)
     if (TConstraint* c = AsConstraint(fAttached->At(i)); c && !c->TestMarkA()) c->PointMoving(this, on);
+}
+
+void TPoint::NotifyLinked(TLink* source, TLink* a, TLink* object, TSnapshotNotes* command) {
+  TVectorPoint::NotifyLinked(source, a, object, command);
+  if (object && command && source == fBody) command->NoteTagChanged(this, tagEngPoint);
+  if (!fAttached || source == this || !fAttached->Contains(source)) return;
+  for (int32_t i = 1; object && i <= fAttached->GetSize(); ++i) {
+    auto* attached = static_cast<TLink*>(fAttached->At(i));
+    TConstraint* c = AsConstraint(attached);
+    if (!attached->IsLinkedTo(object) || (c && c->BlocksLinkPassing())) object = nullptr, command = nullptr;
+  }
+  ConnectPair(a, object, command);
 }
 
 TLink* TPoint::RequestRedraw() {

@@ -60,6 +60,10 @@ public:
   void SetComputedProperty(uint32_t code, double value) override;
   int32_t GetStringProperty(uint32_t code, Str255& text, int16_t& enabled) override;
   void Connected(TLink* object) override;
+  // A change of the body takes the point's engine record with it; a change
+  // of an attached object passes on to the pair unless an attached object
+  // blocks it.
+  void NotifyLinked(TLink* source, TLink* a, TLink* object, TSnapshotNotes* command) override;
   void LinkRemoved(TLink* object) override;
   void RedrawWith(TLink* object) override;
   int32_t ReadTag(int16_t tag, TObjectReader& reader) override;

@@ -10,6 +10,8 @@
 #include <iterator>
 #include <numbers>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "GeomSolver.h"
 #include "ModelDoubles.h"
@@ -20,6 +22,7 @@
 #include "TDrawWorld.h"
 #include "TOval.h"
 #include "TRectangle.h"
+#include "TSnapshotNotes.h"
 #include "TZeroMass.h"
 
 namespace {
@@ -736,6 +739,34 @@ TEST_F(Bodies, PointMarksFollowTheirBodysMarkAndTheirOwnMove) {
     EXPECT_EQ(p->TestMarkB(), c.markB) << c.moving << c.on << c.keep << c.bodyMarkedB;
     EXPECT_TRUE(r->TestMarkA());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Records what a change notes for undo.
+class NoteLog : public TSnapshotNotes {
+public:
+  void NoteTagChanged(TLink* object, int16_t tag) override { notes.emplace_back(object, tag); }
+  std::vector<std::pair<TLink*, int16_t>> notes;
+};
+
+TEST_F(Bodies, AChangeOfItsBodyTakesThePointsEngineRecordIntoTheSnapshot) {
+  auto* r = Add(MakeRectangle(4, 2, 3));
+  auto* p = Add(Make<TPoint>(4));
+  p->SetBody(r);
+  auto* other = Add(FormulaLink::Make(5));
+  NoteLog log;
+  p->NotifyLinked(r, nullptr, other, &log);
+  ASSERT_EQ(log.notes.size(), 1u);
+  EXPECT_EQ(log.notes[0].first, p);
+  EXPECT_EQ(log.notes[0].second, tagEngPoint);
+  // Without a snapshot command, or from another source, nothing is noted.
+  log.notes.clear();
+  p->NotifyLinked(r, nullptr, other, nullptr);
+  p->NotifyLinked(other, nullptr, other, &log);
+  EXPECT_TRUE(log.notes.empty());
 }
 
 }  // namespace
