@@ -1208,6 +1208,7 @@ void TMass::SetAttachedGadget(TGadget* gadget, bool on) {
     InvalidateCaches();
     RequestRedraw();
     Update(this, 0);
+    if (TLink* link = gadget->GetGadgetLink()) Connect(link);
   } else if (!on && gadget == fGadget && gadget) {
     fGadget = nullptr;
     gadget->AttachToBody(this, false);
@@ -1381,6 +1382,14 @@ TMass* TMass::FindConnectedBody(SearchFunction function, void* data) {
 
 void TMass::LinkRemoved(TLink* other) {
   if (fPoints && fPoints->Contains(other)) RemovePoint(static_cast<TThing*>(other));
+  if (fGadget && other == fGadget->GetGadgetLink()) {
+    fGadget = nullptr;
+    try {
+      RequestRedraw();
+    } catch (ZNException* failure) {
+      delete failure;
+    }
+  }
   if (other == fNextInChain) fNextInChain = nullptr;
   if (other == fJoinParent) SetJoinParent(nullptr);
   TVectorMass::LinkRemoved(other);

@@ -359,4 +359,7 @@ public:
   virtual void DrawFrame(const ZN_CRect& rect) = 0;
   virtual ZN_CRect GetRect() const = 0;
   virtual void MoveTo(ZN_CPoint topLeft) = 0;
+  // The gadget's own model object, which the body stays linked with so that
+  // a deleted gadget is let go; null for a gadget without one.
+  virtual TLink* GetGadgetLink() { return nullptr; }
 };

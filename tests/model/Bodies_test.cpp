@@ -770,3 +770,34 @@ TEST_F(Bodies, AChangeOfItsBodyTakesThePointsEngineRecordIntoTheSnapshot) {
 }
 
 }  // namespace
+
+namespace {
+
+// A gadget that is a model object of its own.
+class LinkedGadget : public TLink, public TGadget {
+public:
+  void AttachToBody(TMass*, bool on) override { attached = on; }
+  bool ContainsPoint(ZN_CPoint) override { return true; }
+  bool IntersectsRect(const ZN_CRect&) override { return true; }
+  void DrawHandles(const ZN_CRect&) override {}
+  void DrawFrame(const ZN_CRect&) override {}
+  ZN_CRect GetRect() const override { return {0, 0, 10, 20}; }
+  void MoveTo(ZN_CPoint) override {}
+  TLink* GetGadgetLink() override { return this; }
+  bool attached = false;
+};
+
+TEST_F(Bodies, ABodyLetsGoOfAnAttachedGadgetThatIsDeleted) {
+  auto* r = Add(MakeRectangle(4, 2, 3));
+  auto* gadget = Add(Make<LinkedGadget>(6));
+  r->SetAttachedGadget(gadget, true);
+  EXPECT_TRUE(gadget->attached);
+  EXPECT_EQ(r->GetAttachedGadget(), gadget);
+  EXPECT_TRUE(r->IsLinkedTo(gadget));
+  gadget->DisconnectAll();
+  EXPECT_EQ(r->GetAttachedGadget(), nullptr);
+  // Drawing and hit tests go back to the body's own.
+  EXPECT_FALSE(r->ContainsPoint(ZN_CPoint(30000, 30000)));
+}
+
+}  // namespace
