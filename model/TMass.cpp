@@ -961,6 +961,11 @@ void TMass::UpdateScreenPosition() {
   fScreenPositionValid = 1;
 }
 
+void TMass::GetBounds(DRect& rect) {
+  UpdateScreenPosition();
+  rect = {fViewPosition.x, fViewPosition.y, fViewPosition.x, fViewPosition.y};
+}
+
 ZN_CPoint TMass::GetScreenPosition() {
   UpdateScreenPosition();
   return fScreenPosition;

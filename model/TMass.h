@@ -228,6 +228,8 @@ public:
   void SetupMenus() override;
   void DrawHandles(const ZN_CRect& screenRect, int16_t oldState, int16_t newState) override;
   void GetTrackPoint(ZN_CPoint& point) override { point = GetCentreOfMassScreenPoint(); }
+  // The view position, as a rectangle of no extent.
+  void GetBounds(DRect& rect) override;
   void DrawTrackDots(const ZN_CRect& screenRect, int16_t flags) override;
   // No vector tip on a body too small to pick apart from it.
   int16_t HitVectorTip(ZN_CPoint point, int16_t& index) override;
