@@ -1,5 +1,6 @@
 #include "TBasicMass.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "QDDraw.h"
@@ -114,10 +115,6 @@ void TBasicMass::DrawOutline(const ZN_CRect& screenRect, int16_t flags, int16_t 
   TMass::DrawOutline(screenRect, flags, frame, inset);
 }
 
-void TBasicMass::EnumerateOwnedObjects(LinkFunction function, void* data) {
-  TMass::EnumerateOwnedObjects(function, data);
-}
-
 TCommand* TBasicMass::MakeCreationTracker(int16_t command, int32_t a, int32_t b, int32_t c) {
   return gCreateTracker ? gCreateTracker(this, command, a, b, c) : nullptr;
 }
@@ -169,4 +166,162 @@ int32_t TBasicMass::ReadTag(int16_t tag, TObjectReader& reader) {
     return kHandled;
   }
   return TMass::ReadTag(tag, reader);
+}
+
+// The dimensions, shared by the shapes.
+
+namespace {
+
+constexpr int16_t kFirstDimensionField = 19, kAngleLabelList = 3449;
+
+}  // namespace
+
+TScriptObject* TBasicMass::GetScriptObject(TScriptObject* parent) {
+  return GetShapeTag() != 0 ? TMass::GetScriptObject(parent) : nullptr;
+}
+
+int16_t TBasicMass::DimensionIndexOf(uint32_t code) {
+  Dimension d[kMaxDimensions];
+  const int16_t n = GetDimensions(d);
+  for (int16_t i = 0; i < n; ++i)
+    if (d[i].code == code) return i;
+  return -1;
+}
+
+int16_t TBasicMass::DimensionIndexOf(const TFormulaValue* value) {
+  Dimension d[kMaxDimensions];
+  const int16_t n = GetDimensions(d);
+  for (int16_t i = 0; value && i < n; ++i)
+    if (d[i].value == value) return i;
+  return -1;
+}
+
+int16_t TBasicMass::AngleField() {
+  Dimension d[kMaxDimensions];
+  return static_cast<int16_t>(kFirstDimensionField + GetDimensions(d));
+}
+
+bool TBasicMass::AffectsGeometry(uint32_t code) const {
+  return const_cast<TBasicMass*>(this)->DimensionIndexOf(code) >= 0 || TMass::AffectsGeometry(code);
+}
+
+TFormulaValue* TBasicMass::GetNumberProperty(uint32_t code, double& minimum, double& maximum,
+                                             FormulaDimension& dimension, int16_t& enabled) {
+  Dimension d[kMaxDimensions];
+  GetDimensions(d);
+  const int16_t i = DimensionIndexOf(code);
+  if (i < 0) return TMass::GetNumberProperty(code, minimum, maximum, dimension, enabled);
+  dimension = kLengthDimension, enabled = 1;
+  return d[i].value;
+}
+
+int32_t TBasicMass::GetComputedProperty(uint32_t code, double& value, double& minimum, double& maximum,
+                                        FormulaDimension& dimension, int16_t& enabled) {
+  const int16_t i = DimensionIndexOf(code);
+  if (i < 0) return TMass::GetComputedProperty(code, value, minimum, maximum, dimension, enabled);
+  value = DimensionValue(i), dimension = kLengthDimension, enabled = 1;
+  return kHandled;
+}
+
+void TBasicMass::SetComputedProperty(uint32_t code, double value) {
+  const int16_t i = DimensionIndexOf(code);
+  if (i < 0) return TMass::SetComputedProperty(code, value);
+  BeforeEdit(6);
+  SetSize(SizeWithDimension(i, value));
+  ComputeBoundingRadius();
+  ResetGeometry();
+}
+
+void TBasicMass::SetNumberPropertyEx(uint32_t code, TFormulaValue* value, int32_t solver) {
+  Dimension d[kMaxDimensions];
+  GetDimensions(d);
+  const int16_t i = DimensionIndexOf(code);
+  if (i < 0) return TMass::SetNumberPropertyEx(code, value, solver);
+  if (value) ReplaceFormulaValue(value, d[i].value);
+  SetComputedProperty(code, value ? value->GetValue() : 0);
+}
+
+int32_t TBasicMass::GetIndexedField(int16_t index, double& minimum, double& maximum, FormulaDimension& dimension,
+                                    TFormulaValue*& value, int16_t& enabled, int16_t& isSet, double& number,
+                                    Str255& label, int16_t& flags) {
+  Dimension d[kMaxDimensions];
+  const int16_t n = GetDimensions(d);
+  for (int16_t i = 0; i < n; ++i)
+    if (d[i].field == index)
+      return AnswerIndexedField(d[i].code, d[i].labelList, minimum, maximum, dimension, value, enabled, isSet,
+                                number, label, flags);
+  if (n > 0 && index == AngleField())
+    return AnswerIndexedField(kAngleFieldCode, kAngleLabelList, minimum, maximum, dimension, value, enabled, isSet,
+                              number, label, flags);
+  return TMass::GetIndexedField(index, minimum, maximum, dimension, value, enabled, isSet, number, label, flags);
+}
+
+uint32_t TBasicMass::IndexedFieldKind(int16_t index) {
+  Dimension d[kMaxDimensions];
+  const int16_t n = GetDimensions(d);
+  for (int16_t i = 0; i < n; ++i)
+    if (d[i].field == index) return d[i].code;
+  if (n > 0 && index == AngleField()) return kAngleFieldCode;
+  return TMass::IndexedFieldKind(index);
+}
+
+void TBasicMass::SetIndexedField(int32_t indexOrCode, TFormulaValue* value) {
+  uint32_t code = static_cast<uint32_t>(indexOrCode);
+  if (indexOrCode >= kFirstDimensionField && indexOrCode <= AngleField())
+    code = IndexedFieldKind(static_cast<int16_t>(indexOrCode));
+  if (DimensionIndexOf(code) >= 0) return SetNumberPropertyEx(code, value, 0);
+  TMass::SetIndexedField(code == kAngleFieldCode ? static_cast<int32_t>(code) : indexOrCode, value);
+}
+
+int32_t TBasicMass::GetFieldInfo(int16_t command, Str255& firstText, Str255& secondText, double& value,
+                                 double& lower, double& upper) {
+  Dimension d[kMaxDimensions];
+  const int16_t n = GetDimensions(d);
+  int16_t hit = -1;
+  for (int16_t i = 0; i < n; ++i)
+    if (d[i].controlCommand == command) hit = i;
+  if (hit < 0) return TMass::GetFieldInfo(command, firstText, secondText, value, lower, upper);
+  double old = d[hit].value->GetValue();
+  // An equal-sided body keeps its sides equal: the control sets them all.
+  for (int16_t i = 0; i < n; ++i)
+    if (i == hit || IsEqualSided()) SetFormulaText(d[i].value, firstText, old, kLengthDimension);
+  value = old;
+  const double step = GetOwner() ? GetOwner()->GetGridStep() : 0.1;
+  const double edge = FieldRangeExtent().right * d[hit].edgeShare;
+  lower = step, upper = std::max(10 * step, edge);
+  return 1;
+}
+
+void TBasicMass::EnumerateEngineObjects(TFormulaValue* value, TagFunction function, void* data) {
+  if (GetDimensionTag() != 0) function(GetDimensionTag(), data);
+  TMass::EnumerateEngineObjects(value, function, data);
+}
+
+void TBasicMass::ListPositionTags(TagFunction function, void* data) {
+  TMass::ListPositionTags(function, data);
+  if (GetDimensionTag() != 0) function(GetDimensionTag(), data);
+}
+
+int32_t TBasicMass::ListPropertyTags(uint32_t code, int16_t& handled, TagFunction tagFunction,
+                                     DoneFunction doneFunction, void* data) {
+  if (DimensionIndexOf(code) < 0) return TMass::ListPropertyTags(code, handled, tagFunction, doneFunction, data);
+  handled = 1;
+  ListPositionTags(tagFunction, data);
+  return doneFunction ? doneFunction(data) : 0;
+}
+
+void TBasicMass::ForEachFormulaValue(FormulaFunction function, void* data) {
+  TMass::ForEachFormulaValue(function, data);
+  Dimension d[kMaxDimensions];
+  const int16_t n = GetDimensions(d);
+  for (int16_t i = 0; i < n; ++i)
+    if (d[i].value) function(d[i].value, data);
+}
+
+void TBasicMass::ValueChanged(TFormulaValue* value) {
+  if (DimensionIndexOf(value) < 0) return TMass::ValueChanged(value);
+  if (!InWorld()) return;
+  GeometryChanged();
+  UpdateAllLinked();
+  ResetGeometry();
 }

@@ -90,6 +90,9 @@ TCommand* TCOMPoint::DoMenuCommand(int16_t command, int16_t& handled) {
   return nullptr;
 }
 
+platform::HMENU TCOMPoint::GetInMenu() { return LoadMenuByName("InNoMenu"); }
+platform::HMENU TCOMPoint::GetOutMenu() { return LoadMenuByName("OutCOMMenu"); }
+
 void TCOMPoint::SetupMenus() {
   TPoint::SetupMenus();
   EnableCheckCommand(kToggleCOMCommand, true, IsShown());

@@ -28,6 +28,8 @@ public:
   bool CanDoObjectCommand(int16_t) override { return false; }
   TCommand* DoMenuCommand(int16_t command, int16_t& handled) override;
   void SetupMenus() override;
+  platform::HMENU GetInMenu() override;
+  platform::HMENU GetOutMenu() override;
   void SetMarks(bool, bool, bool) override {}
   void DrawHandles(const ZN_CRect& rect, int16_t oldState, int16_t newState) override;
   bool ContainsPoint(ZN_CPoint point) override;

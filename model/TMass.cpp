@@ -1,6 +1,7 @@
 #include "TMass.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "ErrorAlert.h"
 #include "GeomSolver.h"
 #include "GetResource.h"
+#include "Menus.h"
 #include "QDDraw.h"
 #include "TConstraint.h"
 #include "TModelRoot.h"
@@ -592,7 +594,7 @@ int32_t TMass::GetFieldInfo(int16_t command, Str255& firstText, Str255& secondTe
     old = field->GetValue();
     SetFormulaText(field, text, old, dimension);
   };
-  DRect extent{-6, 6, 6, -6};
+  const DRect extent = FieldRangeExtent();
   switch (command) {
     case 5201:
       take(fPosX, firstText, kLengthDimension);
@@ -959,6 +961,11 @@ void TMass::UpdateScreenPosition() {
   fScreenPositionValid = 1;
 }
 
+void TMass::GetBounds(DRect& rect) {
+  UpdateScreenPosition();
+  rect = {fViewPosition.x, fViewPosition.y, fViewPosition.x, fViewPosition.y};
+}
+
 ZN_CPoint TMass::GetScreenPosition() {
   UpdateScreenPosition();
   return fScreenPosition;
@@ -1206,6 +1213,7 @@ void TMass::SetAttachedGadget(TGadget* gadget, bool on) {
     InvalidateCaches();
     RequestRedraw();
     Update(this, 0);
+    if (TLink* link = gadget->GetGadgetLink()) Connect(link);
   } else if (!on && gadget == fGadget && gadget) {
     fGadget = nullptr;
     gadget->AttachToBody(this, false);
@@ -1379,6 +1387,14 @@ TMass* TMass::FindConnectedBody(SearchFunction function, void* data) {
 
 void TMass::LinkRemoved(TLink* other) {
   if (fPoints && fPoints->Contains(other)) RemovePoint(static_cast<TThing*>(other));
+  if (fGadget && other == fGadget->GetGadgetLink()) {
+    fGadget = nullptr;
+    try {
+      RequestRedraw();
+    } catch (ZNException* failure) {
+      delete failure;
+    }
+  }
   if (other == fNextInChain) fNextInChain = nullptr;
   if (other == fJoinParent) SetJoinParent(nullptr);
   TVectorMass::LinkRemoved(other);
@@ -1395,4 +1411,137 @@ TLink* TMass::FindThis(LinkTest test, void* data) {
   for (int32_t i = 1; i <= fPoints->GetSize(); ++i)
     if (test(static_cast<TLink*>(fPoints->At(i)), data)) return static_cast<TLink*>(fPoints->At(i));
   return TVectorMass::FindThis(test, data);
+}
+
+// Coordinates-bar fields and the pattern table.
+
+namespace {
+
+constexpr int16_t kFirstFieldLabelList = 3438;
+constexpr int16_t kXFieldLabelList = 3443, kYFieldLabelList = 3444;
+
+// Entry i of the fill-pattern table holds pattern number i + 11.
+constexpr auto kFillPatternTable = [] {
+  std::array<int16_t, kFillPatternCount> table{};
+  for (int16_t i = 0; i < kFillPatternCount; ++i) table[static_cast<size_t>(i)] = static_cast<int16_t>(kFirstBitmapPattern + i);
+  return table;
+}();
+
+}  // namespace
+
+const Str255& TMass::FieldLabel(int16_t list) {
+  static const Str255 none;
+  const int index = list - kFirstFieldLabelList;
+  return index >= 0 && index < 16 ? gFieldLabels[index] : none;
+}
+
+int16_t TMass::GetFillPatternNumber() const {
+  return kFillPatternTable[static_cast<size_t>(ClampPattern(fFillPattern) - 1)];
+}
+
+int32_t TMass::GetIndexedField(int16_t index, double& minimum, double& maximum, FormulaDimension& dimension,
+                               TFormulaValue*& value, int16_t& enabled, int16_t& isSet, double& number, Str255& label,
+                               int16_t& flags) {
+  if (index != 17 && index != 18)
+    return TVectorMass::GetIndexedField(index, minimum, maximum, dimension, value, enabled, isSet, number, label, flags);
+  return AnswerIndexedField(IndexedFieldKind(index), index == 17 ? kXFieldLabelList : kYFieldLabelList, minimum,
+                            maximum, dimension, value, enabled, isSet, number, label, flags);
+}
+
+int32_t TMass::AnswerIndexedField(uint32_t code, int16_t labelList, double& minimum, double& maximum,
+                                  FormulaDimension& dimension, TFormulaValue*& value, int16_t& enabled,
+                                  int16_t& isSet, double& number, Str255& label, int16_t& flags) {
+  value = GetNumberProperty(code, minimum, maximum, dimension, enabled);
+  if (!value) return kNotHandled;
+  number = value->GetValue();
+  isSet = 1, enabled = 1, flags = 0;
+  label = FieldLabel(labelList);
+  return kHandled;
+}
+
+uint32_t TMass::IndexedFieldKind(int16_t index) {
+  if (index == 17) return kXFieldCode;
+  if (index == 18) return kYFieldCode;
+  return TVectorMass::IndexedFieldKind(index);
+}
+
+void TMass::SetIndexedField(int32_t indexOrCode, TFormulaValue* value) {
+  uint32_t code = static_cast<uint32_t>(indexOrCode);
+  if (indexOrCode == 17 || indexOrCode == 18) code = IndexedFieldKind(static_cast<int16_t>(indexOrCode));
+  if (code == kXFieldCode || code == kYFieldCode || code == kAngleFieldCode) return SetNumberProperty(code, value);
+  TVectorMass::SetIndexedField(indexOrCode, value);
+}
+
+// Marks, redraws and menus.
+
+void TMass::SetMarks(bool markB, bool ignored, bool markA) {
+  TVectorMass::SetMarks(markB, ignored, markA);
+  ForEachPoint([](TLink* point, void*) { static_cast<TDrawLink*>(point)->SetMarks(false, false, true); }, nullptr);
+}
+
+TLink* TMass::RequestRedraw() {
+  ForEachPoint([](TLink* point, void* body) { point->RedrawWith(static_cast<TLink*>(body)); }, this);
+  return TVectorMass::RequestRedraw();
+}
+
+platform::HMENU TMass::GetInMenu() { return LoadMenuByName("InMassMenu"); }
+platform::HMENU TMass::GetOutMenu() { return LoadMenuByName("OutMassMenu"); }
+
+void TMass::SetupMenus() {
+  TVectorMass::SetupMenus();
+  if (!IsSelected()) return;
+  EnableCommand(kSelectedBodyCommandA, true);
+  EnableCommand(kSelectedBodyCommandB, true);
+}
+
+// Selection handles: 5-by-5 squares inverted at the screen corners, each
+// place once; a body shown by a gadget has the gadget's handles over its
+// outline instead.
+void TMass::DrawHandles(const ZN_CRect& screenRect, int16_t oldState, int16_t newState) {
+  TVectorMass::DrawHandles(screenRect, oldState, newState);
+  if (oldState == newState) return;
+  if (fGadget) {
+    PenMode(platform::R2_XORPEN);
+    DrawOutline(ZN_CRect{-32767, -32767, 32767, 32767}, 5, 0, 0);
+    PenMode(platform::R2_COPYPEN);
+    fGadget->DrawHandles(screenRect);
+    return;
+  }
+  if (!IsComplete()) return;
+  ZN_CPoint corners[4];
+  GetScreenCorners(corners);
+  for (int i = 0; i < 4; ++i) {
+    if (std::find(corners, corners + i, corners[i]) != corners + i) continue;
+    InvertRect(ZN_CRect{static_cast<int16_t>(corners[i].v - 2), static_cast<int16_t>(corners[i].h - 2),
+                        static_cast<int16_t>(corners[i].v + 3), static_cast<int16_t>(corners[i].h + 3)});
+  }
+}
+
+// Tracks and references.
+
+void TMass::DrawTrackDots(const ZN_CRect& screenRect, int16_t flags) {
+  TVectorMass::DrawTrackDots(screenRect, flags);
+  int16_t tracking = 0, enabled = 0;
+  TThing::GetBoolProperty(kTrackingCode, tracking, enabled);
+  if (fTrackOutline)
+    Draw(screenRect, 8);
+  else if (tracking)
+    DrawVectors(screenRect, 8);
+}
+
+int16_t TMass::HitVectorTip(ZN_CPoint point, int16_t& index) {
+  if (ContainsPoint(point) && IsTooSmallOnScreen()) return 0;
+  return TVectorMass::HitVectorTip(point, index);
+}
+
+bool TMass::IsUnreferenced(TLink* object) {
+  for (int32_t i = 1; i <= fPoints->GetSize(); ++i)
+    if (!static_cast<TLink*>(fPoints->At(i))->IsLinkedTo(object)) return false;
+  return TVectorMass::IsUnreferenced(object);
+}
+
+void TMass::PropertyChanged(uint32_t code, TLink* object) {
+  if (code != kHoldCode) return TVectorMass::PropertyChanged(code, object);
+  ForEachPoint([](TLink* point, void* changed) { point->PropertyChanged(kHoldCode, static_cast<TLink*>(changed)); },
+               object);
 }

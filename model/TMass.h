@@ -215,6 +215,32 @@ public:
   void GetVelocityFormulas(TFormulaValue*& x, TFormulaValue*& y, TFormulaValue*& r) override;
   void SetVelocity(const Vector2D& velocity) override;
 
+  // Coordinates-bar fields 17 and 18: "pM_x" and "pM_y".
+  int32_t GetIndexedField(int16_t index, double& minimum, double& maximum, FormulaDimension& dimension,
+                          TFormulaValue*& value, int16_t& enabled, int16_t& isSet, double& number, Str255& label,
+                          int16_t& flags) override;
+  uint32_t IndexedFieldKind(int16_t index) override;
+  void SetIndexedField(int32_t indexOrCode, TFormulaValue* value) override;
+  void SetMarks(bool markB, bool ignored, bool markA) override;
+  TLink* RequestRedraw() override;
+  platform::HMENU GetInMenu() override;
+  platform::HMENU GetOutMenu() override;
+  void SetupMenus() override;
+  void DrawHandles(const ZN_CRect& screenRect, int16_t oldState, int16_t newState) override;
+  void GetTrackPoint(ZN_CPoint& point) override { point = GetCentreOfMassScreenPoint(); }
+  // The view position, as a rectangle of no extent.
+  void GetBounds(DRect& rect) override;
+  void DrawTrackDots(const ZN_CRect& screenRect, int16_t flags) override;
+  // No vector tip on a body too small to pick apart from it.
+  int16_t HitVectorTip(ZN_CPoint point, int16_t& index) override;
+  bool IsUnreferenced(TLink* object) override;
+  void PropertyChanged(uint32_t code, TLink* object) override;
+
+  // The label that string list 3438 + i gives (item 1), loaded at registration.
+  static const Str255& FieldLabel(int16_t list);
+  // The pattern number of the body's fill: the entry of the 24-entry pattern table.
+  int16_t GetFillPatternNumber() const;
+
   // The selection handle within 3 pixels of the screen point: 0 (left, top),
   // 3 (right, bottom), 1 (right, top), 2 (left, bottom); -1 when none.
   int16_t HandleAt(ZN_CPoint point);
@@ -233,8 +259,18 @@ public:
   int16_t GetOutlineThickness() const { return fThickness; }
   TGadget* GetAttachedGadget() const { return fGadget; }
   static void SetFieldLabels();
+  // The number properties that stand for the coordinates-bar fields.
+  static constexpr uint32_t kXFieldCode = FourCC("pM_x"), kYFieldCode = FourCC("pM_y"), kAngleFieldCode = FourCC("pM_r");
+  // Commands of the body's context menu that need a selected body.
+  static constexpr int16_t kSelectedBodyCommandA = 10414, kSelectedBodyCommandB = 10416;
 
 protected:
+  // The extent that the range suggestions of field controls reach to.
+  static DRect FieldRangeExtent() { return {-6, 6, 6, -6}; }
+  // A coordinates-bar field answered from the number property of the code.
+  int32_t AnswerIndexedField(uint32_t code, int16_t labelList, double& minimum, double& maximum,
+                             FormulaDimension& dimension, TFormulaValue*& value, int16_t& enabled, int16_t& isSet,
+                             double& number, Str255& label, int16_t& flags);
   void SetLocalBounds(const DRect& bounds) { fLocalBounds = bounds; }
   // Sets the placement from a pose whose cosine and sine are given.
   void FillPlacement(const Pose2D& pose, double cosine, double sine);
@@ -335,4 +371,7 @@ public:
   virtual void DrawFrame(const ZN_CRect& rect) = 0;
   virtual ZN_CRect GetRect() const = 0;
   virtual void MoveTo(ZN_CPoint topLeft) = 0;
+  // The gadget's own model object, which the body stays linked with so that
+  // a deleted gadget is let go; null for a gadget without one.
+  virtual TLink* GetGadgetLink() { return nullptr; }
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "Menus.h"
 #include "Numerics.h"
 #include "QDDraw.h"
 #include "TDXFWriter.h"
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr uint32_t kRadiusCode = FourCC("Radu"), kRadiusLineCode = FourCC("shwO");
+constexpr int16_t kRadiusLabelList = 3450, kRadiusControl = 5228;
 
 }  // namespace
 
@@ -25,6 +27,14 @@ void TOval::Initialize() {
   SetEqualSided();
   fRadius = NewPlainFormulaValue();
 }
+
+// The radius's control reaches half as far as a side's.
+int16_t TOval::GetDimensions(Dimension* dimensions) {
+  dimensions[0] = {kRadiusCode, fRadius, 19, kRadiusLabelList, kRadiusControl, 0.5};
+  return 1;
+}
+
+platform::HMENU TOval::GetInMenu() { return LoadMenuByName("InCircleMenu"); }
 
 void TOval::SetSize(const Vector2D& size) {
   TBasicMass::SetSize(size);
@@ -47,8 +57,6 @@ Vector2D TOval::RimPointToward(const Vector2D& local) {
   return {local.x * r / norm, local.y * r / norm};
 }
 
-bool TOval::AffectsGeometry(uint32_t code) const { return code == kRadiusCode || TBasicMass::AffectsGeometry(code); }
-
 int32_t TOval::GetBoolProperty(uint32_t code, int16_t& value, int16_t& enabled) {
   if (code != kRadiusLineCode) return TBasicMass::GetBoolProperty(code, value, enabled);
   value = fRadiusLine, enabled = 1;
@@ -59,34 +67,6 @@ void TOval::SetBoolProperty(uint32_t code, int16_t value) {
   if (code != kRadiusLineCode) return TBasicMass::SetBoolProperty(code, value);
   fRadiusLine = value != 0;
   InvalidateDisplay();
-}
-
-TFormulaValue* TOval::GetNumberProperty(uint32_t code, double& minimum, double& maximum, FormulaDimension& dimension,
-                                        int16_t& enabled) {
-  if (code != kRadiusCode) return TBasicMass::GetNumberProperty(code, minimum, maximum, dimension, enabled);
-  dimension = kLengthDimension, enabled = 1;
-  return fRadius;
-}
-
-int32_t TOval::GetComputedProperty(uint32_t code, double& value, double& minimum, double& maximum,
-                                   FormulaDimension& dimension, int16_t& enabled) {
-  if (code != kRadiusCode) return TBasicMass::GetComputedProperty(code, value, minimum, maximum, dimension, enabled);
-  value = GetLocalBounds().right, dimension = kLengthDimension, enabled = 1;
-  return kHandled;
-}
-
-void TOval::SetComputedProperty(uint32_t code, double value) {
-  if (code != kRadiusCode) return TBasicMass::SetComputedProperty(code, value);
-  BeforeEdit(6);
-  SetSize({2 * value, 2 * value});
-  ComputeBoundingRadius();
-  ResetGeometry();
-}
-
-void TOval::SetNumberPropertyEx(uint32_t code, TFormulaValue* value, int32_t solver) {
-  if (code != kRadiusCode) return TBasicMass::SetNumberPropertyEx(code, value, solver);
-  if (value) ReplaceFormulaValue(value, fRadius);
-  SetComputedProperty(code, value ? value->GetValue() : 0);
 }
 
 void TOval::ListTags(TObjectWriter& writer) {
@@ -114,29 +94,6 @@ int32_t TOval::ReadTag(int16_t tag, TObjectReader& reader) {
   return TBasicMass::ReadTag(tag, reader);
 }
 
-void TOval::EnumerateEngineObjects(TFormulaValue* value, TagFunction function, void* data) {
-  function(tagUIRadius, data);
-  TBasicMass::EnumerateEngineObjects(value, function, data);
-}
-
-void TOval::ListPositionTags(TagFunction function, void* data) {
-  TBasicMass::ListPositionTags(function, data);
-  function(tagUIRadius, data);
-}
-
-void TOval::ForEachFormulaValue(FormulaFunction function, void* data) {
-  TBasicMass::ForEachFormulaValue(function, data);
-  if (fRadius) function(fRadius, data);
-}
-
-void TOval::ValueChanged(TFormulaValue* value) {
-  if (value != fRadius) return TBasicMass::ValueChanged(value);
-  if (!InWorld()) return;
-  GeometryChanged();
-  UpdateAllLinked();
-  ResetGeometry();
-}
-
 int16_t TOval::ScreenRadius() {
   Transform2D display;
   GetScreenFrame(display);
@@ -150,7 +107,7 @@ void TOval::DrawOutline(const ZN_CRect& screenRect, int16_t flags, int16_t frame
   const ZN_CRect r{static_cast<int16_t>(c.v - (s + inset)), static_cast<int16_t>(c.h - (s + inset)),
                    static_cast<int16_t>(c.v + s + inset + pen), static_cast<int16_t>(c.h + s + inset + pen)};
   const bool fill = !(flags & 1) && IsFilled();
-  if (fill) FillOval(r, static_cast<int16_t>(kFirstBitmapPattern - 1 + GetFillPattern()));
+  if (fill) FillOval(r, GetFillPatternNumber());
   if (frame) FrameOval(r);
   TBasicMass::DrawOutline(screenRect, flags, frame, inset);
   if (frame && fRadiusLine) {

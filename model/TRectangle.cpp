@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Menus.h"
 #include "PolygonRecord.h"
 #include "QDDraw.h"
 #include "TDXFWriter.h"
@@ -12,6 +13,8 @@
 namespace {
 
 constexpr uint32_t kWidthCode = FourCC("rctW"), kHeightCode = FourCC("rctH");
+// Labels of the height and width fields, and the commands of their controls.
+constexpr int16_t kHeightLabelList = 3453, kWidthLabelList = 3452, kHeightControl = 5226, kWidthControl = 5227;
 
 }  // namespace
 
@@ -47,6 +50,22 @@ double TRectangle::MomentMode2() {
   return GetMassValue() * (w * w + h * h) / 12;
 }
 
+int16_t TRectangle::GetDimensions(Dimension* dimensions) {
+  dimensions[0] = {kHeightCode, fHeight, 19, kHeightLabelList, kHeightControl, 1.0};
+  dimensions[1] = {kWidthCode, fWidth, 20, kWidthLabelList, kWidthControl, 1.0};
+  return 2;
+}
+
+double TRectangle::DimensionValue(int16_t i) { return i == 0 ? GetSize().y : GetSize().x; }
+
+Vector2D TRectangle::SizeWithDimension(int16_t i, double value) {
+  if (IsEqualSided()) return {value, value};
+  const Vector2D size = GetSize();
+  return i == 0 ? Vector2D{size.x, value} : Vector2D{value, size.y};
+}
+
+platform::HMENU TRectangle::GetInMenu() { return LoadMenuByName(IsEqualSided() ? "InSquareMenu" : "InRectangleMenu"); }
+
 bool TRectangle::GetVertex(int16_t vertex, Vector2D& point) {
   const DRect& b = GetLocalBounds();
   switch (vertex) {
@@ -80,46 +99,6 @@ int16_t TRectangle::HitShapeHotPoint(double t, const Vector2D& local, Vector2D& 
   return 0;
 }
 
-bool TRectangle::AffectsGeometry(uint32_t code) const {
-  return code == kWidthCode || code == kHeightCode || TBasicMass::AffectsGeometry(code);
-}
-
-TFormulaValue* TRectangle::GetNumberProperty(uint32_t code, double& minimum, double& maximum,
-                                             FormulaDimension& dimension, int16_t& enabled) {
-  if (code != kWidthCode && code != kHeightCode)
-    return TBasicMass::GetNumberProperty(code, minimum, maximum, dimension, enabled);
-  dimension = kLengthDimension;
-  enabled = 1;
-  return code == kWidthCode ? fWidth : fHeight;
-}
-
-int32_t TRectangle::GetComputedProperty(uint32_t code, double& value, double& minimum, double& maximum,
-                                        FormulaDimension& dimension, int16_t& enabled) {
-  if (code != kWidthCode && code != kHeightCode)
-    return TBasicMass::GetComputedProperty(code, value, minimum, maximum, dimension, enabled);
-  const Vector2D size = GetSize();
-  value = code == kWidthCode ? size.x : size.y;
-  dimension = kLengthDimension;
-  enabled = 1;
-  return kHandled;
-}
-
-void TRectangle::SetComputedProperty(uint32_t code, double value) {
-  if (code != kWidthCode && code != kHeightCode) return TBasicMass::SetComputedProperty(code, value);
-  BeforeEdit(6);
-  Vector2D size = GetSize();
-  if (IsEqualSided()) size = {value, value};
-  else (code == kWidthCode ? size.x : size.y) = value;
-  SetSize(size);
-  ResetGeometry();
-}
-
-void TRectangle::SetNumberPropertyEx(uint32_t code, TFormulaValue* value, int32_t solver) {
-  if (code != kWidthCode && code != kHeightCode) return TBasicMass::SetNumberPropertyEx(code, value, solver);
-  if (value) ReplaceFormulaValue(value, code == kWidthCode ? fWidth : fHeight);
-  SetComputedProperty(code, value ? value->GetValue() : 0);
-}
-
 void TRectangle::ListTags(TObjectWriter& writer) {
   writer.AddTag(this, tagUIRectSize);
   TBasicMass::ListTags(writer);
@@ -136,30 +115,6 @@ int32_t TRectangle::ReadTag(int16_t tag, TObjectReader& reader) {
   reader.ReadFormulaValue(fHeight);
   reader.ReadFormulaValue(fWidth);
   return kHandled;
-}
-
-void TRectangle::EnumerateEngineObjects(TFormulaValue* value, TagFunction function, void* data) {
-  function(tagUIRectSize, data);
-  TBasicMass::EnumerateEngineObjects(value, function, data);
-}
-
-void TRectangle::ListPositionTags(TagFunction function, void* data) {
-  TBasicMass::ListPositionTags(function, data);
-  function(tagUIRectSize, data);
-}
-
-void TRectangle::ForEachFormulaValue(FormulaFunction function, void* data) {
-  TBasicMass::ForEachFormulaValue(function, data);
-  if (fHeight) function(fHeight, data);
-  if (fWidth) function(fWidth, data);
-}
-
-void TRectangle::ValueChanged(TFormulaValue* value) {
-  if (value != fHeight && value != fWidth) return TBasicMass::ValueChanged(value);
-  if (!InWorld()) return;
-  GeometryChanged();
-  UpdateAllLinked();
-  ResetGeometry();
 }
 
 void TRectangle::ScreenOutline(ZN_CPoint points[4], ZN_CRect& box) {
@@ -184,7 +139,7 @@ void TRectangle::DrawOutline(const ZN_CRect& screenRect, int16_t flags, int16_t 
   for (int i : {1, 2, 3, 0}) LineTo(static_cast<int16_t>(points[i].h + inset), static_cast<int16_t>(points[i].v + inset));
   ClosePoly();
   const bool fill = !(flags & 1) && IsFilled();
-  const int16_t pattern = static_cast<int16_t>(kFirstBitmapPattern - 1 + GetFillPattern());
+  const int16_t pattern = GetFillPatternNumber();
   if (fill) FillPoly(poly, pattern);
   if (frame) FramePoly(poly);
   KillPoly(poly);

@@ -24,8 +24,6 @@ public:
   void CheckDimensions() override;
   void ComputeArea() override;
   double MomentMode2() override;
-  double MomentMode3() override { return 2 * MomentMode2(); }
-  double MomentMode4() override { return 0.8 * MomentMode2(); }
   int16_t GetShapeKind() const override { return IsEqualSided() ? 2 : 1; }
   double GetWidth() override { return fWidth->GetValue(); }
   double GetHeight() override { return fHeight->GetValue(); }
@@ -33,20 +31,14 @@ public:
   int16_t VertexCount() const override { return 4; }
   int16_t GetHotPointResourceId() const override { return 3; }
   int16_t GetMenuCommand() const override { return IsEqualSided() ? 2502 : 2503; }
-  bool AffectsGeometry(uint32_t code) const override;
-  TFormulaValue* GetNumberProperty(uint32_t code, double& minimum, double& maximum, FormulaDimension& dimension,
-                                   int16_t& enabled) override;
-  int32_t GetComputedProperty(uint32_t code, double& value, double& minimum, double& maximum,
-                              FormulaDimension& dimension, int16_t& enabled) override;
-  void SetComputedProperty(uint32_t code, double value) override;
-  void SetNumberPropertyEx(uint32_t code, TFormulaValue* value, int32_t solver) override;
+  int16_t GetDimensions(Dimension* dimensions) override;
+  int16_t GetDimensionTag() const override { return tagUIRectSize; }
+  double DimensionValue(int16_t i) override;
+  Vector2D SizeWithDimension(int16_t i, double value) override;
+  platform::HMENU GetInMenu() override;
   int32_t ReadTag(int16_t tag, TObjectReader& reader) override;
   void WriteTag(int16_t tag, TObjectWriter& writer) override;
   void ListTags(TObjectWriter& writer) override;
-  void EnumerateEngineObjects(TFormulaValue* value, TagFunction function, void* data) override;
-  void ListPositionTags(TagFunction function, void* data) override;
-  void ForEachFormulaValue(FormulaFunction function, void* data) override;
-  void ValueChanged(TFormulaValue* value) override;
   void DrawOutline(const ZN_CRect& screenRect, int16_t flags, int16_t frame, int16_t inset) override;
   void DrawLeaderLine(TThing* other, ZN_CPoint screenPoint, int16_t draw, int16_t a, int16_t b) override;
   void DrawCreationOutline(ZN_CPoint a, ZN_CPoint b) override;

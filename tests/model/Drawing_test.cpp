@@ -155,4 +155,51 @@ TEST_F(Drawing, APointDrawsItsIconCentredOnItsPosition) {
   FreeDrawingIcons();
 }
 
+// Selecting inverts a 5-by-5 square at each corner; deselecting inverts it back.
+TEST_F(Drawing, SelectionHandlesInvertSquaresAtTheCorners) {
+  auto* r = new TRectangle;
+  r->Initialize();
+  r->SetSize({20, 10});
+  r->ComputeBoundingRadius();
+  r->SetPose({20, -20, 0});  // corners at h 10 and 30, v 15 and 25
+  const ZN_CRect all{0, 0, kHeight, kWidth};
+  r->DrawHandles(all, 0, 1);
+  for (auto [h, v] : {std::pair{10, 15}, {30, 25}, {30, 15}, {10, 25}}) {
+    EXPECT_EQ(Count(kBlack, h - 2, v - 2, h + 3, v + 3), 25) << h << "," << v;
+    EXPECT_EQ(GetPixel(dc, h + 3, v), kWhite);
+  }
+  EXPECT_EQ(Count(kBlack, 0, 0, kWidth, kHeight), 100);
+  r->DrawHandles(all, 1, 1);  // the same state draws nothing
+  EXPECT_EQ(Count(kBlack, 0, 0, kWidth, kHeight), 100);
+  r->DrawHandles(all, 1, 0);
+  EXPECT_EQ(Count(kBlack, 0, 0, kWidth, kHeight), 0);
+  // A body without a size has no handles.
+  r->SetSize({0, 0});
+  r->ComputeBoundingRadius();
+  r->InvalidateCaches();
+  r->DrawHandles(all, 0, 1);
+  EXPECT_EQ(Count(kBlack, 0, 0, kWidth, kHeight), 0);
+  delete r;
+}
+
+TEST_F(Drawing, ASelectedPointIsHighlightedByAThreeByThreeSquare) {
+  auto* r = new TRectangle;
+  r->Initialize();
+  r->SetSize({200, 200});
+  r->ComputeBoundingRadius();
+  auto* p = new TPoint;
+  p->Initialize();
+  p->SetBody(r);
+  p->SetLocalPose({40, -20, 0});
+  const ZN_CRect all{0, 0, kHeight, kWidth};
+  p->DrawHandles(all, 0, 1);
+  EXPECT_EQ(Count(kBlack, 39, 19, 42, 22), 9);
+  EXPECT_EQ(Count(kBlack, 0, 0, kWidth, kHeight), 9);
+  p->DrawHandles(all, 1, 0);
+  EXPECT_EQ(Count(kBlack, 0, 0, kWidth, kHeight), 0);
+  p->SetBody(nullptr);
+  delete p;
+  delete r;
+}
+
 }  // namespace
