@@ -961,6 +961,11 @@ void TMass::UpdateScreenPosition() {
   fScreenPositionValid = 1;
 }
 
+void TMass::GetBounds(DRect& rect) {
+  UpdateScreenPosition();
+  rect = {fViewPosition.x, fViewPosition.y, fViewPosition.x, fViewPosition.y};
+}
+
 ZN_CPoint TMass::GetScreenPosition() {
   UpdateScreenPosition();
   return fScreenPosition;
@@ -1208,6 +1213,7 @@ void TMass::SetAttachedGadget(TGadget* gadget, bool on) {
     InvalidateCaches();
     RequestRedraw();
     Update(this, 0);
+    if (TLink* link = gadget->GetGadgetLink()) Connect(link);
   } else if (!on && gadget == fGadget && gadget) {
     fGadget = nullptr;
     gadget->AttachToBody(this, false);
@@ -1381,6 +1387,14 @@ TMass* TMass::FindConnectedBody(SearchFunction function, void* data) {
 
 void TMass::LinkRemoved(TLink* other) {
   if (fPoints && fPoints->Contains(other)) RemovePoint(static_cast<TThing*>(other));
+  if (fGadget && other == fGadget->GetGadgetLink()) {
+    fGadget = nullptr;
+    try {
+      RequestRedraw();
+    } catch (ZNException* failure) {
+      delete failure;
+    }
+  }
   if (other == fNextInChain) fNextInChain = nullptr;
   if (other == fJoinParent) SetJoinParent(nullptr);
   TVectorMass::LinkRemoved(other);
@@ -1501,4 +1515,33 @@ void TMass::DrawHandles(const ZN_CRect& screenRect, int16_t oldState, int16_t ne
     InvertRect(ZN_CRect{static_cast<int16_t>(corners[i].v - 2), static_cast<int16_t>(corners[i].h - 2),
                         static_cast<int16_t>(corners[i].v + 3), static_cast<int16_t>(corners[i].h + 3)});
   }
+}
+
+// Tracks and references.
+
+void TMass::DrawTrackDots(const ZN_CRect& screenRect, int16_t flags) {
+  TVectorMass::DrawTrackDots(screenRect, flags);
+  int16_t tracking = 0, enabled = 0;
+  TThing::GetBoolProperty(kTrackingCode, tracking, enabled);
+  if (fTrackOutline)
+    Draw(screenRect, 8);
+  else if (tracking)
+    DrawVectors(screenRect, 8);
+}
+
+int16_t TMass::HitVectorTip(ZN_CPoint point, int16_t& index) {
+  if (ContainsPoint(point) && IsTooSmallOnScreen()) return 0;
+  return TVectorMass::HitVectorTip(point, index);
+}
+
+bool TMass::IsUnreferenced(TLink* object) {
+  for (int32_t i = 1; i <= fPoints->GetSize(); ++i)
+    if (!static_cast<TLink*>(fPoints->At(i))->IsLinkedTo(object)) return false;
+  return TVectorMass::IsUnreferenced(object);
+}
+
+void TMass::PropertyChanged(uint32_t code, TLink* object) {
+  if (code != kHoldCode) return TVectorMass::PropertyChanged(code, object);
+  ForEachPoint([](TLink* point, void* changed) { point->PropertyChanged(kHoldCode, static_cast<TLink*>(changed)); },
+               object);
 }

@@ -227,6 +227,14 @@ public:
   platform::HMENU GetOutMenu() override;
   void SetupMenus() override;
   void DrawHandles(const ZN_CRect& screenRect, int16_t oldState, int16_t newState) override;
+  void GetTrackPoint(ZN_CPoint& point) override { point = GetCentreOfMassScreenPoint(); }
+  // The view position, as a rectangle of no extent.
+  void GetBounds(DRect& rect) override;
+  void DrawTrackDots(const ZN_CRect& screenRect, int16_t flags) override;
+  // No vector tip on a body too small to pick apart from it.
+  int16_t HitVectorTip(ZN_CPoint point, int16_t& index) override;
+  bool IsUnreferenced(TLink* object) override;
+  void PropertyChanged(uint32_t code, TLink* object) override;
 
   // The label that string list 3438 + i gives (item 1), loaded at registration.
   static const Str255& FieldLabel(int16_t list);
@@ -363,4 +371,7 @@ public:
   virtual void DrawFrame(const ZN_CRect& rect) = 0;
   virtual ZN_CRect GetRect() const = 0;
   virtual void MoveTo(ZN_CPoint topLeft) = 0;
+  // The gadget's own model object, which the body stays linked with so that
+  // a deleted gadget is let go; null for a gadget without one.
+  virtual TLink* GetGadgetLink() { return nullptr; }
 };

@@ -1,5 +1,6 @@
 #include "TPoint.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ToolboxSubstitutes.h"
@@ -11,6 +12,7 @@
 #include "TModelRoot.h"
 #include "TObjectReader.h"
 #include "TObjectWriter.h"
+#include "TSnapshotNotes.h"
 #include "ZNException.h"
 
 namespace {
@@ -654,3 +656,162 @@ int32_t TPoint::GetFieldInfo(int16_t command, Str255& firstText, Str255& secondT
 
 platform::HMENU TPoint::GetInMenu() { return LoadMenuByName("InPointMenu"); }
 platform::HMENU TPoint::GetOutMenu() { return LoadMenuByName("OutPointMenu"); }
+
+bool TPoint::IsUnreferenced(TLink* object) {
+  if (!fBody || !(fBody->GetNumber() == 0 || object->IsLinkedTo(fBody))) return false;
+  for (int32_t i = 1; i <= fAttached->GetSize(); ++i)
+    if (!static_cast<TLink*>(fAttached->At(i))->IsLinkedTo(object)) return false;
+  return TVectorPoint::IsUnreferenced(object);
+}
+
+void TPoint::PropertyChanged(uint32_t code, TLink* object) {
+  TVectorPoint::PropertyChanged(code, object);
+  static constexpr uint32_t kPositionCodes[] = {kLocalX, kLocalY, kLocalR, FourCC("p2_x"), FourCC("p2_y"),
+                                                17, 18, 19, 20, kWorldX, kWorldY, kWorldR};
+  if (!object || std::find(std::begin(kPositionCodes), std::end(kPositionCodes), code) == std::end(kPositionCodes))
+    return;
+  if (fBody) object->Connect(fBody);
+  for (int32_t i = 1; i <= fAttached->GetSize(); ++i) {
+    auto* attached = static_cast<TLink*>(fAttached->At(i));
+    if (!attached->IsMemberClass(TConstraint::kClassId)) continue;
+    TObjectList* points = static_cast<TConstraint*>(attached)->GetPointList();
+    for (int32_t j = 1; points && j <= points->GetSize(); ++j)
+      if (auto* point = dynamic_cast<TPoint*>(static_cast<TObject*>(points->At(j))); point && point->GetBody())
+        object->Connect(point->GetBody());
+  }
+}
+
+// Links, selection and frames.
+
+TLink* TPoint::FindThis(LinkTest test, void* data) {
+  if (test(this, data)) return this;
+  if (fBody && test(fBody, data)) return fBody;
+  return FirstAttachedThat(test, data);
+}
+
+int32_t TPoint::ListPropertyTags(uint32_t code, int16_t& handled, TagFunction tagFunction, DoneFunction doneFunction,
+                                 void* data) {
+  if (code != kHoldCode) return TVectorPoint::ListPropertyTags(code, handled, tagFunction, doneFunction, data);
+  handled = 1;
+  ListPositionTags(tagFunction, data);
+  return doneFunction ? doneFunction(data) : 0;
+}
+
+void TPoint::SelectionChanged(int16_t on, int16_t flag) {
+  if (!on || !flag) return;
+  for (int32_t i = 1; i <= fAttached->GetSize(); ++i)
+    if (TConstraint* c = AsConstraint(fAttached->At(i))) c->PointSelected(this);
+}
+
+// Clearing (keep 0) takes moving and on as 0. Mark A stays unless clearing
+// while the body is not marked B; mark B is on, or moving while the body is
+// not marked B. The body is marked A; unless clearing, the constraints not
+// marked A hear that the point moves.
+void TPoint::SetMarks(bool moving, bool on, bool keep) {
+  if (!IsMovable() && on) return;
+  if (!keep) moving = on = false;
+  const bool bodyMarkedB = fBody && fBody->TestMarkB();
+  const bool markA = keep || bodyMarkedB;
+  const bool markB = on || (moving && !bodyMarkedB);
+  TVectorPoint::SetMarks(markB, false, markA);
+  if (fBody) fBody->SetMarkA(true);
+  if (!keep) return;
+  for (int32_t i = 1; i <= fAttached->GetSize(); ++i)
+    if (TConstraint* c = AsConstraint(fAttached->At(i)); c && !c->TestMarkA()) c->PointMoving(this, on);
+}
+
+void TPoint::NotifyLinked(TLink* source, TLink* a, TLink* object, TSnapshotNotes* command) {
+  TVectorPoint::NotifyLinked(source, a, object, command);
+  if (object && command && source == fBody) command->NoteTagChanged(this, tagEngPoint);
+  if (!fAttached || source == this || !fAttached->Contains(source)) return;
+  for (int32_t i = 1; object && i <= fAttached->GetSize(); ++i) {
+    auto* attached = static_cast<TLink*>(fAttached->At(i));
+    TConstraint* c = AsConstraint(attached);
+    if (!attached->IsLinkedTo(object) || (c && c->BlocksLinkPassing())) object = nullptr, command = nullptr;
+  }
+  ConnectPair(a, object, command);
+}
+
+TLink* TPoint::RequestRedraw() {
+  for (int32_t i = 1; i <= fAttached->GetSize(); ++i) static_cast<TLink*>(fAttached->At(i))->RedrawWith(this);
+  return TVectorPoint::RequestRedraw();
+}
+
+void TPoint::DrawHandles(const ZN_CRect& screenRect, int16_t oldState, int16_t newState) {
+  if (oldState == newState) return;
+  int16_t drawPoint = 1;
+  for (int32_t i = 1; i <= fAttached->GetSize(); ++i)
+    if (TConstraint* c = AsConstraint(fAttached->At(i))) c->DrawAtPoint(screenRect, 4, this, drawPoint);
+  if (!drawPoint) return;
+  ZN_CPoint at;
+  GetLabelPoint(at);
+  InvertRect(ZN_CRect{static_cast<int16_t>(at.v - 1), static_cast<int16_t>(at.h - 1), static_cast<int16_t>(at.v + 2),
+                      static_cast<int16_t>(at.h + 2)});
+}
+
+bool TPoint::FindObjectAt(ZN_CPoint point, TDrawLink*& found) {
+  for (int32_t i = fAttached->GetSize(); i >= 1; --i) {
+    TConstraint* c = AsConstraint(fAttached->At(i));
+    if (c && c->GetMovingPoint() == this && c->FindObjectAt(point, found)) return true;
+  }
+  return TVectorPoint::FindObjectAt(point, found);
+}
+
+void TPoint::DrawTrackDots(const ZN_CRect& screenRect, int16_t flags) {
+  DrawTrack(screenRect, flags);
+  int16_t tracking = 0, enabled = 0;
+  TThing::GetBoolProperty(kTrackingCode, tracking, enabled);
+  if (tracking) Draw(screenRect, 8);
+}
+
+void TPoint::UpdateScreenOutline(int16_t flag) {
+  if (fBody)
+    fBody->UpdateScreenOutline(flag);
+  else
+    TVectorPoint::UpdateScreenOutline(flag);
+}
+
+void TPoint::GetFrame(Transform2D& frame) {
+  const Transform2D local = TransformFromPose(GetLocalPose());
+  if (!fBody) {
+    frame = local;
+    return;
+  }
+  Transform2D body;
+  fBody->GetFrame(body);
+  ComposeTransforms(body, local, frame);
+}
+
+// The inverse of the point's frame: the local frame's true inverse (a turned
+// point's negated pose would not undo its frame), then the body's inverse.
+void TPoint::GetFrameB(Transform2D& frame) {
+  const Transform2D local = TransformFromPose(GetLocalPose()).Inverse();
+  if (!fBody) {
+    frame = local;
+    return;
+  }
+  Transform2D body;
+  fBody->GetFrameB(body);
+  ComposeTransforms(local, body, frame);
+}
+
+void TPoint::GetBounds(DRect& rect) {
+  UpdatePositionCache();
+  rect = {fWorldPosition.x, fWorldPosition.y, fWorldPosition.x, fWorldPosition.y};
+}
+
+void TPoint::GetPoseRelativeTo(TThing* other, Pose2D& pose) {
+  if (other && other == fBody) {
+    pose = GetLocalPose();
+    return;
+  }
+  TVectorPoint::GetPoseRelativeTo(other, pose);
+}
+
+void TPoint::GetPositionRelativeTo(TThing* other, Vector2D& position) {
+  if (other && other == fBody) {
+    position = GetLocalPosition();
+    return;
+  }
+  TVectorPoint::GetPositionRelativeTo(other, position);
+}

@@ -60,6 +60,10 @@ public:
   void SetComputedProperty(uint32_t code, double value) override;
   int32_t GetStringProperty(uint32_t code, Str255& text, int16_t& enabled) override;
   void Connected(TLink* object) override;
+  // A change of the body takes the point's engine record with it; a change
+  // of an attached object passes on to the pair unless an attached object
+  // blocks it.
+  void NotifyLinked(TLink* source, TLink* a, TLink* object, TSnapshotNotes* command) override;
   void LinkRemoved(TLink* object) override;
   void RedrawWith(TLink* object) override;
   int32_t ReadTag(int16_t tag, TObjectReader& reader) override;
@@ -91,6 +95,27 @@ public:
                        double& upper) override;
   platform::HMENU GetInMenu() override;
   platform::HMENU GetOutMenu() override;
+  bool IsUnreferenced(TLink* object) override;
+  TLink* FindThis(LinkTest test, void* data) override;
+  int32_t ListPropertyTags(uint32_t code, int16_t& handled, TagFunction tagFunction, DoneFunction doneFunction,
+                           void* data) override;
+  void SelectionChanged(int16_t on, int16_t flag) override;
+  // (moving, on, keep): marks the point as moving with its body or on its own, and tells its constraints.
+  void SetMarks(bool moving, bool on, bool keep) override;
+  TLink* RequestRedraw() override;
+  // Inverts a 3-by-3 square at the point unless an attached constraint draws the highlight.
+  void DrawHandles(const ZN_CRect& screenRect, int16_t oldState, int16_t newState) override;
+  // An attached constraint that moves this point is found first.
+  bool FindObjectAt(ZN_CPoint point, TDrawLink*& found) override;
+  void DrawTrackDots(const ZN_CRect& screenRect, int16_t flags) override;
+  void UpdateScreenOutline(int16_t flag) override;
+  void GetFrame(Transform2D& frame) override;
+  void GetFrameB(Transform2D& frame) override;
+  void GetBounds(DRect& rect) override;
+  void GetPoseRelativeTo(TThing* other, Pose2D& pose) override;
+  void GetPositionRelativeTo(TThing* other, Vector2D& position) override;
+  // A change of the point's position links the object with the bodies the point and its attached objects sit on.
+  void PropertyChanged(uint32_t code, TLink* object) override;
   bool ContainsPoint(ZN_CPoint point) override;
   bool IntersectsRect(const ZN_CRect& rect) override;
   void SetPose(const Pose2D& pose) override;

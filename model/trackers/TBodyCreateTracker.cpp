@@ -36,9 +36,12 @@ void FinishCreatedBody(TBasicMass* body, const Vector2D& anchor, const Vector2D&
 
 }  // namespace
 
+// The drag only shapes the body: the creation tracker that follows it is the change that Undo takes back.
 void TBodyDragTracker::IBodyDragTracker(int16_t command, TTrackerView* view, int32_t trackMode, TBasicMass* body) {
   IDragTracker(command, view, trackMode);
   fBody = body;
+  fCanUndo = 0;
+  fCausesChange = 0;
 }
 
 int16_t TBodyDragTracker::TrackingEnded() {

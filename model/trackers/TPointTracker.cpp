@@ -2,6 +2,7 @@
 
 #include "Numerics.h"
 #include "TAnchor.h"
+#include "THotPointSnapper.h"
 #include "TModelRoot.h"
 #include "TSnapshotWriter.h"
 #include "ZNException.h"
@@ -13,16 +14,43 @@ void TPointTracker::IPointTracker(int16_t command, TTrackerView* view, int32_t t
 
 TPoint* TPointTracker::TrackedPoint() const { return static_cast<TPoint*>(fObject); }
 
+TSnapTargetFinder* TPointTracker::Finder() const { return dynamic_cast<TSnapTargetFinder*>(fSnapper); }
+
+bool TPointTracker::SnapToHotPoint(Vector2D& point, int16_t flag) {
+  TSnapTargetFinder* finder = Finder();
+  Vector2D world;
+  TSnapTarget target;
+  fHasTarget = finder && finder->DragInProgress() && finder->FindSnapTarget(point, world, target, fObject);
+  if (!fHasTarget) return TObjectTracker::SnapToHotPoint(point, flag);
+  fTarget = target;
+  point = world;
+  return true;
+}
+
 void TPointTracker::TrackPhase(int16_t phase, bool moved) {
   TObjectTracker::TrackPhase(phase, moved);
   if (phase == kTrackPress) PlaceAtPress();
+  if (phase == kTrackRelease) BindToTarget();
+}
+
+void TPointTracker::BindToTarget() {
+  TSnapTargetFinder* finder = Finder();
+  Str255 textX, textY;
+  if (finder && fHasTarget && finder->SnapObject(fTarget, textX, textY))
+    finder->SetPositionEquations(TrackedPoint(), textX, textY);
 }
 
 void TPointTracker::PlaceAtPress() {
   TPoint* point = TrackedPoint();
-  point->SetPose({fCurrentPoint.x, fCurrentPoint.y, 0});
   TModelRoot* world = point->GetOwner();
-  if (world) world->ReattachPoint(point);
+  auto* body = fHasTarget ? dynamic_cast<TMass*>(fTarget.object) : nullptr;
+  if (body) {
+    point->SetBody(body);
+    point->SetLocalPose({fTarget.local.x, fTarget.local.y, 0});
+  } else {
+    point->SetPose({fCurrentPoint.x, fCurrentPoint.y, 0});
+    if (world) world->ReattachPoint(point);
+  }
   // A point dropped next to the body's origin lands on it exactly.
   const double eps = 0.01 * (world ? world->GetGridStep() : 0);
   Pose2D local = point->GetLocalPose();

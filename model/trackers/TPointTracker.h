@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "TObjectTracker.h"
+#include "TSnapTargetFinder.h"
 
 class TAnchor;
 class TObjectList;
@@ -23,15 +24,24 @@ public:
   void IPointTracker(int16_t command, TTrackerView* view, int32_t trackMode, TPoint* point);
   bool WasPlaced() const { return fPlaced != 0; }
 
+  bool HoldsSnapTarget() const { return fHasTarget != 0; }
+
   // Overrides.
   void TrackPhase(int16_t phase, bool moved) override;
+  // A target of the world's snapper first: the point goes onto it.
+  bool SnapToHotPoint(Vector2D& point, int16_t flag) override;
 
 protected:
   TPoint* TrackedPoint() const;
 
 private:
+  TSnapTargetFinder* Finder() const;
   void PlaceAtPress();
+  // A point dropped on a target keeps to it through two position equations.
+  void BindToTarget();
   int16_t fPlaced = 0;
+  int16_t fHasTarget = 0;
+  TSnapTarget fTarget;
 };
 
 class TAnchorTracker : public TPointTracker {

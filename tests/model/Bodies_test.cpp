@@ -10,6 +10,8 @@
 #include <iterator>
 #include <numbers>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "DXFText.h"
 #include "GeomSolver.h"
@@ -21,6 +23,7 @@
 #include "TDrawWorld.h"
 #include "TOval.h"
 #include "TRectangle.h"
+#include "TSnapshotNotes.h"
 #include "TZeroMass.h"
 
 namespace {
@@ -623,3 +626,144 @@ TEST_F(Bodies, BadShapeAndPointRecordsAreFormatErrors) {
   EXPECT_EQ(p->GetBody(), background);
   Free(p);
 }
+
+namespace {
+
+TEST_F(Bodies, AMovedPointLinksTheChangedObjectWithItsBodyAndABodyIsReferencedThroughItsPoints) {
+  auto* r = Add(MakeRectangle(4, 2, 3));
+  auto* p = Add(Make<TPoint>(4));
+  p->SetBody(r);
+  auto* meter = Add(FormulaLink::Make(5));
+  EXPECT_FALSE(meter->IsLinkedTo(r));
+  p->PropertyChanged(FourCC("p_Wx"), meter);
+  EXPECT_TRUE(meter->IsLinkedTo(r));
+  // Another code changes nothing.
+  auto* other = Add(FormulaLink::Make(6));
+  p->PropertyChanged(FourCC("colr"), other);
+  EXPECT_FALSE(other->IsLinkedTo(r));
+  // The body counts as referenced while a point of it is not linked to the object.
+  EXPECT_FALSE(r->IsUnreferenced(other));
+}
+
+}  // namespace
+
+namespace {
+
+// A point's frame carries its local pose on its body into the world, and
+// the inverse frame brings world points back, also for a turned point.
+TEST_F(Bodies, APointsFrameAndItsInverseUndoEachOther) {
+  auto* r = Add(MakeRectangle(4, 2, 3));
+  r->SetPose({1, 2, std::numbers::pi / 3});
+  auto* p = Add(Make<TPoint>(4));
+  p->SetBody(r);
+  p->SetLocalPose({0.5, -0.25, std::numbers::pi / 4});
+  Transform2D frame, inverse;
+  p->GetFrame(frame);
+  p->GetFrameB(inverse);
+  const Vector2D origin = ApplyTransformToVector(frame, {0, 0});
+  Vector2D world;
+  p->GetPosition(world);
+  EXPECT_NEAR(origin.x, world.x, 1e-12);
+  EXPECT_NEAR(origin.y, world.y, 1e-12);
+  for (Vector2D v : {Vector2D{0, 0}, Vector2D{3, -1}, Vector2D{-2, 5}}) {
+    const Vector2D back = ApplyTransformToVector(inverse, ApplyTransformToVector(frame, v));
+    EXPECT_NEAR(back.x, v.x, 1e-12);
+    EXPECT_NEAR(back.y, v.y, 1e-12);
+  }
+  Pose2D relative;
+  p->GetPoseRelativeTo(r, relative);
+  EXPECT_EQ(relative.x, 0.5);
+  EXPECT_EQ(relative.angle, std::numbers::pi / 4);
+  EXPECT_EQ(p->FindThis([](TLink* l, void*) { return l->IsMass(); }, nullptr), r);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Bodies, PointMarksFollowTheirBodysMarkAndTheirOwnMove) {
+  auto* r = Add(MakeRectangle(4, 2, 3));
+  auto* p = Add(Make<TPoint>(4));
+  p->SetBody(r);
+  struct Case {
+    bool moving, on, keep, bodyMarkedB;
+    bool markA, markB;
+  } cases[] = {
+      {false, false, true, false, true, false},  // a body's own marking
+      {true, false, true, false, true, true},    // moving with a free body
+      {true, false, true, true, true, false},    // the body moves it already
+      {false, true, true, true, true, true},     // on by itself
+      {true, true, false, false, false, false},  // clearing
+      {true, true, false, true, true, false},    // clearing while the body is marked B
+  };
+  for (const Case& c : cases) {
+    r->ClearMarks();
+    r->SetMarkB(c.bodyMarkedB);
+    p->ClearMarks();
+    p->SetMarks(c.moving, c.on, c.keep);
+    EXPECT_EQ(p->TestMarkA(), c.markA) << c.moving << c.on << c.keep << c.bodyMarkedB;
+    EXPECT_EQ(p->TestMarkB(), c.markB) << c.moving << c.on << c.keep << c.bodyMarkedB;
+    EXPECT_TRUE(r->TestMarkA());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Records what a change notes for undo.
+class NoteLog : public TSnapshotNotes {
+public:
+  void NoteTagChanged(TLink* object, int16_t tag) override { notes.emplace_back(object, tag); }
+  std::vector<std::pair<TLink*, int16_t>> notes;
+};
+
+TEST_F(Bodies, AChangeOfItsBodyTakesThePointsEngineRecordIntoTheSnapshot) {
+  auto* r = Add(MakeRectangle(4, 2, 3));
+  auto* p = Add(Make<TPoint>(4));
+  p->SetBody(r);
+  auto* other = Add(FormulaLink::Make(5));
+  NoteLog log;
+  p->NotifyLinked(r, nullptr, other, &log);
+  ASSERT_EQ(log.notes.size(), 1u);
+  EXPECT_EQ(log.notes[0].first, p);
+  EXPECT_EQ(log.notes[0].second, tagEngPoint);
+  // Without a snapshot command, or from another source, nothing is noted.
+  log.notes.clear();
+  p->NotifyLinked(r, nullptr, other, nullptr);
+  p->NotifyLinked(other, nullptr, other, &log);
+  EXPECT_TRUE(log.notes.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A gadget that is a model object of its own.
+class LinkedGadget : public TLink, public TGadget {
+public:
+  void AttachToBody(TMass*, bool on) override { attached = on; }
+  bool ContainsPoint(ZN_CPoint) override { return true; }
+  bool IntersectsRect(const ZN_CRect&) override { return true; }
+  void DrawHandles(const ZN_CRect&) override {}
+  void DrawFrame(const ZN_CRect&) override {}
+  ZN_CRect GetRect() const override { return {0, 0, 10, 20}; }
+  void MoveTo(ZN_CPoint) override {}
+  TLink* GetGadgetLink() override { return this; }
+  bool attached = false;
+};
+
+TEST_F(Bodies, ABodyLetsGoOfAnAttachedGadgetThatIsDeleted) {
+  auto* r = Add(MakeRectangle(4, 2, 3));
+  auto* gadget = Add(Make<LinkedGadget>(6));
+  r->SetAttachedGadget(gadget, true);
+  EXPECT_TRUE(gadget->attached);
+  EXPECT_EQ(r->GetAttachedGadget(), gadget);
+  EXPECT_TRUE(r->IsLinkedTo(gadget));
+  gadget->DisconnectAll();
+  EXPECT_EQ(r->GetAttachedGadget(), nullptr);
+  // Drawing and hit tests go back to the body's own.
+  EXPECT_FALSE(r->ContainsPoint(ZN_CPoint(30000, 30000)));
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include "TPoint.h"
 #include "TRectangle.h"
 #include "TScriptObject.h"
+#include "platform/menu.h"
 
 namespace {
 
@@ -28,19 +29,9 @@ struct CountingScriptFactory : TScriptObjectFactory {
   int made = 0;
 };
 
-class BodyFields : public ModelTest {
+class BodyFields : public WorldTest<TDrawWorld> {
 protected:
   static void SetUpTestSuite() { TMass::SetFieldLabels(); }
-  void SetUp() override {
-    ModelTest::SetUp();
-    world = new TDrawWorld;
-    world->Initialize();
-  }
-  void TearDown() override {
-    while (world->GetSize() > 0) world->LinkAt(world->GetSize())->DisconnectAll();
-    delete world;
-    ModelTest::TearDown();
-  }
   template <class T>
   T* Add(double w, double h, bool equal = false) {
     auto* body = new T;
@@ -67,7 +58,6 @@ protected:
                                      f.label, f.flags);
     return f;
   }
-  TDrawWorld* world = nullptr;
 };
 
 TEST_F(BodyFields, CoordinatesBarFieldsOfRectanglesAndCircles) {
@@ -234,6 +224,21 @@ TEST_F(BodyFields, PointFieldsShowLocalAndWorldCoordinates) {
   EXPECT_EQ(p->GetFieldInfo(5231, first, second, value, lower, upper), 1);
   EXPECT_DOUBLE_EQ(value, 0.25);
   p->SetBody(nullptr);
+}
+
+TEST_F(BodyFields, BodiesAndPointsOpenTheirOwnContextMenus) {
+  auto* square = Add<TRectangle>(1, 1, true);
+  auto* r = Add<TRectangle>(4, 2);
+  auto* c = Add<TOval>(2, 2);
+  auto* p = new TPoint;
+  p->Initialize();
+  world->Connect(p);
+  for (TDrawLink* object : std::initializer_list<TDrawLink*>{square, r, c, p}) {
+    for (platform::HMENU menu : {object->GetInMenu(), object->GetOutMenu()}) {
+      EXPECT_NE(menu, nullptr);
+      platform::DestroyMenu(menu);
+    }
+  }
 }
 
 }  // namespace

@@ -182,4 +182,24 @@ TEST_F(Drawing, SelectionHandlesInvertSquaresAtTheCorners) {
   delete r;
 }
 
+TEST_F(Drawing, ASelectedPointIsHighlightedByAThreeByThreeSquare) {
+  auto* r = new TRectangle;
+  r->Initialize();
+  r->SetSize({200, 200});
+  r->ComputeBoundingRadius();
+  auto* p = new TPoint;
+  p->Initialize();
+  p->SetBody(r);
+  p->SetLocalPose({40, -20, 0});
+  const ZN_CRect all{0, 0, kHeight, kWidth};
+  p->DrawHandles(all, 0, 1);
+  EXPECT_EQ(Count(kBlack, 39, 19, 42, 22), 9);
+  EXPECT_EQ(Count(kBlack, 0, 0, kWidth, kHeight), 9);
+  p->DrawHandles(all, 1, 0);
+  EXPECT_EQ(Count(kBlack, 0, 0, kWidth, kHeight), 0);
+  p->SetBody(nullptr);
+  delete p;
+  delete r;
+}
+
 }  // namespace

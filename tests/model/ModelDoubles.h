@@ -208,6 +208,23 @@ protected:
   void TearDown() override { SetFrameHistoryFactory(nullptr); }
 };
 
+// A fixture with a world of the given kind; the world's objects go with it.
+template <class World>
+class WorldTest : public ModelTest {
+protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    world = new World;
+    world->Initialize();
+  }
+  void TearDown() override {
+    while (world->GetSize() > 0) world->LinkAt(world->GetSize())->DisconnectAll();
+    delete world;
+    ModelTest::TearDown();
+  }
+  World* world = nullptr;
+};
+
 // The error of a failure raised by the body, 1 when it raised none.
 template <class F>
 int16_t FailureOf(F&& body) {

@@ -15,21 +15,11 @@
 
 namespace {
 
-class Templates : public ModelTest {
+class Templates : public WorldTest<TDrawWorld> {
 protected:
   static void SetUpTestSuite() {
     RegisterBodyClasses();
     BuildClassTable();
-  }
-  void SetUp() override {
-    ModelTest::SetUp();
-    world = new TDrawWorld;
-    world->Initialize();
-  }
-  void TearDown() override {
-    while (world->GetSize() > 0) world->LinkAt(world->GetSize())->DisconnectAll();
-    delete world;
-    ModelTest::TearDown();
   }
   void AddBackground() {
     background = new TZeroMass;
@@ -46,7 +36,6 @@ protected:
     reader->FinishAndFree(nullptr);
     return main;
   }
-  TDrawWorld* world = nullptr;
   TZeroMass* background = nullptr;
 };
 
