@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "CMainFrame.h"
+#include "CSplashWnd.h"
 #include "ErrorAlert.h"
 #include "GetResource.h"
 #include "Menus.h"
@@ -96,6 +97,11 @@ void TSimulatorApp::LoadResourceLibraries() {
   AfxSetResourceHandle(fLibraries[1]);
 }
 
+BOOL TSimulatorApp::PreTranslateMessage(MSG* message) {
+  CSplashWnd::PreTranslateAppMessage(message);
+  return TZNApp::PreTranslateMessage(message);
+}
+
 void TSimulatorApp::LoadZoomSetting() {
   const int state = GetProfileInt(kSettings, kZoomEntry, 1);
   gDocZoomState = state == 0 ? 0 : 1;
@@ -117,6 +123,8 @@ BOOL TSimulatorApp::InitInstance() {
   RegisterAllClasses();
   IZNApp();
   LoadZoomSetting();
+  CSplashWnd::EnableSplashScreen(fCommandLine.showSplash && !fCommandLine.embedded && !fCommandLine.automated);
+  CSplashWnd::ShowSplashScreen(nullptr);
   fMainFrame = new CMainFrame;
   if (!fMainFrame->LoadFrame("Kinemora")) {
     delete fMainFrame;

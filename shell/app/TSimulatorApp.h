@@ -37,6 +37,8 @@ public:
 
   platform::BOOL InitInstance() override;
   int ExitInstance() override;
+  // Every message first closes the splash when it is a key or a button press.
+  platform::BOOL PreTranslateMessage(platform::MSG* message) override;
   void DoAbout() override;
 
   void LoadZoomSetting();

@@ -94,7 +94,10 @@ class StartedApp : public ScratchHome {
 protected:
   void Start(const CommandLine& line, const fs::path& programDirectory) {
     app = std::make_unique<TSimulatorApp>();
-    app->SetCommandLine(line);
+    // As the screenshot run starts it: the splash would take the first click.
+    CommandLine quiet = line;
+    quiet.showSplash = false;
+    app->SetCommandLine(quiet);
     app->SetProgramDirectory(programDirectory.string());
     scripts = new FakeScripts;
     app->SetScriptManagerMaker([this] { return scripts; });
