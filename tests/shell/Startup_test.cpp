@@ -345,4 +345,34 @@ TEST_F(StartedApp, AMaximisedChildFrameSetsTheZoomState) {
   frame->DestroyWindow();
 }
 
+class RefusingDocument : public FakeDocument {
+public:
+  void AddWindow(TShellWindow*) override { Failure(-108, 0); }
+};
+
+TEST_F(StartedApp, AFailingWindowLeavesNoHostBehind) {
+  Start(CommandLine{}, root_);
+  platform::HWND client = app->MainFrame()->m_hWndMDIClient;
+  const auto children = [client] {
+    int count = 0;
+    for (platform::HWND w = platform::GetWindow(client, platform::GW_CHILD); w;
+         w = platform::GetWindow(w, platform::GW_HWNDNEXT))
+      ++count;
+    return count;
+  };
+  const int before = children();
+  for (int32_t kind : {1502, 6666, 1000}) {
+    SCOPED_TRACE(kind);
+    RefusingDocument document;
+    try {
+      NewTemplateWindow(kind, &document);
+      ADD_FAILURE() << "no failure";
+    } catch (ZNException* failure) {
+      EXPECT_EQ(failure->fError, -108);
+      delete failure;
+    }
+    EXPECT_EQ(children(), before);
+  }
+}
+
 }  // namespace
