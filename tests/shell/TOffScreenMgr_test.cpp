@@ -137,6 +137,20 @@ TEST_F(LayerTest, APaintComposesTheLayersIntoTheManagersWindow) {
   EXPECT_EQ(PixelOf(window, 100, 160), kGreen);     // the scroll-bar container is left alone
 }
 
+TEST_F(LayerTest, AClosedOrHiddenManagerHoldsNoBuffers) {
+  manager->Show(false, false);
+  EXPECT_EQ(manager->fForegroundBuffer, nullptr);
+  EXPECT_EQ(manager->fBackgroundBuffer, nullptr);
+  manager->fNextRebuildTime = 1 << 30;
+  manager->Show(true, false);
+  EXPECT_EQ(manager->fNextRebuildTime, 0);  // an opened manager shown again may rebuild at once
+  manager->RebuildBuffers(false);
+  EXPECT_NE(manager->fForegroundBuffer, nullptr);
+  manager->Close();
+  EXPECT_EQ(manager->fForegroundBuffer, nullptr);
+  EXPECT_EQ(manager->fBackgroundRgn, nullptr);
+}
+
 class CountingManager : public TOffScreenMgr {
 public:
   void MakeForegroundBuffer() override {

@@ -112,6 +112,27 @@ TEST_F(ViewTreeTest, HostChildIdsAndSizeAndMoveMessages) {
   EXPECT_EQ(first->fLocation, (LongPoint{-5, -7}));
 }
 
+TEST_F(ViewTreeTest, ClipboardChainMessagesRelinkOrPassOn) {
+  auto* view = hosted.AddView(hosted.window, {0, 0}, {50, 50});
+  auto* next = hosted.AddView(hosted.window, {0, 0}, {50, 50});
+  auto* after = hosted.AddView(hosted.window, {0, 0}, {50, 50});
+  TOwlView* host = view->GetHostWindow();
+  HWND nextWindow = next->GetHostWindow()->m_hWnd, afterWindow = after->GetHostWindow()->m_hWnd;
+  // No next viewer: ignored.
+  SendMessage(host->m_hWnd, WM_CHANGECBCHAIN, reinterpret_cast<WPARAM>(nextWindow), 0);
+  EXPECT_EQ(host->GetNextClipboardViewer(), nullptr);
+  host->SetNextClipboardViewer(nextWindow);
+  next->GetHostWindow()->SetNextClipboardViewer(afterWindow);
+  // Another window removed: passed on to the next viewer, which relinks itself.
+  SendMessage(host->m_hWnd, WM_CHANGECBCHAIN, reinterpret_cast<WPARAM>(afterWindow), 0);
+  EXPECT_EQ(host->GetNextClipboardViewer(), nextWindow);
+  EXPECT_EQ(next->GetHostWindow()->GetNextClipboardViewer(), nullptr);
+  // The next viewer removed: the window after it becomes the next one.
+  SendMessage(host->m_hWnd, WM_CHANGECBCHAIN, reinterpret_cast<WPARAM>(nextWindow),
+              reinterpret_cast<LPARAM>(afterWindow));
+  EXPECT_EQ(host->GetNextClipboardViewer(), afterWindow);
+}
+
 TEST_F(ViewTreeTest, ViewAndHostFreeEachOther) {
   auto* view = hosted.AddView(hosted.window, {0, 0}, {50, 50});
   HWND hwnd = view->GetHostWindow()->m_hWnd;
