@@ -6,6 +6,8 @@
 
 #include "CMainFrame.h"
 #include "CSplashWnd.h"
+#include "TClipboardViewer.h"
+#include "TWindow.h"
 #include "ErrorAlert.h"
 #include "GetResource.h"
 #include "Menus.h"
@@ -132,6 +134,7 @@ BOOL TSimulatorApp::InitInstance() {
     return FALSE;
   }
   m_pMainWnd = fMainFrame;
+  fClipboardWindow = MakeClipboardWindow();
   gFrameMenus = new FrameMenus(*fMainFrame);
   SetMenuFrame(gFrameMenus);
   InitMenus(fMainFrame->m_hWnd);
@@ -182,6 +185,9 @@ int TSimulatorApp::ExitInstance() {
     delete manager;
     SetScriptManager(nullptr);
   }
+  SetClipboardWindow(nullptr);
+  delete fClipboardWindow;
+  fClipboardWindow = nullptr;
   const int code = TZNApp::ExitInstance();
   FreeGlobals();
   SetMenuFrame(nullptr);

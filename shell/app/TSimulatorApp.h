@@ -8,6 +8,7 @@
 #include "TZNApp.h"
 
 class CMainFrame;
+class TWindow;
 
 // What the command line asks for.
 struct CommandLine {
@@ -56,6 +57,7 @@ private:
   CommandLine fCommandLine;
   std::function<TScriptManagerBase*()> fMakeScriptManager;
   CMainFrame* fMainFrame = nullptr;
+  TWindow* fClipboardWindow = nullptr;  // the clipboard window, kept for the whole run
   std::string fProgramDirectory;
   platform::HMODULE fLibraries[3] = {};
 };

@@ -10,6 +10,7 @@
 
 #include "CChildFrame.h"
 #include "CMainFrame.h"
+#include "TClipboardViewer.h"
 #include "TWindow.h"
 #include "ShellDoubles.h"
 #include "StartupTable.h"
@@ -373,6 +374,16 @@ TEST_F(StartedApp, AFailingWindowLeavesNoHostBehind) {
     }
     EXPECT_EQ(children(), before);
   }
+}
+
+TEST_F(StartedApp, TheClipboardWindowIsMadeHiddenAndOwnsTheClipboard) {
+  Start(CommandLine{}, root_);
+  auto* viewer = dynamic_cast<TClipboardViewer*>(app->GetClipView());
+  ASSERT_NE(viewer, nullptr);
+  TWindow* window = viewer->GetWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(window->IsShown());
+  EXPECT_EQ(viewer->fSize, window->fSize);
 }
 
 }  // namespace
