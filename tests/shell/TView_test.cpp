@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TOwlView.h"
+#include "ZNException.h"
 #include "ViewFixture.h"
 
 using namespace platform;
@@ -131,6 +132,29 @@ TEST_F(ViewTreeTest, ClipboardChainMessagesRelinkOrPassOn) {
   SendMessage(host->m_hWnd, WM_CHANGECBCHAIN, reinterpret_cast<WPARAM>(nextWindow),
               reinterpret_cast<LPARAM>(afterWindow));
   EXPECT_EQ(host->GetNextClipboardViewer(), afterWindow);
+}
+
+class FailingClickView : public TView {
+public:
+  TCommand* DoMouseCommand(ZN_CPoint, TToolboxEvent*, LongPoint) override { Failure(-25001, 7); }
+};
+
+TEST_F(ViewTreeTest, AFailedSingleClickIsReportedOnceAndADoubleClickPassesItOn) {
+  auto* view = hosted.AddView<FailingClickView>(hosted.window, {0, 0}, {50, 50});
+  HWND hwnd = view->GetHostWindow()->m_hWnd;
+  SendMessage(hwnd, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
+  ASSERT_EQ(app.alerts.size(), 1u);
+  EXPECT_EQ(app.alerts[0].error, -25001);
+  EXPECT_EQ(app.alerts[0].message, 7);
+  bool passedOn = false;
+  try {
+    SendMessage(hwnd, WM_LBUTTONDBLCLK, 0, MAKELPARAM(5, 5));
+  } catch (ZNException* failure) {
+    passedOn = true;
+    delete failure;
+  }
+  EXPECT_TRUE(passedOn);
+  EXPECT_EQ(app.alerts.size(), 1u);
 }
 
 TEST_F(ViewTreeTest, ViewAndHostFreeEachOther) {
