@@ -137,6 +137,18 @@ TEST_F(LayerTest, APaintComposesTheLayersIntoTheManagersWindow) {
   EXPECT_EQ(PixelOf(window, 100, 160), kGreen);     // the scroll-bar container is left alone
 }
 
+TEST_F(LayerTest, HidingAndShowingAPaneInvalidatesItsBackground) {
+  auto* pane = AddPane<THostedView>(manager, {40, 40}, {30, 30});
+  EXPECT_STREQ(pane->HostTitle(), "Unknown TWorldView");
+  for (bool shown : {false, true}) {
+    SCOPED_TRACE(shown);
+    SetEmptyRgn(manager->fBackgroundRgn);
+    pane->Show(shown, true);
+    EXPECT_TRUE(PtInRgn(SetPt(50, 50), manager->fBackgroundRgn));
+    EXPECT_FALSE(PtInRgn(SetPt(20, 20), manager->fBackgroundRgn));
+  }
+}
+
 TEST_F(LayerTest, AClosedOrHiddenManagerHoldsNoBuffers) {
   manager->Show(false, false);
   EXPECT_EQ(manager->fForegroundBuffer, nullptr);
