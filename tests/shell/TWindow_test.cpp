@@ -110,6 +110,17 @@ TEST(Window, HostResizeReachesTheWindowExceptWhileRecordingVideo) {
   EXPECT_EQ(hosted.window->fSize, (LongPoint{320, 240}));
 }
 
+TEST(Window, EndOfSessionAsksWhetherTheWindowMayClose) {
+  RecordingApp app;
+  HostedWindow hosted;
+  auto* pane = hosted.AddView(hosted.window, {0, 0}, {50, 50});
+  EXPECT_EQ(SendMessage(hosted.host->m_hWnd, WM_QUERYENDSESSION, 0, 0), TRUE);
+  hosted.window->fClosable = false;
+  EXPECT_EQ(SendMessage(hosted.host->m_hWnd, WM_QUERYENDSESSION, 0, 0), FALSE);
+  // A pane's host asks the window's host.
+  EXPECT_EQ(SendMessage(pane->GetHostWindow()->m_hWnd, WM_QUERYENDSESSION, 0, 0), FALSE);
+}
+
 TEST(Window, MinMaxInfoKeepsTheSizeLimits) {
   RecordingApp app;
   HostedWindow hosted;
