@@ -137,6 +137,37 @@ TEST_F(LayerTest, APaintComposesTheLayersIntoTheManagersWindow) {
   EXPECT_EQ(PixelOf(window, 100, 160), kGreen);     // the scroll-bar container is left alone
 }
 
+class CountingPane : public THostedView {
+public:
+  void DrawBackgroundLayer(const ZN_CRect&) override { ++background; }
+  void DrawForegroundLayer(const ZN_CRect&) override { ++foreground; }
+  void DrawScreenLayer(const ZN_CRect& rect) override {
+    ++screen;
+    THostedView::DrawScreenLayer(rect);
+  }
+  int background = 0, foreground = 0, screen = 0;
+};
+
+TEST_F(LayerTest, WithBothBufferLayersValidAPassOnlyRefreshesTheScreen) {
+  ShowWindow(hosted.host->m_hWnd, SW_SHOW);
+  auto* pane = AddPane<CountingPane>(manager, {0, 0}, {100, 100});
+  HWND window = manager->GetHostWindow()->m_hWnd;
+  manager->InvalidateBackground(ZN_CRect{0, 0, 200, 300});
+  UpdateWindow(window);
+  EXPECT_EQ(pane->background, 1);
+  EXPECT_EQ(pane->foreground, 1);
+  EXPECT_EQ(pane->screen, 1);
+  EXPECT_TRUE(EmptyRgn(manager->fBackgroundRgn));
+  EXPECT_TRUE(EmptyRgn(manager->fForegroundRgn));
+
+  // Only the screen is out of date (the window was covered, say).
+  InvalidateRect(window, nullptr, TRUE);
+  UpdateWindow(window);
+  EXPECT_EQ(pane->background, 1);
+  EXPECT_EQ(pane->foreground, 1);
+  EXPECT_EQ(pane->screen, 2);
+}
+
 TEST_F(LayerTest, HidingAndShowingAPaneInvalidatesItsBackground) {
   auto* pane = AddPane<THostedView>(manager, {40, 40}, {30, 30});
   EXPECT_STREQ(pane->HostTitle(), "Unknown TWorldView");
