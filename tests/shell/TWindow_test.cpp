@@ -77,6 +77,10 @@ TEST(Window, WithoutADocumentTheWindowIsTheApplicationsAndClosesItself) {
   EXPECT_TRUE(hosted.window->IsShown());
   // Open on a shown window neither moves nor resizes it.
   hosted.window->Resize(250, 150, false);
+  RECT client;
+  GetClientRect(hosted.host->m_hWnd, &client);  // the host follows the window's own resize
+  EXPECT_EQ(client.right, 250);
+  EXPECT_EQ(client.bottom, 150);
   hosted.window->Open();
   EXPECT_EQ(hosted.window->fSize, (LongPoint{250, 150}));
 
