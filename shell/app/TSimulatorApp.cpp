@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "CMainFrame.h"
+#include "CSplashWnd.h"
+#include "TClipboardViewer.h"
+#include "TWindow.h"
 #include "ErrorAlert.h"
 #include "GetResource.h"
 #include "Menus.h"
@@ -96,6 +99,11 @@ void TSimulatorApp::LoadResourceLibraries() {
   AfxSetResourceHandle(fLibraries[1]);
 }
 
+BOOL TSimulatorApp::PreTranslateMessage(MSG* message) {
+  CSplashWnd::PreTranslateAppMessage(message);
+  return TZNApp::PreTranslateMessage(message);
+}
+
 void TSimulatorApp::LoadZoomSetting() {
   const int state = GetProfileInt(kSettings, kZoomEntry, 1);
   gDocZoomState = state == 0 ? 0 : 1;
@@ -117,6 +125,8 @@ BOOL TSimulatorApp::InitInstance() {
   RegisterAllClasses();
   IZNApp();
   LoadZoomSetting();
+  CSplashWnd::EnableSplashScreen(fCommandLine.showSplash && !fCommandLine.embedded && !fCommandLine.automated);
+  CSplashWnd::ShowSplashScreen(nullptr);
   fMainFrame = new CMainFrame;
   if (!fMainFrame->LoadFrame("Kinemora")) {
     delete fMainFrame;
@@ -124,6 +134,7 @@ BOOL TSimulatorApp::InitInstance() {
     return FALSE;
   }
   m_pMainWnd = fMainFrame;
+  fClipboardWindow = MakeClipboardWindow();
   gFrameMenus = new FrameMenus(*fMainFrame);
   SetMenuFrame(gFrameMenus);
   InitMenus(fMainFrame->m_hWnd);
@@ -174,6 +185,9 @@ int TSimulatorApp::ExitInstance() {
     delete manager;
     SetScriptManager(nullptr);
   }
+  SetClipboardWindow(nullptr);
+  delete fClipboardWindow;
+  fClipboardWindow = nullptr;
   const int code = TZNApp::ExitInstance();
   FreeGlobals();
   SetMenuFrame(nullptr);
