@@ -18,6 +18,8 @@
 #include "TTemplateDialogKinds.h"
 #include "TTextFieldItem.h"
 #include "TemplateWindowFactory.h"
+#include "CMainFrame.h"
+#include "platform/menu.h"
 #include "platform/keyboard.h"
 
 namespace {
@@ -400,6 +402,96 @@ TEST_F(DialogTest, MoreTwiceGivesTheHeightBack) {
   EXPECT_TRUE(window.GetDlgItem(kMoreButton)->IsWindowVisible());
   EXPECT_FALSE(gDialogBusy);
   platform::DestroyWindow(window.GetSafeHwnd());
+}
+
+}  // namespace
+
+namespace {
+
+// An accelerator table of `keys` copies of F2.
+platform::ResourceEntry AcceleratorResource(const char* name, uint32_t number, int keys) {
+  platform::ResourceEntry e;
+  e.typeNumber = platform::RT_ACCELERATOR;
+  if (name != nullptr) e.name = name;
+  e.number = number;
+  e.data = {0, static_cast<uint8_t>(keys)};
+  for (int i = 0; i < keys; ++i) e.data.insert(e.data.end(), {0, 1, 0, 0x71, 0, static_cast<uint8_t>(100 + i)});
+  return e;
+}
+
+int AcceleratorCount(const CMainFrame& frame) {
+  return frame.m_hAccelTable != nullptr ? platform::CopyAcceleratorTable(frame.m_hAccelTable, nullptr, 0) : 0;
+}
+
+TEST_F(DialogTest, AnActiveDialogSwitchesTheFrameAccelerators) {
+  ProgramResources resources(DialogResources(1005, FieldAndCheckBox(),
+                                             {AcceleratorResource("FLOATER", 0, 1),
+                                              AcceleratorResource(nullptr, CMainFrame::kFrameResource, 2)}));
+  CMainFrame frame;
+  app.m_pMainWnd = &frame;
+  ObjectA a;
+  std::unique_ptr<TObjectList> objects(ListOf({&a}));
+  TTemplateDialog* dialog = OpenModeless(1005, objects.get());
+  platform::CWnd document;
+  document.CreateEx(0, nullptr, "document", platform::WS_OVERLAPPEDWINDOW | platform::WS_VISIBLE, 0, 0, 100, 100,
+                    nullptr, 0);
+  dialog->RealWindow()->SetActiveWindow();
+  EXPECT_EQ(AcceleratorCount(frame), 1);
+  document.SetActiveWindow();
+  EXPECT_EQ(AcceleratorCount(frame), 2);
+  dialog->RealWindow()->SetActiveWindow();
+  EXPECT_EQ(AcceleratorCount(frame), 1);
+  platform::DestroyWindow(dialog->GetWindowHandle());
+  app.m_pMainWnd = nullptr;
+}
+
+TEST_F(DialogTest, AnInvalidEntryLeavingTheFieldShowsOneAlert) {
+  ProgramResources resources(DialogResources(1005, FieldAndCheckBox()));
+  ObjectA a;
+  a.shorts[kCountCode] = 5;
+  std::unique_ptr<TObjectList> objects(ListOf({&a}));
+  TTemplateDialog* dialog = OpenModeless(1005, objects.get());
+  TWindowsDialog& window = *dialog->RealWindow();
+  TDialogItem* field = dialog->FindItem(kCountCode);
+  TDialogItem* check = dialog->FindItem(kFixedCode);
+  AlertCounter alerts;
+  field->GetControl()->SetFocus();
+  field->GetControl()->SetWindowText("70000");
+  check->GetControl()->SetFocus();
+  EXPECT_EQ(alerts.count, 1);
+  EXPECT_EQ(window.fEntryAccepted, 0);
+  // This one OK is refused without a second alert; the next one checks again.
+  window.SendMessage(platform::WM_COMMAND, platform::IDOK);
+  EXPECT_EQ(alerts.count, 1);
+  EXPECT_TRUE(platform::IsWindow(window.GetSafeHwnd()));
+  EXPECT_EQ(window.fEntryAccepted, 1);
+  // A valid entry leaving the field is applied once.
+  field->GetControl()->SetFocus();
+  field->GetControl()->SetWindowText("8");
+  check->GetControl()->SetFocus();
+  ASSERT_EQ(commands.log.made.size(), 1u);
+  EXPECT_EQ(commands.log.made[0].value.number, 8);
+  platform::DestroyWindow(window.GetSafeHwnd());
+}
+
+TEST_F(DialogTest, AnUpdateAskedWhileHiddenRunsWhenShown) {
+  ProgramResources resources(DialogResources(1005, FieldAndCheckBox()));
+  ObjectA a;
+  a.shorts[kCountCode] = 4;
+  std::unique_ptr<TObjectList> objects(ListOf({&a}));
+  TTemplateDialog* dialog = OpenModeless(1005, objects.get());
+  TDialogItem* field = dialog->FindItem(kCountCode);
+  dialog->RealWindow()->ShowWindow(platform::SW_HIDE);
+  a.shorts[kCountCode] = 9;
+  dialog->ScheduleUpdate(0);
+  while (app.PerformNextCommand()) {
+  }
+  EXPECT_EQ(field->GetControl()->GetWindowText(), "4");
+  dialog->RealWindow()->ShowWindow(platform::SW_SHOW);
+  while (app.PerformNextCommand()) {
+  }
+  EXPECT_EQ(field->GetControl()->GetWindowText(), "9");
+  platform::DestroyWindow(dialog->GetWindowHandle());
 }
 
 }  // namespace
