@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "TObjectList.h"
 #include "TWindowsDialog.h"
 #include "platform/module.h"
 #include "platform/resource_image.h"
@@ -30,16 +29,6 @@ std::vector<uint8_t> EmptyTemplate() {
   return t;
 }
 
-TWindowsDialog& Dialog() {
-  static TWindowsDialog* dialog = [] {
-    platform::SetProgramResourceImage(platform::WriteResourceImage({Entry(platform::RT_DIALOG, nullptr, EmptyTemplate())}));
-    auto* made = new TWindowsDialog(nullptr, kDialog, nullptr);
-    made->Create(platform::MAKEINTRESOURCE(kDialog), nullptr);
-    return made;
-  }();
-  return *dialog;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -48,14 +37,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  TWindowsDialog& dialog = Dialog();
   platform::SetProgramResourceImage(platform::WriteResourceImage(
       {Entry(platform::RT_DIALOG, nullptr, EmptyTemplate()), Entry(0, "fltr", std::vector<uint8_t>(data, data + size))}));
-  dialog.BuildItems(kDialog);
-  while (dialog.Items()->GetSize() > 0) {
-    TObject* item = dialog.Items()->Last();
-    dialog.Items()->Delete(item);
-    delete item;
-  }
+  // Creating the window builds its items (OnInitDialog); deleting it frees them with their controls.
+  auto* dialog = new TWindowsDialog(nullptr, kDialog, nullptr);
+  dialog->Create(platform::MAKEINTRESOURCE(kDialog), nullptr);
+  delete dialog;
   return 0;
 }
