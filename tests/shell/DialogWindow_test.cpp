@@ -495,3 +495,48 @@ TEST_F(DialogTest, AnUpdateAskedWhileHiddenRunsWhenShown) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 'STRD' list (big-endian count, then length-prefixed texts).
+platform::ResourceEntry StringList(uint32_t number, const std::vector<std::pair<int, std::string>>& items, int count) {
+  std::vector<uint8_t> bytes{static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count & 0xFF)};
+  for (int i = 1; i <= count; ++i) {
+    std::string text;
+    for (const auto& [at, t] : items)
+      if (at == i) text = t;
+    bytes.push_back(static_cast<uint8_t>(text.size()));
+    bytes.insert(bytes.end(), text.begin(), text.end());
+  }
+  return CodeResource("STRD", number, bytes);
+}
+
+TEST_F(DialogTest, EntryErrorsShowTheirReasonOrAskWhileCommitting) {
+  ProgramResources resources(DialogResources(
+      1005, FieldAndCheckBox(),
+      {StringList(300, {{1, "Invalid value"}, {3, "Too large"}}, 5), StringList(1100, {{299, "^0."}, {1502, "^0. Go back?"}}, 1502)}));
+  ObjectA a;
+  a.shorts[kCountCode] = 5;
+  std::unique_ptr<TObjectList> objects(ListOf({&a}));
+  TTemplateDialog* dialog = OpenModeless(1005, objects.get());
+  TDialogItem* field = dialog->FindItem(kCountCode);
+  AlertCounter alerts;
+  dialog->ReportItemError(field, kEntryAboveMaximum);
+  dialog->ReportItemError(field, 7);
+  ASSERT_EQ(alerts.texts.size(), 2u);
+  EXPECT_EQ(alerts.texts[0], "Too large.");
+  EXPECT_EQ(alerts.texts[1], "Invalid value.");
+  // A formula error while the entry is being committed (the field has the focus) asks instead.
+  ASSERT_TRUE(field->IsFocused());
+  dialog->ReportItemError(field, -28815);
+  ASSERT_EQ(alerts.texts.size(), 3u);
+  EXPECT_EQ(alerts.texts[2], "Invalid value. Go back?");
+  // -1 only puts the last accepted text back.
+  field->GetControl()->SetWindowText("x");
+  dialog->ReportItemError(field, -1);
+  EXPECT_EQ(alerts.count, 3);
+  EXPECT_EQ(field->GetControl()->GetWindowText(), "5");
+  platform::DestroyWindow(dialog->GetWindowHandle());
+}
+
+}  // namespace
