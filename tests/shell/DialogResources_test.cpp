@@ -71,7 +71,7 @@ protected:
     fLibrary = platform::LoadLibrary("kndll");
     ASSERT_NE(fLibrary, nullptr);
     auto image = reinterpret_cast<const uint8_t*>(platform::GetProcAddress(fLibrary, platform::kResourceImageSymbol));
-    auto size = reinterpret_cast<const size_t*>(platform::GetProcAddress(fLibrary, platform::kResourceImageSizeSymbol));
+    auto size = reinterpret_cast<const unsigned*>(platform::GetProcAddress(fLibrary, platform::kResourceImageSizeSymbol));
     ASSERT_TRUE(image != nullptr && size != nullptr);
     auto views = platform::ReadResourceImage({image, *size});
     ASSERT_TRUE(views.has_value());
