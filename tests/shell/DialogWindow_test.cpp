@@ -540,3 +540,29 @@ TEST_F(DialogTest, EntryErrorsShowTheirReasonOrAskWhileCommitting) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DialogTest, TheChoiceCommandClosesAMoreChoicesDialogAsOk) {
+  struct CountingHandler : TEventHandler {
+    TCommand* DoMenuCommand(int16_t command) override {
+      commands.push_back(command);
+      return nullptr;
+    }
+    std::vector<int16_t> commands;
+  };
+  struct Document : FakeDialogDocument {
+    TEventHandler* HandlerPart() override { return &counting; }
+    CountingHandler counting;
+  } document;
+  std::unique_ptr<TMacDialog> dialog(MakeTemplateWindowObject(1600, &document));
+  EXPECT_EQ(dialog->DoMenuCommand(kMoreButtonCommand), nullptr);
+  EXPECT_TRUE(dialog->IsDismissed());
+  EXPECT_EQ(dialog->DismissingCode(), kDismissOK);
+  EXPECT_EQ(document.counting.commands, std::vector<int16_t>{kMoreButtonCommand});
+  // A second dismissal changes nothing.
+  dialog->Dismiss(kDismissNone);
+  EXPECT_EQ(dialog->DismissingCode(), kDismissOK);
+}
+
+}  // namespace
