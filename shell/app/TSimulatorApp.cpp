@@ -12,6 +12,7 @@
 #include "GetResource.h"
 #include "Menus.h"
 #include "StartupTable.h"
+#include "TemplateWindowFactory.h"
 #include "ZNException.h"
 #include "ToolboxSubstitutes.h"
 #include "platform/menu_bar.h"
@@ -112,6 +113,7 @@ void TSimulatorApp::LoadZoomSetting() {
 void TSimulatorApp::SaveZoomSetting() { WriteProfileInt(kSettings, kZoomEntry, gDocZoomState); }
 
 void TSimulatorApp::MakePalettesAndScripts() {
+  MakeStartupPalettes();
   if (!fMakeScriptManager) return;
   if (TScriptManagerBase* manager = fMakeScriptManager()) {
     SetScriptManager(manager);
