@@ -267,6 +267,15 @@ void DeleteWidget(QWidget* widget) {
     delete widget;
 }
 
+// A destroyed window's record is emptied but its memory is kept, so no later
+// window is given its address: a handle kept after its window went stays
+// refused (IsWindow, SendMessage) instead of reaching a new window.
+void Retire(HWND w) {
+  static std::vector<void*> retired;
+  w->~Window();
+  retired.push_back(w);
+}
+
 void DestroyTree(HWND w);
 
 }  // namespace
@@ -429,7 +438,7 @@ void DestroyTree(HWND w) {
     object->PostNcDestroy();
   }
   delete w->ownedObject;
-  delete w;
+  Retire(w);
 }
 
 }  // namespace
