@@ -271,9 +271,9 @@ void DeleteWidget(QWidget* widget) {
 // window is given its address: a handle kept after its window went stays
 // refused (IsWindow, SendMessage) instead of reaching a new window.
 void Retire(HWND w) {
-  static std::vector<void*> retired;
+  static auto* retired = new std::vector<void*>;  // never destroyed: the records stay reachable to the end
   w->~Window();
-  retired.push_back(w);
+  retired->push_back(w);
 }
 
 void DestroyTree(HWND w);
