@@ -823,6 +823,28 @@ BOOL UpdateWindow(HWND hwnd) {
   return TRUE;
 }
 
+BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags) {
+  if (!IsWindow(hwnd)) return FALSE;
+  if (flags & RDW_INVALIDATE) {
+    if (region) InvalidateRgn(hwnd, region, (flags & RDW_ERASE) != 0);
+    else InvalidateRect(hwnd, rect, (flags & RDW_ERASE) != 0);
+  }
+  if (flags & RDW_VALIDATE) {
+    if (region) ValidateRgn(hwnd, region);
+    else ValidateRect(hwnd, rect);
+  }
+  if (flags & RDW_ALLCHILDREN)  // the children take the whole of their areas
+    for (HWND child : std::vector<HWND>(hwnd->children))
+      if (IsWindow(child)) RedrawWindow(child, nullptr, nullptr, flags & ~RDW_UPDATENOW);
+  if (flags & RDW_UPDATENOW) {
+    UpdateWindow(hwnd);
+    if (flags & RDW_ALLCHILDREN)
+      for (HWND child : std::vector<HWND>(hwnd->children))
+        if (IsWindow(child)) RedrawWindow(child, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  }
+  return TRUE;
+}
+
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
   if (!IsWindow(hwnd) || !paint) return nullptr;
   QRegion area = hwnd->update;
