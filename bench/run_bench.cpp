@@ -1,9 +1,18 @@
-// Mechanisms simulated for 10 s of model time by this engine, Box2D and
-// Chipmunk at the same time step: a chain pendulum of 1, 10 and 50 links and
-// a four-bar linkage, each link a body pinned to the next. Reported: frames
-// per second, and the error against the reference (the exact period of the
-// single pendulum, the largest energy drift for the others). Ratios of this
-// engine to the peers follow the benchmark table.
+// Mechanisms simulated by this engine, Box2D and Chipmunk at the same time
+// step, each body pinned to the next, no collision between them:
+// - pendulum: a disc of radius 0.05 and mass 1 whose centre hangs 1 m from a
+//   pin on the ground, released from rest 30 degrees from the vertical, 20 s;
+//   figures: the period from the zero crossings of the angular rate against
+//   4 K(sin 15 deg) / w0 with w0^2 = g L / (L^2 + r^2 / 2) (relative error),
+//   and the largest energy drift over m g L (1 - cos 30 deg);
+// - chain10 and chain50: boxes of 0.1 x 0.02 and mass 0.1 pinned end to end,
+//   the top pin on the ground, released horizontal, 1 s; figures: the largest
+//   gap of a joint over all frames, and the energy drift at 1 s over
+//   m g l N^2 / 2;
+// - four_bar: a crank, coupler and rocker of unit mass over a fixed ground,
+//   10 s; figures: the largest energy drift, and the largest joint gap.
+// Reported: frames per second, the two figures, and the ratios of this
+// engine's figures to the peers'.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 #include <chipmunk/chipmunk.h>
@@ -11,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <sstream>
 #include <string>
@@ -25,38 +35,46 @@ namespace {
 
 constexpr double g = 9.81;
 constexpr double dt = 0.01;
-constexpr int frames = 1000;  // 10 s
 constexpr double pi = 3.141592653589793;
 
-// Bodies are rods of mass 1 between joints; joints pin consecutive rods.
 struct rod {
-  double x, y, angle, length;
+  double x, y, angle, mass, moment;
 };
 struct pin {
   int a, b;  // rod indices, -1 for the ground
   double x, y;
 };
+enum class measure { pendulum, chain, energy };
 struct scene {
   std::vector<rod> rods;
   std::vector<pin> pins;
-  bool single = false;
+  int frames;
+  measure kind;
 };
 
-double moment_of(const rod& r) { return r.length * r.length / 12.0 + 1e-3; }
+constexpr double pendulum_length = 1.0, pendulum_radius = 0.05, pendulum_release = pi / 6;
 
-// A horizontal chain of unit rods from the origin.
-scene chain(int links) {
-  scene s;
+scene disc_pendulum() {
+  const rod disc{pendulum_length * std::sin(pendulum_release), -pendulum_length * std::cos(pendulum_release), 0,
+                 1.0, pendulum_radius * pendulum_radius / 2};
+  return {{disc}, {{-1, 0, 0.0, 0.0}}, 2000, measure::pendulum};
+}
+
+constexpr double link_length = 0.1, link_width = 0.02, link_mass = 0.1;
+
+// A horizontal chain of boxes from the origin.
+scene box_chain(int links) {
+  scene s{{}, {}, 100, measure::chain};
+  const double moment = link_mass * (link_length * link_length + link_width * link_width) / 12;
   for (int i = 0; i < links; ++i) {
-    s.rods.push_back({i + 0.5, 0.0, 0.0, 1.0});
-    s.pins.push_back({i - 1, i, static_cast<double>(i), 0.0});
+    s.rods.push_back({(i + 0.5) * link_length, 0.0, 0.0, link_mass, moment});
+    s.pins.push_back({i - 1, i, i * link_length, 0.0});
   }
-  s.single = links == 1;
   return s;
 }
 
 // Crank 1, coupler 3.5 and rocker 2 over a ground of 3, started with the
-// crank upright.
+// crank upright; links of unit mass.
 scene four_bar() {
   const double bx = 0, by = 1, dx = 3, dy = 0, l2 = 3.5, l3 = 2;
   const double d = std::hypot(dx - bx, dy - by);
@@ -64,10 +82,10 @@ scene four_bar() {
   const double ux = (dx - bx) / d, uy = (dy - by) / d;
   const double cx = bx + a * ux - h * uy, cy = by + a * uy + h * ux;
   auto link = [](double x0, double y0, double x1, double y1) {
-    return rod{(x0 + x1) / 2, (y0 + y1) / 2, std::atan2(y1 - y0, x1 - x0), std::hypot(x1 - x0, y1 - y0)};
+    const double length = std::hypot(x1 - x0, y1 - y0);
+    return rod{(x0 + x1) / 2, (y0 + y1) / 2, std::atan2(y1 - y0, x1 - x0), 1.0, length * length / 12.0 + 1e-3};
   };
-  scene s;
-  s.rods = {link(0, 0, bx, by), link(bx, by, cx, cy), link(cx, cy, dx, dy)};
+  scene s{{link(0, 0, bx, by), link(bx, by, cx, cy), link(cx, cy, dx, dy)}, {}, 1000, measure::energy};
   s.pins = {{-1, 0, 0, 0}, {0, 1, bx, by}, {1, 2, cx, cy}, {2, -1, dx, dy}};
   return s;
 }
@@ -79,35 +97,106 @@ double energy(const scene& s, const std::vector<double>& state) {
   double e = 0;
   for (size_t i = 0; i < s.rods.size(); ++i) {
     const double* q = &state[i * 6];
-    e += 0.5 * (q[3] * q[3] + q[4] * q[4]) + 0.5 * moment_of(s.rods[i]) * q[5] * q[5] + g * q[1];
+    const rod& r = s.rods[i];
+    e += 0.5 * r.mass * (q[3] * q[3] + q[4] * q[4]) + 0.5 * r.moment * q[5] * q[5] + r.mass * g * q[1];
   }
   return e;
 }
 
-// The single pendulum's period, exact for release from the horizontal.
-double exact_period(const scene& s) {
-  const double pivot_moment = moment_of(s.rods[0]) + 0.25;
-  double a = 1.0, b = std::sqrt(0.5);
+double largest_energy_drift(const scene& s, const trajectory& t) {
+  const double e0 = energy(s, t[0]);
+  double drift = 0;
+  for (const auto& state : t) drift = std::fmax(drift, std::fabs(energy(s, state) - e0));
+  return drift;
+}
+
+// A pin's point in a rod's own frame at the start.
+void local_point(const rod& r, double x, double y, double& lx, double& ly) {
+  const double c = std::cos(r.angle), sn = std::sin(r.angle);
+  lx = c * (x - r.x) + sn * (y - r.y);
+  ly = -sn * (x - r.x) + c * (y - r.y);
+}
+
+// Where a pin's point of side k (a rod or the ground) is in a state.
+void pin_end(const scene& s, const pin& p, int k, const std::vector<double>& state, double& x, double& y) {
+  const int body = k == 0 ? p.a : p.b;
+  x = p.x;
+  y = p.y;
+  if (body < 0) return;
+  double lx, ly;
+  local_point(s.rods[body], p.x, p.y, lx, ly);
+  const double* q = &state[body * 6];
+  const double c = std::cos(q[2]), sn = std::sin(q[2]);
+  x = q[0] + c * lx - sn * ly;
+  y = q[1] + sn * lx + c * ly;
+}
+
+double largest_gap(const scene& s, const trajectory& t) {
+  double gap = 0;
+  for (const auto& state : t) {
+    for (const pin& p : s.pins) {
+      double x0, y0, x1, y1;
+      pin_end(s, p, 0, state, x0, y0);
+      pin_end(s, p, 1, state, x1, y1);
+      gap = std::fmax(gap, std::hypot(x1 - x0, y1 - y0));
+    }
+  }
+  return gap;
+}
+
+// The complete elliptic integral of the first kind, by the
+// arithmetic-geometric mean.
+double elliptic_k(double k) {
+  double a = 1.0, b = std::sqrt(1 - k * k);
   for (int i = 0; i < 40; ++i) {
     const double m = (a + b) / 2;
     b = std::sqrt(a * b);
     a = m;
   }
-  return 4 * std::sqrt(pivot_moment / (g * 0.5)) * pi / (2 * a);
+  return pi / (2 * a);
 }
 
-double error_of(const scene& s, const trajectory& t) {
-  if (s.single) {
-    for (size_t n = 100; n + 1 < t.size(); ++n) {
-      const double w0 = t[n][5], w1 = t[n + 1][5];
-      if (w0 > 0 && w1 <= 0) return std::fabs(dt * (n + w0 / (w0 - w1)) - exact_period(s));
-    }
-    return 1e9;
+double exact_pendulum_period() {
+  const double l = pendulum_length, r = pendulum_radius;
+  const double w0 = std::sqrt(g * l / (l * l + r * r / 2));
+  return 4 * elliptic_k(std::sin(pendulum_release / 2)) / w0;
+}
+
+// The mean period between the first and the last downward zero crossing of
+// the angular rate.
+double measured_period(const trajectory& t) {
+  double first = -1, last = -1;
+  int periods = -1;
+  for (size_t n = 0; n + 1 < t.size(); ++n) {
+    const double w0 = t[n][5], w1 = t[n + 1][5];
+    if (!(w0 > 0 && w1 <= 0)) continue;
+    last = dt * (n + w0 / (w0 - w1));
+    if (first < 0) first = last;
+    ++periods;
   }
-  const double e0 = energy(s, t[0]);
-  double drift = 0;
-  for (const auto& state : t) drift = std::fmax(drift, std::fabs(energy(s, state) - e0));
-  return drift;
+  return periods > 0 ? (last - first) / periods : 1e9;
+}
+
+// The scene's two accuracy figures.
+void accuracy(const scene& s, const trajectory& t, double& first, double& second) {
+  switch (s.kind) {
+    case measure::pendulum: {
+      const double exact = exact_pendulum_period();
+      first = std::fabs(measured_period(t) - exact) / exact;
+      second = largest_energy_drift(s, t) / (s.rods[0].mass * g * pendulum_length * (1 - std::cos(pendulum_release)));
+      break;
+    }
+    case measure::chain: {
+      const double n = static_cast<double>(s.rods.size());
+      first = largest_gap(s, t);
+      second = std::fabs(energy(s, t.back()) - energy(s, t[0])) / (link_mass * g * link_length * n * n / 2);
+      break;
+    }
+    case measure::energy:
+      first = largest_energy_drift(s, t);
+      second = largest_gap(s, t);
+      break;
+  }
 }
 
 // This engine, through its exports, on a world description of the scene.
@@ -121,27 +210,21 @@ std::string description(const scene& s) {
     out << ++point << " 1500  2 6  " << body << " " << x << " " << y << " 0  0 0\n-1\n";
     return point;
   };
+  // Each rod carries its weight as a force at its centre.
   for (size_t i = 0; i < s.rods.size(); ++i) {
     const rod& r = s.rods[i];
     out << i + 1 << " 1202  2 4  0.1 0  0 0\n  1200  2 24  " << r.x << " " << r.y << " " << r.angle
-        << "  0 0 0  1 " << moment_of(r) << "  0 0  0 0 0 0  0 0 0  0  0 0 0\n-1\n";
+        << "  0 0 0  " << r.mass << " " << r.moment << "  0 0  0 0 0 0  0 0 0  0  0 0 0\n-1\n";
     const int centre = add_point(static_cast<int>(i + 1), 0, 0);
     out << ++constraint << " 1310  2 0  0 0 0 1 0 0 0 0  0 0 0 0  1 " << centre << "  1  0 0 1 "
-        << -g << "  0 0 0 0 0 0 0\n-1\n";
+        << -g * r.mass << "  0 0 0 0 0 0 0\n-1\n";
   }
-  // A pin's point in a rod's own frame.
-  auto local = [&](int i, double x, double y, double& lx, double& ly) {
-    const rod& r = s.rods[i];
-    const double c = std::cos(r.angle), sn = std::sin(r.angle);
-    lx = c * (x - r.x) + sn * (y - r.y);
-    ly = -sn * (x - r.x) + c * (y - r.y);
-  };
   for (const pin& p : s.pins) {
     int ends[2];
     const int bodies[2] = {p.a, p.b};
     for (int k = 0; k < 2; ++k) {
       double lx = p.x, ly = p.y;
-      if (bodies[k] >= 0) local(bodies[k], p.x, p.y, lx, ly);
+      if (bodies[k] >= 0) local_point(s.rods[bodies[k]], p.x, p.y, lx, ly);
       ends[k] = add_point(bodies[k] + 1, lx, ly);
     }
     out << ++constraint << " 1310  2 0  0 0 0 1 0 0 0 0  0 0 0 0  2 " << ends[0] << " " << ends[1]
@@ -152,7 +235,7 @@ std::string description(const scene& s) {
 
 trajectory run_qleng(const scene& s) {
   trajectory t;
-  run_qleng_frames(description(s), frames, [&](int, const double* f) {
+  run_qleng_frames(description(s), s.frames, [&](int, const double* f) {
     std::vector<double> state(s.rods.size() * 6);
     for (size_t i = 0; i < s.rods.size(); ++i) std::memcpy(&state[i * 6], f + i * 8, 48);
     t.push_back(state);
@@ -171,7 +254,7 @@ trajectory run_box2d(const scene& s) {
     def.position.Set(static_cast<float>(r.x), static_cast<float>(r.y));
     def.angle = static_cast<float>(r.angle);
     b2Body* b = world.CreateBody(&def);
-    b2MassData mass{1.0f, b2Vec2(0, 0), static_cast<float>(moment_of(r))};
+    b2MassData mass{static_cast<float>(r.mass), b2Vec2(0, 0), static_cast<float>(r.moment)};
     b->SetMassData(&mass);
     bodies.push_back(b);
   }
@@ -182,7 +265,7 @@ trajectory run_box2d(const scene& s) {
     world.CreateJoint(&def);
   }
   trajectory t;
-  for (int n = 0; n <= frames; ++n) {
+  for (int n = 0; n <= s.frames; ++n) {
     if (n > 0) world.Step(static_cast<float>(dt), 8, 3);
     std::vector<double> state;
     for (b2Body* b : bodies) {
@@ -200,7 +283,7 @@ trajectory run_chipmunk(const scene& s) {
   cpSpaceSetIterations(space, 10);
   std::vector<cpBody*> bodies;
   for (const rod& r : s.rods) {
-    cpBody* b = cpSpaceAddBody(space, cpBodyNew(1.0, moment_of(r)));
+    cpBody* b = cpSpaceAddBody(space, cpBodyNew(r.mass, r.moment));
     cpBodySetPosition(b, cpv(r.x, r.y));
     cpBodySetAngle(b, r.angle);
     bodies.push_back(b);
@@ -213,7 +296,7 @@ trajectory run_chipmunk(const scene& s) {
                                cpv(p.x, p.y))));
   }
   trajectory t;
-  for (int n = 0; n <= frames; ++n) {
+  for (int n = 0; n <= s.frames; ++n) {
     if (n > 0) cpSpaceStep(space, dt);
     std::vector<double> state;
     for (cpBody* b : bodies) {
@@ -235,7 +318,7 @@ trajectory run_chipmunk(const scene& s) {
 }
 
 struct figures {
-  double fps = 0, error = 0;
+  double ms = 0, first = 0, second = 0;  // ms: processor time per simulated second
 };
 std::map<std::string, std::map<std::string, figures>> results;  // scene -> engine -> figures
 
@@ -243,51 +326,47 @@ template <class Run>
 void simulate(benchmark::State& state, const char* scene_name, const scene& s, const char* engine,
               Run run) {
   trajectory t;
+  double seconds = 0;
   for (auto _ : state) {
+    // Processor time, so that other load on the machine does not count.
+    const std::clock_t start = std::clock();
     t = run(s);
+    seconds += static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
     benchmark::DoNotOptimize(t.data());
   }
-  state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsIterationInvariantRate);
-  const double error = error_of(s, t);
-  state.counters["error"] = error;
-  results[scene_name][engine].error = error;
+  figures& f = results[scene_name][engine];
+  f.ms = 1e3 * seconds / (static_cast<double>(state.iterations()) * s.frames * dt);
+  accuracy(s, t, f.first, f.second);
+  state.counters["ms_per_s"] = f.ms;
+  state.counters["first"] = f.first;
+  state.counters["second"] = f.second;
 }
 
-const scene scenes[] = {chain(1), chain(10), chain(50), four_bar()};
-const char* scene_names[] = {"pendulum", "chain10", "chain50", "four_bar"};
+const struct {
+  const char* name;
+  scene s;
+} scenes[] = {{"pendulum", disc_pendulum()},
+              {"chain10", box_chain(10)},
+              {"chain50", box_chain(50)},
+              {"four_bar", four_bar()}};
 
 void register_all() {
-  for (int i = 0; i < 4; ++i) {
-    const scene* s = &scenes[i];
-    const char* name = scene_names[i];
-    benchmark::RegisterBenchmark((std::string(name) + "/qleng").c_str(), [=](benchmark::State& st) {
-      simulate(st, name, *s, "qleng", run_qleng);
-    })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string(name) + "/box2d").c_str(), [=](benchmark::State& st) {
-      simulate(st, name, *s, "box2d", run_box2d);
-    })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string(name) + "/chipmunk").c_str(), [=](benchmark::State& st) {
-      simulate(st, name, *s, "chipmunk", run_chipmunk);
-    })->Unit(benchmark::kMillisecond);
+  for (const auto& entry : scenes) {
+    const scene* s = &entry.s;
+    const char* name = entry.name;
+    const struct {
+      const char* engine;
+      trajectory (*run)(const scene&);
+    } engines[] = {{"qleng", run_qleng}, {"box2d", run_box2d}, {"chipmunk", run_chipmunk}};
+    for (const auto& e : engines) {
+      auto run = e.run;
+      const char* engine = e.engine;
+      benchmark::RegisterBenchmark((std::string(name) + "/" + engine).c_str(), [=](benchmark::State& st) {
+        simulate(st, name, *s, engine, run);
+      })->Unit(benchmark::kMillisecond);
+    }
   }
 }
-
-// Frames per second from the reporter's processor times, as the fps counter
-// counts them, so that other load on the machine does not enter the ratios.
-class ratio_reporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      const std::string name = r.benchmark_name();
-      const size_t slash = name.find('/');
-      const double seconds = r.GetAdjustedCPUTime() / 1e3;  // milliseconds per iteration
-      if (slash != std::string::npos && seconds > 0) {
-        results[name.substr(0, slash)][name.substr(slash + 1)].fps = frames / seconds;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
 
 }  // namespace
 
@@ -295,18 +374,24 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   register_all();
   register_collision_benchmarks();
-  ratio_reporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::RunSpecifiedBenchmarks();
+  // first, second: the period's relative error and the energy drift
+  // (pendulum), the largest joint gap (m) and the energy drift at 1 s
+  // (chains), the largest energy drift (J) and joint gap (m) (four_bar).
   if (!results.empty()) {
-    std::printf("\n%-10s %14s %14s %14s %14s\n", "scene", "fps/box2d", "fps/chipmunk",
-                "error/box2d", "error/chipmunk");
+    std::printf("\n%-10s %12s %12s %12s %12s %12s %12s %12s %12s %12s\n", "scene", "ms/s", "ms/box2d",
+                "ms/chip", "first", "first/box2d", "first/chip", "second", "second/box2d", "second/chip");
   }
   for (auto& [name, engines] : results) {
-    std::printf("%-10s %14s %14s %14s %14s\n", name.c_str(),
-                figure_text(engines, &figures::fps, "box2d").c_str(),
-                figure_text(engines, &figures::fps, "chipmunk").c_str(),
-                figure_text(engines, &figures::error, "box2d").c_str(),
-                figure_text(engines, &figures::error, "chipmunk").c_str());
+    std::printf("%-10s %12s %12s %12s %12s %12s %12s %12s %12s %12s\n", name.c_str(),
+                figure_text(engines, &figures::ms).c_str(), figure_text(engines, &figures::ms, "box2d").c_str(),
+                figure_text(engines, &figures::ms, "chipmunk").c_str(),
+                figure_text(engines, &figures::first).c_str(),
+                figure_text(engines, &figures::first, "box2d").c_str(),
+                figure_text(engines, &figures::first, "chipmunk").c_str(),
+                figure_text(engines, &figures::second).c_str(),
+                figure_text(engines, &figures::second, "box2d").c_str(),
+                figure_text(engines, &figures::second, "chipmunk").c_str());
   }
   print_collision_ratios();
   benchmark::Shutdown();

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int16_t kMemoryFull = -108;
 constexpr int16_t kBinaryFormatError = -25002;
 constexpr int16_t kTextSyntaxError = -25001;
 constexpr int16_t kTemplateNumberFormat = 2;

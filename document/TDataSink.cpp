@@ -9,7 +9,6 @@
 #include "ZNException.h"
 
 namespace {
-constexpr int16_t kMemoryFull = -108;
 constexpr int16_t kAllDigits = 32767;
 }  // namespace
 

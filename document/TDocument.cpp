@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int16_t kIOError = -36;
 constexpr int16_t kWritePermission = -61;
 constexpr int16_t kDiskFull = -34;
 constexpr int16_t kSaveFilePermission = kFileCreate | kFileWrite;

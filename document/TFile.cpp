@@ -39,7 +39,6 @@ int16_t MapFileExceptionToMacError(int cause) {
 namespace {
 
 constexpr int16_t kBadReference = -51;
-constexpr int16_t kIOError = -36;
 
 // Runs a platform file call and answers the Macintosh error of what it raised.
 template <class Body>

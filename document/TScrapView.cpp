@@ -4,10 +4,6 @@
 
 #include "ZNException.h"
 
-namespace {
-constexpr int16_t kMemoryFull = -108;
-}
-
 TScrapView::~TScrapView() { DisposeIfHandle(fData); }
 
 void TScrapView::IScrapView(Handle data, int32_t value) {

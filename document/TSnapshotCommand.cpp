@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int16_t kMemoryFull = -108;
 
 // Sets the world's command-phase record for its lifetime and restores it,
 // also when a failure passes.
@@ -221,7 +220,8 @@ void TSnapshotCommand::MakeReader(Side side) {
 
 void TSnapshotCommand::ReadBack(Side side, int16_t phaseValue) {
   PhaseScope phase(World(), phaseValue);
-  if (side.handle) {
+  // Without a target there are no objects to read the snapshot back into.
+  if (side.handle && fTarget) {
     if (!side.reader) MakeReader(side);
     const int16_t savedFlag = fKeepHistory ? fTarget->SwapStateFlag(0) : 0;
     try {

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int16_t kMemoryFull = -108;
 
 // Runs an entry's work and answers its failure's error number.
 template <class Body>

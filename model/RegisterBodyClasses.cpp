@@ -3,7 +3,9 @@
 #include "ClassRegistry.h"
 #include "TAnchor.h"
 #include "TCOMPoint.h"
+#include "TCurvPoly.h"
 #include "TOval.h"
+#include "TPolygon.h"
 #include "TRectangle.h"
 #include "TZeroMass.h"
 
@@ -12,6 +14,8 @@ void RegisterBodyClasses() {
   RegisterClass<TBasicMass>("TBasicMass", FourCC("bMss"));
   RegisterClass<TRectangle>("TRectangle", FourCC("rect"));
   RegisterClass<TOval>("TOval", FourCC("oval"));
+  RegisterClass<TPolygon>("TPolygon", FourCC("poly"));
+  RegisterClass<TCurvPoly>("TCurvPoly", FourCC("curv"));
   RegisterClass<TZeroMass>("TZeroMass", FourCC("zero"));
   RegisterClass<TPoint>("TPoint", FourCC("poin"));
   RegisterClass<TAnchor>("TAnchor", FourCC("HH__"));

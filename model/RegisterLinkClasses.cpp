@@ -3,6 +3,7 @@
 #include "ClassRegistry.h"
 #include "Fonts.h"
 #include "TFourCC.h"
+#include "TGroup.h"
 #include "TThing.h"
 
 namespace {
@@ -21,6 +22,7 @@ void RegisterLinkClasses() {
   RegisterClass<TLink>("TLink", FourCC("unrc"));
   RegisterClass<TThing>("TThing", FourCC("Ting"));
   RegisterClass<TSingleStyleLink>("TSingleStyleLink", kSingleStyleLinkCode);
+  RegisterClass<TGroup>("TGroup", FourCC("grup"));
 
   SetUpStyle(LoadDefaultFontSetting, gDefaultTextStyle, FourCC("dfft"), kDefaultStyleResource, SaveDefaultFontSetting);
   SetPortTextStyle(&gDefaultTextStyle);

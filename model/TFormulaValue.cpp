@@ -67,13 +67,16 @@ bool ReplaceAll(std::string& text, const std::string& from, const std::string& t
 }
 
 // Whether the text, blanks at either end aside, is one number (and which).
+// An infinity counts only with its sign ("+INF", as the templates write it),
+// so that a formula naming "inf" stays a formula.
 bool IsWholeNumber(const Str255& text, double& number) {
   const char* start = text.Text();
   char* end = nullptr;
   number = std::strtod(start, &end);
   if (end == start) return false;
   while (*end == ' ') ++end;
-  return *end == '\0' && std::isfinite(number);
+  const bool signedInfinity = std::isinf(number) && (*start == '+' || *start == '-');
+  return *end == '\0' && (std::isfinite(number) || signedInfinity);
 }
 
 TFormulaValue* MadeValue(TFormulaValue* value) {

@@ -279,6 +279,16 @@ protected:
   // The display transform as it is.
   const Transform2D& DisplayTransform() const { return fDisplay; }
   void SetStandardFill(bool on) { fFillOn = on; }
+  // The flags by which shapes with computed geometry ask for their centre
+  // of mass, area and density to be worked out again.
+  bool CentreComputed() const { return fCentreComputed != 0; }
+  void ClearCentreComputed() { fCentreComputed = 0; }
+  void ClearAreaValid() { fAreaValid = 0; }
+  void ClearDensityValid() { fDensityValid = 0; }
+  void SetExtentSquared(double extent) { fExtentSquared = extent; }
+  // The stored area and moment, without computing them.
+  double CachedArea() const { return fArea; }
+  double CachedMoment() const { return fMoment->GetValue(); }
 
 private:
   void ClearCaches();

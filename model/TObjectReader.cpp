@@ -39,12 +39,6 @@ struct ProgressState {
   bool finished = false;
 } gProgress;
 
-int32_t CountTermMarkers(const std::string& text) {
-  int32_t n = 0;
-  for (char c : text) n += c == '}' || c == '#';
-  return n;
-}
-
 std::string StripMarkup(const std::string& text) {
   std::string plain;
   for (char c : text)

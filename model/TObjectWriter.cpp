@@ -17,13 +17,6 @@ namespace {
 constexpr int32_t kOwnHandleSize = 1024;
 constexpr int16_t kExpressionLayout = 3;
 
-// The number of marked terms of an expression text: its "}" and "#" characters.
-int32_t CountTermMarkers(const std::string& text) {
-  int32_t n = 0;
-  for (char c : text) n += c == '}' || c == '#';
-  return n;
-}
-
 }  // namespace
 
 TObjectWriter::~TObjectWriter() {

@@ -97,19 +97,22 @@ void TZeroMass::SetViewSize(double size) {
 void TZeroMass::UpdateScreenOutline(int16_t flag) {
   TMass::UpdateScreenOutline(flag);
   if (fExtentStale) {
+    // Cleared first: the view transform brings the outline up to date again.
+    fExtentStale = 0;
     Transform2D inverse;
     GetViewTransform(inverse);
     Vector2D a, b;
     ScreenToLocalPoint(ZN_CPoint(fViewRect.left, fViewRect.top), a);
     ScreenToLocalPoint(ZN_CPoint(fViewRect.right, fViewRect.bottom), b);
     SetLocalBounds({std::min(a.x, b.x), std::max(a.y, b.y), std::max(a.x, b.x), std::min(a.y, b.y)});
-    fExtentStale = 0;
     if (fAxesShown) fAxesStale = 1;
   }
   if (fAxesStale) ComputeAxes();
 }
 
 void TZeroMass::ComputeAxes() {
+  // Cleared first: the screen conversions below bring the outline up to date again.
+  fAxesStale = 0;
   const DRect& w = GetLocalBounds();
   const Transform2D& display = DisplayTransform();
   if (KeepsAxesParallel(display)) {
@@ -132,7 +135,6 @@ void TZeroMass::ComputeAxes() {
     fYAxisVisible = w.left <= 0 && 0 <= w.right;
     if (fYAxisVisible) lengthen({0, w.bottom}, {0, w.top}, fYAxis);
   }
-  fAxesStale = 0;
 }
 
 void TZeroMass::Draw(const ZN_CRect&, int16_t) {

@@ -80,3 +80,9 @@ void SwapMacCharacters(unsigned char* text, int32_t length) {
     }
   }
 }
+
+int32_t CountTermMarkers(const std::string& text) {
+  int32_t n = 0;
+  for (char c : text) n += c == '}' || c == '#';
+  return n;
+}

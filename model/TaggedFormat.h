@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "PString.h"
 #include "TFourCC.h"
@@ -52,3 +53,7 @@ double NumberFromBytes(const unsigned char* bytes, int16_t bits);
 // both directions, so every byte comes back as it was written; the stream
 // bytes the older writers produced read as they always did.
 void SwapMacCharacters(unsigned char* text, int32_t length);
+
+// The number of marked terms of an expression text, which its record stores:
+// its "}" and "#" characters.
+int32_t CountTermMarkers(const std::string& text);

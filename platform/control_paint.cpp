@@ -25,11 +25,13 @@ bool HandleFontMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LR
   return false;
 }
 
-HBRUSH PrepareControlDC(HWND hwnd, HDC dc, UINT ctlColorMessage, int defaultColor) {
+HFONT ControlFont(HWND hwnd) {
   auto it = ControlFonts().find(hwnd);
-  HFONT font = it != ControlFonts().end() && it->second ? it->second
-                                                         : GetStockFont(DEFAULT_GUI_FONT);
-  SelectObject(dc, font);
+  return it != ControlFonts().end() && it->second ? it->second : GetStockFont(DEFAULT_GUI_FONT);
+}
+
+HBRUSH PrepareControlDC(HWND hwnd, HDC dc, UINT ctlColorMessage, int defaultColor) {
+  SelectObject(dc, ControlFont(hwnd));
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
   SetBkMode(dc, TRANSPARENT);
   HWND parent = GetParent(hwnd);
@@ -55,6 +57,36 @@ void DrawEdge(HDC dc, const RECT& r, bool raised) {
   line(outerDark, l, b, rt, b, rt, t - 1);
   line(innerLight, l + 1, b - 2, l + 1, t + 1, rt - 1, t + 1);
   line(innerDark, l + 1, b - 1, rt - 1, b - 1, rt - 1, t);
+}
+
+void DrawArrowGlyph(HDC dc, const RECT& r, ArrowWay way) {
+  HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNTEXT));
+  HPEN old = SelectObject(dc, pen);
+  int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+  for (int row = 0; row < 4; ++row) {  // rows of 7, 5, 3 and 1 pixels from the base to the tip
+    int across = 3 - row;
+    switch (way) {
+      case ArrowWay::kDown: MoveToEx(dc, cx - across, cy - 2 + row, nullptr); LineTo(dc, cx + across + 1, cy - 2 + row); break;
+      case ArrowWay::kUp: MoveToEx(dc, cx - across, cy + 1 - row, nullptr); LineTo(dc, cx + across + 1, cy + 1 - row); break;
+      case ArrowWay::kRight: MoveToEx(dc, cx - 2 + row, cy - across, nullptr); LineTo(dc, cx - 2 + row, cy + across + 1); break;
+      case ArrowWay::kLeft: MoveToEx(dc, cx + 1 - row, cy - across, nullptr); LineTo(dc, cx + 1 - row, cy + across + 1); break;
+    }
+  }
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
+void DrawButtonFace(HDC dc, const RECT& r, bool pressed) {
+  FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+  DrawEdge(dc, r, !pressed);
+}
+
+void NotifyScroll(HWND hwnd, bool vertical, UINT code, int position) {
+  HWND parent = GetParent(hwnd);
+  if (parent)
+    SendMessage(parent, vertical ? WM_VSCROLL : WM_HSCROLL,
+                static_cast<WPARAM>(MAKELONG(static_cast<WORD>(code), static_cast<WORD>(position))),
+                reinterpret_cast<LPARAM>(hwnd));
 }
 
 void NotifyParent(HWND hwnd, UINT code) {

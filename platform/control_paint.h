@@ -12,6 +12,8 @@ namespace platform::internal {
 
 // The font each control was given (none: the default GUI font).
 std::map<HWND, HFONT>& ControlFonts();
+// The control's font: the one WM_SETFONT gave, else the default GUI font.
+HFONT ControlFont(HWND hwnd);
 // Answers WM_SETFONT and WM_GETFONT (redrawing on request); false for other messages.
 bool HandleFontMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 // Prepares a paint context: the control's font, black text on a transparent
@@ -19,6 +21,13 @@ bool HandleFontMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, LR
 HBRUSH PrepareControlDC(HWND hwnd, HDC dc, UINT ctlColorMessage, int defaultColor);
 // A two-pixel edge: raised (light top left, dark bottom right) or sunken.
 void DrawEdge(HDC dc, const RECT& r, bool raised);
+// A small solid triangle in the middle of r pointing the given way, in the button text colour.
+enum class ArrowWay { kUp, kDown, kLeft, kRight };
+void DrawArrowGlyph(HDC dc, const RECT& r, ArrowWay way);
+// A push-button face: filled with the face colour and edged raised (or sunken when pressed).
+void DrawButtonFace(HDC dc, const RECT& r, bool pressed);
+// Sends the parent WM_VSCROLL or WM_HSCROLL with the code and position, the control in lParam.
+void NotifyScroll(HWND hwnd, bool vertical, UINT code, int position);
 // Sends the parent WM_COMMAND with the control's id and a notification code.
 void NotifyParent(HWND hwnd, UINT code);
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "clipboard.h"  // CF_TEXT
 #include "windef.h"
 
 namespace platform {
@@ -46,7 +47,6 @@ inline constexpr UINT DDE_FACK = 0x8000;
 inline constexpr UINT DNS_REGISTER = 0x0001, DNS_UNREGISTER = 0x0002;
 inline constexpr DWORD CBF_FAIL_ADVISES = 0x4000;
 inline constexpr int CP_WINANSI = 1004;
-inline constexpr UINT CF_TEXT = 1;
 inline constexpr UINT DMLERR_NO_ERROR = 0, DMLERR_DLL_USAGE = 0x4004, DMLERR_INVALIDPARAMETER = 0x4006,
                       DMLERR_NO_CONV_ESTABLISHED = 0x400A, DMLERR_SYS_ERROR = 0x400F;
 // The largest frame either end accepts (kind byte and body).

@@ -141,6 +141,12 @@ void SendCommand(HWND dialog, int id, HWND control) {
               reinterpret_cast<LPARAM>(control));
 }
 
+// Gives the control the focus; a field's text is then all selected.
+void FocusControl(HWND control) {
+  SetFocus(control);
+  if (SendMessage(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessage(control, EM_SETSEL, 0, -1);
+}
+
 bool HandleKey(HWND dialog, MSG* msg) {
   HWND focus = GetFocus();
   LRESULT code = focus ? SendMessage(focus, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)) : 0;
@@ -149,7 +155,7 @@ bool HandleKey(HWND dialog, MSG* msg) {
   switch (msg->wParam) {
     case VK_TAB:
       if (code & DLGC_WANTTAB) return false;
-      if (HWND next = GetNextDlgTabItem(dialog, ControlOf(dialog, focus), shift)) SetFocus(next);
+      if (HWND next = GetNextDlgTabItem(dialog, ControlOf(dialog, focus), shift)) FocusControl(next);
       return true;
     case VK_LEFT: case VK_UP: case VK_RIGHT: case VK_DOWN: {
       if (code & DLGC_WANTARROWS) return false;
@@ -204,7 +210,7 @@ HWND CreateDialogIndirectParam(HINSTANCE, const uint8_t* bytes, size_t size, HWN
     SendMessage(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
   }
   HWND first = GetNextDlgTabItem(dialog, nullptr, FALSE);
-  if (SendMessage(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param) && IsWindow(first)) SetFocus(first);
+  if (SendMessage(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param) && IsWindow(first)) FocusControl(first);
   if (IsWindow(dialog) && (t.style & WS_VISIBLE)) ShowWindow(dialog, SW_SHOW);
   return IsWindow(dialog) ? dialog : nullptr;
 }

@@ -15,6 +15,7 @@ namespace {
 struct Item {
   std::string text;
   uintptr_t data = 0;
+  bool selected = false;  // in a list of several selections
 };
 
 struct ListState {
@@ -23,6 +24,9 @@ struct ListState {
   int top = 0;
   int itemHeight = 0;
   int pressedAt = -1;  // the selection when the button went down
+  int caret = -1;      // the item with the focus, in a list of several selections
+  int anchor = -1;     // where an extended selection is made from
+  bool changedByPress = false;
 };
 
 std::map<HWND, ListState>& Lists() {
@@ -31,6 +35,10 @@ std::map<HWND, ListState>& Lists() {
 }
 
 bool Notifies(HWND w) { return w->style & LBS_NOTIFY; }
+bool Multi(HWND w) { return w->style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL); }
+bool Extended(HWND w) { return w->style & LBS_EXTENDEDSEL; }
+bool IsSelected(HWND w, const ListState& s, int i) { return Multi(w) ? s.items[static_cast<size_t>(i)].selected : i == s.selection; }
+int FocusItem(HWND w, const ListState& s) { return Multi(w) ? s.caret : s.selection; }
 bool OwnerDrawn(HWND w) { return w->style & LBS_OWNERDRAWFIXED; }
 int Border(HWND w) { return (w->style & WS_BORDER) ? 1 : 0; }
 int Visible(HWND w, const ListState& s) {
@@ -72,8 +80,9 @@ int Insert(HWND w, ListState& s, int index, LPCSTR text) {
                                                 return strcasecmp(a.c_str(), b.text.c_str()) < 0;
                                               }) -
                              s.items.begin());
-  s.items.insert(s.items.begin() + index, Item{t, 0});
+  s.items.insert(s.items.begin() + index, Item{t, 0, false});
   if (s.selection >= index) ++s.selection;
+  if (s.caret >= index) ++s.caret;
   Redraw(w);
   return index;
 }
@@ -108,7 +117,7 @@ void Paint(HWND w, HDC dc) {
   int last = std::min(static_cast<int>(s.items.size()), s.top + Visible(w, s) + 1);
   for (int i = s.top; i < last; ++i) {
     RECT r = ItemRect(w, s, i);
-    bool selected = i == s.selection, focused = selected && GetFocus() == w;
+    bool selected = IsSelected(w, s, i), focused = i == FocusItem(w, s) && GetFocus() == w;
     if (OwnerDrawn(w)) {
       DRAWITEMSTRUCT dis;
       dis.CtlType = ODT_LISTBOX;
@@ -137,22 +146,73 @@ int IndexAt(HWND w, const ListState& s, int y) {
   return y < Border(w) || i >= static_cast<int>(s.items.size()) ? -1 : i;
 }
 
-void MoveByKey(HWND w, ListState& s, WPARAM key) {
-  int n = static_cast<int>(s.items.size()), page = Visible(w, s), cur = s.selection;
-  int next = cur;
+// The item a key moves to from `from` (-1: not a moving key).
+int KeyTarget(HWND w, const ListState& s, WPARAM key, int from) {
+  int n = static_cast<int>(s.items.size()), page = Visible(w, s), next = from;
   switch (key) {
-    case VK_UP: next = cur - 1; break;
-    case VK_DOWN: next = cur + 1; break;
-    case VK_PRIOR: next = cur - page + 1; break;
-    case VK_NEXT: next = cur + page - 1; break;
+    case VK_UP: next = from - 1; break;
+    case VK_DOWN: next = from + 1; break;
+    case VK_PRIOR: next = from - page + 1; break;
+    case VK_NEXT: next = from + page - 1; break;
     case VK_HOME: next = 0; break;
     case VK_END: next = n - 1; break;
-    default: return;
+    default: return -1;
   }
-  next = std::clamp(next, 0, n - 1);
-  if (n == 0 || next == cur) return;
-  Select(w, s, next);
+  return n == 0 ? -1 : std::clamp(next, 0, n - 1);
+}
+
+// Selects the items from a to b (either way round) and no others; true when that changed something.
+bool SelectOnly(ListState& s, int a, int b) {
+  bool changed = false;
+  for (int i = 0; i < static_cast<int>(s.items.size()); ++i) {
+    bool on = i >= std::min(a, b) && i <= std::max(a, b);
+    changed |= s.items[static_cast<size_t>(i)].selected != on;
+    s.items[static_cast<size_t>(i)].selected = on;
+  }
+  return changed;
+}
+
+bool SetRange(ListState& s, int first, int last, bool on) {
+  int n = static_cast<int>(s.items.size());
+  if (first < 0 || first >= n) return false;
+  for (int i = first; i <= std::min(last, n - 1); ++i) s.items[static_cast<size_t>(i)].selected = on;
+  return true;
+}
+
+void Toggle(ListState& s, int i) { s.items[static_cast<size_t>(i)].selected = !s.items[static_cast<size_t>(i)].selected; }
+
+void MoveByKey(HWND w, ListState& s, WPARAM key) {
+  int next = KeyTarget(w, s, key, FocusItem(w, s));
+  if (next < 0 || next == FocusItem(w, s)) return;
+  if (!Multi(w)) {
+    Select(w, s, next);
+  } else {
+    s.caret = next;
+    if (Extended(w)) {
+      if (GetKeyState(VK_SHIFT) >= 0 || s.anchor < 0) s.anchor = next;
+      SelectOnly(s, s.anchor, next);
+    }
+    Reveal(w, s, next);
+    Redraw(w);
+    if (!Extended(w)) return;  // a plain list of several selections moves only its focus
+  }
   if (Notifies(w)) internal::NotifyParent(w, LBN_SELCHANGE);
+}
+
+// A press on an item of a list of several selections: toggles it, or (extended)
+// selects it alone, with Shift the run from the anchor, with Ctrl toggles it.
+void PressMulti(HWND w, ListState& s, int i, WPARAM keys) {
+  if (!Extended(w) || (keys & MK_CONTROL)) {
+    Toggle(s, i);
+    s.anchor = i;
+  } else {
+    if (!(keys & MK_SHIFT) || s.anchor < 0) s.anchor = i;
+    SelectOnly(s, s.anchor, i);
+  }
+  s.caret = i;
+  s.changedByPress = true;
+  Reveal(w, s, i);
+  Redraw(w);
 }
 
 LRESULT ListProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -182,25 +242,43 @@ LRESULT ListProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
       SetFocus(w);
       SetCapture(w);
       s.pressedAt = s.selection;
+      s.changedByPress = false;
       int i = IndexAt(w, s, GET_Y_LPARAM(lParam));
-      if (i >= 0) Select(w, s, i);
+      if (i >= 0 && Multi(w)) PressMulti(w, s, i, wParam);
+      else if (i >= 0) Select(w, s, i);
       return 0;
     }
     case WM_MOUSEMOVE:
       if (GetCapture() == w) {
         int i = IndexAt(w, s, GET_Y_LPARAM(lParam));
-        if (i >= 0 && i != s.selection) Select(w, s, i);
+        if (i >= 0 && Extended(w) && i != s.caret) {
+          s.changedByPress |= SelectOnly(s, s.anchor, i);
+          s.caret = i;
+          Reveal(w, s, i);
+          Redraw(w);
+        } else if (i >= 0 && !Multi(w) && i != s.selection) {
+          Select(w, s, i);
+        }
       }
       return 0;
     case WM_LBUTTONUP:
       if (GetCapture() != w) return 0;
       ReleaseCapture();
-      if (Notifies(w) && s.selection != s.pressedAt) internal::NotifyParent(w, LBN_SELCHANGE);
+      if (Notifies(w) && (Multi(w) ? s.changedByPress : s.selection != s.pressedAt))
+        internal::NotifyParent(w, LBN_SELCHANGE);
       return 0;
     case WM_LBUTTONDBLCLK:
       if (Notifies(w) && IndexAt(w, s, GET_Y_LPARAM(lParam)) >= 0) internal::NotifyParent(w, LBN_DBLCLK);
       return 0;
-    case WM_KEYDOWN: MoveByKey(w, s, wParam); return 0;
+    case WM_KEYDOWN:
+      if (wParam == VK_SPACE && Multi(w) && !Extended(w) && s.caret >= 0) {
+        Toggle(s, s.caret);
+        Redraw(w);
+        if (Notifies(w)) internal::NotifyParent(w, LBN_SELCHANGE);
+        return 0;
+      }
+      MoveByKey(w, s, wParam);
+      return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
       Redraw(w);
@@ -215,25 +293,69 @@ LRESULT ListProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
       s.items.erase(s.items.begin() + i);
       if (s.selection == i) s.selection = -1;
       else if (s.selection > i) --s.selection;
+      if (s.caret >= static_cast<int>(s.items.size())) s.caret = static_cast<int>(s.items.size()) - 1;
+      if (s.anchor >= static_cast<int>(s.items.size())) s.anchor = -1;
       s.top = std::clamp(s.top, 0, std::max(0, static_cast<int>(s.items.size()) - 1));
       Redraw(w);
       return static_cast<LRESULT>(s.items.size());
     }
     case LB_RESETCONTENT:
       s.items.clear();
-      s.selection = -1;
+      s.selection = s.caret = s.anchor = -1;
       s.top = 0;
       Redraw(w);
       return 0;
     case LB_GETCOUNT: return static_cast<LRESULT>(s.items.size());
-    case LB_GETCURSEL: return s.selection;
+    case LB_GETCURSEL: return FocusItem(w, s);
     case LB_SETCURSEL: {
       int i = static_cast<int>(static_cast<intptr_t>(wParam));
-      if (i != -1 && !Valid(s, wParam)) return LB_ERR;
+      if (Multi(w) || (i != -1 && !Valid(s, wParam))) return LB_ERR;
       Select(w, s, i);
       return i;
     }
-    case LB_GETSEL: return Valid(s, wParam) ? static_cast<LRESULT>(static_cast<int>(wParam) == s.selection) : LB_ERR;
+    case LB_GETSEL: return Valid(s, wParam) ? static_cast<LRESULT>(IsSelected(w, s, static_cast<int>(wParam))) : LB_ERR;
+    case LB_SETSEL: {
+      int i = static_cast<int>(lParam);
+      if (!Multi(w) || (i != -1 && !Valid(s, static_cast<WPARAM>(lParam)))) return LB_ERR;
+      if (i == -1) SetRange(s, 0, static_cast<int>(s.items.size()) - 1, wParam != 0);
+      else s.items[static_cast<size_t>(i)].selected = wParam != 0;
+      Redraw(w);
+      return LB_OKAY;
+    }
+    case LB_SELITEMRANGE:
+      if (!Multi(w) || !SetRange(s, LOWORD(lParam), HIWORD(lParam), wParam != 0)) return LB_ERR;
+      Redraw(w);
+      return LB_OKAY;
+    case LB_SELITEMRANGEEX: {  // first after last: the range is taken off
+      int first = static_cast<int>(static_cast<intptr_t>(wParam)), last = static_cast<int>(lParam);
+      if (!Multi(w) || !SetRange(s, std::min(first, last), std::max(first, last), first <= last)) return LB_ERR;
+      Redraw(w);
+      return LB_OKAY;
+    }
+    case LB_GETSELCOUNT:
+      if (!Multi(w)) return LB_ERR;
+      return std::count_if(s.items.begin(), s.items.end(), [](const Item& item) { return item.selected; });
+    case LB_GETSELITEMS: {
+      if (!Multi(w) || !lParam) return LB_ERR;
+      int* out = reinterpret_cast<int*>(lParam);
+      int filled = 0;
+      for (int i = 0; i < static_cast<int>(s.items.size()) && filled < static_cast<int>(wParam); ++i)
+        if (s.items[static_cast<size_t>(i)].selected) out[filled++] = i;
+      return filled;
+    }
+    case LB_SETCARETINDEX:
+      if (!Valid(s, wParam)) return LB_ERR;
+      if (!Multi(w)) return LB_OKAY;
+      s.caret = static_cast<int>(wParam);
+      Reveal(w, s, s.caret);
+      Redraw(w);
+      return LB_OKAY;
+    case LB_GETCARETINDEX: return FocusItem(w, s);
+    case LB_SETANCHORINDEX:
+      if (!Valid(s, wParam)) return LB_ERR;
+      s.anchor = static_cast<int>(wParam);
+      return LB_OKAY;
+    case LB_GETANCHORINDEX: return s.anchor;
     case LB_GETTEXTLEN: return Valid(s, wParam) ? static_cast<LRESULT>(s.items[wParam].text.size()) : LB_ERR;
     case LB_GETTEXT: {
       if (!Valid(s, wParam) || !lParam) return LB_ERR;
@@ -249,6 +371,7 @@ LRESULT ListProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     case LB_FINDSTRING: return Find(s, wParam, reinterpret_cast<LPCSTR>(lParam), false);
     case LB_FINDSTRINGEXACT: return Find(s, wParam, reinterpret_cast<LPCSTR>(lParam), true);
     case LB_SELECTSTRING: {
+      if (Multi(w)) return LB_ERR;
       LRESULT i = Find(s, wParam, reinterpret_cast<LPCSTR>(lParam), false);
       if (i != LB_ERR) Select(w, s, static_cast<int>(i));
       return i;
@@ -328,4 +451,23 @@ int CListBox::GetItemRect(int index, RECT* rect) const {
   return static_cast<int>(Send(LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(rect)));
 }
 
+int CListBox::SetSel(int index, BOOL select) {
+  return static_cast<int>(Send(LB_SETSEL, static_cast<WPARAM>(select), index));
+}
+int CListBox::GetSel(int index) const { return static_cast<int>(Send(LB_GETSEL, static_cast<WPARAM>(index))); }
+int CListBox::GetSelCount() const { return static_cast<int>(Send(LB_GETSELCOUNT)); }
+int CListBox::GetSelItems(int maxItems, int* items) const {
+  return static_cast<int>(Send(LB_GETSELITEMS, static_cast<WPARAM>(maxItems), reinterpret_cast<LPARAM>(items)));
+}
+int CListBox::SelItemRange(BOOL select, int first, int last) {
+  return static_cast<int>(Send(LB_SELITEMRANGE, static_cast<WPARAM>(select), MAKELPARAM(first, last)));
+}
+int CListBox::SetCaretIndex(int index, BOOL scroll) {
+  return static_cast<int>(Send(LB_SETCARETINDEX, static_cast<WPARAM>(index), scroll));
+}
+int CListBox::GetCaretIndex() const { return static_cast<int>(Send(LB_GETCARETINDEX)); }
+void CListBox::SetAnchorIndex(int index) { Send(LB_SETANCHORINDEX, static_cast<WPARAM>(index)); }
+int CListBox::GetAnchorIndex() const { return static_cast<int>(Send(LB_GETANCHORINDEX)); }
+
 }  // namespace platform
+

@@ -1,6 +1,8 @@
 #pragma once
-// The window class "LISTBOX", drawn by the layer: one selection, sorted or in
-// insertion order, strings with item data, owner-drawn items of one height
+// The window class "LISTBOX", drawn by the layer: one selection or several
+// (LBS_MULTIPLESEL: a click or Space toggles an item, the arrows move the
+// focus; LBS_EXTENDEDSEL: a click or an arrow selects one item, with Shift
+// the run from the anchor, a Ctrl+click toggles), sorted or in insertion order, strings with item data, owner-drawn items of one height
 // (LBS_OWNERDRAWFIXED: WM_MEASUREITEM when made, WM_DRAWITEM per item). A
 // click selects the item under it and, with LBS_NOTIFY, sends LBN_SELCHANGE
 // when released (LBN_DBLCLK for a double click); the arrow, page, Home and
@@ -39,6 +41,16 @@ class CListBox : public CWnd {
   int GetItemHeight(int index) const;
   int SetItemHeight(int index, UINT height);
   int GetItemRect(int index, RECT* rect) const;
+  // Lists of several selections (LBS_MULTIPLESEL, LBS_EXTENDEDSEL); index -1 is every item.
+  int SetSel(int index, BOOL select = TRUE);
+  int GetSel(int index) const;
+  int GetSelCount() const;
+  int GetSelItems(int maxItems, int* items) const;
+  int SelItemRange(BOOL select, int first, int last);
+  int SetCaretIndex(int index, BOOL scroll = TRUE);
+  int GetCaretIndex() const;
+  void SetAnchorIndex(int index);
+  int GetAnchorIndex() const;
 
  private:
   LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {

@@ -46,6 +46,7 @@ State& S() {
 }
 
 bool IsChildStyle(HWND w) { return (w->style & WS_CHILD) != 0; }
+BOOL StoreWindowText(HWND hwnd, LPCSTR text);
 
 HWND TopLevelOf(HWND w) {
   while (w && IsChildStyle(w) && w->parent) w = w->parent;
@@ -180,7 +181,13 @@ class HostWidget : public QWidget {
 
   void paintEvent(QPaintEvent* e) override {
     QPainter p(this);
-    if (w_) p.drawImage(e->rect().topLeft(), w_->backing, e->rect());
+    if (!w_) return;
+    p.drawImage(e->rect().topLeft(), w_->backing, e->rect());
+    RECT caret;
+    if (internal::CaretIn(w_, &caret)) {
+      p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+      p.fillRect(QRect(caret.left, caret.top, caret.right - caret.left, caret.bottom - caret.top), Qt::white);
+    }
   }
 
   void mouseMoveEvent(QMouseEvent* e) override { Mouse(WM_MOUSEMOVE, e); }
@@ -316,6 +323,12 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     internal::RegisterButtonClass();
     internal::RegisterStaticClass();
     internal::RegisterListBoxClass();
+    internal::RegisterEditClass();
+    internal::RegisterRichEditClass();
+    internal::RegisterComboBoxClass();
+    internal::RegisterScrollBarClass();
+    internal::RegisterTrackbarClass();
+    internal::RegisterProgressClass();
     RegisterMdiClientClass();
     return true;
   }();
@@ -358,6 +371,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
   if (!child) s.topLevels.insert(s.topLevels.begin(), w);
   QWidget* parentWidget = parent && parent->widget ? (child ? parent->widget.data() : parent->widget->window()) : nullptr;
   w->widget = new HostWidget(w, parentWidget, !child);
+  if (exStyle & WS_EX_NOACTIVATE) w->widget->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
   w->widget->setGeometry(w->rect);
   if (child) w->widget->lower();  // a new child is the lowest of its siblings
   if (!child) w->widget->setWindowTitle(QString::fromLatin1(w->text.c_str()));
@@ -462,7 +476,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       if (LOWORD(wParam) != WA_INACTIVE && !internal::InFilter(GetFocus(), hwnd)) SetFocus(hwnd);
       return 0;
     case WM_SETTEXT:
-      return SetWindowText(hwnd, reinterpret_cast<LPCSTR>(lParam));
+      return StoreWindowText(hwnd, reinterpret_cast<LPCSTR>(lParam));
     case WM_GETTEXT:
       return GetWindowText(hwnd, reinterpret_cast<LPSTR>(lParam), static_cast<int>(wParam));
     case WM_GETTEXTLENGTH:
@@ -567,13 +581,14 @@ BOOL ShowWindow(HWND hwnd, int command) {
     }
   }
   if (!IsWindow(hwnd)) return wasVisible;
+  bool activates = show && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE && command != SW_MINIMIZE &&
+                   command != SW_SHOWMINIMIZED;
   if (QWidget* shown = IsChildStyle(hwnd) ? hwnd->widget.data() : internal::TopWidget(hwnd)) {
+    shown->setAttribute(Qt::WA_ShowWithoutActivating, !activates);
     if (!show) shown->hide();
     else if (!IsChildStyle(hwnd) && hwnd->minimized) shown->showMinimized();
     else shown->show();
   }
-  bool activates = show && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE && command != SW_MINIMIZE &&
-                   command != SW_SHOWMINIMIZED;
   if (activates && !IsChildStyle(hwnd)) SetActiveWindow(hwnd);
   return wasVisible;
 }
@@ -694,11 +709,17 @@ int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
 HWND WindowFromPoint(POINT p) { return WindowAt(S().topLevels, QPoint(p.x, p.y)); }
 
 BOOL SetWindowText(HWND hwnd, LPCSTR text) {
-  if (!IsWindow(hwnd)) return FALSE;
+  return IsWindow(hwnd) && SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;
+}
+
+namespace {
+// The default procedure's WM_SETTEXT: keeps the text and shows it as the title of a top-level window.
+BOOL StoreWindowText(HWND hwnd, LPCSTR text) {
   hwnd->text = text ? text : "";
   if (!IsChildStyle(hwnd) && hwnd->widget) internal::TopWidget(hwnd)->setWindowTitle(QString::fromLatin1(hwnd->text.c_str()));
   return TRUE;
 }
+}  // namespace
 
 int GetWindowText(HWND hwnd, LPSTR buffer, int size) {
   if (!buffer || size <= 0) return 0;
@@ -855,7 +876,8 @@ HWND SetActiveWindow(HWND hwnd) {
   State& s = S();
   HWND top = TopLevelOf(hwnd);
   HWND old = IsWindow(s.active) ? s.active : nullptr;
-  if (!IsWindow(top) || top == old || !top->enabled) return old;  // a disabled window (a modal dialog's owner) stays inactive
+  // A disabled window (a modal dialog's owner) stays inactive, as does one that is never to be activated (a dropped list).
+  if (!IsWindow(top) || top == old || !top->enabled || (top->exStyle & WS_EX_NOACTIVATE)) return old;
   s.active = top;
   Restack(top, HWND_TOP());
   if (old) SendMessage(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(top));

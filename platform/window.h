@@ -21,6 +21,8 @@ inline constexpr DWORD WS_OVERLAPPED = 0x00000000, WS_POPUP = 0x80000000, WS_CHI
                        WS_VSCROLL = 0x00200000, WS_HSCROLL = 0x00100000, WS_SYSMENU = 0x00080000,
                        WS_THICKFRAME = 0x00040000, WS_MINIMIZEBOX = 0x00020000, WS_MAXIMIZEBOX = 0x00010000,
                        WS_OVERLAPPEDWINDOW = 0x00CF0000, WS_GROUP = 0x00020000, WS_TABSTOP = 0x00010000;
+// A top-level window that is never activated (a dropped list): it takes no focus from the active window.
+inline constexpr DWORD WS_EX_NOACTIVATE = 0x08000000;
 inline constexpr UINT CS_VREDRAW = 0x1, CS_HREDRAW = 0x2, CS_DBLCLKS = 0x8;
 inline constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
 

@@ -76,6 +76,14 @@ int VirtualKeyOf(int qtKey);
 void RegisterButtonClass();
 void RegisterStaticClass();
 void RegisterListBoxClass();
+void RegisterEditClass();
+void RegisterRichEditClass();
+void RegisterComboBoxClass();
+void RegisterScrollBarClass();
+void RegisterTrackbarClass();
+void RegisterProgressClass();
+// The caret's rectangle when it shows in the window.
+bool CaretIn(HWND hwnd, RECT* rect);
 
 }  // namespace internal
 }  // namespace platform

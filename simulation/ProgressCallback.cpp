@@ -23,8 +23,8 @@ public:
   ProgressDialogWindow* NewDialogWindow() override { return nullptr; }
 };
 
-PlainEnvironment gPlainEnvironment;
-ProgressEnvironment* gEnvironment = &gPlainEnvironment;
+PlainEnvironment gPlainProgressEnvironment;
+ProgressEnvironment* gProgressEnvironment = &gPlainProgressEnvironment;
 
 int16_t Percentage(double first, double second, double third) {
   const double percent = std::trunc((first - second) / (first - third) * 100);
@@ -33,10 +33,10 @@ int16_t Percentage(double first, double second, double third) {
 }
 
 void PollOnce() {
-  const platform::HWND window = gEnvironment->MainWindow();
+  const platform::HWND window = gProgressEnvironment->MainWindow();
   DoSetTimer(window, kPollTimerId, kPollTimerMilliseconds, nullptr);
   try {
-    gEnvironment->PollEvent();
+    gProgressEnvironment->PollEvent();
   } catch (ZNException*) {
     DoKillTimer(window, kPollTimerId);
     throw;
@@ -47,24 +47,24 @@ void PollOnce() {
 }  // namespace
 
 TProgressRecord::TProgressRecord(int16_t ownerValue)
-    : fNextTick(gEnvironment->Ticks() + kQuietStartTicks), fOwnerValue(ownerValue) {}
+    : fNextTick(gProgressEnvironment->Ticks() + kQuietStartTicks), fOwnerValue(ownerValue) {}
 
 ProgressEnvironment* SetProgressEnvironment(ProgressEnvironment* environment) {
-  ProgressEnvironment* previous = gEnvironment;
-  gEnvironment = environment != nullptr ? environment : &gPlainEnvironment;
+  ProgressEnvironment* previous = gProgressEnvironment;
+  gProgressEnvironment = environment != nullptr ? environment : &gPlainProgressEnvironment;
   return previous;
 }
 
 int32_t ProgressCallback(TProgressRecord* record, double first, double second, double third) {
-  if (gEnvironment->Ticks() <= record->fNextTick) return 0;
+  if (gProgressEnvironment->Ticks() <= record->fNextTick) return 0;
   try {
     if (TRunProgressDialog::Shown() == nullptr) {
-      ProgressDialogWindow* window = gEnvironment->NewDialogWindow();
+      ProgressDialogWindow* window = gProgressEnvironment->NewDialogWindow();
       FailNIL(window);
       (new TRunProgressDialog(window))->CreateModeless();
     }
     if (third != first) TRunProgressDialog::Shown()->SetPercent(Percentage(first, second, third));
-    record->fNextTick = gEnvironment->Ticks() + kTicksBetweenPolls;
+    record->fNextTick = gProgressEnvironment->Ticks() + kTicksBetweenPolls;
     PollOnce();
   } catch (ZNException* failure) {
     record->fError = failure->fError;

@@ -53,7 +53,7 @@ private:
 };
 
 TStandaloneRunEnvironment gStandaloneEnvironment;
-TRunEnvironment* gEnvironment = &gStandaloneEnvironment;
+TRunEnvironment* gRunEnvironment = &gStandaloneEnvironment;
 
 }  // namespace
 
@@ -64,15 +64,15 @@ bool TRunCommand::sOneDocument = true;
 bool TRunCommand::sThumbDrag = false;
 
 TRunEnvironment* TRunCommand::SetEnvironment(TRunEnvironment* environment) {
-  TRunEnvironment* previous = gEnvironment;
-  gEnvironment = environment ? environment : &gStandaloneEnvironment;
+  TRunEnvironment* previous = gRunEnvironment;
+  gRunEnvironment = environment ? environment : &gStandaloneEnvironment;
   // A new clock: polling may start at once.
-  sNextPollTick = gEnvironment->Ticks();
+  sNextPollTick = gRunEnvironment->Ticks();
   sLastPollTick = sNextPollTick - kEventPollTicks;
   return previous;
 }
 
-TRunEnvironment& TRunCommand::Environment() { return *gEnvironment; }
+TRunEnvironment& TRunCommand::Environment() { return *gRunEnvironment; }
 
 TRunCommand::TRunCommand() : fProgressDueTick(Ticks() + ProgressDelay()) {}
 

@@ -16,6 +16,7 @@ struct PortState {
   HDC dc = nullptr;
   HWND window = nullptr;
   bool dcFromSetPort = false;  // the context must be released by SetPort
+  int32_t dcKind = kWindowDC;
   bool printing = false;
   bool recording = false;
   int focusCount = 0;
@@ -57,6 +58,7 @@ void ObtainPortDC(GrafPort& port) {
   s.window = hwnd;
   s.dc = GetDC(hwnd);
   s.dcFromSetPort = true;
+  s.dcKind = kWindowDC;
   DeleteObject(SelectObject(s.dc, CreatePen(port.fPnPat, PointFromLong(port.fPnSize).h, port.fFgColor)));
   SetBkColor(s.dc, port.fBkColor);
   SetBkMode(s.dc, OPAQUE);
@@ -221,6 +223,22 @@ HWND SetCurrentWindow(HWND hwnd) {
   HWND previous = S().window;
   S().window = hwnd;
   return previous;
+}
+
+int32_t GetCurrentDCKind() { return S().dcKind; }
+void SetCurrentDCKind(int32_t kind) { S().dcKind = kind; }
+
+void ReleaseCurrentDC() {
+  PortState& s = S();
+  if (s.dc && s.dcFromSetPort) {
+    DeleteObject(SelectObject(s.dc, GetStockObject(BLACK_BRUSH)));
+    DeleteObject(SelectObject(s.dc, GetStockObject(BLACK_PEN)));
+    SelectObject(s.dc, GetStockObject(SYSTEM_FONT));
+    ReleaseDC(s.window, s.dc);
+  }
+  s.dc = nullptr;
+  s.window = nullptr;
+  s.dcFromSetPort = false;
 }
 
 bool IsPrinting() { return S().printing; }

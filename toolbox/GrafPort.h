@@ -101,6 +101,16 @@ platform::HDC SetCurrentDC(platform::HDC hdc);
 platform::HWND GetCurrentWindow();
 platform::HWND SetCurrentWindow(platform::HWND hwnd);
 
+// Kinds of the current device context: a layer buffer's (0 background, 1
+// foreground) or a window's that SetPort took (2).
+inline constexpr int32_t kBackgroundLayerDC = 0, kForegroundLayerDC = 1, kWindowDC = 2;
+int32_t GetCurrentDCKind();
+void SetCurrentDCKind(int32_t kind);
+// Releases a window device context that SetPort took (with the stock black
+// brush and pen and the system font selected back), then forgets the current
+// context and window in every case.
+void ReleaseCurrentDC();
+
 bool IsPrinting();
 void SetPrinting(bool on);
 bool IsRecordingPicture();

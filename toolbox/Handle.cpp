@@ -168,13 +168,19 @@ int16_t HandToHand(Handle* h) {
 
 int16_t PtrToXHand(const void* source, Handle h, int32_t size) {
   if (h == nullptr) return -46;
-  if (ResizeHandle(h, size) && size > 0) std::memcpy(*h, source, static_cast<size_t>(size));
+  // A failed resize copies nothing and answers the memory error, not success.
+  if (!ResizeHandle(h, size)) return gMemoryError;
+  if (size > 0) std::memcpy(*h, source, static_cast<size_t>(size));
   return 0;
 }
 
 int16_t MemError() { return gMemoryError; }
 
 bool MemSpaceIsLowFor(uint64_t availableBytes) { return availableBytes < 524288; }
+
+void FailSpaceIsLow() {
+  if (MemSpaceIsLow()) Failure(kMemoryFull, 0);
+}
 
 bool MemSpaceIsLow() {
   struct sysinfo info {};

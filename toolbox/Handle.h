@@ -43,6 +43,8 @@ int16_t MemError();
 bool MemSpaceIsLow();
 // The rule behind MemSpaceIsLow for a given number of available bytes.
 bool MemSpaceIsLowFor(uint64_t availableBytes);
+// Fails with -108 when MemSpaceIsLow.
+void FailSpaceIsLow();
 
 void BlockMove(const void* source, void* destination, int32_t count);
 Ptr NewPtr(int32_t size);

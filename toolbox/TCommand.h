@@ -79,6 +79,8 @@ public:
   LongPoint fStartPoint;
   TObject* fScroller = nullptr;
   int16_t fCommandNumber = 0;
+  // 1 when a click in a view's host window made the command.
+  int16_t fStartedInHost = 0;
   // Queue order: lower first, first in first out among equals.
   int16_t fQueuePriority = 64;
 };

@@ -1,7 +1,5 @@
 #include "ZNException.h"
 
-#include "Handle.h"
-
 int16_t gMemoryError = 0;
 int16_t gResourceError = 0;
 
@@ -37,8 +35,4 @@ bool ReserveIsLow() { return false; }
 
 void FailLowReserve() {
   if (ReserveIsLow()) Failure(-107, -25111);
-}
-
-void FailSpaceIsLow() {
-  if (MemSpaceIsLow()) Failure(-108, 0);
 }

@@ -19,6 +19,10 @@ constexpr int32_t MessageNumber(int32_t list, int32_t item) {
   return static_cast<int32_t>((static_cast<uint32_t>(list) << 16) | static_cast<uint16_t>(item));
 }
 
+// The system's error numbers that several subsystems raise themselves.
+constexpr int16_t kMemoryFull = -108;  // a block could not be allocated or grown
+constexpr int16_t kIOError = -36;      // a read or write of a file failed
+
 // The pending memory error, set by the handle services when a resize fails.
 extern int16_t gMemoryError;
 // The resource error: nothing sets it, so it stays 0.
@@ -32,7 +36,6 @@ void FailNILResource(const void* resource);
 void FailResError();
 bool ReserveIsLow();
 void FailLowReserve();
-void FailSpaceIsLow();
 inline void Success() {}
 
 // A failure handler of a guarded block: (error, message, context).

@@ -2,7 +2,7 @@
 // Chipmunk at the same step, restitution and friction: pyramids of 21 and
 // 105 unit boxes on a fixed floor, 200 discs falling into a fixed box, and a
 // ball dropped on the floor.
-// Reported: frames per second and two accuracy figures. For the pyramids and
+// Reported: processor time per simulated second and two accuracy figures. For the pyramids and
 // the discs: the mean and the largest resting drift (the distance the bodies
 // move from the settled time to 10 s, when everything should be at rest).
 // For the ball: the relative error of its first rebound apex against e^2 h,
@@ -219,7 +219,7 @@ positions run_chipmunk(const scene& s) {
 }
 
 struct figures {
-  double fps = 0, first = 0, second = 0;
+  double ms = 0, first = 0, second = 0;  // ms: processor time per simulated second
 };
 
 // The mean and the largest distance the movable bodies travel from the
@@ -276,9 +276,9 @@ void simulate(benchmark::State& state, const std::string& scene_name, const scen
     benchmark::DoNotOptimize(p.data());
   }
   figures& f = results[scene_name][engine];
-  f.fps = seconds > 0 ? frames * static_cast<double>(state.iterations()) / seconds : 0;
+  f.ms = 1e3 * seconds / (static_cast<double>(state.iterations()) * frames * dt);
   m(s, p, f);
-  state.counters["fps"] = f.fps;
+  state.counters["ms_per_s"] = f.ms;
   state.counters["first"] = f.first;
   state.counters["second"] = f.second;
 }
@@ -317,12 +317,12 @@ void print_collision_ratios() {
   if (results.empty()) return;
   // first, second: mean and largest drift (m), or for the ball the apex's
   // relative error and the deepest penetration (m).
-  std::printf("\n%-10s %12s %12s %12s %12s %12s %12s %12s %12s\n", "scene", "fps/box2d", "fps/chipmunk",
+  std::printf("\n%-10s %12s %12s %12s %12s %12s %12s %12s %12s %12s\n", "scene", "ms/s", "ms/box2d", "ms/chip",
               "first", "first/box2d", "first/chip", "second", "second/box2d", "second/chip");
   for (auto& [name, engines] : results) {
-    std::printf("%-10s %12s %12s %12s %12s %12s %12s %12s %12s\n", name.c_str(),
-                figure_text(engines, &figures::fps, "box2d").c_str(),
-                figure_text(engines, &figures::fps, "chipmunk").c_str(),
+    std::printf("%-10s %12s %12s %12s %12s %12s %12s %12s %12s %12s\n", name.c_str(),
+                figure_text(engines, &figures::ms).c_str(), figure_text(engines, &figures::ms, "box2d").c_str(),
+                figure_text(engines, &figures::ms, "chipmunk").c_str(),
                 figure_text(engines, &figures::first).c_str(),
                 figure_text(engines, &figures::first, "box2d").c_str(),
                 figure_text(engines, &figures::first, "chipmunk").c_str(),

@@ -44,7 +44,8 @@ void force_solver::free_storage() {
   matrix_free(coupling);
   matrix_free(work_matrix);
   matrix_free(coupled_columns);
-  coupling = work_matrix = nullptr;
+  matrix_free(drive_terms);
+  coupling = work_matrix = drive_terms = nullptr;
   coupled_columns = nullptr;
   for (double** v : {&rhs, &work_rhs, &forces, &work_solution, &full_set_forces,
                      &static_coefficient, &companion}) {
@@ -53,12 +54,14 @@ void force_solver::free_storage() {
   }
   for (int32_t** v : {&pivots, &simplex_nonbasic, &simplex_basic, &simplex_columns,
                       &simplex_rows, &simplex_artificial, &order, &identity, &friction_state,
-                      &friction_partner, &partner_count, &coupled_count}) {
+                      &friction_partner, &partner_count, &coupled_count, &row_starts}) {
     free_block(*v);
     *v = nullptr;
   }
   free_block(owner_index);
   owner_index = nullptr;
+  free_block(drive_first_bodies);
+  drive_first_bodies = nullptr;
   capacity = 0;
 }
 
@@ -77,17 +80,19 @@ void force_solver::ensure_capacity(int32_t n) {
         coupling = matrix_of_doubles(handle, n, n);
         work_matrix = matrix_of_doubles(handle, n, n);
         coupled_columns = matrix_alloc<int32_t>(handle, n, n);
+        drive_terms = matrix_of_doubles(handle, n, coupling_term_count);
         for (double** v : {&rhs, &work_rhs, &forces, &work_solution, &full_set_forces,
                            &static_coefficient, &companion}) {
           *v = vector_of_doubles(handle, n);
         }
         for (int32_t** v : {&pivots, &simplex_nonbasic, &simplex_basic, &simplex_columns,
                             &simplex_rows, &simplex_artificial, &order, &identity,
-                            &friction_state, &friction_partner, &partner_count, &coupled_count}) {
+                            &friction_state, &friction_partner, &partner_count, &coupled_count, &row_starts}) {
           *v = vector_of_longs(handle, n);
         }
         // Pointers count at their 32-bit size.
         owner_index = static_cast<owner_entry*>(alloc_elements(n, sizeof(owner_entry), 8));
+        drive_first_bodies = static_cast<body_base**>(alloc_elements(n, sizeof(body_base*), 4));
         for (int32_t i = 0; i < n; ++i) identity[i] = i;
         variables.reserve(n);
         capacity = n;
@@ -107,6 +112,7 @@ void force_solver::solve(const object_list& links, contact_manager& manager, int
     build_right_sides(manager, mode, at_start);
     assemble(manager);
     scale();
+    warm_start = mode == 1 && take_solved_forces(n);
     solve_system(n, warn);
     for (int32_t i = 0; i < n; ++i) variables.at<drive>(i)->store_result(mode, forces[i]);
   }
@@ -177,6 +183,16 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
   }
 }
 
+bool force_solver::take_solved_forces(int32_t n) {
+  int32_t solved_one_sided = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const drive& d = *variables.at<drive>(i);
+    forces[i] = d.solved ? d.force : 0.0;
+    if (d.solved && i >= mode_ends[0] && i < mode_ends[2]) ++solved_one_sided;
+  }
+  return 2 * solved_one_sided >= mode_ends[2] - mode_ends[0];
+}
+
 int32_t force_solver::number_of(const drive* d) const {
   for (int32_t i = 0; i < variables.count(); ++i) {
     if (variables.at(i) == d) return i;
@@ -203,6 +219,10 @@ void force_solver::assemble(contact_manager& manager) {
   zero_matrix(coupling, n, n);
   largest_diagonal = 0.0;
   index_by_owner(n);
+  for (int32_t i = 0; i < n; ++i) {
+    drive_first_bodies[i] = coupling_terms(*variables.at<drive>(i),
+                                           variable_entries.at<body_link>(i)->attachment, drive_terms[i]);
+  }
   const owner_entry* const first = owner_index;
   const owner_entry* const owners_end = owner_index + n;
   for (int32_t i = 0; i < n; ++i) {
@@ -217,8 +237,12 @@ void force_solver::assemble(contact_manager& manager) {
         for (const owner_entry* at = std::lower_bound(first, owners_end, key, owner_before);
              at != owners_end && at->owner == link.owner && at->number <= i; ++at) {
           const int32_t j = at->number;
+          // A drive reached at another attachment than its own (a
+          // constraint of several pairs) takes its terms there.
           const double v =
-              point_coupling(*variables.at<drive>(j), link.attachment, di, own->attachment, body);
+              link.attachment == variable_entries.at<body_link>(j)->attachment
+                  ? point_coupling(drive_terms[j], drive_first_bodies[j], drive_terms[i], drive_first_bodies[i], body)
+                  : point_coupling(*variables.at<drive>(j), link.attachment, di, own->attachment, body);
           if (j < i) {
             coupling[i][j] += v;
             coupling[j][i] = coupling[i][j];
@@ -261,6 +285,7 @@ void force_solver::solve_system(int32_t n, bool warn) {
   // columns change sign, their diagonal keeps it.
   for (int32_t i = first_other; i < end_other; ++i) {
     rhs[i] = -rhs[i];
+    forces[i] = -forces[i];
     for (int32_t j = 0; j < n; ++j) {
       if (j == i) continue;
       coupling[i][j] = -coupling[i][j];
@@ -346,27 +371,35 @@ void force_solver::build_work_system(int32_t k) {
   }
 }
 
+void force_solver::count_solve() {
+  if (statistics == nullptr) return;
+  ++statistics->solves;
+  ++statistics->total_solves;
+}
+
 bool force_solver::linear_solve(int32_t k, bool warn) {
-  if (statistics != nullptr) {
-    ++statistics->solves;
-    ++statistics->total_solves;
-  }
+  count_solve();
   bool failed = false;
   build_work_system(k);
-  if (lu_decompose(work_matrix, k, pivots, work_solution) == 0) {
+  if (lu_decompose(work_matrix, k, pivots, work_solution, row_starts) == 0) {
     lu_solve(work_matrix, k, pivots, work_rhs);
+    for (int32_t p = 0; p < k; ++p) forces[order[p]] = work_rhs[p];
   } else {
-    build_work_system(k);
-    int32_t no_priority = 0, rank = 0;
-    gaussjfull(work_matrix, work_rhs, pivots, k, k, &no_priority, &rank, 1);
-    gaussback(work_matrix, work_solution, work_rhs, pivots, k, k, rank);
-    build_work_system(k);
     int32_t inconsistent = 0;
-    failed = residual_check(work_matrix, work_solution, work_rhs, k, inconsistent) != 0;
-    copy_vector(work_solution, work_rhs, k);
+    failed = eliminate_work_system(k, inconsistent);
     if (warn) post_warning(inconsistent ? code_inconsistent : code_redundant);
   }
-  for (int32_t p = 0; p < k; ++p) forces[order[p]] = work_rhs[p];
+  return failed;
+}
+
+bool force_solver::eliminate_work_system(int32_t k, int32_t& inconsistent) {
+  build_work_system(k);
+  int32_t no_priority = 0, rank = 0;
+  gaussjfull(work_matrix, work_rhs, pivots, k, k, &no_priority, &rank, 1);
+  gaussback(work_matrix, work_solution, work_rhs, pivots, k, k, rank);
+  build_work_system(k);
+  const bool failed = residual_check(work_matrix, work_solution, work_rhs, k, inconsistent) != 0;
+  for (int32_t p = 0; p < k; ++p) forces[order[p]] = work_solution[p];
   return failed;
 }
 
@@ -522,18 +555,24 @@ int32_t force_solver::solve_program(int32_t e, int32_t f) {
 // The program gives normal forces that hold every body, but a vertex of its
 // own choosing among the many that do for a body resting on several points;
 // friction bounded by those forces alone lets stacks creep. Starting from
-// them, projected Gauss-Seidel sweeps solve normal and friction forces
+// them, or from the forces of the last solve when most of the contacts were
+// solved before (the sweeps then start close to their end), projected Gauss-Seidel sweeps solve normal and friction forces
 // together (one-sided forces at or above 0, friction within its bound), and
 // the active set they settle on is then solved exactly; when that solution
 // is not consistent the sweeps' forces stand.
 void force_solver::program_method(int32_t n, int32_t e, int32_t f, int32_t g) {
   const int32_t m = e + f;
-  normal_program(e, f);
-  if (g == 0) return;
-  for (int32_t phi = m; phi < n; ++phi) forces[phi] = 0.0;
-  complementarity_sweeps(n, e, m);
-  copy_vector(forces, full_set_forces, n);
-  if (!solve_swept_set(n, e, m)) copy_vector(full_set_forces, forces, n);
+  if (warm_start && g > 0) {
+    for (int32_t i = e; i < m; ++i) forces[i] = std::fmax(forces[i], 0.0);
+  } else {
+    normal_program(e, f);
+    if (g == 0) return;
+    for (int32_t phi = m; phi < n; ++phi) forces[phi] = 0.0;
+  }
+  if (!complementarity_sweeps(n, e, m)) {
+    copy_vector(forces, full_set_forces, n);
+    if (!solve_swept_set(n, e, m)) copy_vector(full_set_forces, forces, n);
+  }
   for (int32_t i = 0; i < n; ++i) {
     order[i] = identity[i];
     if (i >= m) friction_state[i] = friction_stick;
@@ -561,7 +600,11 @@ bool force_solver::solve_swept_set(int32_t n, int32_t e, int32_t m) {
     order[k++] = phi;
   }
   for (int32_t i = 0; i < n; ++i) forces[i] = 0.0;
-  if (linear_solve(k, false)) return false;
+  // Contact sets mostly hold more forces than their bodies have freedoms: the
+  // elimination, which finds the rank, solves them without a failed LU first.
+  count_solve();
+  int32_t inconsistent = 0;
+  if (eliminate_work_system(k, inconsistent)) return false;
   for (int32_t p = e; p < normals; ++p) {
     if (forces[order[p]] < -xtol) return false;
   }
@@ -588,7 +631,7 @@ void force_solver::normal_program(int32_t e, int32_t f) {
   }
 }
 
-void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
+bool force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
   // Each variable couples to few others: the sweeps visit only those. The
   // normal forces that bound each friction variable are kept summed in r.
   double* normal = work_rhs;
@@ -625,8 +668,9 @@ void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
       forces[i] = force;
     }
     // The exact solve of the active set follows: the sweeps need only settle it.
-    if (largest_change <= std::fmax(force_tolerance, sweep_settled * largest_force)) break;
+    if (largest_change <= std::fmax(force_tolerance, sweep_settled * largest_force)) return true;
   }
+  return false;
 }
 
 }  // namespace qleng

@@ -12,6 +12,7 @@
 
 namespace qleng {
 
+class body_base;
 class constraint;
 class contact_manager;
 class drive;
@@ -65,6 +66,9 @@ class force_solver {
   double largest_diagonal = 0.0;
   double largest_rhs = 0.0;
   double force_tolerance = 0.0;
+  // Whether forces start from the drives' solved values (x holds them when
+  // solve_system begins) instead of the linear program's.
+  bool warm_start = false;
   object_list variables;
   object_list variable_entries;
   int32_t mode_ends[4] = {};
@@ -92,6 +96,7 @@ class force_solver {
   int32_t* partner_count = nullptr;
   int32_t** coupled_columns = nullptr;  // per row, the other columns of A that are not 0
   int32_t* coupled_count = nullptr;
+  int32_t* row_starts = nullptr;  // LU work storage: each row's first non-zero column
   // The variables sorted by constraint, then number: a link finds its
   // constraint's variables by a binary search.
   struct owner_entry {
@@ -99,6 +104,10 @@ class force_solver {
     int32_t number;
   };
   owner_entry* owner_index = nullptr;
+  // Each variable's coupling terms at its own attachment, taken once per
+  // assembly (point_coupling's form), and its constraint's first body.
+  double** drive_terms = nullptr;
+  body_base** drive_first_bodies = nullptr;
   int32_t capacity = 0;
 
  private:
@@ -106,12 +115,21 @@ class force_solver {
   // past its closing null.
   int32_t collect_island(const object_list& links, int32_t at);
   void build_right_sides(contact_manager& manager, int32_t mode, bool at_start);
+  // Puts the drives' solved forces (0 where none) into x; answers whether
+  // at least half of the one-sided variables had one.
+  bool take_solved_forces(int32_t n);
   void assemble(contact_manager& manager);
   void index_by_owner(int32_t n);
   void scale();
   int32_t number_of(const drive* d) const;
   void prepare_friction_data(int32_t n);
   void build_work_system(int32_t k);
+  // Adds 1 to the world's solve counts.
+  void count_solve();
+  // Solves the work system of the first k variables of order by elimination
+  // with diagonal pivoting into x; answers whether a residual stayed above
+  // the check's bound, and sets inconsistent as the check does.
+  bool eliminate_work_system(int32_t k, int32_t& inconsistent);
   double row_times_forces(int32_t i, int32_t k) const;
   bool keep_or_drop(int32_t k, int32_t p, int32_t f, int32_t g, int32_t at, bool keep);
   bool try_friction_state(int32_t k, int32_t p, int32_t g, int32_t state);
@@ -121,7 +139,8 @@ class force_solver {
   void normal_program(int32_t e, int32_t f);
   // Projected Gauss-Seidel sweeps over all n variables: one-sided ones past
   // e kept at or above 0, friction ones past m within their bounds.
-  void complementarity_sweeps(int32_t n, int32_t e, int32_t m);
+  // Answers whether they settled within the sweep limit.
+  bool complementarity_sweeps(int32_t n, int32_t e, int32_t m);
   // Solves exactly the active set the sweeps found; answers whether that
   // solution is consistent (forces of the right sign and within bounds).
   bool solve_swept_set(int32_t n, int32_t e, int32_t m);

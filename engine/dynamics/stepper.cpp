@@ -469,7 +469,11 @@ void stepper::step_to(double previous_frame_time, double frame_time, bool assemb
   check_limits(current, previous_frame_time == 0.0);
   current = work;
   time = lands ? frame_time : time + step;
-  if (time == frame_time) evaluate(current, current, current_contacts, frame_time, false);
+  if (time == frame_time) {
+    // The contacts found at the step's end start from the forces just solved.
+    host_->mark_new_contacts(start_contacts, current_contacts);
+    evaluate(current, current, current_contacts, frame_time, false);
+  }
 }
 
 }  // namespace qleng

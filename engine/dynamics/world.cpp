@@ -61,6 +61,17 @@ void world::check_finite_states() {
   }
 }
 
+void world::check_finite_parameters() {
+  world_model& m = the_model();
+  for (int32_t i = 0; i < m.bodies.count(); ++i) {
+    body_base& b = *m.bodies.at<body_base>(i);
+    for (formula_value* f : {&b.mass_value, &b.moment_of_inertia, &b.static_friction,
+                             &b.kinetic_friction, &b.elasticity}) {
+      if (!std::isfinite(f->value())) raise_error(code_bad_real, b.id);
+    }
+  }
+}
+
 void world::world_query(world_query_id query, const world_query_args& args, double out[3]) {
   answer_world_query(*this, query, args, out);
 }
@@ -232,6 +243,7 @@ void world::compute_frame(int32_t n) {
   }
   if (n == 0) {
     m.reset_states();
+    check_finite_parameters();
     clear_run_counters();
   }
   const double step = m.settings.frame_step;
@@ -341,10 +353,24 @@ bool world::resolve_impacts(object_list& entries, bool at_start) {
 
 void world::find_contacts(object_list& found) { collisions.find_contacts(the_model(), found); }
 
-// At a step's start: records which switching limit drives are engaged, so that
-// the step sees one engage. Contact entries need no mark, as each step's
-// collision phase finds its contacts anew.
-void world::mark_new_contacts(object_list&, object_list&) {
+// An entry of current that is the same contact as one of previous is not
+// new: its drives take that contact's solved forces, from which the force
+// solver starts. Both lists come from the same pair search, so a match is
+// looked for from the position after the last one found. Then records which
+// switching limit drives are engaged, so that the step sees one engage.
+void world::mark_new_contacts(object_list& previous, object_list& current) {
+  const int32_t n = previous.count();
+  int32_t next = 0;
+  for (int32_t i = 0; i < current.count(); ++i) {
+    auto& entry = *current.at<constraint>(i);
+    for (int32_t tried = 0; tried < n; ++tried) {
+      auto& candidate = *previous.at<constraint>((next + tried) % n);
+      if (!entry.same_first_points(candidate)) continue;
+      entry.carry_solved_forces(candidate);
+      next = (next + tried + 1) % n;
+      break;
+    }
+  }
   object_list& driven = the_stepper->driven_constraints;
   for (int32_t k = 0; k < driven.count(); ++k) {
     engagement e = engagements_.value<engagement>(k);

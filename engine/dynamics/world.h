@@ -50,6 +50,10 @@ public:
 
   void restore_from_history(void* history, int32_t bytes);
   void check_finite_states();
+  // A body whose mass, moment, friction or elasticity formula has a value
+  // that is not finite is refused before the run, as the reader refuses such
+  // numbers (1001 with the body's id).
+  void check_finite_parameters();
   void clear_run_counters();
   void start_frame_statistics();
   // Attaches the contacts and collects the islands into active_list (and

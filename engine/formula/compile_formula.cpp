@@ -67,6 +67,41 @@ bool parse_number(const char* b, const char* e, double& value) {
   return error == std::errc();
 }
 
+bool is_operator_char(char c) { return c != '\0' && std::strchr("+-*/^%<>=!", c) != nullptr; }
+
+// Operator characters that only ever join two operands.
+bool is_infix_only(char c) { return c != '\0' && std::strchr("*/^%<>=!", c) != nullptr; }
+
+bool is_two_character_operator(char first, char second) {
+  return (second == '=' && std::strchr("<>!=", first) != nullptr) || (first == '<' && second == '>');
+}
+
+// One pass over the text for what no analysis can accept: an operator that
+// joins two operands with none before it or after it, or a '+' in the place
+// of an operand that no number follows (only numbers take a sign '+'). The
+// analysis would reject such a text only after trying every split of it.
+bool plainly_malformed(const char* text, int32_t length) {
+  char before = '(';  // the last character that is not a space; the start counts as '('
+  bool adjacent = false;
+  for (int32_t i = 0; i < length; ++i) {
+    const char c = text[i];
+    if (c == ' ') {
+      adjacent = false;
+      continue;
+    }
+    const bool operand_starts = before == '(' || before == '[' || before == ',' || is_operator_char(before);
+    if (operand_starts && is_infix_only(c) && !(adjacent && is_two_character_operator(before, c))) return true;
+    if (operand_starts && c == '+') {
+      const char next = i + 1 < length ? text[i + 1] : '\0';
+      if (!is_digit(next) && next != '.' && next != 'i' && next != 'n') return true;
+    }
+    if ((c == ')' || c == ']' || c == ',') && is_operator_char(before)) return true;
+    before = c;
+    adjacent = true;
+  }
+  return is_operator_char(before);
+}
+
 class formula_parser {
 public:
   formula_parser(const keyword_record* keywords, int32_t keyword_count,
@@ -492,6 +527,7 @@ int32_t compile_formula(const keyword_record* keywords, int32_t keyword_count,
           *constant = value;
           return 0;
         }
+        if (plainly_malformed(text, length)) return static_cast<int32_t>(code_formula_syntax);
         code.length = 0;
         parsed_operand result;
         if (int32_t rc = parser.expression({0, length}, result)) return rc;

@@ -49,31 +49,65 @@ pivot find_pivot(double** a, int32_t k, int32_t limit, int32_t m, bool diagonal)
   return best;
 }
 
+// Columns of the pivot row taken at a time when eliminating: only its
+// non-zero entries change the rows below.
+constexpr int32_t column_block = 256;
+
 // Brings the pivot to (k, k), normalises row k and eliminates column k below.
+// Each eliminated row changes sign; rather than negating whole rows, a row
+// subtracts the pivot row's multiple, which leaves the entries where the
+// pivot row is 0 as they were, and the parity of its eliminations is kept in
+// its yet unused pivots entry (flip_unpivoted_rows restores the sign of the
+// rows that stay unpivoted; the normalised pivot rows come out the same
+// either way).
 void eliminate(double** a, double* b, int32_t* pivots, int32_t n, int32_t m, int32_t k,
                const pivot& p, double tol) {
   if (p.column != k) {
     for (int32_t i = 0; i < n; ++i) std::swap(a[i][k], a[i][p.column]);
   }
-  pivots[k] = p.column;
   if (p.row != k) {
     std::swap(b[k], b[p.row]);
+    std::swap(pivots[k], pivots[p.row]);
     std::swap_ranges(a[k] + k, a[k] + m, a[p.row] + k);
   }
+  pivots[k] = p.column;
 
   const double inverse = 1.0 / a[k][k];
   a[k][k] = 1.0;
   for (int32_t j = k + 1; j < m; ++j) a[k][j] *= inverse;
   b[k] *= inverse;
 
-  // The eliminated rows change sign; the caller's right side changes with them.
+  int32_t columns[column_block];
+  for (int32_t start = k + 1; start < m; start += column_block) {
+    int32_t count = 0;
+    for (int32_t j = start; j < std::min(m, start + column_block); ++j) {
+      if (a[k][j] != 0.0) columns[count++] = j;
+    }
+    for (int32_t r = k + 1; r < n && count > 0; ++r) {
+      const double f = a[r][k];
+      if (!(std::fabs(f) > tol)) continue;
+      for (int32_t c = 0; c < count; ++c) a[r][columns[c]] -= f * a[k][columns[c]];
+    }
+  }
   for (int32_t r = k + 1; r < n; ++r) {
     const double f = a[r][k];
     if (std::fabs(f) > tol) {
-      for (int32_t j = k + 1; j < m; ++j) a[r][j] = a[k][j] * f - a[r][j];
-      b[r] = b[k] * f - b[r];
+      b[r] -= f * b[k];
+      pivots[r] ^= 1;
     }
     a[r][k] = 0.0;
+  }
+}
+
+// The rows from rank on that an odd number of eliminations left with the
+// opposite sign take the sign the elimination gives them.
+void flip_unpivoted_rows(double** a, double* b, int32_t* pivots, int32_t n, int32_t m,
+                         int32_t rank) {
+  for (int32_t r = rank; r < n; ++r) {
+    if (pivots[r] == 0) continue;
+    for (int32_t j = rank; j < m; ++j) a[r][j] = -a[r][j];
+    b[r] = -b[r];
+    pivots[r] = 0;
   }
 }
 
@@ -114,6 +148,7 @@ extern "C" QLENG_API int32_t gaussjfull(double** a, double* b, int32_t* pivots, 
   scale_rows(a, b, n, m);
 
   const double tol = m * 1e-10;
+  for (int32_t i = 0; i < n; ++i) pivots[i] = 0;
   *rank = n;
   bool widened = false;
   int32_t deficit = 0;
@@ -136,6 +171,7 @@ extern "C" QLENG_API int32_t gaussjfull(double** a, double* b, int32_t* pivots, 
     }
     eliminate(a, b, pivots, n, m, k, p, tol);
   }
+  flip_unpivoted_rows(a, b, pivots, n, m, *rank);
 
   if (*priority_rows == 0) return 0;
   if (deficit == 0) {

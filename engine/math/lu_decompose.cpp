@@ -15,26 +15,34 @@ constexpr double singular_pivot = 1e-13;
 
 }  // namespace
 
-int32_t lu_decompose(double** a, int32_t n, int32_t* pivots, double* scale) {
+int32_t lu_decompose(double** a, int32_t n, int32_t* pivots, double* scale, int32_t* first_column) {
   for (int32_t i = 0; i < n; ++i) {
     double big = 0.0;
-    for (int32_t j = 0; j < n; ++j) big = std::max(big, std::fabs(a[i][j]));
+    first_column[i] = n;
+    for (int32_t j = 0; j < n; ++j) {
+      big = std::max(big, std::fabs(a[i][j]));
+      if (a[i][j] != 0.0 && first_column[i] == n) first_column[i] = j;
+    }
     if (big == 0.0) return code_singular;
     scale[i] = 1.0 / big;
   }
 
   for (int32_t j = 0; j < n; ++j) {
     report_fraction(static_cast<double>(j) / n);
-    for (int32_t i = 0; i < j; ++i) {
+    // A row's factors left of its first non-zero entry stay 0, and so does
+    // column j of U above its first non-zero entry: the sums start past both.
+    int32_t top = 0;
+    while (top < j && a[top][j] == 0.0) ++top;
+    for (int32_t i = top; i < j; ++i) {
       double sum = a[i][j];
-      for (int32_t k = 0; k < i; ++k) sum -= a[i][k] * a[k][j];
+      for (int32_t k = std::max(first_column[i], top); k < i; ++k) sum -= a[i][k] * a[k][j];
       a[i][j] = sum;
     }
     double big = 0.0;
     int32_t pivot_row = j;
     for (int32_t i = j; i < n; ++i) {
       double sum = a[i][j];
-      for (int32_t k = 0; k < j; ++k) sum -= a[i][k] * a[k][j];
+      for (int32_t k = std::max(first_column[i], top); k < j; ++k) sum -= a[i][k] * a[k][j];
       a[i][j] = sum;
       // A later row wins a tie.
       const double candidate = std::fabs(sum) * scale[i];
@@ -48,6 +56,7 @@ int32_t lu_decompose(double** a, int32_t n, int32_t* pivots, double* scale) {
     if (pivot_row != j) {
       std::swap_ranges(a[j], a[j] + n, a[pivot_row]);
       std::swap(scale[j], scale[pivot_row]);
+      std::swap(first_column[j], first_column[pivot_row]);
     }
     pivots[j] = pivot_row;
     if (std::fabs(a[j][j]) * scale[j] < singular_pivot) return code_singular;

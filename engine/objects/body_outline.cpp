@@ -34,10 +34,11 @@ struct block_owner {
 // vertices for its control points, one coordinate at a time.
 void fit_control_points(const vec2* vertices, int32_t k, vec2* control) {
   matrix_owner a;
-  block_owner pivots_block, scale_block, rhs_block;
+  block_owner pivots_block, scale_block, rhs_block, first_block;
   void* handle = nullptr;
   a.rows = matrix_of_doubles(handle, k, k);
   int32_t* pivots = vector_of_longs(pivots_block.block, k);
+  int32_t* first_column = vector_of_longs(first_block.block, k);
   double* scale = vector_of_doubles(scale_block.block, k);
   double* rhs = vector_of_doubles(rhs_block.block, k);
   for (int coordinate = 0; coordinate < 2; ++coordinate) {
@@ -50,7 +51,7 @@ void fit_control_points(const vec2* vertices, int32_t k, vec2* control) {
       a.rows[i][(i + 1) % k] += fit_neighbour;
       rhs[i] = coordinate == 0 ? vertices[i].x : vertices[i].y;
     }
-    lu_decompose(a.rows, k, pivots, scale);
+    lu_decompose(a.rows, k, pivots, scale, first_column);
     lu_solve(a.rows, k, pivots, rhs);
     for (int32_t i = 0; i < k; ++i) (coordinate == 0 ? control[i].x : control[i].y) = rhs[i];
   }

@@ -1,5 +1,6 @@
 #include "objects/constraint.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/engine_codes.h"
@@ -365,6 +366,16 @@ bool constraint::same_first_points(constraint& other) {
   return a == oa && b == ob && index_i == other.index_i && index_j == other.index_j &&
          geometry_given == other.geometry_given && chained == other.chained &&
          contact_kind == other.contact_kind;
+}
+
+void constraint::carry_solved_forces(const constraint& other) {
+  for (int32_t k = 0; k < std::min(drive_count, other.drive_count); ++k) {
+    drive& mine = *drives[k];
+    const drive& theirs = *other.drives[k];
+    if (mine.solved || !theirs.solved || mine.sub_kind != theirs.sub_kind) continue;
+    mine.force = theirs.force;
+    mine.solved = 1;
+  }
 }
 
 int32_t constraint::classify(int32_t lo, int32_t hi, bool active_phase) {

@@ -59,6 +59,7 @@ void drive::reset(int32_t code) {
   target.set_constant(0);
   kind = sub_kind = component = 0;
   force = impulse = 0;
+  solved = 0;
   for (double& w : working) w = 0;
   model_object::reset(code);
 }
@@ -249,7 +250,10 @@ void drive::friction_coefficients(double& static_coefficient, double& kinetic_co
 }
 
 void drive::store_result(int32_t mode, double value) {
-  if (mode == 1) force = value;
+  if (mode == 1) {
+    force = value;
+    solved = 1;
+  }
   if (mode == 2) impulse = value;
 }
 

@@ -65,6 +65,10 @@ class drive : public model_object {
   int32_t component = 0;
   double force = 0;
   double impulse = 0;
+  // Whether force holds a solved value (from this drive's last solve, or
+  // carried over from the same contact of the step before): the solver starts
+  // its sweeps from it.
+  int32_t solved = 0;
   double working[4] = {0, 0, 0, 0};
 
  private:

@@ -279,15 +279,6 @@ int32_t wrap_to_period(double target, double& value, double period) {
 
 namespace {
 
-// Which side of the drive's constraint the body is on at attachment k: 0 the
-// first attached object, 1 the second.
-int32_t side_of(drive& d, int32_t k, body_base& body) {
-  body_base* first;
-  body_base* second;
-  d.owner->points_of(k, first, second);
-  return body_base::same_rigid_group(first, &body) ? 0 : 1;
-}
-
 bool translational(const drive& d) { return d.component != 2; }
 
 // Direction and lever arm of a translational drive at attachment k for a side.
@@ -300,19 +291,42 @@ double lever_term(drive& d, int32_t k, int32_t side, vec2& dir) {
 }  // namespace
 
 double point_coupling(drive& A, int32_t a, drive& B, int32_t b, body_base& body) {
-  double m = body.mass(), inertia = body.moment();
-  int32_t sa = side_of(A, a, body), sb = side_of(B, b, body);
-  vec2 da{}, db{};
-  if (translational(A) && translational(B)) {
-    double ta = lever_term(A, a, sa, da), tb = lever_term(B, b, sb, db);
-    return vec2_dot(da, db) / m + ta * tb / inertia;
+  double a_terms[coupling_term_count], b_terms[coupling_term_count];
+  body_base* a_first = coupling_terms(A, a, a_terms);
+  body_base* b_first = coupling_terms(B, b, b_terms);
+  return point_coupling(a_terms, a_first, b_terms, b_first, body);
+}
+
+body_base* coupling_terms(drive& d, int32_t k, double* terms) {
+  body_base *first, *second;
+  d.owner->points_of(k, first, second);
+  terms[6] = translational(d) ? 1.0 : 0.0;
+  for (int32_t side = 0; side < 2; ++side) {
+    vec2 dir{};
+    terms[3 * side + 2] = translational(d) ? lever_term(d, k, side, dir) : 0.0;
+    terms[3 * side] = dir.x;
+    terms[3 * side + 1] = dir.y;
   }
-  if (translational(A)) {
-    double term = lever_term(A, a, sa, da) / inertia;
+  return first;
+}
+
+double point_coupling(const double* a_terms, body_base* a_first, const double* b_terms,
+                      body_base* b_first, body_base& body) {
+  double m = body.mass(), inertia = body.moment();
+  // The side of each drive's constraint the body is on: 0 the first attached
+  // object, 1 the second.
+  const int32_t sa = body_base::same_rigid_group(a_first, &body) ? 0 : 1;
+  const int32_t sb = body_base::same_rigid_group(b_first, &body) ? 0 : 1;
+  const double* ta = a_terms + 3 * sa;
+  const double* tb = b_terms + 3 * sb;
+  const bool a_moves = a_terms[6] != 0.0, b_moves = b_terms[6] != 0.0;
+  if (a_moves && b_moves) return (ta[0] * tb[0] + ta[1] * tb[1]) / m + ta[2] * tb[2] / inertia;
+  if (a_moves) {
+    double term = ta[2] / inertia;
     return sb == 0 ? term : -term;
   }
-  if (translational(B)) {
-    double term = lever_term(B, b, sb, db) / inertia;
+  if (b_moves) {
+    double term = tb[2] / inertia;
     return sa == 0 ? term : -term;
   }
   double term = 1 / inertia;

@@ -5,6 +5,9 @@
 #include "TBodyCreateTracker.h"
 #include "TBodyResizeTracker.h"
 #include "TPointTracker.h"
+#include "TCurvPoly.h"
+#include "TLine.h"
+#include "TPolyTrackers.h"
 
 namespace {
 
@@ -40,10 +43,50 @@ TCommand* MakePointTracker(TPoint* point, int16_t command, int32_t trackMode, in
   return tracker;
 }
 
+// Polygons and lines: a curved polygon gets the curved variant of each tracker.
+template <class Straight, class Curved>
+Straight* NewPolygonTracker(TPolygon* polygon) {
+  if (polygon->IsMemberClass(TCurvPoly::kClassId)) return new Curved;
+  return new Straight;
+}
+
+TCommand* MakePolyCreateTracker(TPolygon* polygon, int16_t command, int32_t trackMode, int32_t, int32_t) {
+  auto* tracker = NewPolygonTracker<TPolyCreateTracker, TCurvPolySketchTracker>(polygon);
+  tracker->IPolyCreateTracker(command, TrackerViewOf(polygon), trackMode, polygon);
+  return tracker;
+}
+
+TCommand* MakePolyResizeTracker(TPolygon* polygon, int16_t, int32_t corner, int32_t where, int32_t when) {
+  auto* tracker = NewPolygonTracker<TPolyResizeTracker, TCurvPolyVertexTracker>(polygon);
+  tracker->IPolyResizeTracker(TrackerViewOf(polygon), polygon, static_cast<int16_t>(corner & 3));
+  EventRecord press;
+  press.what = 1;
+  press.where = where;
+  press.when = when;
+  tracker->StartFromPress(press);
+  return tracker;
+}
+
+TCommand* MakePolySketchTracker(TPolygon* polygon, int16_t, int32_t vertex, int32_t edge, int32_t) {
+  auto* tracker = NewPolygonTracker<TPolySketchTracker, TCurvPolyEdgeTracker>(polygon);
+  tracker->IPolySketchTracker(TrackerViewOf(polygon), polygon, static_cast<int16_t>(vertex), static_cast<int16_t>(edge));
+  return tracker;
+}
+
+TCommand* MakeLineEndTracker(TLine* line, int16_t, int32_t end, int32_t, int32_t) {
+  auto* tracker = new TLineEndTracker;
+  tracker->ILineEndTracker(TrackerViewOf(line), line, static_cast<int16_t>(end));
+  return tracker;
+}
+
 }  // namespace
 
 void RegisterModelTrackers(TrackerViewOfWorld viewOfWorld) {
   gViewOfWorld = viewOfWorld;
   SetBodyTrackerFactories(viewOfWorld ? MakeBodyCreateTracker : nullptr, viewOfWorld ? MakeBodyResizeTracker : nullptr);
   SetPointTrackerFactory(viewOfWorld ? MakePointTracker : nullptr);
+  SetPolygonTrackerFactories(viewOfWorld ? MakePolyCreateTracker : nullptr,
+                             viewOfWorld ? MakePolyResizeTracker : nullptr,
+                             viewOfWorld ? MakePolySketchTracker : nullptr);
+  SetLineTrackerFactory(viewOfWorld ? MakeLineEndTracker : nullptr);
 }

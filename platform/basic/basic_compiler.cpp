@@ -18,10 +18,19 @@ int32_t Program::find(const std::string& name) const {
   return -1;
 }
 
+bool DirectSlot(const Procedure& proc, int32_t slot) {
+  return slot == 0 || slot > int32_t(proc.params.size()) || !proc.params[size_t(slot - 1)].byRef;
+}
+
 int32_t CodeBuilder::emit(Op op, int32_t a, int32_t b, int32_t c) {
-  program_.code.push_back(Instr{op, a, b, c});
+  program_.code.push_back(Instr{op, 0, 0, a, b, c});
   program_.lines.push_back(line);
   return here() - 1;
+}
+
+void CodeBuilder::insert(int32_t at, Op op, int32_t a) {
+  program_.code.insert(program_.code.begin() + at, Instr{op, 0, 0, a, 0, 0});
+  program_.lines.insert(program_.lines.begin() + at, line);
 }
 
 void CodeBuilder::patch(int32_t at, int32_t target) {
@@ -31,7 +40,8 @@ void CodeBuilder::patch(int32_t at, int32_t target) {
     case Op::Resume:
     case Op::ForEachNext: in.b = target; break;
     case Op::ForCheck:
-    case Op::ForNext: in.c = target; break;
+    case Op::ForNext:
+    case Op::ForNextL: in.c = target; break;
     default: in.a = target; break;
   }
 }

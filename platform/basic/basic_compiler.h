@@ -15,11 +15,13 @@ class CodeBuilder {
 
   int32_t emit(Op op, int32_t a = 0, int32_t b = 0, int32_t c = 0);
   int32_t here() const { return int32_t(program_.code.size()); }
+  Instr& at(int32_t k) { return program_.code[size_t(k)]; }
+  // Puts an instruction before the one at `at`, on the current line; the
+  // code after it holds no jump (an expression's).
+  void insert(int32_t at, Op op, int32_t a);
   // Points the jump operand of the instruction at `at` to `target`.
   void patch(int32_t at, int32_t target);
   void statement();
-  // Takes back the last instruction (a constant that folding made redundant).
-  void dropLast() { program_.code.pop_back(), program_.lines.pop_back(); }
   // Turns a reference just pushed into the value it names.
   void refToValue();
   void setInit(int32_t proc) { program_.init = proc; }
@@ -32,6 +34,7 @@ class CodeBuilder {
   int32_t addLocal(VType type);
   void endProcedure();
   Procedure& current() { return program_.procs[size_t(current_)]; }
+  bool inProcedure() const { return current_ >= 0; }
   int32_t addGlobal(VType type);
 
   Program take() { return std::move(program_); }

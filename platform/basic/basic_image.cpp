@@ -8,7 +8,7 @@ namespace basic {
 namespace {
 
 constexpr char kMagic[4] = {'Q', 'B', 'X', 'c'};
-constexpr uint16_t kVersion = 1;
+constexpr uint16_t kVersion = 2;
 
 class Writer {
  public:
@@ -154,6 +154,8 @@ std::vector<uint8_t> WriteImage(const Program& p) {
   for (size_t k = 0; k < p.code.size(); ++k) {
     const Instr& in = p.code[k];
     w.u8(uint8_t(in.op));
+    w.u8(in.x);
+    w.u8(in.y);
     w.u32(uint32_t(in.a));
     w.u32(uint32_t(in.b));
     w.u32(uint32_t(in.c));
@@ -201,10 +203,10 @@ bool ReadImage(const uint8_t* bytes, size_t size, Program& out, std::string* why
       for (size_t k = r.count(4); k > 0; --k) proc.statements.push_back(r.i32());
       p.procs.push_back(std::move(proc));
     }
-    for (size_t n = r.count(17); n > 0; --n) {
+    for (size_t n = r.count(19); n > 0; --n) {
       uint8_t op = r.u8();
       if (op >= uint8_t(Op::Count)) throw Malformed();
-      Instr in{Op(op), r.i32(), r.i32(), r.i32()};
+      Instr in{Op(op), r.u8(), r.u8(), r.i32(), r.i32(), r.i32()};
       p.code.push_back(in);
       p.lines.push_back(r.i32());
     }

@@ -33,6 +33,7 @@ struct Var {
   VType type = VType::Variant;
   bool array = false;
   VType elem = VType::Variant;
+  bool direct = true;  // the slot holds the value itself (not a ByRef parameter)
 };
 
 struct Signature {
@@ -41,11 +42,24 @@ struct Signature {
   std::vector<ParamInfo> params;
 };
 
+// An expression's value: on the stack, a constant, a variable, or a hidden
+// local (a temporary) that an instruction wrote.
 struct Operand {
-  enum Kind { Stack, Const, VarRef } kind = Stack;
+  enum Kind { Stack, Const, VarRef, Temp } kind = Stack;
   Value value;
   Var var;
 };
+
+// A temporary local, taken for one value of a statement and then free again.
+struct TempSlot {
+  int32_t slot;
+  VType type;
+  bool busy;
+};
+
+bool NumericType(VType t) { return t == VType::Integer || t == VType::Long || t == VType::Double; }
+bool Arithmetic(BinOp op) { return op == BinOp::Add || op == BinOp::Sub || op == BinOp::Mul; }
+bool Comparison(BinOp op) { return op >= BinOp::Eq && op <= BinOp::Ge; }
 
 // The last link of a name chain, not yet turned into code.
 struct Link {
@@ -391,6 +405,7 @@ class Parser {
     proc.locals.push_back(result);
     for (const ParamInfo& param : proc.params) proc.locals.push_back(param.type);
     locals_.clear();
+    temps_.clear();
     localConsts_.clear();
     labels_.clear();
     jumps_.clear();
@@ -399,6 +414,7 @@ class Parser {
       Var var;
       var.slot = int32_t(k + 1);
       var.type = proc.params[k].type;
+      var.direct = !proc.params[k].byRef;
       locals_[names[k]->text] = var;
     }
     procName_ = name.text;
@@ -417,6 +433,9 @@ class Parser {
     }
     cb_.endProcedure();
     procName_.clear();
+    locals_.clear();  // what follows at module level does not see them
+    localConsts_.clear();
+    temps_.clear();
   }
 
   // Statements up to one that starts with a terminator ("end x" for the
@@ -449,6 +468,7 @@ class Parser {
 
   void statement() {
     cb_.line = peek().line;
+    for (TempSlot& t : temps_) t.busy = false;
     while (labelHere()) {
       const Token& t = next();
       std::string label = t.kind == Tok::Number ? ToText(t.number) : t.text;
@@ -534,10 +554,13 @@ class Parser {
   void store(Link& link, bool set) {
     expectPunct("=");
     switch (link.kind) {
-      case Link::Variable:
-        push(expression());
+      case Link::Variable: {
+        Operand v = expression();
+        if (!set && retarget(v, link.var)) return;
+        push(v);
         cb_.emit(link.var.global ? Op::StoreGlobal : Op::Store, link.var.slot, set);
         return;
+      }
       case Link::Index:
         if (!link.refBase) break;
         push(expression());
@@ -766,9 +789,104 @@ class Parser {
   }
 
   // ---- expressions ----
+  // The instruction that pushes a constant, a variable or a temporary.
+  std::pair<Op, int32_t> loader(const Operand& v) {
+    if (v.kind == Operand::Const) return {Op::PushConst, cb_.constant(v.value)};
+    return {v.var.global ? Op::LoadGlobal : Op::Load, v.var.slot};
+  }
   void push(const Operand& v) {
-    if (v.kind == Operand::Const) cb_.emit(Op::PushConst, cb_.constant(v.value));
-    else if (v.kind == Operand::VarRef) cb_.emit(v.var.global ? Op::LoadGlobal : Op::Load, v.var.slot);
+    if (v.kind != Operand::Stack) {
+      auto [op, a] = loader(v);
+      cb_.emit(op, a);
+    }
+    release(v);
+  }
+
+  // ---- temporaries and operands on local slots ----
+  int32_t takeTemp(VType type) {
+    for (TempSlot& t : temps_)
+      if (!t.busy && t.type == type) {
+        t.busy = true;
+        return t.slot;
+      }
+    temps_.push_back(TempSlot{cb_.addLocal(type), type, true});
+    return temps_.back().slot;
+  }
+  void release(const Operand& v) {
+    if (v.kind != Operand::Temp) return;
+    for (TempSlot& t : temps_)
+      if (t.slot == v.var.slot) t.busy = false;
+  }
+  // Whether the operand can be read where it is, by a local-slot instruction.
+  static bool onSlot(const Operand& v) {
+    return v.kind == Operand::Const || v.kind == Operand::Temp || (v.kind == Operand::VarRef && !v.var.global);
+  }
+  // Its type when it is sure to hold an Integer, Long or Double, else Variant.
+  static VType numericType(const Operand& v) {
+    VType t = v.kind == Operand::Const ? v.value.type : v.var.direct ? v.var.type : VType::Variant;
+    return NumericType(t) ? t : VType::Variant;
+  }
+  int32_t slotOperand(const Operand& v) {
+    return v.kind == Operand::Const ? ConstOperand(cb_.constant(v.value)) : v.var.slot;
+  }
+
+  // An operator on two slot operands into a temporary, in the Double or
+  // Long form when both are sure to be numbers of those kinds.
+  Operand calc(BinOp op, const Operand& left, const Operand& right) {
+    VType lt = numericType(left), rt = numericType(right);
+    bool numbers = lt != VType::Variant && rt != VType::Variant;
+    Op code = Op::Calc;
+    VType type = VType::Variant;
+    if (numbers && (op == BinOp::Div || (Arithmetic(op) && (lt == VType::Double || rt == VType::Double)))) {
+      code = Op::CalcD, type = VType::Double;
+    } else if (numbers && Arithmetic(op) && (lt == VType::Long || rt == VType::Long)) {
+      code = Op::CalcL, type = VType::Long;
+    }
+    int32_t b = slotOperand(left), c = slotOperand(right);
+    release(left), release(right);
+    Operand r;
+    r.kind = Operand::Temp;
+    r.var.slot = takeTemp(type);
+    r.var.type = type;
+    int32_t at = cb_.emit(code, r.var.slot, b, c);
+    cb_.at(at).x = uint8_t(op);
+    numericCompare_ = numbers && Comparison(op) ? at : -1;
+    return r;
+  }
+
+  // Whether the last instruction wrote the temporary alone.
+  bool lastWrote(const Operand& v) {
+    if (v.kind != Operand::Temp || cb_.here() == 0) return false;
+    const Instr& last = cb_.at(cb_.here() - 1);
+    return (last.op == Op::Calc || last.op == Op::CalcD || last.op == Op::CalcL) && last.a == v.var.slot;
+  }
+
+  // Lets the instruction that computed a temporary write the variable
+  // instead, where it writes values of the variable's type.
+  bool retarget(const Operand& v, const Var& var) {
+    if (!lastWrote(v) || var.global || !var.direct) return false;
+    Instr& last = cb_.at(cb_.here() - 1);
+    if (last.op != Op::Calc && var.type != VType::Variant && var.type != v.var.type) return false;
+    release(v);
+    last.a = var.slot;
+    return true;
+  }
+
+  // Compiles a condition and a jump taken when it is `when`; answers the
+  // jump, whose target is patched later. A comparison jumps by itself.
+  int32_t conditionJump(bool when) {
+    Operand v = expression();
+    if (lastWrote(v) && Comparison(BinOp(cb_.at(cb_.here() - 1).x))) {
+      release(v);
+      int32_t at = cb_.here() - 1;
+      Instr& in = cb_.at(at);
+      in.op = numericCompare_ == at ? Op::JumpCmpN : Op::JumpCmp;
+      in.y = when;
+      in.a = 0;
+      return at;
+    }
+    push(v);
+    return cb_.emit(when ? Op::JumpTrue : Op::JumpFalse);
   }
   void pushRef(const Var& var) { cb_.emit(var.global ? Op::RefGlobal : Op::RefLocal, var.slot); }
 
@@ -799,28 +917,28 @@ class Parser {
     }
   }
 
-  // Emits both operands and the operator; two constants fold instead.
+  // Two constants fold; two slot operands in a procedure's body compute into
+  // a temporary; else both operands go on the stack (the left one before the
+  // right one's code).
   Operand combine(BinOp op, Operand left, int rightLevel) {
-    int32_t pushed = pushFoldable(left);
+    int32_t mark = cb_.here();
     Operand right = rightLevel < 0 ? (isPunct("-") ? negation() : primary()) : binary(rightLevel);
-    if (pushed >= 0 && right.kind == Operand::Const && cb_.here() == pushed + 1) {
+    if (left.kind == Operand::Const && right.kind == Operand::Const) {
       try {
-        Operand r = folded(Binary(op, left.value, right.value));
-        cb_.dropLast();
-        return r;
+        return folded(Binary(op, left.value, right.value));
       } catch (const BasicError&) {
         // left to fail when it runs, where a handler may trap it
       }
     }
+    if (cb_.inProcedure() && onSlot(left) && onSlot(right)) return calc(op, left, right);
+    if (left.kind != Operand::Stack) {
+      auto [load, a] = loader(left);
+      cb_.insert(mark, load, a);
+      release(left);
+    }
     push(right);
     cb_.emit(Op::Binary, int32_t(op));
     return Operand();
-  }
-
-  // Pushes the operand; answers where when it was a constant, else -1.
-  int32_t pushFoldable(const Operand& v) {
-    push(v);
-    return v.kind == Operand::Const ? cb_.here() - 1 : -1;
   }
 
   Operand notLevel() {
@@ -948,13 +1066,10 @@ class Parser {
     } while (acceptPunct(","));
   }
 
-  void condition() { push(expression()); }
-
   void ifStatement() {
     const Token& opener = next();
-    condition();
+    int32_t skip = conditionJump(false);
     expectName("then");
-    int32_t skip = cb_.emit(Op::JumpFalse);
     if (!atEnd() || isPunct(":")) return inlineIf(skip);
     std::vector<int32_t> ends;
     for (;;) {
@@ -971,9 +1086,8 @@ class Parser {
       next();
       cb_.line = peek().line;
       cb_.statement();
-      condition();
+      skip = conditionJump(false);
       expectName("then");
-      skip = cb_.emit(Op::JumpFalse);
     }
     next();
     next();
@@ -1093,10 +1207,17 @@ class Parser {
 
   int32_t varOperand(const Var& var) { return var.global ? GlobalOperand(var.slot) : var.slot; }
 
-  // "Next", optionally with the loop variable's name.
+  // "Next", optionally with the loop variable's name; in "Next j, i" the
+  // comma becomes the Next of the enclosing loop.
   void closeFor() {
     next();
-    if (peek().kind == Tok::Name) next();
+    if (peek().kind != Tok::Name) return;
+    next();
+    if (!isPunct(",")) return;
+    Token& comma = toks_[p_];
+    comma.kind = Tok::Name;
+    comma.text = "next";
+    comma.spelled = "Next";
   }
 
   void forStatement() {
@@ -1121,7 +1242,8 @@ class Parser {
     block({"next"}, opener, "For without Next");
     cb_.line = peek().line;
     closeFor();
-    cb_.emit(Op::ForNext, varOperand(var), limit, body);
+    bool longLocal = !var.global && var.direct && var.type == VType::Long;
+    cb_.emit(longLocal ? Op::ForNextL : Op::ForNext, varOperand(var), limit, body);
     finishLoop(check);
   }
 
@@ -1156,8 +1278,7 @@ class Parser {
     int32_t check = -1;
     if (isName("while") || isName("until")) {
       bool until = next().text == "until";
-      condition();
-      check = cb_.emit(until ? Op::JumpTrue : Op::JumpFalse);
+      check = conditionJump(until);
     }
     loops_.push_back(Loop{false, {}});
     endStatement();
@@ -1167,8 +1288,7 @@ class Parser {
     if (isName("while") || isName("until")) {
       if (check >= 0) fail("a Do loop has one condition");
       bool until = next().text == "until";
-      condition();
-      cb_.emit(until ? Op::JumpFalse : Op::JumpTrue, top);
+      cb_.patch(conditionJump(!until), top);
     } else {
       cb_.emit(Op::Jump, top);
     }
@@ -1178,8 +1298,7 @@ class Parser {
   void whileStatement() {
     const Token& opener = next();
     int32_t top = cb_.here();
-    condition();
-    int32_t check = cb_.emit(Op::JumpFalse);
+    int32_t check = conditionJump(false);
     loops_.push_back(Loop{false, {}});
     endStatement();
     block({"wend"}, opener, "While without Wend");
@@ -1279,6 +1398,8 @@ class Parser {
   std::vector<Jump> jumps_;
   std::vector<Loop> loops_;
   std::vector<int32_t> withSlots_;
+  std::vector<TempSlot> temps_;
+  int32_t numericCompare_ = -1;  // the last comparison of two numbers, computed by Calc
 };
 
 }  // namespace

@@ -1,8 +1,10 @@
 #pragma once
 // A compiled module: constant pool, names, procedures and one instruction
-// array. Every instruction has an opcode and three 32-bit operands; jumps name
-// instruction indices. The operand stack is empty at every statement start,
-// so an error handler or Resume can continue at any statement.
+// array. Every instruction has an opcode, two 8-bit operands and three 32-bit
+// ones; jumps name instruction indices. The operand stack is empty at every
+// statement start, so an error handler or Resume can continue at any
+// statement. Arithmetic on variables and constants runs on local slots
+// without the stack: its operands name a local slot, or -1 - a constant.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -52,6 +54,12 @@ enum class Op : uint8_t {
   ErrRaise,     // a: argument count (number, source, description)
   Print,        // a: 0 value, 1 tab (comma), 2 end of line; pops a value for 0
   End,
+  Calc,         // x: BinOp; a: local that takes the result; b, c: operands
+  CalcD,        // as Calc, for + - * / of Integer, Long or Double numbers, in Double
+  CalcL,        // as Calc, for + - * of Integer or Long numbers with a Long among them, in Long
+  JumpCmp,      // x: comparison; y: 1 to jump when it holds, 0 when not; a: target; b, c: operands
+  JumpCmpN,     // as JumpCmp, for two Integer, Long or Double numbers
+  ForNextL,     // as ForNext, for a Long local whose limit and step are Long
   Count
 };
 
@@ -60,8 +68,17 @@ inline int32_t GlobalOperand(int32_t global) { return -1 - global; }
 
 struct Instr {
   Op op;
+  uint8_t x = 0, y = 0;
   int32_t a = 0, b = 0, c = 0;
 };
+
+// Operands of Calc and JumpCmp: a local slot, or -1 - constant.
+inline int32_t ConstOperand(int32_t constant) { return -1 - constant; }
+
+// Whether a local slot holds its value itself: the result, locals, and ByVal
+// parameters; a ByRef parameter may hold a reference to the caller's variable.
+struct Procedure;
+bool DirectSlot(const Procedure& proc, int32_t slot);
 
 struct ParamInfo {
   VType type = VType::Variant;

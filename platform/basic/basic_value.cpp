@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "basic_error.h"
+#include "basic_numeric.h"
 #include "basic_program.h"
 
 namespace basic {
@@ -121,41 +122,6 @@ Value Logical(BinOp op, const Value& a, const Value& b) {
   }
   if (boolean) return Value::Bool(r != 0);
   return rank == 1 ? Value::Integer(int16_t(r)) : Value::Long(r);
-}
-
-// The fast path for two Doubles or two Longs; false when it does not apply.
-bool FastBinary(BinOp op, const Value& a, const Value& b, Value& out) {
-  if (a.type == VType::Double && b.type == VType::Double) {
-    double x = a.d, y = b.d;
-    switch (op) {
-      case BinOp::Add: out = Value::Double(CheckFinite(x + y)); return true;
-      case BinOp::Sub: out = Value::Double(CheckFinite(x - y)); return true;
-      case BinOp::Mul: out = Value::Double(CheckFinite(x * y)); return true;
-      case BinOp::Lt: out = Value::Bool(x < y); return true;
-      case BinOp::Gt: out = Value::Bool(x > y); return true;
-      case BinOp::Le: out = Value::Bool(x <= y); return true;
-      case BinOp::Ge: out = Value::Bool(x >= y); return true;
-      case BinOp::Eq: out = Value::Bool(x == y); return true;
-      case BinOp::Ne: out = Value::Bool(x != y); return true;
-      default: return false;
-    }
-  }
-  if (a.type == VType::Long && b.type == VType::Long) {
-    int64_t x = a.i, y = b.i;
-    switch (op) {
-      case BinOp::Add: out = IntegerResult(2, x + y); return true;
-      case BinOp::Sub: out = IntegerResult(2, x - y); return true;
-      case BinOp::Mul: out = IntegerResult(2, x * y); return true;
-      case BinOp::Lt: out = Value::Bool(x < y); return true;
-      case BinOp::Gt: out = Value::Bool(x > y); return true;
-      case BinOp::Le: out = Value::Bool(x <= y); return true;
-      case BinOp::Ge: out = Value::Bool(x >= y); return true;
-      case BinOp::Eq: out = Value::Bool(x == y); return true;
-      case BinOp::Ne: out = Value::Bool(x != y); return true;
-      default: return false;
-    }
-  }
-  return false;
 }
 
 }  // namespace

@@ -84,6 +84,41 @@ class Checker {
   bool global(int32_t g) const { return g >= 0 && g < int32_t(p_.globals.size()); }
   bool name(int32_t n) const { return n >= 0 && n < int32_t(p_.names.size()); }
   static bool flag(int32_t v) { return v == 0 || v == 1; }
+  bool constantIndex(int32_t k) const { return k >= 0 && k < int32_t(p_.constants.size()); }
+  // An operand of Calc and JumpCmp: a local slot, or -1 - constant.
+  bool operand(int32_t r) const { return r >= 0 ? local(r) : constantIndex(-1 - r); }
+  // The type an operand is known to hold: a direct slot's declared type or a
+  // constant's own; Variant when it may hold anything.
+  VType operandType(int32_t r) const {
+    if (r < 0) return p_.constants[size_t(-1 - r)].type;
+    return DirectSlot(*proc_, r) ? proc_->locals[size_t(r)] : VType::Variant;
+  }
+  // An operand of the numeric forms: Integer or Long, or also Double.
+  bool numeric(int32_t r, bool doubles) const {
+    if (!operand(r)) return false;
+    VType t = operandType(r);
+    return t == VType::Integer || t == VType::Long || (doubles && t == VType::Double);
+  }
+  // The local that a numeric form writes: declared of its result type or Variant.
+  bool result(int32_t slot, VType type) const {
+    return local(slot) && DirectSlot(*proc_, slot) &&
+           (proc_->locals[size_t(slot)] == type || proc_->locals[size_t(slot)] == VType::Variant);
+  }
+  static bool arithmetic(uint8_t op, bool divide) {
+    return op == uint8_t(BinOp::Add) || op == uint8_t(BinOp::Sub) || op == uint8_t(BinOp::Mul) ||
+           (divide && op == uint8_t(BinOp::Div));
+  }
+  static bool comparison(uint8_t op) { return op >= uint8_t(BinOp::Eq) && op <= uint8_t(BinOp::Ge); }
+  // The three hidden slots of For Each take a collection and two counts.
+  bool forEachSlots(int32_t first) const {
+    if (first < 0 || first > int32_t(proc_->locals.size()) - 3) return false;
+    for (int32_t k = first; k < first + 3; ++k)
+      if (!DirectSlot(*proc_, k) || proc_->locals[size_t(k)] != VType::Variant) return false;
+    return true;
+  }
+  bool longSlot(int32_t slot) const {
+    return local(slot) && DirectSlot(*proc_, slot) && proc_->locals[size_t(slot)] == VType::Long;
+  }
   static bool count(int32_t v) { return v >= 0 && v <= 255; }
 
   bool instruction(int32_t pc) {
@@ -134,9 +169,9 @@ class Checker {
         branch = in.c;
         branchDepth = depth;
         break;
-      case Op::ForEachInit: ok = local(in.a) && local(in.a + 2); pops = 1; break;
+      case Op::ForEachInit: ok = forEachSlots(in.a); pops = 1; break;
       case Op::ForEachNext:
-        ok = local(in.a) && local(in.a + 2);
+        ok = forEachSlots(in.a);
         pushes = 1;
         branch = in.b;
         branchDepth = depth;
@@ -155,12 +190,31 @@ class Checker {
       case Op::ErrField: ok = in.a >= 0 && in.a <= 2; pushes = 1; break;
       case Op::ErrClear: break;
       case Op::Print: ok = in.a >= 0 && in.a <= 2; pops = in.a == 0; break;
+      case Op::Calc: ok = in.x <= uint8_t(BinOp::Is) && local(in.a) && operand(in.b) && operand(in.c); break;
+      case Op::CalcD:
+        ok = arithmetic(in.x, true) && result(in.a, VType::Double) && numeric(in.b, true) && numeric(in.c, true);
+        break;
+      case Op::CalcL:
+        ok = arithmetic(in.x, false) && result(in.a, VType::Long) && numeric(in.b, false) && numeric(in.c, false);
+        break;
+      case Op::JumpCmp:
+      case Op::JumpCmpN:
+        ok = comparison(in.x) && flag(in.y) &&
+             (in.op == Op::JumpCmp ? operand(in.b) && operand(in.c) : numeric(in.b, true) && numeric(in.c, true));
+        branch = in.a;
+        branchDepth = depth;
+        break;
+      case Op::ForNextL:
+        ok = longSlot(in.a) && longSlot(in.b) && longSlot(in.b + 1);
+        branch = in.c;
+        branchDepth = depth;
+        break;
       default: ok = false; break;
     }
     if (!ok) return fail("bad operand");
     switch (in.op) {
       case Op::Jump: case Op::JumpFalse: case Op::JumpTrue: case Op::ForCheck: case Op::ForNext:
-      case Op::ForEachNext: break;
+      case Op::ForEachNext: case Op::JumpCmp: case Op::JumpCmpN: case Op::ForNextL: break;
       case Op::OnError: branches = in.a == 1; break;
       case Op::Resume: branches = in.a == 2; break;
       default: branches = false; break;

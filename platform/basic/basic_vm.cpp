@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "basic_error.h"
+#include "basic_numeric.h"
 
 namespace basic {
 namespace {
@@ -39,53 +40,26 @@ inline void Put(Value& to, const Value& from) {
   to.type = from.type, to.decl = from.decl, to.bits = from.bits, to.cls = from.cls;
 }
 
-inline void SetDouble(Value& v, double d) { v.type = VType::Double, v.d = d; }
-inline void SetBool(Value& v, bool b) { v.type = VType::Boolean, v.i = b ? -1 : 0; }
-
-inline bool Numeric(VType t) { return t == VType::Integer || t == VType::Long || t == VType::Double; }
-inline double AsDouble(const Value& v) { return v.type == VType::Double ? v.d : double(v.i); }
-
-// One operator on two numbers of one kind: a comparison leaves its truth in a,
-// arithmetic its value in r; false when the operator is not one of these.
-template <class T>
-inline bool ApplyFast(BinOp op, Value& a, T x, T y, T& r, bool& compared) {
-  compared = true;
-  switch (op) {
-    case BinOp::Add: r = x + y; break;
-    case BinOp::Sub: r = x - y; break;
-    case BinOp::Mul: r = x * y; break;
-    case BinOp::Lt: SetBool(a, x < y); return true;
-    case BinOp::Gt: SetBool(a, x > y); return true;
-    case BinOp::Le: SetBool(a, x <= y); return true;
-    case BinOp::Ge: SetBool(a, x >= y); return true;
-    case BinOp::Eq: SetBool(a, x == y); return true;
-    case BinOp::Ne: SetBool(a, x != y); return true;
-    default: return false;
-  }
-  compared = false;
-  return true;
+// The value of an operator, by the fast path when it applies.
+inline Value Calculate(BinOp op, const Value& a, const Value& b) {
+  Value r;
+  if (FastBinary(op, a, b, r)) return r;
+  return Binary(op, a, b);
 }
 
-// Arithmetic and comparisons of two plain numbers with a Double among them,
-// or of two Longs, in place in the left operand; false when they do not apply.
-inline bool FastBinary(BinOp op, Value& a, const Value& b) {
-  if (!Numeric(a.type) || !Numeric(b.type)) return false;
-  bool compared = false;
-  if (a.type == VType::Double || b.type == VType::Double) {
-    double r = 0;
-    if (!ApplyFast(op, a, AsDouble(a), AsDouble(b), r, compared)) return false;
-    if (compared) return true;
-    if (!std::isfinite(r)) return false;  // the general path raises the error
-    SetDouble(a, r);
-    return true;
-  }
-  if (a.type != VType::Long || b.type != VType::Long) return false;
-  int64_t r = 0;
-  if (!ApplyFast<int64_t>(op, a, a.i, b.i, r, compared)) return false;
-  if (compared) return true;
-  if (r < INT32_MIN || r > INT32_MAX) return false;
-  a.i = int32_t(r);
-  return true;
+// An operand of Calc and JumpCmp: a local slot, or -1 - constant.
+inline const Value& OperandAt(const Value* locals, const Value* constants, int32_t r) {
+  return r >= 0 ? locals[r] : constants[-1 - r];
+}
+
+// A Double or Long result written to a local of its type or a Variant one.
+inline void PutDouble(Value& to, double d) {
+  if (to.counted()) to = Value();
+  to.type = VType::Double, to.d = d;
+}
+inline void PutLong(Value& to, int32_t v) {
+  if (to.counted()) to = Value();
+  to.type = VType::Long, to.i = v;
 }
 
 // Restores the heap that was active before a run, also when it fails.
@@ -116,7 +90,6 @@ RunOutcome Machine::run(Module& module, int32_t proc) {
   outcome_ = RunOutcome();
   err_ = ErrState();
   stopping_ = ended_ = false;
-  budget_ = kYieldInterval;
   try {
     pushFrame(module, proc, nullptr, 0, false);
     execute();
@@ -174,7 +147,6 @@ void Machine::popFrame() {
 }
 
 void Machine::checkpoint() {
-  budget_ = kYieldInterval;
   host_.yield();
   if (stopRequested_) {
     stopping_ = true;
@@ -258,7 +230,7 @@ void Machine::storeIndex(Value* base, int32_t n, bool set) {
 }
 
 void Machine::redim(const Instr& in, Value* base) {
-  if (base->type != VType::Ref) throw BasicError(kErrTypeMismatch);
+  if (base->type != VType::Ref || base->decl != VType::Variant) throw BasicError(kErrTypeMismatch);
   int32_t lower[kMaxDimensions], upper[kMaxDimensions];
   int32_t dims = in.a;
   for (int32_t k = 0; k < dims; ++k) lower[k] = ToLong(base[1 + 2 * k]), upper[k] = ToLong(base[2 + 2 * k]);
@@ -297,11 +269,11 @@ Value& Machine::loopVariable(Frame& f, int32_t operand, VType& declared) {
   return *v;
 }
 
-void Machine::forStep(Frame& f, const Instr& in, bool next, int32_t& pc) {
+bool Machine::forStep(Frame& f, const Instr& in, bool next) {
   VType declared;
   Value& v = loopVariable(f, in.a, declared);
-  const Value& limit = f.locals[in.b];
-  const Value& step = f.locals[in.b + 1];
+  Value& limit = f.locals[in.b];
+  Value& step = f.locals[in.b + 1];
   if (next) {
     if (v.type == VType::Long && step.type == VType::Long) {
       int64_t r = int64_t(v.i) + step.i;
@@ -313,34 +285,33 @@ void Machine::forStep(Frame& f, const Instr& in, bool next, int32_t& pc) {
       Value r = Binary(BinOp::Add, v, step);
       v = declared == VType::Variant ? std::move(r) : Coerce(r, declared);
     }
-    if (InRange(v, limit, step)) pc = in.c;
-  } else {
-    // A Variant counter counts in the widest type of its start, limit and step.
-    if (declared == VType::Variant && v.isNumber() && limit.isNumber() && step.isNumber()) {
-      VType widest = std::max({v.type, limit.type, step.type});
-      if (v.type != widest) v = Coerce(v, widest);
-    }
-    if (!InRange(v, limit, step)) pc = in.c;
+    return InRange(v, limit, step);
   }
+  // A Variant counter counts in the widest type of its start, limit and step,
+  // and so do its hidden limit and step, so that each Next adds like types.
+  if (declared == VType::Variant && v.isNumber() && limit.isNumber() && step.isNumber()) {
+    VType widest = std::max({v.type, limit.type, step.type});
+    for (Value* x : {&v, &limit, &step})
+      if (x->type != widest) *x = Coerce(*x, widest);
+  }
+  return !InRange(v, limit, step);
 }
 
-void Machine::forEachNext(Frame& f, const Instr& in, Value*& sp, int32_t& pc) {
+bool Machine::forEachNext(Frame& f, const Instr& in, Value* sp) {
   Value& position = f.locals[in.a + 1];
   const Value& count = f.locals[in.a + 2];
   if (position.type != VType::Long || count.type != VType::Long) throw BasicError(92, "For loop not initialized");
-  if (position.i >= count.i) {
-    pc = in.b;
-    return;
-  }
+  if (position.i >= count.i) return false;
   ++position.i;
   const Value& coll = f.locals[in.a];
   if (coll.type == VType::Array) {
     if (size_t(position.i) > coll.a->items.size()) throw BasicError(kErrSubscript);
-    *sp++ = coll.a->items[size_t(position.i - 1)];
-    return;
+    *sp = coll.a->items[size_t(position.i - 1)];
+    return true;
   }
   Value at = Value::Long(position.i);
-  *sp++ = host_.member(coll, "item", &at, 1, MemberUse::Get);
+  *sp = host_.member(coll, "item", &at, 1, MemberUse::Get);
+  return true;
 }
 
 void Machine::callName(Frame& f, const Instr& in, Value* args) {
@@ -353,18 +324,21 @@ void Machine::callName(Frame& f, const Instr& in, Value* args) {
 }
 
 void Machine::execute() {
+  int32_t budget = kYieldInterval;  // instructions until the next yield
   while (!frames_.empty() && !ended_) {
     Frame* f = &frames_.back();
     const Instr* code = f->module->program.code.data();
     const Value* constants = f->module->program.constants.data();
+    const VType* declared = f->proc->locals.data();
     Value* locals = f->locals;
     Value* sp = f->sp;
     int32_t pc = f->pc;
     try {
       for (bool reload = false; !reload;) {
         const Instr& in = code[pc++];
-        if (--budget_ <= 0) {
+        if (--budget <= 0) {
           f->pc = pc - 1, f->sp = sp;
+          budget = kYieldInterval;
           checkpoint();
         }
         switch (in.op) {
@@ -377,12 +351,11 @@ void Machine::execute() {
           case Op::Store: {
             --sp;
             Value& slot = locals[in.a];
-            VType declared = f->proc->locals[size_t(in.a)];
             if (!in.b && slot.type != VType::Ref && sp->type != VType::Ref &&
-                (declared == VType::Variant || declared == sp->type)) {
+                (declared[in.a] == VType::Variant || declared[in.a] == sp->type)) {
               Put(slot, *sp);
             } else {
-              store(slot, declared, std::move(*sp), in.b);
+              store(slot, declared[in.a], std::move(*sp), in.b);
             }
             break;
           }
@@ -393,7 +366,7 @@ void Machine::execute() {
             break;
           case Op::RefLocal: {
             Value& s = locals[in.a];
-            *sp++ = s.type == VType::Ref ? s : Value::RefTo(&s, f->proc->locals[size_t(in.a)]);
+            *sp++ = s.type == VType::Ref ? s : Value::RefTo(&s, declared[in.a]);
             break;
           }
           case Op::RefGlobal: {
@@ -423,11 +396,11 @@ void Machine::execute() {
           case Op::Erase:
             --sp;
             if (sp->type != VType::Ref) throw BasicError(kErrTypeMismatch);
-            *sp->ref = Value();
+            *sp->ref = DefaultOf(sp->decl);  // a typed variable keeps its type
             *sp = Value();
             break;
           case Op::Binary: {
-            if (FastBinary(BinOp(in.a), sp[-2], sp[-1])) {
+            if (FastBinary(BinOp(in.a), sp[-2], sp[-1], sp[-2])) {
               --sp;
               break;
             }
@@ -503,8 +476,10 @@ void Machine::execute() {
             reload = true;
             break;
           }
-          case Op::ForCheck: forStep(*f, in, false, pc); break;
-          case Op::ForNext: forStep(*f, in, true, pc); break;
+          case Op::ForCheck:
+          case Op::ForNext:
+            if (forStep(*f, in, in.op == Op::ForNext)) pc = in.c;
+            break;
           case Op::ForEachInit: {
             --sp;
             Value coll = std::move(*sp);
@@ -525,7 +500,8 @@ void Machine::execute() {
           }
           case Op::ForEachNext:
             f->pc = pc, f->sp = sp;
-            forEachNext(*f, in, sp, pc);
+            if (forEachNext(*f, in, sp)) ++sp;
+            else pc = in.b;
             break;
           case Op::OnError:
             f->handler = in.a == 1 ? in.b : -1;
@@ -570,6 +546,55 @@ void Machine::execute() {
             ended_ = true;
             reload = true;
             break;
+          case Op::Calc: {
+            Value r = Calculate(BinOp(in.x), OperandAt(locals, constants, in.b).deref(),
+                                OperandAt(locals, constants, in.c).deref());
+            Value& to = locals[in.a];
+            if (to.type != VType::Ref && !to.counted() && !r.counted() &&
+                (declared[in.a] == VType::Variant || declared[in.a] == r.type)) {
+              to.type = r.type, to.bits = r.bits, to.cls = r.cls;
+            } else {
+              store(to, declared[in.a], std::move(r), false);
+            }
+            break;
+          }
+          case Op::CalcD: {
+            const Value& x = OperandAt(locals, constants, in.b);
+            const Value& y = OperandAt(locals, constants, in.c);
+            double p = AsDouble(x), q = AsDouble(y);
+            double r = in.x == uint8_t(BinOp::Add) ? p + q : in.x == uint8_t(BinOp::Sub) ? p - q
+                     : in.x == uint8_t(BinOp::Mul) ? p * q : p / q;
+            if (!std::isfinite(r)) r = ToDouble(Binary(BinOp(in.x), x, y));  // raises the overflow
+            PutDouble(locals[in.a], r);
+            break;
+          }
+          case Op::CalcL: {
+            int64_t p = OperandAt(locals, constants, in.b).i, q = OperandAt(locals, constants, in.c).i;
+            int64_t r = in.x == uint8_t(BinOp::Add) ? p + q : in.x == uint8_t(BinOp::Sub) ? p - q : p * q;
+            if (r < INT32_MIN || r > INT32_MAX) throw BasicError(kErrOverflow);
+            PutLong(locals[in.a], int32_t(r));
+            break;
+          }
+          case Op::JumpCmp: {
+            Value r = Calculate(BinOp(in.x), OperandAt(locals, constants, in.b).deref(),
+                                OperandAt(locals, constants, in.c).deref());
+            if ((r.type == VType::Boolean ? r.i != 0 : ToBool(r)) == bool(in.y)) pc = in.a;
+            break;
+          }
+          case Op::JumpCmpN:
+            if (Holds(BinOp(in.x), AsDouble(OperandAt(locals, constants, in.b)),
+                      AsDouble(OperandAt(locals, constants, in.c))) == bool(in.y))
+              pc = in.a;
+            break;
+          case Op::ForNextL: {
+            Value& v = locals[in.a];
+            int32_t limit = locals[in.b].i, step = locals[in.b + 1].i;
+            int64_t r = int64_t(v.i) + step;
+            if (r < INT32_MIN || r > INT32_MAX) throw BasicError(kErrOverflow);
+            v.i = int32_t(r);
+            if (step >= 0 ? r <= limit : r >= limit) pc = in.c;
+            break;
+          }
           case Op::Count: throw BasicError(kErrInvalidCall);
         }
       }

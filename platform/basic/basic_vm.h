@@ -80,8 +80,10 @@ class Machine {
   void checkpoint();
   bool handle(const BasicError& e);
   Value& loopVariable(Frame& f, int32_t operand, VType& declared);
-  void forStep(Frame& f, const Instr& in, bool next, int32_t& pc);
-  void forEachNext(Frame& f, const Instr& in, Value*& sp, int32_t& pc);
+  // Counts a For loop on (next) or checks its start; true to jump.
+  bool forStep(Frame& f, const Instr& in, bool next);
+  // Puts the next element of a For Each at sp; false at the end.
+  bool forEachNext(Frame& f, const Instr& in, Value* sp);
   void redim(const Instr& in, Value* sp);
   void store(Value& slot, VType declared, Value v, bool set);
   void storeIndex(Value* base, int32_t n, bool set);
@@ -98,7 +100,6 @@ class Machine {
   std::vector<Value> slots_;
   Value* slotTop_ = nullptr;
   std::vector<Frame> frames_;
-  int32_t budget_ = kYieldInterval;
   bool stopRequested_ = false;
   bool stopping_ = false;
   bool ended_ = false;

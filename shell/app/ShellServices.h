@@ -9,6 +9,8 @@
 #include "TCommand.h"
 #include "TEventHandler.h"
 
+class TShellWindow;
+
 // An open document as the application's lists, commands and quitting see it.
 class TShellDocument : public TEventHandler, public TCommandDocument {
 public:
@@ -26,6 +28,13 @@ public:
   virtual void CloseDocument() = 0;
   // The run state of the document's world (0: no run).
   virtual int32_t RunState() const { return 0; }
+  // The document's lists of views and windows (a window is in both).
+  virtual void AddView(TObject* /*view*/) {}
+  virtual void RemoveView(TObject* /*view*/) {}
+  virtual void AddWindow(TShellWindow* /*window*/) {}
+  virtual void RemoveWindow(TShellWindow* /*window*/) {}
+  // The title of the document's windows; empty: the window keeps its own.
+  virtual std::string GetTitle() const { return {}; }
 };
 
 // Makes documents of a kind and file type (the document template's part).
@@ -68,16 +77,20 @@ TRunControl* GetRunControl();
 bool RunInProgress();
 void StopRunInProgress();
 
-// A Macintosh-style window as the application's window list sees it.
-class TShellWindow : public TEventHandler {
+// A Macintosh-style window as the application's window list sees it (the
+// list holds the window's object; WindowOf finds this interface again).
+class TShellWindow {
 public:
+  virtual ~TShellWindow() = default;
+  virtual TObject* WindowObject() = 0;
   virtual bool IsShown() const = 0;
   virtual bool IsActive() const = 0;
   virtual TShellDocument* GetDocument() const = 0;
   virtual void CloseWithDocument() = 0;
   // Sets the cursor for a point in the host window's client coordinates; true when it did.
-  virtual bool HandleCursor(int32_t h, int32_t v) = 0;
+  virtual bool SetCursorAt(int32_t h, int32_t v) = 0;
 };
+inline TShellWindow* WindowOf(TObject* object) { return dynamic_cast<TShellWindow*>(object); }
 
 // A view that can own the clipboard's contents.
 class TClipView {

@@ -159,7 +159,8 @@ bool TMacApplication::GetNextEvent(int16_t kind, EventRecord* event) {
 bool TMacApplication::WaitNextEvent(int16_t, MSG* message, int32_t sleepTicks) {
   TPortDCSaver saver(TPortDCSaver::PortHoldsWindowDC());
   const HWND main = GetMainWindowHandle();
-  SetTimer(main, kWaitTimer, static_cast<UINT>(std::max(sleepTicks, 0) * 50 / 3), nullptr);
+  // Without a main window the timer is a thread timer with an id of its own.
+  const uintptr_t timer = SetTimer(main, kWaitTimer, static_cast<UINT>(std::max(sleepTicks, 0) * 50 / 3), nullptr);
   GetMessage(message, nullptr, 0, 0);
   while (message->message == WM_PAINT) {
     m_msgCur = *message;
@@ -169,7 +170,7 @@ bool TMacApplication::WaitNextEvent(int16_t, MSG* message, int32_t sleepTicks) {
     }
     GetMessage(message, nullptr, 0, 0);
   }
-  KillTimer(main, kWaitTimer);
+  KillTimer(main, timer);
   return message->message != WM_TIMER;
 }
 
@@ -431,21 +432,20 @@ bool TMacApplication::AdjustCursor() {
       kInContent)
     return false;
   ScreenToClient(GetActiveWindow(), &screen);
-  return active->HandleCursor(screen.x, screen.y);
+  return active->SetCursorAt(screen.x, screen.y);
 }
 
 TShellWindow* TMacApplication::ActiveWindow() {
   if (!fWindowList) return nullptr;
-  return static_cast<TShellWindow*>(fWindowList->FirstThatDo([](TObject* w) {
-    auto* window = static_cast<TShellWindow*>(w);
+  return WindowOf(fWindowList->FirstThatDo([](TObject* w) {
+    TShellWindow* window = WindowOf(w);
     return window->IsShown() && window->IsActive();
   }));
 }
 
 TShellWindow* TMacApplication::FrontWindow() {
   if (!fWindowList) return nullptr;
-  return static_cast<TShellWindow*>(
-      fWindowList->FirstThatDo([](TObject* w) { return static_cast<TShellWindow*>(w)->IsShown(); }));
+  return WindowOf(fWindowList->FirstThatDo([](TObject* w) { return WindowOf(w)->IsShown(); }));
 }
 
 void TMacApplication::SetupMenus() {
@@ -538,9 +538,9 @@ void TMacApplication::OpenOld(int16_t command, const FileReference& file, bool s
 }
 
 void TMacApplication::AddDocument(TShellDocument* document) { fDocumentList->InsertLast(document); }
-void TMacApplication::AddWindow(TShellWindow* window) { fWindowList->InsertLast(window); }
+void TMacApplication::AddWindow(TShellWindow* window) { fWindowList->InsertLast(window->WindowObject()); }
 void TMacApplication::RemoveDocument(TShellDocument* document) { fDocumentList->Delete(document); }
-void TMacApplication::RemoveWindow(TShellWindow* window) { fWindowList->Delete(window); }
+void TMacApplication::RemoveWindow(TShellWindow* window) { fWindowList->Delete(window->WindowObject()); }
 
 void TMacApplication::SelectWindow(HWND host) {
   SetActiveWindow(host);

@@ -181,10 +181,10 @@ void TZNApp::SetClipView(TClipView* view) {
 TShellDocument* TZNApp::GetFrontDocument() {
   if (!GetWindowList()) return nullptr;
   TObject* window = GetWindowList()->FirstThatDo([](TObject* w) {
-    auto* window = static_cast<TShellWindow*>(w);
+    TShellWindow* window = WindowOf(w);
     return window->GetDocument() && window->IsShown();
   });
-  return window ? static_cast<TShellWindow*>(window)->GetDocument() : nullptr;
+  return window ? WindowOf(window)->GetDocument() : nullptr;
 }
 
 bool ScriptIsRunning(TMacApplication& application) {

@@ -1,5 +1,9 @@
 #include "CMainFrame.h"
 
+#include "StartupTable.h"
+#include "TMacApplication.h"
+#include "TOwlWindow.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -118,7 +122,8 @@ bool CMainFrame::LoadFrame(const char* title) {
 }
 
 int CMainFrame::OnCreate(CREATESTRUCT* cs) {
-  if (CFrameWnd::OnCreate(cs) == -1) return -1;
+  if (CMDIFrameWnd::OnCreate(cs) == -1) return -1;
+  if (TMacApplication* application = GetMacApplication()) application->SetMDIClient(m_hWndMDIClient);
   fScriptServer.StartDdeServer();
   PlaceWindow();
   return 0;
@@ -151,6 +156,11 @@ void CMainFrame::ReplaceAcceleratorTable(const char* name) {
   LoadAccelTable(name);
 }
 
+TOwlWindow* CMainFrame::NewUntitledHost() {
+  const ScreenRectangle& screen = GetScreenRectangle();
+  return new TOwlWindow(this, "Untitled", {0, 0}, {screen.right, screen.bottom});
+}
+
 Handle CMainFrame::MakeEmptyPicture() {
   Handle picture = NewHandle(10);
   if (!picture) return nullptr;
@@ -160,7 +170,7 @@ Handle CMainFrame::MakeEmptyPicture() {
 }
 
 BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
-  BOOL result = CFrameWnd::OnCommand(wParam, lParam);
+  BOOL result = CMDIFrameWnd::OnCommand(wParam, lParam);
   TMacApplication* application = GetMacApplication();
   if (!application) return result;
   if (TCommand* command = application->MakeCommandForId(LOWORD(wParam))) {
@@ -184,7 +194,7 @@ void CMainFrame::OnClose() {
       application->PerformCommand(command);
   WINDOWPLACEMENT placement;
   if (GetWindowPlacement(m_hWnd, &placement)) SaveWindowPlacement(placement);
-  CFrameWnd::OnClose();
+  CMDIFrameWnd::OnClose();
 }
 
 void CMainFrame::SetUpMenus() {
@@ -196,16 +206,16 @@ void CMainFrame::SetUpMenus() {
 }
 
 void CMainFrame::OnInitMenu(HMENU menu) {
-  CFrameWnd::OnInitMenu(menu);
+  CMDIFrameWnd::OnInitMenu(menu);
   SetUpMenus();
 }
 
 void CMainFrame::OnInitMenuPopup(HMENU popup, UINT index, BOOL systemMenu) {
   SetUpMenus();
-  CFrameWnd::OnInitMenuPopup(popup, index, systemMenu);
+  CMDIFrameWnd::OnInitMenuPopup(popup, index, systemMenu);
 }
 
 void CMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
-  CFrameWnd::OnActivate(state, other, minimized);
+  CMDIFrameWnd::OnActivate(state, other, minimized);
   if (GetMacApplication() && state != WA_INACTIVE) ReplaceAcceleratorTable(MAKEINTRESOURCE(kFrameResource));
 }

@@ -8,7 +8,7 @@
 
 #include "TDdeScriptServer.h"
 #include "Handle.h"
-#include "platform/frame_wnd.h"
+#include "platform/mdi_frame_wnd.h"
 #include "platform/window.h"
 
 // The placement of a first start, from the frame's client and window sizes.
@@ -27,7 +27,9 @@ bool ParseWindowPlacement(const std::string& text, platform::WINDOWPLACEMENT& pl
 bool LoadWindowPlacement(platform::WINDOWPLACEMENT& placement);
 void SaveWindowPlacement(const platform::WINDOWPLACEMENT& placement);
 
-class CMainFrame : public platform::CFrameWnd {
+class TOwlWindow;
+
+class CMainFrame : public platform::CMDIFrameWnd {
 public:
   static constexpr int kFrameResource = 19999;
 
@@ -43,6 +45,8 @@ public:
   // Macintosh-style); bar buttons: New, Open and About always, others while a
   // document is open, none when memory is low.
   static void OnUpdateCommandRange(platform::CCmdUI* item);
+  // A new hidden-to-be TOwlWindow titled "Untitled" at (0, 0) with the size of the screen rectangle.
+  TOwlWindow* NewUntitledHost();
   bool SmallScreen() const { return fSmallScreen; }
   TDdeScriptServer& ScriptServer() { return fScriptServer; }
   // The placement captured when the frame was created (the stored one, else

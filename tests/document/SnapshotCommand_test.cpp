@@ -98,6 +98,14 @@ public:
   int16_t fNumber;
 };
 
+// A change made without a world to snapshot (the target is null).
+class TargetlessCommand : public TSnapshotCommand {
+public:
+  TargetlessCommand() { ISnapshotCommand(4, nullptr, nullptr, 1); }
+  void DoChange() override { ++fChanges; }
+  int fChanges = 0;
+};
+
 std::vector<int16_t> Values(const TSnapshotWriter& writer) {
   std::vector<int16_t> values;
   for (const auto& e : writer.Entries()) values.push_back(e.value);
@@ -209,5 +217,14 @@ TEST(TSnapshotCommand, WithoutSnapshotsTheChangeHappensAndUndoDoesNothing) {
   command->UndoIt();
   EXPECT_EQ(world.Note(1)->fValue, 20);
   EXPECT_EQ(command->GetUndoHandle(), nullptr);
+  delete command;
+}
+
+TEST(TSnapshotCommand, WithoutATargetUndoAndRedoHaveNothingToReadBack) {
+  auto* command = new TargetlessCommand;
+  command->DoIt();
+  command->UndoIt();
+  command->RedoIt();
+  EXPECT_EQ(command->fChanges, 1);
   delete command;
 }

@@ -115,7 +115,14 @@ INSTANTIATE_TEST_SUITE_P(
         text_case{"[2]", 1180, 0, none, false},
         text_case{"frobnicate(1)", 1180, 0, none, false},
         text_case{"sqrt(", 1180, 0, none, false},
-        text_case{"1)+(2", 1180, 0, none, false}));
+        text_case{"1)+(2", 1180, 0, none, false},
+        text_case{"2*+5", 0, type_scalar, none, false},
+        text_case{"1 >= 2 <> 0", 0, type_scalar, none, false},
+        text_case{"2*+t", 1180, 0, none, false},
+        text_case{"1+*2", 1180, 0, none, false},
+        text_case{"sin(1-)", 1180, 0, none, false},
+        text_case{"1 > = 2", 1180, 0, none, false},
+        text_case{"2*", 1180, 0, none, false}));
 
 TEST_F(formula_test, evaluates_with_left_associative_operators) {
   EXPECT_EQ(value("8-2-1"), 5.0);
@@ -208,7 +215,12 @@ TEST_F(formula_test, bounds_the_work_on_hostile_texts) {
   std::string mixed;
   while (mixed.size() < 2040) mixed += "-1<2*";
   mixed += ")";
-  for (const std::string& text : {chain, nested, bars, mixed, std::string(2048, '(')}) {
+  std::string signed_name;
+  while (signed_name.size() < 1020) signed_name += "1+";
+  signed_name += "1*+";
+  while (signed_name.size() < 2040) signed_name += "1+";
+  signed_name += "t";
+  for (const std::string& text : {chain, nested, bars, mixed, signed_name, std::string(2048, '(')}) {
     compiled r = compile(text);
     EXPECT_NE(r.rc, 0) << text.substr(0, 20);
   }

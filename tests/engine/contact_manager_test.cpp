@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,15 +9,11 @@
 #include "objects/body_base.h"
 #include "objects/constraint.h"
 #include "qleng.h"
+#include "fixture_file.h"
 
 namespace {
 
 using namespace qleng;
-
-std::string fixture(const char* name) {
-  std::ifstream in(std::filesystem::path(ENGINE_FIXTURES) / name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The pendulum (disc 1 pinned to the ground, pulled by a value drive) with a
 // second disc pinned below it; `motion` is the second disc's motion mode.

@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "fuzz/link_world_input.h"
+#include "fixture_file.h"
 
 TEST(link_world_corpus, every_kept_input_links_or_fails_cleanly) {
   ASSERT_EQ(init_engine(), 0);
@@ -17,8 +16,7 @@ TEST(link_world_corpus, every_kept_input_links_or_fails_cleanly) {
       std::filesystem::path(ENGINE_FIXTURES).parent_path() / "fuzz" / "link_world";
   int replayed = 0;
   for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes = file_bytes(entry.path());
     link_world_fuzz::run_input(world, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     ++replayed;
   }

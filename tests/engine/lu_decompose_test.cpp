@@ -43,7 +43,8 @@ TEST(LuDecompose, SolvesRandomSystemsAcrossBlocks) {
     square m(rows);
     std::vector<int32_t> pivots(n);
     std::vector<double> scale(n);
-    ASSERT_EQ(lu_decompose(m.a, n, pivots.data(), scale.data()), 0);
+    std::vector<int32_t> first_column(n);
+    ASSERT_EQ(lu_decompose(m.a, n, pivots.data(), scale.data(), first_column.data()), 0);
     lu_solve(m.a, n, pivots.data(), b.data());
     for (int32_t j = 0; j < n; ++j) EXPECT_NEAR(b[j], known[j], 1e-10);
 
@@ -60,7 +61,8 @@ TEST(LuDecompose, PivotIsJudgedByItsOwnRowsScale) {
   square m({{0, 1e15}, {1, 0}});
   std::vector<int32_t> pivots(2);
   std::vector<double> scale(2);
-  ASSERT_EQ(lu_decompose(m.a, 2, pivots.data(), scale.data()), 0);
+  std::vector<int32_t> first_column(2);
+  ASSERT_EQ(lu_decompose(m.a, 2, pivots.data(), scale.data(), first_column.data()), 0);
   EXPECT_EQ(pivots[0], 1);
   double b[2] = {2e15, 3};
   lu_solve(m.a, 2, pivots.data(), b);
@@ -68,19 +70,39 @@ TEST(LuDecompose, PivotIsJudgedByItsOwnRowsScale) {
   EXPECT_DOUBLE_EQ(b[1], 2.0);
 }
 
+TEST(LuDecompose, RowsWithLeadingZerosSolveWhereverPivotingMovesThem) {
+  // Banded like a chain's joints, with small diagonals that make later rows
+  // the pivots, so rows of different first columns trade places.
+  const std::vector<std::vector<double>> rows = {
+      {1e-3, 2, 0, 0, 0}, {3, 1e-3, 1, 0, 0}, {0, 4, 1e-3, 2, 0}, {0, 0, 5, 1e-3, 1}, {0, 0, 0, 6, 1e-3}};
+  const double known[5] = {1, -2, 3, -4, 5};
+  std::vector<double> b(5, 0.0);
+  for (int32_t i = 0; i < 5; ++i) {
+    for (int32_t j = 0; j < 5; ++j) b[i] += rows[i][j] * known[j];
+  }
+  square m(rows);
+  std::vector<int32_t> pivots(5), first_column(5);
+  std::vector<double> scale(5);
+  ASSERT_EQ(lu_decompose(m.a, 5, pivots.data(), scale.data(), first_column.data()), 0);
+  EXPECT_EQ(pivots[0], 1);
+  lu_solve(m.a, 5, pivots.data(), b.data());
+  for (int32_t j = 0; j < 5; ++j) EXPECT_NEAR(b[j], known[j], 1e-12);
+}
+
 TEST(LuDecompose, SingularMatrices) {
   std::vector<int32_t> pivots(3);
   std::vector<double> scale(3);
+  std::vector<int32_t> first_column(3);
   {
     // A zero row is found before anything is eliminated.
     square m({{1, 2, 3}, {0, 0, 0}, {4, 5, 7}});
-    EXPECT_EQ(lu_decompose(m.a, 3, pivots.data(), scale.data()), code_singular);
+    EXPECT_EQ(lu_decompose(m.a, 3, pivots.data(), scale.data(), first_column.data()), code_singular);
     EXPECT_EQ(m.a[0][0], 1.0);
     EXPECT_EQ(m.a[2][2], 7.0);
   }
   {
     square m({{1, 2, 3}, {2, 4, 6.0000000000001}, {1, 0, 1}});
-    EXPECT_EQ(lu_decompose(m.a, 3, pivots.data(), scale.data()), code_singular);
+    EXPECT_EQ(lu_decompose(m.a, 3, pivots.data(), scale.data(), first_column.data()), code_singular);
   }
 }
 

@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "fuzz/parse_equation_input.h"
+#include "fixture_file.h"
 
 TEST(parse_equation_corpus, every_kept_input_compiles_or_fails_cleanly) {
   ASSERT_EQ(init_engine(), 0);
@@ -15,8 +14,7 @@ TEST(parse_equation_corpus, every_kept_input_compiles_or_fails_cleanly) {
       std::filesystem::path(ENGINE_FIXTURES).parent_path() / "fuzz" / "parse_equation";
   int replayed = 0;
   for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes = file_bytes(entry.path());
     parse_equation_fuzz::run_input(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     ++replayed;
   }

@@ -5,19 +5,13 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "qleng.h"
+#include "fixture_file.h"
 
 namespace {
-
-std::string fixture(const char* name) {
-  std::ifstream in(std::filesystem::path(ENGINE_FIXTURES) / name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The drifting disc with one piece of its text replaced.
 std::string drifting_disc_with(const std::string& from, const std::string& to) {
@@ -86,6 +80,25 @@ TEST_F(RunLimits, AStateThatIsNotFiniteFailsTheRunAndIsNotStored) {
   void* w = read(drifting_disc_with("1 2 0  1 0.5", "\"1e200*1e200\" 2 0  1 0.5"));
   EXPECT_EQ(run(w), QLENG_STEP_TOO_SMALL);
   EXPECT_EQ(frames(), 0);
+}
+
+// Mass, moment, friction and elasticity given by formulas whose value is not
+// finite: the run refuses the world before its first frame, as the reader
+// refuses such numbers.
+TEST_F(RunLimits, BodyParametersThatAreNotFiniteAreRefusedBeforeTheRun) {
+  struct { const char* from; const char* to; } cases[] = {
+      {"1 0.5  0 0  0 0 0", "\"-1e200*1e200*2\" 0.5  0 0  0 0 0"},
+      {"1 0.5  0 0  0 0 0", "1 \"1e200*1e200\"  0 0  0 0 0"},
+      {"0 0  0 0 0 0  0", "0 0  \"1e200*1e200\" 0 0 0  0"},
+      {"0 0  0 0 0 0  0", "0 0  0 0 \"-1e200*1e200*2\" 0  0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    void* w = read(drifting_disc_with(c.from, c.to));
+    EXPECT_EQ(run(w), QLENG_BAD_REAL);
+    EXPECT_EQ(frames(), 0);
+    EXPECT_EQ(run(w), QLENG_BAD_REAL) << "refused again, not only once";
+  }
 }
 
 TEST_F(RunLimits, AHistoryOfAnotherWorldIsALayoutMismatchNotAFullBuffer) {

@@ -4,11 +4,10 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "fuzz/run_world_input.h"
+#include "fixture_file.h"
 
 TEST(run_world_corpus, every_kept_input_runs_or_fails_cleanly_in_bounded_time) {
   ASSERT_EQ(init_engine(), 0);
@@ -18,8 +17,7 @@ TEST(run_world_corpus, every_kept_input_runs_or_fails_cleanly_in_bounded_time) {
       std::filesystem::path(ENGINE_FIXTURES).parent_path() / "fuzz" / "run_world";
   int replayed = 0;
   for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes = file_bytes(entry.path());
     const auto start = std::chrono::steady_clock::now();
     const int32_t code =
         run_world_fuzz::run_input(world, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

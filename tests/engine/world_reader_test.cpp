@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "api/world_slots.h"
@@ -14,17 +12,11 @@
 #include "objects/var_list.h"
 #include "objects/world_model.h"
 #include "qleng.h"
+#include "fixture_file.h"
 
 using namespace qleng;
 
 namespace {
-
-std::string file_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string fixture(const char* name) { return file_text(std::filesystem::path(ENGINE_FIXTURES) / name); }
 
 class Reader : public testing::Test {
  protected:
@@ -200,7 +192,7 @@ TEST_F(Reader, FuzzCorpusReadsSafely) {
   const auto corpus = std::filesystem::path(ENGINE_FIXTURES) / ".." / "fuzz" / "read_world";
   int inputs = 0;
   for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
-    const int32_t code = read(file_text(entry.path()));
+    const int32_t code = read(file_bytes(entry.path()));
     EXPECT_TRUE(code == 0 || (code >= 1000 && code <= 1400)) << entry.path() << " " << code;
     EXPECT_EQ(clear_world(handle), 0);
     ++inputs;

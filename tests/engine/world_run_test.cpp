@@ -3,21 +3,15 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/engine_codes.h"
 #include "qleng.h"
+#include "fixture_file.h"
 
 namespace {
-
-std::string fixture(const char* name) {
-  std::ifstream in(std::filesystem::path(ENGINE_FIXTURES) / name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A history buffer with room for a number of frames of a given size.
 struct history {
@@ -383,11 +377,16 @@ TEST(Physics, RopeIsSlackUntilTautThenHolds) {
 
 namespace {
 
-// A chain of unit rods (mass 1, moment 1/12 + 0.001 about the centre) pinned
-// end to end, the first to the ground at the origin, lying along x and turning
-// rigidly about the origin at rate w, under gravity; Kutta-Merson at a fixed
-// step of 0.01 s.
-std::string spinning_chain(int links, double w) {
+// The links of a chain: their length, mass and moment about the centre.
+struct chain_link {
+  double length, mass, moment;
+};
+const chain_link unit_rod{1.0, 1.0, 1.0 / 12 + 0.001};
+
+// A chain of links pinned end to end, the first to the ground at the origin,
+// lying along x and turning rigidly about the origin at rate w, under
+// gravity; Kutta-Merson at a fixed step of 0.01 s.
+std::string spinning_chain(int links, double w, const chain_link& l) {
   std::ostringstream out;
   out.precision(17);
   out << "0\n0 41  2 24  0 0.01 3 0 0.05 0.01 0 0 0 0.05 1 1 0.05 7 0  0 0 0 0 0 0 0 0\n-1\n";
@@ -397,13 +396,13 @@ std::string spinning_chain(int links, double w) {
     return point;
   };
   for (int i = 1; i <= links; ++i) {
-    const double x = i - 0.5;
+    const double x = (i - 0.5) * l.length;
     out << i << " 1202  2 4  0.1 0  0 0\n  1200  2 24  " << x << " 0 0  0 " << w * x << " " << w
-        << "  1 " << 1.0 / 12 + 0.001 << "  0 0  0 0 0 0  0 0 0  0  0 0 0\n-1\n";
+        << "  " << l.mass << " " << l.moment << "  0 0  0 0 0 0  0 0 0  0  0 0 0\n-1\n";
     const int centre = add_point(i, 0);
     out << ++constraint << " 1310  2 0  0 0 0 1 0 0 0 0  0 0 0 0  1 " << centre
-        << "  1  0 0 1 -9.81  0 0 0 0 0 0 0\n-1\n";
-    const int behind = add_point(i - 1, i == 1 ? 0.0 : 0.5), ahead = add_point(i, -0.5);
+        << "  1  0 0 1 " << -9.81 * l.mass << "  0 0 0 0 0 0 0\n-1\n";
+    const int behind = add_point(i - 1, i == 1 ? 0.0 : l.length / 2), ahead = add_point(i, -l.length / 2);
     out << ++constraint << " 1310  2 0  0 0 0 1 0 0 0 0  0 0 0 0  2 " << behind << " " << ahead
         << "  2  1 0 0 0  0 0 0 0 0 0 0  1 0 1 0  0 0 0 0 0 0 0\n-1\n";
   }
@@ -416,10 +415,10 @@ struct chain_run {
   double widest_gap = 0.0;
 };
 
-chain_run run_chain(int links, double w, int32_t frames) {
+chain_run run_chain(int links, double w, int32_t frames, const chain_link& l = unit_rod) {
   EXPECT_EQ(init_engine(), 0);
   void* world = new_world();
-  std::string text = spinning_chain(links, w);
+  std::string text = spinning_chain(links, w, l);
   EXPECT_EQ(read_world(world, text.data(), static_cast<int32_t>(text.size())), 0);
   history h(frames, 16 * links + 64);
   chain_run out;
@@ -430,8 +429,8 @@ chain_run run_chain(int links, double w, int32_t frames) {
     for (int i = 0; i < links; ++i) {
       double s[6];
       for (int k = 0; k < 6; ++k) s[k] = h.value(n, 8 * i + k);
-      energy += 0.5 * (s[3] * s[3] + s[4] * s[4] + (1.0 / 12 + 0.001) * s[5] * s[5]) + 9.81 * s[1];
-      const double c = 0.5 * std::cos(s[2]), sn = 0.5 * std::sin(s[2]);
+      energy += 0.5 * l.mass * (s[3] * s[3] + s[4] * s[4]) + 0.5 * l.moment * s[5] * s[5] + l.mass * 9.81 * s[1];
+      const double c = 0.5 * l.length * std::cos(s[2]), sn = 0.5 * l.length * std::sin(s[2]);
       out.widest_gap = std::fmax(out.widest_gap, std::hypot(s[0] - c - behind_x, s[1] - sn - behind_y));
       behind_x = s[0] + c;
       behind_y = s[1] + sn;
@@ -450,6 +449,18 @@ TEST(Physics, FastSpinningChainKeepsItsEnergyAtAFixedStep) {
   ASSERT_GT(start, 3e4);  // 0.5 w^2 times the moment about the origin
   for (double e : r.energies) EXPECT_LT(std::fabs(e - start), 1e-3 * start);
   EXPECT_LT(r.widest_gap, 1e-3);
+}
+
+// Ten boxes of 0.1 x 0.02 and mass 0.1 released horizontal fall as a chain:
+// through the first second, while the free end whips past the pin, the chain
+// stays assembled and keeps its energy (the scale is the fall of all links'
+// centres through half the chain's length, m g l N^2 / 2).
+TEST(Physics, ReleasedBoxChainStaysAssembledAndKeepsItsEnergy) {
+  const chain_link box{0.1, 0.1, 0.1 * (0.1 * 0.1 + 0.02 * 0.02) / 12};
+  const chain_run r = run_chain(10, 0.0, 101, box);
+  const double scale = 0.1 * 9.81 * 0.1 * 10 * 10 / 2;
+  for (double e : r.energies) EXPECT_LT(std::fabs(e - r.energies.front()), 1e-3 * scale);
+  EXPECT_LT(r.widest_gap, 1e-4);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "DXFText.h"
 #include "GeomSolver.h"
 #include "ModelDoubles.h"
 #include "TAnchor.h"
@@ -565,41 +566,6 @@ TEST_F(Bodies, BackgroundWritesOnlyItsAxesSetting) {
   EXPECT_EQ(background->GetShowAxes(), 0);
 }
 
-namespace {
-
-// Writes the DXF groups as text lines.
-class TextDXFWriter : public TDXFWriter {
-public:
-  void BeginEntity(int16_t kind, const Str255& layer) override {
-    static const char* const kNames[] = {"CIRCLE", "POINT", "POLYLINE", "POLYLINE", "POLYLINE", "TEXT", "VERTEX", "LINE"};
-    Line("0", kNames[kind]);
-    Line("8", layer.IsEmpty() ? "LAYER_1" : std::string(layer.Text(), static_cast<size_t>(layer.Length())));
-  }
-  void WriteIntGroup(int16_t group, int32_t value) override { Line(std::to_string(group), std::to_string(value)); }
-  void WriteRealGroup(int16_t group, double value, FormulaDimension) override { Line(std::to_string(group), Number(value)); }
-  void WritePoint(double x, double y, double z, FormulaDimension) override {
-    Line("10", Number(x));
-    Line("20", Number(y));
-    Line("30", Number(z));
-  }
-  void EndSequence() override { Line("0", "SEQEND"); }
-  std::string text;
-
-private:
-  static std::string Number(double v) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.6f", std::fabs(v) < 5e-7 ? 0.0 : v);
-    return buffer;
-  }
-  void Line(const std::string& group, const std::string& value) { text += group + "\n" + value + "\n"; }
-};
-
-std::string Golden(const char* name) {
-  std::ifstream in(std::string(MODEL_FIXTURES) + "/" + name);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-}  // namespace
 
 TEST_F(Bodies, DXFEntitiesMatchTheirGoldenText) {
   auto* r = Add(MakeRectangle(4, 2));

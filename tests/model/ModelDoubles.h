@@ -17,6 +17,13 @@
 #include "TObjectWriter.h"
 #include "ZNException.h"
 
+// The text a formula value shows: its formula, or its constant's number.
+inline std::string TextOf(const TFormulaValue& value) {
+  Str255 text;
+  value.GetText(text);
+  return text.Text();
+}
+
 struct LogItem {
   LogItem() = default;
   LogItem(int16_t t, char k, int32_t i = 0) : tag(t), kind(k), integer(i) {}

@@ -4,18 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "ModelDoubles.h"
 #include "TFormulaValue.h"
 #include "ZNException.h"
 
 namespace {
 
 Str255 S(const char* text) { return Str255::FromCString(text); }
-
-std::string TextOf(const TFormulaValue& v) {
-  Str255 t;
-  v.GetText(t);
-  return t.Text();
-}
 
 std::vector<int32_t> References(const TFormulaValue& v) {
   std::vector<int32_t> out;

@@ -10,12 +10,6 @@
 
 namespace {
 
-std::string TextOf(const TFormulaValue* v) {
-  Str255 t;
-  v->GetText(t);
-  return t.Text();
-}
-
 TEST(TLink, LinkingEdgeCases) {
   FormulaLink* a = FormulaLink::Make(1);
   FormulaLink* b = FormulaLink::Make(2);
@@ -74,7 +68,7 @@ TEST(TLink, RenumberingRewritesTheReferencesOfDependents) {
   meter->AddDependent(body);
   meter->AddDependent(other);
   body->SetNumber(7);
-  EXPECT_EQ(TextOf(meter->value), "body[7].x+body[7].y+point[3].x+body[4].x");
+  EXPECT_EQ(TextOf(*meter->value), "body[7].x+body[7].y+point[3].x+body[4].x");
   Str255 id;
   body->GetReferenceText(id);
   EXPECT_STREQ(id.Text(), "Body[7]");
@@ -91,7 +85,7 @@ TEST(TLink, ReplacingAFormulaKeepsTheDependentsItRefersTo) {
 
   TFormulaValue replacement(Str255::FromCString("body[5].y"));
   holder->ReplaceFormulaValue(&replacement, holder->value);
-  EXPECT_EQ(TextOf(holder->value), "body[5].y");
+  EXPECT_EQ(TextOf(*holder->value), "body[5].y");
   EXPECT_FALSE(holder->HasDependent(a));
   EXPECT_TRUE(holder->HasDependent(b));
   EXPECT_TRUE(holder->IsLinkedTo(a));  // dropped from the dependents only

@@ -8,9 +8,7 @@
 #include <numbers>
 #include <vector>
 
-#include "ClassRegistry.h"
 #include "ModelDoubles.h"
-#include "RegisterBodyClasses.h"
 #include "RegisterModelTrackers.h"
 #include "TAnchor.h"
 #include "TBodyCreateTracker.h"
@@ -18,6 +16,10 @@
 #include "TDrawWorld.h"
 #include "TEventHandler.h"
 #include "TJoinedPoseKeeper.h"
+#include "TLine.h"
+#include "PointTableDouble.h"
+#include "TPolyTrackers.h"
+#include "TPolygon.h"
 #include "TOval.h"
 #include "TPointTracker.h"
 #include "TRectangle.h"
@@ -75,10 +77,6 @@ LongPoint MouseAt(Vector2D p) {
 
 class Trackers : public WorldTest<TrackingWorld> {
 protected:
-  static void SetUpTestSuite() {
-    RegisterBodyClasses();
-    BuildClassTable();
-  }
   void SetUp() override {
     WorldTest::SetUp();
     background = Adopt(new TZeroMass, 0);
@@ -419,6 +417,112 @@ TEST_F(Trackers, APointDroppedOnASnapTargetSitsOnItAndKeepsToItThroughEquations)
   Str255 text;
   p->YValue()->GetText(text);
   EXPECT_EQ(std::string(text.Text()), "Body[3].y");
+  delete tracker;
+}
+
+// ---- Polygon and line trackers
+
+struct PolygonInWorld {
+  TPolygon* polygon;
+  VectorPointTable* table;
+};
+
+PolygonInWorld AddPolygon(Trackers& fixture, TModelRoot* world, std::vector<Vector2D> vertices, int16_t number) {
+  auto* table = new VectorPointTable;
+  table->Initialize();
+  table->SetNumber(static_cast<int16_t>(number + 50));
+  table->rows = std::move(vertices);
+  world->Connect(table);
+  auto* polygon = new TPolygon;
+  polygon->Initialize();
+  polygon->SetNumber(number);
+  world->Connect(polygon);
+  polygon->SetVertexTable(table);
+  polygon->ComputeBoundingRadius();
+  (void)fixture;
+  return {polygon, table};
+}
+
+Vector2D WorldVertex(TPolygon* polygon, int16_t i) {
+  Vector2D v;
+  polygon->GetVertex(i, v);
+  polygon->LocalToWorldPoint(v);
+  return v;
+}
+
+TEST_F(Trackers, ClickingAPolygonsNextVertexCompletesIt) {
+  trackerWorld.spacing = 0;
+  world->gridStep = 0;
+  auto [polygon, table] = AddPolygon(*this, world, {{0, 0}, {2, 0}}, 3);
+  auto* tracker = polygon->MakeCreationTracker(2511, 0, 0, 0);
+  ASSERT_NE(tracker, nullptr);
+  EXPECT_TRUE(tracker->IsMemberClass(TPolyCreateTracker::kClassId));
+  Drag(tracker, {{0, 1}, {0.5, 1.5}, {0, 1}});
+  tracker->DoIt();
+  ASSERT_EQ(polygon->VertexCount(), 3);
+  EXPECT_NEAR(polygon->GetArea(), 1, 1e-12);
+  auto* create = static_cast<TPolyCreateTracker*>(tracker);
+  const int16_t before = polygon->VertexCount();
+  Vector2D last = WorldVertex(polygon, before);
+  create->AcceptPoint({5, 5});
+  create->AcceptPoint(last);
+  EXPECT_EQ(polygon->VertexCount(), before + 1) << "a point repeating the one before the moving vertex is not added";
+  delete tracker;
+}
+
+TEST_F(Trackers, ResizingAPolygonKeepsTheFixedCorner) {
+  trackerWorld.spacing = 0;
+  world->gridStep = 0;
+  auto [polygon, table] = AddPolygon(*this, world, {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}, 3);
+  // Corner 3 is the right bottom one; the left top corner stays.
+  auto* tracker = polygon->MakeResizeTracker(2001, 3, 0, 0);
+  ASSERT_NE(tracker, nullptr);
+  EXPECT_TRUE(tracker->IsMemberClass(TPolyResizeTracker::kClassId));
+  Drag(tracker, {{1, -1}, {3, -2}, {3, -2}});
+  tracker->DoIt();
+  EXPECT_NEAR(WorldVertex(polygon, 4).x, -1, 1e-9);
+  EXPECT_NEAR(WorldVertex(polygon, 4).y, 1, 1e-9);
+  EXPECT_NEAR(WorldVertex(polygon, 2).x, 3, 1e-9);
+  EXPECT_NEAR(WorldVertex(polygon, 2).y, -2, 1e-9);
+  EXPECT_NEAR(polygon->GetArea(), 12, 1e-9);
+  delete tracker;
+}
+
+TEST_F(Trackers, SketchingDragsAVertexOrInsertsOneOnAnEdge) {
+  trackerWorld.spacing = 0;
+  world->gridStep = 0;
+  auto [polygon, table] = AddPolygon(*this, world, {{0, 0}, {2, 0}, {2, 2}, {0, 2}}, 3);
+  polygon->SetPose({1, 1, 0});
+  auto* drag = polygon->MakeSketchTracker(2012, 3, 0);
+  ASSERT_NE(drag, nullptr);
+  Drag(drag, {{3, 3}, {4, 4}, {4, 4}});
+  drag->DoIt();
+  EXPECT_NEAR(WorldVertex(polygon, 3).x, 4, 1e-9);
+  EXPECT_NEAR(WorldVertex(polygon, 3).y, 4, 1e-9);
+  delete drag;
+  auto* insert = polygon->MakeSketchTracker(2012, 0, 1);
+  Drag(insert, {{2, 1}, {2, 0}, {2, 0}});
+  insert->DoIt();
+  ASSERT_EQ(polygon->VertexCount(), 5);
+  EXPECT_EQ(polygon->GetSelectedVertex(), 2);
+  EXPECT_NEAR(WorldVertex(polygon, 2).x, 2, 1e-9);
+  EXPECT_NEAR(WorldVertex(polygon, 2).y, 0, 1e-9);
+  delete insert;
+}
+
+TEST_F(Trackers, DraggingALineEndMovesOnlyThatEnd) {
+  trackerWorld.spacing = 0;
+  world->gridStep = 0;
+  auto* line = Adopt(new TLine, 3);
+  line->SetEnd1({0, 0}, true);
+  line->SetEnd2({1, 0}, true);
+  auto* tracker = line->MakeResizeTracker(2001, 1, 0, 0);
+  ASSERT_NE(tracker, nullptr);
+  Drag(tracker, {{1, 0}, {3, 2}, {3, 2}});
+  tracker->DoIt();
+  EXPECT_EQ(line->GetEnd1().x, 0);
+  EXPECT_NEAR(line->GetEnd2().x, 3, 1e-9);
+  EXPECT_NEAR(line->GetEnd2().y, 2, 1e-9);
   delete tracker;
 }
 

@@ -6,21 +6,15 @@
 
 #include "platform/message.h"
 #include "platform/window.h"
+#include "responders.h"
 
 using namespace platform;
 
 namespace {
 
-struct Responding {
-  explicit Responding(std::function<ColorDialogAnswer(const ColorDialogRequest&)> f) {
-    SetColorDialogResponder(std::move(f));
-  }
-  ~Responding() { SetColorDialogResponder({}); }
-};
-
 TEST(ColorDialog, TheRequestCarriesTheStartAndCustomColoursAndTheAnswerComesBack) {
   ColorDialogRequest seen;
-  Responding r([&](const ColorDialogRequest& request) {
+  ColorDialogResponding r([&](const ColorDialogRequest& request) {
     seen = request;
     ColorDialogAnswer a;
     a.accepted = true;
@@ -47,7 +41,7 @@ TEST(ColorDialog, TheRequestCarriesTheStartAndCustomColoursAndTheAnswerComesBack
 }
 
 TEST(ColorDialog, CancellingLeavesTheRecordAlone) {
-  Responding r([](const ColorDialogRequest&) { return ColorDialogAnswer{}; });
+  ColorDialogResponding r([](const ColorDialogRequest&) { return ColorDialogAnswer{}; });
   COLORREF custom[16] = {};
   CHOOSECOLOR choice;
   choice.rgbResult = RGB(1, 2, 3);

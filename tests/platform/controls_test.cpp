@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,20 @@ TEST_F(ControlsTest, ButtonsAndStaticsDrawTheirParts) {
   EXPECT_EQ(PixelOf(black, 5, 5), RGB(0, 0, 0));
 }
 
+TEST_F(ControlsTest, SettingAControlsTextRedrawsIt) {
+  CStatic label;
+  ASSERT_TRUE(label.Create("", WS_CHILD | WS_VISIBLE | SS_LEFT, RECT{0, 0, 80, 20}, &panel));
+  auto dark = [&] {
+    int n = 0;
+    for (int x = 0; x < 40; ++x)
+      for (int y = 0; y < 20; ++y) n += PixelOf(label, x, y) == GetSysColor(COLOR_BTNTEXT);
+    return n;
+  };
+  EXPECT_EQ(dark(), 0);
+  label.SetWindowText("Mass");
+  EXPECT_GT(dark(), 10);
+}
+
 TEST_F(ControlsTest, AnOwnerDrawnButtonIsDrawnByItsObjectThroughTheParent) {
   Swatch swatch;
   ASSERT_TRUE(swatch.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, RECT{0, 0, 40, 40}, &panel, 9));
@@ -227,6 +242,77 @@ TEST_F(ControlsTest, AListBoxSelectsByClickAndKeysAndReportsTheChange) {
   list.DeleteString(3);
   EXPECT_EQ(list.GetCurSel(), LB_ERR);
   EXPECT_EQ(list.GetCount(), 3);
+}
+
+std::vector<int> SelectedItems(const CListBox& list) {
+  std::vector<int> items(static_cast<size_t>(std::max(0, list.GetCount())));
+  items.resize(static_cast<size_t>(std::max(0, list.GetSelItems(static_cast<int>(items.size()), items.data()))));
+  return items;
+}
+
+TEST_F(ControlsTest, AnExtendedListSelectsRunsFromItsAnchorAndTogglesWithControl) {
+  CListBox list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_EXTENDEDSEL, RECT{0, 0, 120, 150}, &panel, 8));
+  for (const char* t : {"a", "b", "c", "d", "e"}) list.AddString(t);
+  const int h = list.GetItemHeight(0);
+  auto clickItem = [&](int i, WPARAM keys) {
+    InjectMouseInput(list.m_hWnd, WM_LBUTTONDOWN, 10, i * h + h / 2, MK_LBUTTON | keys);
+    InjectMouseInput(list.m_hWnd, WM_LBUTTONUP, 10, i * h + h / 2, keys);
+    Pump();
+  };
+  clickItem(0, 0);
+  clickItem(2, MK_SHIFT);
+  EXPECT_EQ(SelectedItems(list), (std::vector<int>{0, 1, 2}));
+  clickItem(1, MK_CONTROL);
+  EXPECT_EQ(SelectedItems(list), (std::vector<int>{0, 2}));
+  EXPECT_EQ(list.GetCaretIndex(), 1);
+  EXPECT_EQ(list.GetAnchorIndex(), 1);
+  EXPECT_EQ(std::count(gLog.begin(), gLog.end(), "command 8 code 1"), 3);
+  // Shift+Down runs from the anchor; a plain Down selects one item.
+  InjectKeyInput(list.m_hWnd, VK_SHIFT, true, "");
+  Pump();
+  InjectKeyInput(list.m_hWnd, VK_DOWN, true, "");
+  Pump();
+  InjectKeyInput(list.m_hWnd, VK_SHIFT, false, "");
+  Pump();
+  EXPECT_EQ(SelectedItems(list), (std::vector<int>{1, 2}));
+  InjectKeyInput(list.m_hWnd, VK_DOWN, true, "");
+  Pump();
+  EXPECT_EQ(SelectedItems(list), (std::vector<int>{3}));
+  // The program's calls: ranges, all, and no single selection.
+  EXPECT_EQ(list.SelItemRange(TRUE, 0, 1), LB_OKAY);
+  EXPECT_EQ(list.GetSelCount(), 3);
+  EXPECT_EQ(list.SendMessage(LB_SELITEMRANGEEX, 3, 0), LB_OKAY);  // from the end back: taken off
+  EXPECT_EQ(list.GetSelCount(), 0);
+  EXPECT_EQ(list.SetSel(-1, TRUE), LB_OKAY);
+  EXPECT_EQ(list.GetSelCount(), 5);
+  EXPECT_EQ(list.SetCurSel(1), LB_ERR);
+  EXPECT_EQ(list.SetSel(9), LB_ERR);
+  list.DeleteString(0);
+  EXPECT_EQ(list.GetSel(0), 1);
+  RECT second;
+  list.GetItemRect(1, &second);
+  EXPECT_EQ(PixelOf(list, second.right - 3, second.top + h / 2), GetSysColor(COLOR_HIGHLIGHT));
+}
+
+TEST_F(ControlsTest, AListOfSeveralSelectionsTogglesByClickAndSpaceOnly) {
+  CListBox list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_MULTIPLESEL, RECT{0, 0, 120, 150}, &panel, 9));
+  for (const char* t : {"a", "b", "c"}) list.AddString(t);
+  const int h = list.GetItemHeight(0);
+  Click(list, 10, h / 2);
+  Click(list, 10, h + h / 2);
+  Click(list, 10, h / 2);
+  EXPECT_EQ(SelectedItems(list), (std::vector<int>{1}));
+  gLog.clear();
+  InjectKeyInput(list.m_hWnd, VK_DOWN, true, "");  // the focus moves; nothing is selected
+  Pump();
+  EXPECT_EQ(list.GetCaretIndex(), 1);
+  EXPECT_TRUE(gLog.empty());
+  InjectKeyInput(list.m_hWnd, VK_SPACE, true, " ");
+  Pump();
+  EXPECT_EQ(SelectedItems(list), (std::vector<int>{}));
+  EXPECT_EQ(gLog, (std::vector<std::string>{"command 9 code 1"}));
 }
 
 }  // namespace

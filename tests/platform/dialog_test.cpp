@@ -138,6 +138,26 @@ TEST_F(DialogTest, AnOwnerIsDisabledWhileItsModalDialogShows) {
   EXPECT_TRUE(owner.IsWindowEnabled());
 }
 
+TEST_F(DialogTest, FieldsTakeTheFocusWithTheirTextSelectedAndReturnStillGivesOk) {
+  ScriptedDialog d("FIELDS", nullptr);
+  ASSERT_TRUE(d.Create()) << LastDialogError();
+  HWND first = GetDlgItem(d.m_hWnd, 20), second = GetDlgItem(d.m_hWnd, 21);
+  ASSERT_EQ(GetFocus(), first);
+  EXPECT_EQ(SendMessage(first, EM_GETSEL, 0, 0), MAKELONG(0, 3));
+  MSG tab{first, WM_KEYDOWN, VK_TAB, 0, 0, {}};
+  EXPECT_TRUE(IsDialogMessage(d.m_hWnd, &tab));
+  EXPECT_EQ(GetFocus(), second);
+  EXPECT_EQ(SendMessage(second, EM_GETSEL, 0, 0), MAKELONG(0, 4));
+  // The arrows are the field's own; Return is the dialog's.
+  MSG left{second, WM_KEYDOWN, VK_LEFT, 0, 0, {}};
+  IsDialogMessage(d.m_hWnd, &left);
+  EXPECT_EQ(GetFocus(), second);
+  EXPECT_EQ(SendMessage(second, EM_GETSEL, 0, 0), MAKELONG(0, 0));
+  MSG enter{second, WM_KEYDOWN, VK_RETURN, 0, 0, {}};
+  EXPECT_TRUE(IsDialogMessage(d.m_hWnd, &enter));
+  EXPECT_EQ(d.log, (std::vector<std::string>{"init", "ok"}));
+}
+
 TEST_F(DialogTest, DamagedOrUnbuildableTemplatesFailCleanly) {
   std::string error;
   EXPECT_FALSE(ParseDialogTemplate(nullptr, 0, nullptr, &error));

@@ -6,18 +6,11 @@
 #include "platform/file_dialog.h"
 #include "platform/message.h"
 #include "platform/window.h"
+#include "responders.h"
 
 using namespace platform;
 
 namespace {
-
-// Installs a responder for one test and removes it again.
-struct Responding {
-  explicit Responding(std::function<FileDialogAnswer(const FileDialogRequest&)> f) {
-    SetFileDialogResponder(std::move(f));
-  }
-  ~Responding() { SetFileDialogResponder({}); }
-};
 
 TEST(FileDialogFilter, SplitsDescriptionsAndPatterns) {
   struct Case { LPCSTR filter; std::vector<std::pair<std::string, std::vector<std::string>>> expected; };
@@ -41,7 +34,7 @@ TEST(FileDialogFilter, SplitsDescriptionsAndPatterns) {
 
 TEST(FileDialog, AResponderSeesTheSettingsAndItsAnswerReachesTheCaller) {
   FileDialogRequest seen;
-  Responding r([&](const FileDialogRequest& request) {
+  FileDialogResponding r([&](const FileDialogRequest& request) {
     seen = request;
     FileDialogAnswer a;
     a.result = IDOK;
@@ -78,12 +71,12 @@ TEST(FileDialog, TheDefaultExtensionIsAddedOnlyToANameWithoutOne) {
   struct Case { std::string answered, expected; };
   for (const Case& c : {Case{"/a/b", "/a/b.ql"}, Case{"/a/b.txt", "/a/b.txt"}, Case{"/a.d/b", "/a.d/b.ql"},
                         Case{"b", "b.ql"}}) {
-    Responding r([&](const FileDialogRequest&) { return FileDialogAnswer{IDOK, c.answered, 0, {}}; });
+    FileDialogResponding r([&](const FileDialogRequest&) { return FileDialogAnswer{IDOK, c.answered, 0, {}}; });
     CFileDialog dialog(TRUE, "ql");
     ASSERT_EQ(dialog.DoModal(), IDOK) << c.answered;
     EXPECT_EQ(dialog.GetPathName(), c.expected);
   }
-  Responding r([](const FileDialogRequest&) { return FileDialogAnswer{IDOK, "/a/b", 0, {}}; });
+  FileDialogResponding r([](const FileDialogRequest&) { return FileDialogAnswer{IDOK, "/a/b", 0, {}}; });
   CFileDialog noExtension(TRUE);
   ASSERT_EQ(noExtension.DoModal(), IDOK);
   EXPECT_EQ(noExtension.GetPathName(), "/a/b");
@@ -94,7 +87,7 @@ TEST(FileDialog, ACancelOrAPathTooLongForTheBufferAnswersCancelAndKeepsTheName) 
   for (const FileDialogAnswer& answer :
        {FileDialogAnswer{IDCANCEL, "/x.ql", 3, true}, FileDialogAnswer{IDOK, "/tmp/far/too/long.ql", 3, true},
         FileDialogAnswer{IDOK, "", 3, true}}) {
-    Responding r([&](const FileDialogRequest&) { return answer; });
+    FileDialogResponding r([&](const FileDialogRequest&) { return answer; });
     CFileDialog dialog(TRUE, nullptr, nullptr, 0, "A|*.a|B|*.b||");
     dialog.m_ofn.lpstrFile = small;
     dialog.m_ofn.nMaxFile = sizeof small;
@@ -105,7 +98,7 @@ TEST(FileDialog, ACancelOrAPathTooLongForTheBufferAnswersCancelAndKeepsTheName) 
     EXPECT_EQ(dialog.IsDlgButtonChecked(1002), BST_UNCHECKED);
   }
   // A path that exactly fills the buffer with its NUL is taken.
-  Responding r([](const FileDialogRequest&) { return FileDialogAnswer{IDOK, "/abc.ql", 0, {}}; });
+  FileDialogResponding r([](const FileDialogRequest&) { return FileDialogAnswer{IDOK, "/abc.ql", 0, {}}; });
   CFileDialog dialog(TRUE);
   dialog.m_ofn.lpstrFile = small;
   dialog.m_ofn.nMaxFile = sizeof small;
@@ -123,7 +116,7 @@ TEST(FileDialog, RunsItsInitialisationBeforeItIsAnswered) {
     }
   } dialog;
   FileDialogRequest seen;
-  Responding r([&](const FileDialogRequest& request) {
+  FileDialogResponding r([&](const FileDialogRequest& request) {
     seen = request;
     return FileDialogAnswer{};
   });

@@ -6,6 +6,7 @@
 
 #include "ShellCommands.h"
 #include "ShellDoubles.h"
+#include "TViewCommand.h"
 #include "ZNException.h"
 #include "platform/application.h"
 #include "platform/message.h"
@@ -197,6 +198,39 @@ TEST_F(CommandTest, LookingForAButtonLeavesItQueued) {
   EXPECT_TRUE(app.GetNextEvent(TMacApplication::kPeekButton, &event));
   EXPECT_TRUE(app.GetNextEvent(6, &event));
   EXPECT_FALSE(app.GetNextEvent(6, &event));
+}
+
+}  // namespace
+
+namespace {
+
+class FailingViewCommand : public TViewCommand {
+public:
+  void Action() override {
+    ++runs;
+    TViewCommand::Action();
+    Failure(-108, 0);
+  }
+  int runs = 0;
+};
+
+TEST_F(CommandTest, ViewCommandFailsSilentlyAndRunsAgainWhenReady) {
+  auto* command = new FailingViewCommand;
+  command->IViewCommand(7);
+  EXPECT_EQ(command->fQueuePriority, 95);
+  app.PostCommand(command);
+  PerformAll();
+  EXPECT_EQ(command->runs, 0);
+  for (int pass = 1; pass <= 2; ++pass) {
+    command->fReady = 1;
+    PerformAll();
+    EXPECT_EQ(command->runs, pass);
+  }
+  EXPECT_TRUE(app.alerts.empty());
+  EXPECT_TRUE(app.GetCommandQueue()->Contains(command));
+  const int32_t queued = app.GetCommandQueue()->GetSize();
+  delete command;
+  EXPECT_EQ(app.GetCommandQueue()->GetSize(), queued - 1);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "CChildFrame.h"
 #include "CMainFrame.h"
+#include "TWindow.h"
 #include "ShellDoubles.h"
 #include "StartupTable.h"
 #include "TSimulatorApp.h"
@@ -287,6 +289,57 @@ TEST_F(Documents, CloseAndExitAreRefusedWhileAScriptRuns) {
   EXPECT_EQ(document->closes, 0);
   EXPECT_EQ(document->saveQuestions, 0);
   app.SetScriptManager(nullptr);
+}
+
+TEST_F(StartedApp, WindowKindsMakeTheirWindowsInTheMainFramesClient) {
+  Start(CommandLine{}, root_);
+  platform::HWND client = app->MainFrame()->m_hWndMDIClient;
+  ASSERT_NE(client, nullptr);
+  struct Case {
+    int32_t kind;
+    int16_t classId;
+    bool inChildFrame, shown;
+  };
+  const Case cases[] = {{1000, 449, true, true},
+                        {1001, 336, true, true},
+                        {6662, 449, true, false},
+                        {1502, 336, false, false},
+                        {6666, 449, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    TWindow* window = NewTemplateWindow(c.kind, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetClassId(), c.classId);
+    platform::HWND host = window->GetHostWindow()->m_hWnd;
+    EXPECT_EQ((platform::GetWindowLongPtr(host, platform::GWL_STYLE) & platform::WS_VISIBLE) != 0, c.shown);
+    platform::HWND parent = platform::GetParent(host);
+    auto* frame = dynamic_cast<CChildFrame*>(platform::CWnd::FromHandlePermanent(parent));
+    EXPECT_EQ(frame != nullptr, c.inChildFrame);
+    EXPECT_EQ(c.inChildFrame ? platform::GetParent(parent) : parent, client);
+    if (frame) {
+      EXPECT_EQ(frame->GetHostedWindow(), window);
+      delete window;
+      EXPECT_EQ(frame->GetHostedWindow(), nullptr);
+      frame->DestroyWindow();
+    } else {
+      delete window;
+    }
+  }
+  EXPECT_EQ(NewTemplateWindow(1501, nullptr), nullptr);
+}
+
+TEST_F(StartedApp, AMaximisedChildFrameSetsTheZoomState) {
+  Start(CommandLine{}, root_);
+  TWindow* window = NewTemplateWindow(1000, nullptr);
+  ASSERT_NE(window, nullptr);
+  auto* frame = dynamic_cast<CChildFrame*>(platform::CWnd::FromHandlePermanent(platform::GetParent(window->GetHostWindow()->m_hWnd)));
+  ASSERT_NE(frame, nullptr);
+  frame->MDIMaximize();
+  EXPECT_EQ(DocZoomState(), 1);
+  frame->MDIRestore();
+  EXPECT_EQ(DocZoomState(), 0);
+  delete window;
+  frame->DestroyWindow();
 }
 
 }  // namespace

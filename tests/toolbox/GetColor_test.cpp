@@ -4,21 +4,15 @@
 
 #include "QDDraw.h"
 #include "platform/color_dialog.h"
+#include "responders.h"
 
 using namespace platform;
 
 namespace {
 
-struct Responding {
-  explicit Responding(std::function<ColorDialogAnswer(const ColorDialogRequest&)> f) {
-    SetColorDialogResponder(std::move(f));
-  }
-  ~Responding() { SetColorDialogResponder({}); }
-};
-
 TEST(GetColor, TheDialogShowsAndAnswersTrueColoursWhileTheStoredPlacementStays) {
   ColorDialogRequest seen;
-  Responding r([&](const ColorDialogRequest& request) {
+  ColorDialogResponding r([&](const ColorDialogRequest& request) {
     seen = request;
     ColorDialogAnswer a;
     a.accepted = true;
@@ -37,7 +31,7 @@ TEST(GetColor, TheDialogShowsAndAnswersTrueColoursWhileTheStoredPlacementStays) 
 }
 
 TEST(GetColor, CancellingAnswersFalseAndLeavesTheColourAlone) {
-  Responding r([](const ColorDialogRequest&) { return ColorDialogAnswer{}; });
+  ColorDialogResponding r([](const ColorDialogRequest&) { return ColorDialogAnswer{}; });
   RGBColor out{1, 2, 3};
   EXPECT_FALSE(GetColor(RGBColor{0xFFFF, 0, 0}, out));
   EXPECT_EQ(out, (RGBColor{1, 2, 3}));

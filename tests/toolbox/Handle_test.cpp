@@ -99,6 +99,9 @@ TEST(Handle, CopiesAndPointerTransfer) {
   EXPECT_EQ(PtrToXHand("wxyz", h, 4), 0);
   EXPECT_EQ(GetHandleSize(h), 4);
   EXPECT_EQ(std::memcmp(*h, "wxyz", 4), 0);
+  EXPECT_EQ(PtrToXHand("wxyz", h, -1), -108);  // the resize fails: the handle keeps its bytes
+  EXPECT_EQ(GetHandleSize(h), 4);
+  EXPECT_EQ(std::memcmp(*h, "wxyz", 4), 0);
   DisposeHandle(h);
   DisposeHandle(original);
   EXPECT_EQ(DisposeIfHandle(nullptr), nullptr);

@@ -4,17 +4,11 @@
 #include <string>
 
 #include "TStandardFileDialog.h"
+#include "responders.h"
 
 using namespace platform;
 
 namespace {
-
-struct Responding {
-  explicit Responding(std::function<FileDialogAnswer(const FileDialogRequest&)> f) {
-    SetFileDialogResponder(std::move(f));
-  }
-  ~Responding() { SetFileDialogResponder({}); }
-};
 
 const unsigned char kPrompt[] = "\x0aSave World";
 const unsigned char kEmpty[] = "";
@@ -42,7 +36,7 @@ TEST(TStandardFileDialog, ShowsThePromptAsCaptionAndTheCallersFlagInCheckBox1002
   for (const Case& c : {Case{kPrompt, 1, true, "Save World", true}, Case{kPrompt, 0, true, "Save World", false},
                         Case{kEmpty, 1, false, "", false}}) {
     FileDialogRequest seen;
-    Responding r([&](const FileDialogRequest& request) {
+    FileDialogResponding r([&](const FileDialogRequest& request) {
       seen = request;
       return FileDialogAnswer{IDOK, "/tmp/saved.ql", 0, {}};
     });
@@ -62,7 +56,7 @@ TEST(TStandardFileDialog, ShowsThePromptAsCaptionAndTheCallersFlagInCheckBox1002
 
 TEST(TStandardFileDialog, APathLongerThanTheSharedBufferIsRefusedNotCut) {
   const std::string path = "/" + std::string(253, 'p');
-  Responding r([&](const FileDialogRequest&) { return FileDialogAnswer{IDOK, path, 0, {}}; });
+  FileDialogResponding r([&](const FileDialogRequest&) { return FileDialogAnswer{IDOK, path, 0, {}}; });
   TStandardFileDialog dialog(TRUE, nullptr, "old.ql", 0, nullptr, nullptr, kEmpty);
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
   EXPECT_STREQ(gFileDialogFileName, "old.ql");

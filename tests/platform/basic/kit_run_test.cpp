@@ -114,6 +114,33 @@ TEST(BasicKit, EndlessRecursionIsError28AfterManyCalls) {
   EXPECT_EQ(r.error, 28);
 }
 
+// The depth that endless recursion reaches on a thread given that many bytes of stack.
+int32_t DepthWithStack(ScriptRunner& runner, intptr_t bytes) {
+  ebHCODE code = runner.compile(
+      "Dim depth As Long\nSub Down(n)\n Dim a, b, c, d, e, f, g, h\n depth = depth + 1\n Down n + 1\nEnd Sub\n"
+      "Sub Main()\n On Error Resume Next\n Down 1\n Print depth\nEnd Sub\n");
+  int16_t error = 0;
+  ebHSCRIPT script = ebCreateScript(runner.engine(), code, &error);
+  std::vector<char> entry = Entry("Main");
+  ebHTHREAD thread = ebCreateThreadA(script, entry.data(), 4, &error);
+  ebSendMessageA(thread, ebMSG_STACK_SIZE, bytes, 0);
+  runner.output.clear();
+  ebStartThread(thread);
+  ebDestroyThread(thread);
+  ebDestroyScript(script);
+  ebFreePtr(code);
+  return std::stoi(runner.output);
+}
+
+TEST(BasicKit, StackSizeMessageSetsTheCallDepth) {
+  ScriptRunner runner;
+  int32_t standard = DepthWithStack(runner, 8192);
+  int32_t doubled = DepthWithStack(runner, 16384);
+  EXPECT_GE(standard, 64);
+  EXPECT_GE(doubled, 2 * standard - 2);
+  EXPECT_LE(doubled, 2 * standard + 2);
+}
+
 TEST(BasicKit, HeapCapRefusesHugeArraysAndStrings) {
   ScriptRunner runner;
   auto r = runner.run(
@@ -205,6 +232,8 @@ TEST(BasicKit, CompileErrorsGoToTheDefaultMessageBox) {
   record.engine = engine;
   EXPECT_EQ(ebCompileA(&record), ebCOMPILE_ERROR);
   EXPECT_EQ(record.errorLine, 2);
+  EXPECT_EQ(record.errorColumn, 6);  // the second "="
+  EXPECT_STREQ(record.errorText, "expected an expression");
   ebTerm(engine);
   platform::SetMessageBoxResponder(nullptr);
   ASSERT_EQ(texts.size(), 1u);

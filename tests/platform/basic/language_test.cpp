@@ -66,6 +66,38 @@ const Case kCases[] = {
      " For i = 1 To 3: If i = 2 Then Print i Else Print -i: Next i\n"
      " Dim v\n For v = 1 To 40000: Next\n Print v; TypeName(v)\nEnd Sub\n",
      "2\n-1\n2\n-3\n40001Long\n"},
+    {"typed arithmetic keeps BASIC's result types",
+     "Sub Main()\n Dim a As Long, b As Long, i As Integer, d As Double, v\n a = 7: b = 2: i = 3\n"
+     " v = a / b: Print v; TypeName(v)\n v = a * i: Print v; TypeName(v)\n v = i + i: Print TypeName(v)\n"
+     " d = a - 0.5: Print d\n i = a * b: Print i\n If a > d Then Print \"gt\"\n"
+     " Do While b < a: b = b + 2: Loop\n Print b\n Do: b = b - 3: Loop Until b <= i - 10\n Print b\nEnd Sub\n",
+     "3.5Double\n21Long\nInteger\n6.5\n14\ngt\n8\n2\n"},
+    {"Long overflow in arithmetic on typed variables",
+     "Sub Main()\n Dim a As Long\n a = 2147483647\n a = a + 1\nEnd Sub\n", "", 6, "line 4: Overflow"},
+    {"Double overflow and division by zero on typed variables",
+     "Sub Main()\n Dim d As Double, z As Double\n On Error Resume Next\n d = 1E308: d = d * 10\n Print Err.Number\n"
+     " Err.Clear: d = 1 / z\n Print Err.Number; d\n On Error GoTo 0\n d = d / z\nEnd Sub\n",
+     "6\n111E+308\n", 11, "line 9: Division by zero"},
+    {"an operand is read before a call to its right changes it",
+     "Function Bump(n)\n n = n + 10\n Bump = 1\nEnd Function\n"
+     "Sub Main()\n Dim x As Long, s\n x = 1\n Print x + Bump(x); x\n s = 5\n Print s & Bump(s); s\nEnd Sub\n",
+     "211\n5115\n"},
+    {"arithmetic writes through a ByRef parameter",
+     "Sub AddTo(t As Double, n As Long)\n t = t + n\n n = n * 2\nEnd Sub\n"
+     "Sub Main()\n Dim t As Double, n As Long\n t = 0.5: n = 3\n AddTo t, n\n AddTo t, n\n Print t; n\nEnd Sub\n",
+     "9.512\n"},
+    {"one Next closes two loops",
+     "Sub Main()\n Dim a(1 To 2, 1 To 2) As Double, i As Long, j As Long, s As Double\n"
+     " For i = 1 To 2: For j = 1 To 2: a(i, j) = i * 10 + j: s = s + a(i, j): Next j, i\n Print s; i; j\nEnd Sub\n",
+     "6633\n"},
+    {"a Next with more names than loops",
+     "Sub Main()\n For i = 1 To 2\n  For j = 1 To 2\n  Next j, i, k\nEnd Sub\n", "", 18,
+     "line 4: 'Next' without its block"},
+    {"For counters of every kind",
+     "Sub Main()\n Dim i As Long, v, k As Integer\n For i = 10 To 1 Step -4: Print i;: Next: Print i\n"
+     " For v = 1 To 2 Step 0.5: Print v;: Next: Print TypeName(v)\n For k = 1 To 3: Next: Print k\n"
+     " For i = 2147483646 To 2147483647: Next\nEnd Sub\n",
+     "1062-2\n11.52Double\n4\n", 6, "line 6: Overflow"},
     {"Select Case with values, ranges, Is and lists",
      "Function Kind(x)\n Select Case x\n  Case 0: Kind = \"zero\"\n  Case 1, 2, 3: Kind = \"small\"\n"
      "  Case 4 To 9: Kind = \"medium\"\n  Case \"a\" To \"m\": Kind = \"early\"\n  Case Is >= 100: Kind = \"huge\"\n"
@@ -108,6 +140,13 @@ const Case kCases[] = {
      "Option Explicit\nSub Main()\n Dim a\n a = 1\n b = 2\nEnd Sub\n", "", 18, "line 5: variable 'b' is not defined"},
     {"module-level declarations name no undeclared variable",
      "Dim g(1 To n)\nSub Main()\nEnd Sub\n", "", 18, "line 1: variable 'n' is not defined"},
+    {"a procedure's variables end with it",
+     "Sub A()\n Dim x\nEnd Sub\nConst C = x + 1\nSub Main()\nEnd Sub\n", "", 18,
+     "line 4: variable 'x' is not defined"},
+    {"a constant that fails to fold at module level", "Const C = 1 / 0\nSub Main()\nEnd Sub\n", "", 18,
+     "line 1: a constant needs a constant value"},
+    {"a default that fails to fold", "Sub F(Optional b = 1 / 0)\nEnd Sub\nSub Main()\nEnd Sub\n", "", 18,
+     "line 1: a default must be a constant"},
     {"file statements are refused", "Sub Main()\n Open \"x\" For Output As #1\nEnd Sub\n", "", 18,
      "line 2: 'Open' is not supported in scripts"},
     {"Shell is refused", "Sub Main()\n x = Shell(\"ls\")\nEnd Sub\n", "", 18, "line 2: 'Shell' is not supported in scripts"},

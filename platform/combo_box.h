@@ -1,0 +1,56 @@
+#pragma once
+// The window class "COMBOBOX", drawn by the layer: a drop-down list
+// (CBS_DROPDOWNLIST: the face shows the selection) or a drop-down
+// (CBS_DROPDOWN: an edit field in the face), with a button that drops a list
+// of the layer's "LISTBOX" class under it, as a popup window that holds the
+// items (sorted with CBS_SORT, owner-drawn with CBS_OWNERDRAWFIXED: the
+// combo box's parent draws the items and the face through WM_DRAWITEM with
+// ODT_COMBOBOX). The height given at creation is the face and the dropped
+// list together; the window keeps the face's height. The combo box keeps the
+// focus and the mouse while the list shows: a click on the button or F4
+// drops and closes it, the arrows move the selection (CBN_SELCHANGE),
+// releasing the button on an item or Return chooses it (CBN_SELENDOK,
+// CBN_CLOSEUP, then CBN_SELCHANGE when it changed), Escape or a click
+// elsewhere cancels (CBN_SELENDCANCEL, CBN_CLOSEUP). CB_SETCURSEL selects
+// without notifying. The window text is the face's text. CComboBox wraps it.
+#include <string>
+
+#include "control_messages.h"
+#include "cwnd.h"
+
+namespace platform {
+
+class CComboBox : public CWnd {
+  DECLARE_DYNAMIC(CComboBox)
+
+ public:
+  BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+  int AddString(LPCSTR text);
+  int InsertString(int index, LPCSTR text);
+  int DeleteString(UINT index);
+  void ResetContent();
+  int GetCount() const;
+  int GetCurSel() const;
+  int SetCurSel(int index);
+  int GetLBText(int index, LPSTR buffer) const;
+  void GetLBText(int index, std::string& text) const;
+  int GetLBTextLen(int index) const;
+  uintptr_t GetItemData(int index) const;
+  int SetItemData(int index, uintptr_t data);
+  int FindString(int startAfter, LPCSTR prefix) const;
+  int FindStringExact(int startAfter, LPCSTR text) const;
+  int SelectString(int startAfter, LPCSTR prefix);
+  void ShowDropDown(BOOL show = TRUE);
+  BOOL GetDroppedState() const;
+  void GetDroppedControlRect(RECT* rect) const;
+  int GetItemHeight(int index) const;
+  int SetItemHeight(int index, UINT height);
+  BOOL LimitText(int count);
+
+ private:
+  LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
+    return platform::SendMessage(m_hWnd, message, wParam, lParam);
+  }
+};
+
+}  // namespace platform

@@ -1,0 +1,11 @@
+#include "DialogModel.h"
+
+namespace {
+TPropertyCommands* gPropertyCommands = nullptr;
+TDialogSnapshots* gDialogSnapshots = nullptr;
+}  // namespace
+
+void SetPropertyCommands(TPropertyCommands* commands) { gPropertyCommands = commands; }
+TPropertyCommands* GetPropertyCommands() { return gPropertyCommands; }
+void SetDialogSnapshots(TDialogSnapshots* snapshots) { gDialogSnapshots = snapshots; }
+TDialogSnapshots* GetDialogSnapshots() { return gDialogSnapshots; }

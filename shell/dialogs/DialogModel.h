@@ -1,0 +1,73 @@
+// What the property dialogs need of the subsystems above the shell: the
+// edited objects' properties (the model's links answer them), the property
+// commands that apply a changed item (the simulation's commands), and the
+// snapshots that let a dialog command put every change back when the dialog
+// is cancelled (the documents'). Each is installed by its subsystem; until
+// then a dialog that needs one fails with the memory failure.
+#pragma once
+
+#include <cstdint>
+
+#include "PString.h"
+#include "TCommand.h"
+#include "TObject.h"
+
+class TObjectList;
+class TWindowsDialog;
+
+// An edited object. A getter answers whether the object has the property;
+// `editable` comes in as 1 and the object may clear it.
+class TPropertyObject : public TObject {
+public:
+  // Whether the object is of the registered class of that code or of one below it.
+  virtual bool IsKindOfCode(uint32_t classCode) const = 0;
+  virtual bool HasCommandProperty(uint32_t /*code*/) const { return false; }
+  virtual bool GetBoolProperty(uint32_t /*code*/, int16_t* /*value*/, int16_t* /*editable*/) const { return false; }
+  virtual bool GetChoiceProperty(uint32_t /*code*/, int16_t* /*value*/, int16_t* /*editable*/) const { return false; }
+  virtual bool GetStringProperty(uint32_t /*code*/, Str255& /*value*/, int16_t* /*editable*/) const { return false; }
+  virtual bool GetShortProperty(uint32_t /*code*/, int16_t* /*value*/, int16_t* /*editable*/) const { return false; }
+  // The test of a linked code; false unless the object accepts it.
+  virtual bool AcceptsTestCode(uint32_t /*code*/) const { return false; }
+};
+
+// The value a changed item applies.
+struct TPropertyValue {
+  int16_t on = 0;
+  int32_t number = 0;
+  Str255 text;
+};
+
+// A command that applies one property to the objects it is given.
+class TPropertyCommand : public TCommand {
+public:
+  virtual void AddObject(TObject* object) = 0;
+};
+
+// Makes the property command of a property kind (3 do, 1001 bool, 1002 choice,
+// 1003 string, 1004 short, 1013 do on the object).
+class TPropertyCommands {
+public:
+  virtual ~TPropertyCommands() = default;
+  virtual TPropertyCommand* MakePropertyCommand(int16_t propertyKind, int16_t commandNumber, TWindowsDialog* window,
+                                                int16_t modeless, uint32_t code, const TPropertyValue& value) = 0;
+};
+void SetPropertyCommands(TPropertyCommands* commands);
+TPropertyCommands* GetPropertyCommands();
+
+// The snapshots of a dialog command: what the dialog may change, written
+// before it runs, put back when it is cancelled.
+class TDialogSnapshot {
+public:
+  virtual ~TDialogSnapshot() = default;
+  // Writes the before snapshot of the target and the edited objects (null when
+  // the dialog edits the target itself); false when memory ran out.
+  virtual bool TakeBefore(TObject* target, TObjectList* objects) = 0;
+  virtual void RestoreBefore() = 0;
+};
+class TDialogSnapshots {
+public:
+  virtual ~TDialogSnapshots() = default;
+  virtual TDialogSnapshot* MakeSnapshot(TCommandDocument* document) = 0;
+};
+void SetDialogSnapshots(TDialogSnapshots* snapshots);
+TDialogSnapshots* GetDialogSnapshots();

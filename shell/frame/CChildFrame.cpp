@@ -1,0 +1,199 @@
+#include "CChildFrame.h"
+
+#include <utility>
+
+#include "CMainFrame.h"
+#include "StartupTable.h"
+#include "TClipboardViewer.h"
+#include "TPaletteWindow.h"
+#include "TSimulatorApp.h"
+#include "TWindow.h"
+#include "ZNException.h"
+#include "platform/win_app.h"
+
+using namespace platform;
+
+IMPLEMENT_DYNCREATE(CChildFrame, CMDIChildWnd)
+
+namespace {
+
+int32_t gPendingWindowKind = 0;
+bool gMDIReplacement = false;
+bool gMenuOpen = false;
+ZNException* gFrameFailure = nullptr;
+
+TWindow* NewWindowOfKind(int32_t kind) {
+  switch (kind) {
+    case kZNWindowKind:
+    case kHiddenZNWindowKind:
+    case kUntitledZNWindowKind:
+      return new TZNWindow;
+    case kPlainWindowKind:
+    case kClipboardWindowKind:
+      return new TWindow;
+    default:
+      return nullptr;
+  }
+}
+
+bool FrameMakesKind(int32_t kind) {
+  return kind == kZNWindowKind || kind == kPlainWindowKind || kind == kClipboardWindowKind ||
+         kind == kHiddenZNWindowKind;
+}
+
+// Frees a host window that never got its window object: a made window deletes
+// itself when destroyed, an unmade one is deleted here.
+void FreeHost(TOwlWindow* host) {
+  if (!host) return;
+  if (host->m_hWnd)
+    host->DestroyWindow();
+  else
+    delete host;
+}
+
+// Initialises the window object of the kind over its host; kind 1502 gets the clipboard viewer.
+TWindow* AttachWindow(int32_t kind, TShellDocument* document, TOwlWindow* host, TWindowPort*& port) {
+  TWindow* window = NewWindowOfKind(kind);
+  TWindowPort* owned = port;
+  port = nullptr;  // the window owns the port from here, also when IWindow fails
+  window->IWindow(document, owned, true, true, true);
+  if (kind == kClipboardWindowKind) TClipboardViewer::Attach(window);
+  if (kind == kZNWindowKind || kind == kPlainWindowKind) host->ShowWindow(SW_SHOW);
+  return window;
+}
+
+CMDIFrameWnd* MainMDIFrame() { return dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd()); }
+
+}  // namespace
+
+bool MDIReplacement() { return gMDIReplacement; }
+
+TWindow* OpenToolWindow(int32_t kind, TShellDocument* document, CChildFrame* frame) {
+  if (gPendingWindowKind == 0) gPendingWindowKind = kind;
+  const int32_t pending = gPendingWindowKind;
+  TOwlWindow* host = nullptr;
+  TWindowPort* port = nullptr;
+  TWindow* window = nullptr;
+  try {
+    if (FrameMakesKind(pending)) {
+      host = new TOwlWindow;
+      port = new TWindowPort(host);
+      RECT client;
+      frame->GetClientRect(&client);
+      host->SetRectangle({0, 0, client.right, client.bottom});
+      if (!host->Create(frame)) Failure(-108, 0);
+      host->ShowWindow(SW_HIDE);
+      window = AttachWindow(pending, document, host, port);
+    }
+  } catch (...) {
+    delete port;
+    if (!window) FreeHost(host);
+    gPendingWindowKind = 0;
+    throw;
+  }
+  gPendingWindowKind = 0;
+  return window;
+}
+
+TWindow* NewTemplateWindow(int32_t kind, TShellDocument* document) {
+  gPendingWindowKind = kind;
+  CMDIFrameWnd* mainFrame = MainMDIFrame();
+  TWindow* window = nullptr;
+  TOwlWindow* host = nullptr;
+  TWindowPort* port = nullptr;
+  try {
+    if (kind == kZNWindowKind || kind == kPlainWindowKind || kind == kHiddenZNWindowKind) {
+      if (!mainFrame || !mainFrame->m_hWndMDIClient) Failure(-108, 0);
+      auto* frame = new CChildFrame(document);
+      // A frame that could not be made has deleted itself; a failure while its
+      // window was made comes back here.
+      if (!frame->CreateInClient(mainFrame)) {
+        if (ZNException* failure = std::exchange(gFrameFailure, nullptr)) throw failure;
+        Failure(-108, 0);
+      }
+      window = frame->GetHostedWindow();
+    } else if (kind == kClipboardWindowKind || kind == kUntitledZNWindowKind) {
+      auto* main = dynamic_cast<CMainFrame*>(mainFrame);
+      host = main ? main->NewUntitledHost() : nullptr;
+      if (!host) Failure(-108, 0);
+      port = new TWindowPort(host);
+      CWnd* client = mainFrame ? CWnd::FromHandle(mainFrame->m_hWndMDIClient) : nullptr;
+      if (!host->Create(client)) Failure(-108, 0);
+      host->ShowWindow(SW_HIDE);
+      window = AttachWindow(kind, document, host, port);
+    }
+  } catch (...) {
+    // Nothing that was made stays behind: the port and the "Untitled" host go too.
+    delete port;
+    if (!window) FreeHost(host);
+    gPendingWindowKind = 0;
+    throw;
+  }
+  gPendingWindowKind = 0;
+  return window;
+}
+
+bool CChildFrame::CreateInClient(CMDIFrameWnd* mainFrame) {
+  return Create(nullptr, "", WS_CHILD | WS_OVERLAPPEDWINDOW, rectDefault, mainFrame) != FALSE;
+}
+
+int CChildFrame::OnCreate(CREATESTRUCT* cs) {
+  if (CMDIChildWnd::OnCreate(cs) == -1) return -1;
+  try {
+    fHostedWindow = OpenToolWindow(fWindowKind, fDocument, this);
+  } catch (ZNException* failure) {
+    delete std::exchange(gFrameFailure, failure);
+  }
+  return fHostedWindow ? 0 : -1;
+}
+
+void CChildFrame::ActivateFrame(int nCmdShow) {
+  CMDIChildWnd::ActivateFrame(nCmdShow);
+  if (nCmdShow != -1 && fHostedWindow) fHostedWindow->Activate(nCmdShow != SW_HIDE && nCmdShow != SW_MINIMIZE);
+  UpdateZoomState();
+}
+
+HWND CChildFrame::ParentFrameWindow() const {
+  CMDIFrameWnd* frame = GetMDIFrame();
+  return frame ? frame->m_hWnd : nullptr;
+}
+
+void CChildFrame::UpdateZoomState() {
+  WINDOWPLACEMENT placement{};
+  GetWindowPlacement(m_hWnd, &placement);
+  SetDocZoomState(placement.showCmd == SW_SHOWMAXIMIZED ? 1 : 0);
+}
+
+void CChildFrame::OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated) {
+  if (fHostedWindow) fHostedWindow->Activate(activate != FALSE);
+  CMDIChildWnd::OnMDIActivate(activate, activated, deactivated);
+  gMDIReplacement = activated != nullptr && deactivated != nullptr;
+}
+
+void CChildFrame::OnSize(UINT type, int cx, int cy) {
+  CMDIChildWnd::OnSize(type, cx, cy);
+  if (TWindow* window = fHostedWindow; window && window->GetHostWindow() && window->GetHostWindow()->m_hWnd)
+    window->GetHostWindow()->MoveWindow(0, 0, cx, cy, TRUE);
+  UpdateZoomState();
+}
+
+void CChildFrame::OnGetMinMaxInfo(MINMAXINFO* info) {
+  CMDIChildWnd::OnGetMinMaxInfo(info);
+  if (fHostedWindow && info) info->ptMaxTrackSize = {fHostedWindow->fSizeLimits.right, fHostedWindow->fSizeLimits.bottom};
+}
+
+void CChildFrame::OnInitMenuPopup(HMENU popup, UINT index, BOOL systemMenu) {
+  CMDIChildWnd::OnInitMenuPopup(popup, index, systemMenu);
+  if (HWND parent = ParentFrameWindow())
+    platform::PostMessage(parent, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup),
+                          static_cast<LPARAM>((static_cast<uint32_t>(systemMenu) << 16) | (index & 0xFFFF)));
+}
+
+void CChildFrame::OnMenuSelect(UINT item, UINT flags, HMENU menu) {
+  CMDIChildWnd::OnMenuSelect(item, flags, menu);
+  if (gMenuOpen || menu)
+    if (HWND parent = ParentFrameWindow())
+      platform::PostMessage(parent, WM_MENUSELECT, static_cast<WPARAM>((flags << 16) | (item & 0xFFFF)),
+                            reinterpret_cast<LPARAM>(menu));
+  gMenuOpen = menu != nullptr;
+}

@@ -1,0 +1,181 @@
+#include "TScrollBarContainer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "SystemMetrics.h"
+#include "TOwlView.h"
+#include "ZNException.h"
+
+using namespace platform;
+
+IMPLEMENT_DYNCREATE(TSSScrollBar, CWnd)
+IMPLEMENT_DYNCREATE(TWorldScrollBar, TSSScrollBar)
+
+namespace {
+
+// Rounded to the nearest integer, halves away from zero.
+int32_t RoundHalfAway(double value) { return static_cast<int32_t>(std::lround(value)); }
+
+}  // namespace
+
+void TSSScrollBar::SetControlRange(int32_t minimum, int32_t maximum, bool redraw) {
+  fMinimum = minimum;
+  fMaximum = maximum;
+  if (redraw && m_hWnd) Invalidate(FALSE);
+}
+
+void TSSScrollBar::SetControlPosition(int32_t position, bool redraw) {
+  fPosition = position;
+  if (redraw && m_hWnd) Invalidate(FALSE);
+}
+
+void TSSScrollBar::SetRange(int32_t minimum, int32_t maximum) { SetControlRange(minimum, maximum, false); }
+
+void TSSScrollBar::GetRange(int32_t& minimum, int32_t& maximum) const {
+  minimum = fMinimum;
+  maximum = fMaximum;
+}
+
+void TSSScrollBar::SetValue(int32_t value) {
+  const int32_t clamped = std::clamp(value, std::min(fMinimum, fMaximum), std::max(fMinimum, fMaximum));
+  if (clamped != fPosition) SetControlPosition(clamped, true);
+}
+
+int32_t TSSScrollBar::ScrollBy(int32_t delta) {
+  if (delta != 0) SetValue(fPosition + delta);
+  return fPosition;
+}
+
+int TSSScrollBar::OnCreate(CREATESTRUCT* cs) {
+  const int result = CWnd::OnCreate(cs);
+  if (result != -1) {
+    SetRange(0, 100);
+    SetValue(50);
+  }
+  return result;
+}
+
+void TWorldScrollBar::SetMinimum(int32_t value, bool redraw) {
+  fCachedMinimum = value;
+  int32_t minimum, maximum;
+  GetRange(minimum, maximum);
+  SetControlRange(value, maximum, redraw);
+}
+
+void TWorldScrollBar::SetMaximum(int32_t value, bool redraw) {
+  fCachedMaximum = value;
+  int32_t minimum, maximum;
+  GetRange(minimum, maximum);
+  SetControlRange(minimum, value, redraw);
+}
+
+void TWorldScrollBar::SetPosition(int32_t value, bool redraw) {
+  fCachedPosition = value;
+  SetControlPosition(value, redraw);
+}
+
+void TWorldScrollBar::SetOwner(TScrollBarContainer* container, int32_t orientation, TWorldView* scrolledView) {
+  fContainer = container;
+  fOrientation = orientation;
+  fScrolledView = scrolledView;
+}
+
+// The control is redrawn at most once, by the last change.
+void TWorldScrollBar::SetValues(int32_t position, int32_t minimum, int32_t maximum, bool redraw) {
+  const bool maximumChanged = maximum != fCachedMaximum, minimumChanged = minimum != fCachedMinimum,
+             positionChanged = position != fCachedPosition;
+  if (maximumChanged) SetMaximum(maximum, redraw && !minimumChanged && !positionChanged);
+  if (minimumChanged) SetMinimum(minimum, redraw && !positionChanged);
+  if (positionChanged) SetPosition(position, redraw);
+  fInitialised = true;
+}
+
+void TWorldScrollBar::SetValue(int32_t value) {
+  const int32_t difference = value - GetPosition();
+  if (difference == 0 || !fInitialised || !fScrolledView) return;
+  const LongPoint delta = fOrientation == kHorizontal ? LongPoint{difference, 0} : LongPoint{0, difference};
+  // The thumb follows when the world view feeds the bar back.
+  fScrolledView->ScrollByDelta(delta);
+  fScrolledView->UpdateScrollBars();
+}
+
+void TWorldScrollBar::HandleScroll(int32_t code, int32_t thumb) {
+  switch (code) {
+    case kLineUp:
+    case kLineDown:
+      fLineStep = fScrolledView ? fScrolledView->LineStep() : 1;
+      code == kLineUp ? LineUp() : LineDown();
+      break;
+    case kPageUp:
+    case kPageDown:
+      // The page is the scrolled view's width, for both bars.
+      fPageStep = static_cast<int16_t>(fScrolledView ? fScrolledView->fSize.h : 10);
+      code == kPageUp ? PageUp() : PageDown();
+      break;
+    case kThumbPosition:
+    case kThumbTrack: SetValue(thumb); break;
+    case kTop: ToMinimum(); break;
+    case kBottom: ToMaximum(); break;
+    default: break;
+  }
+}
+
+BOOL TWorldScrollBar::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  if (message != WM_HSCROLL && message != WM_VSCROLL) return TSSScrollBar::OnChildNotify(message, wParam, lParam, result);
+  HandleScroll(LOWORD(wParam), static_cast<int16_t>(HIWORD(wParam)));
+  if (result) *result = 0;
+  return TRUE;
+}
+
+void TScrollBarContainer::IScrollBarContainer(TShellDocument* document, TView* superView, LongPoint location,
+                                              int32_t length, int32_t orientation, TWorldView* mainView,
+                                              TWorldView* scrolledView) {
+  fOrientation = orientation;
+  const bool horizontal = orientation == TWorldScrollBar::kHorizontal;
+  LongPoint size = horizontal ? LongPoint{length, SystemMetrics::cyHScroll} : LongPoint{SystemMetrics::cxVScroll, length};
+  IWorldView(document, superView, location, size, horizontal ? kSizeRelativeToSuperView : kSizeFixed,
+             horizontal ? kSizeFixed : kSizeRelativeToSuperView, mainView);
+  auto* bar = new TWorldScrollBar;
+  bar->SetOwner(this, orientation, scrolledView);
+  const DWORD style = WS_CHILD | WS_VISIBLE | (horizontal ? 0 : 1 /* SBS_VERT */);
+  if (!bar->CreateEx(0, nullptr, "", style, 0, 0, fSize.h, fSize.v, fHostWindow ? fHostWindow->m_hWnd : nullptr,
+                     kControlId)) {
+    delete bar;
+    Failure(-108, 0);
+  }
+  fScrollBar = bar;
+}
+
+void TScrollBarContainer::Resize(int32_t width, int32_t height, bool invalidate) {
+  if (fScrollBar && fScrollBar->m_hWnd) fScrollBar->MoveWindow(0, 0, width, height, FALSE);
+  TWorldView::Resize(width, height, invalidate);
+}
+
+void TScrollBarContainer::SuperViewChangedSize(LongPoint delta, bool invalidate) {
+  TWorldView::SuperViewChangedSize(delta, invalidate);
+  // The bar stays on the bottom or the right edge.
+  if (fOrientation == TWorldScrollBar::kHorizontal)
+    MoveBy(0, delta.v, invalidate);
+  else
+    MoveBy(delta.h, 0, invalidate);
+}
+
+void TScrollBarContainer::DrawScreenLayer(const ZN_CRect&) {
+  if (fScrollBar && fScrollBar->m_hWnd) fScrollBar->RedrawNow();
+}
+
+void TScrollBarContainer::UpdateScrollBar(LongPoint position, const double (&extent)[4]) {
+  if (!fScrollBar) return;
+  const bool horizontal = fOrientation == TWorldScrollBar::kHorizontal;
+  // The screen's vertical axis is the negated world y.
+  const int32_t minimum = horizontal ? RoundHalfAway(extent[0]) : RoundHalfAway(-extent[1]);
+  const int32_t maximum = horizontal ? RoundHalfAway(extent[2]) : RoundHalfAway(-extent[3]);
+  const int32_t at = horizontal ? position.h : position.v;
+  if (minimum == fScrollBar->GetMinimum() && maximum == fScrollBar->GetMaximum() &&
+      at == fScrollBar->GetCachedPosition() && fScrollBar->IsInitialised())
+    return;
+  fScrollBar->SetValues(at, minimum, maximum, true);
+}
+
+HWND TScrollBarContainer::GetScrollBarWindow() const { return fScrollBar ? fScrollBar->m_hWnd : nullptr; }

@@ -1,0 +1,72 @@
+// A world of bodies for the constraint tests: a drawing world with its
+// background body, circles and points made on them, and the constraints
+// joined to them; everything is unlinked and freed at the end.
+#pragma once
+
+#include <vector>
+
+#include "ModelDoubles.h"
+#include "TConstraint.h"
+#include "TDrawWorld.h"
+#include "TOval.h"
+#include "TPoint.h"
+#include "TZeroMass.h"
+
+// A drawing world with a grid step of the test's choice.
+class GridWorld : public TDrawWorld {
+public:
+  double GetGridStep() const override { return gridStep; }
+  double gridStep = 0.1;
+};
+
+class ConstraintWorld : public ModelTest {
+protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    TConstraint::MakeSharedValues();
+    world = new GridWorld;
+    world->Initialize();
+    background = Make<TZeroMass>(0);
+  }
+  void TearDown() override {
+    std::vector<TLink*> objects;
+    world->EachLinkDo([&](TLink* l) { objects.push_back(l); });
+    for (TLink* l : objects)
+      while (l->GetSize() > 0) l->Disconnect(l->LinkAt(l->GetSize()));
+    for (TLink* l : objects) delete l;
+    delete world;
+    ModelTest::TearDown();
+  }
+  // A new object of the class, initialised, numbered and linked to the world.
+  template <class T>
+  T* Make(int16_t number) {
+    auto* object = new T;
+    object->Initialize();
+    object->SetNumber(number);
+    world->Connect(object);
+    return object;
+  }
+  TOval* Circle(int16_t number, double x, double y, double radius = 0.5) {
+    auto* c = Make<TOval>(number);
+    c->SetSize({2 * radius, 2 * radius});
+    c->ComputeBoundingRadius();
+    c->SetPose({x, y, 0});
+    return c;
+  }
+  // A point on the body at the local position.
+  TPoint* PointOn(TMass* body, int16_t number, double x = 0, double y = 0) {
+    auto* p = Make<TPoint>(number);
+    p->SetBody(body);
+    p->SetLocalPose({x, y, 0});
+    return p;
+  }
+  template <class T>
+  T* Join(int16_t number, std::initializer_list<TPoint*> points) {
+    auto* c = Make<T>(number);
+    for (TPoint* p : points) c->AttachPoint(p);
+    return c;
+  }
+
+  GridWorld* world = nullptr;
+  TZeroMass* background = nullptr;
+};

@@ -1,0 +1,118 @@
+// Doubles of what the property dialogs need from the model, the simulation
+// and the documents: edited objects with properties by code, property
+// commands that set them and record what ran, snapshots of the objects, and
+// a document that is the dialogs' next handler.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ClassHierarchy.h"
+#include "ClassRegistry.h"
+#include "DialogModel.h"
+#include "TMacDialog.h"
+#include "TObjectList.h"
+
+// Test classes A, B under A, and C1, C2 under B, with their registered codes.
+inline constexpr int16_t kClassA = 901, kClassB = 902, kClassC1 = 903, kClassC2 = 904;
+inline constexpr uint32_t kCodeA = FourCC("tstA"), kCodeB = FourCC("tstB"), kCodeC1 = FourCC("tsC1"),
+                          kCodeC2 = FourCC("tsC2");
+
+class FakeObject : public TPropertyObject {
+public:
+  bool IsKindOfCode(uint32_t classCode) const override {
+    return ClassDescendsFrom(GetClassId(), ClassIdOfFourCC(classCode));
+  }
+  bool HasCommandProperty(uint32_t code) const override { return commands.count(code) != 0; }
+  bool GetBoolProperty(uint32_t code, int16_t* value, int16_t* editable) const override {
+    return Get(bools, code, value, editable);
+  }
+  bool GetChoiceProperty(uint32_t code, int16_t* value, int16_t* editable) const override {
+    return Get(bools, code, value, editable);
+  }
+  bool GetShortProperty(uint32_t code, int16_t* value, int16_t* editable) const override {
+    return Get(shorts, code, value, editable);
+  }
+  bool GetStringProperty(uint32_t code, Str255& value, int16_t* editable) const override {
+    auto it = strings.find(code);
+    if (it == strings.end()) return false;
+    value = Str255::FromCString(it->second.c_str());
+    *editable = locked ? 0 : 1;
+    return true;
+  }
+
+  std::map<uint32_t, int16_t> bools, shorts;
+  std::map<uint32_t, std::string> strings;
+  std::map<uint32_t, bool> commands;
+  bool locked = false;
+
+private:
+  bool Get(const std::map<uint32_t, int16_t>& map, uint32_t code, int16_t* value, int16_t* editable) const {
+    auto it = map.find(code);
+    if (it == map.end()) return false;
+    *value = it->second;
+    *editable = locked ? 0 : 1;
+    return true;
+  }
+};
+
+template <int16_t Id, class Base>
+class FakeObjectOf : public Base {
+  ZN_CLASS_ID(Base, Id)
+};
+using ObjectA = FakeObjectOf<kClassA, FakeObject>;
+using ObjectB = FakeObjectOf<kClassB, ObjectA>;
+using ObjectC1 = FakeObjectOf<kClassC1, ObjectB>;
+using ObjectC2 = FakeObjectOf<kClassC2, ObjectB>;
+
+// Registers the test classes and their hierarchy for the test's lifetime.
+class TestClasses {
+public:
+  TestClasses();
+  ~TestClasses();
+};
+
+// What the property commands did.
+struct CommandLog {
+  struct Entry {
+    int16_t kind;
+    uint32_t code;
+    TPropertyValue value;
+    int objects;
+    bool modeless;
+  };
+  std::vector<Entry> made, performed;
+};
+
+class RecordingPropertyCommands : public TPropertyCommands {
+public:
+  RecordingPropertyCommands() { SetPropertyCommands(this); }
+  ~RecordingPropertyCommands() override { SetPropertyCommands(nullptr); }
+  TPropertyCommand* MakePropertyCommand(int16_t kind, int16_t number, TWindowsDialog* window, int16_t modeless,
+                                        uint32_t code, const TPropertyValue& value) override;
+  CommandLog log;
+};
+
+// Snapshots of FakeObjects' properties; `failing` stands for memory running out.
+class FakeSnapshots : public TDialogSnapshots {
+public:
+  FakeSnapshots() { SetDialogSnapshots(this); }
+  ~FakeSnapshots() override { SetDialogSnapshots(nullptr); }
+  TDialogSnapshot* MakeSnapshot(TCommandDocument* document) override;
+  bool failing = false;
+  int restores = 0;
+};
+
+class FakeDialogDocument : public TDialogDocument, public TCommandDocument {
+public:
+  TEventHandler* HandlerPart() override { return &handler; }
+  TCommandDocument* CommandDocument() override { return this; }
+  int32_t GetChangeCount() const override { return changeCount; }
+  void SetChangeCount(int32_t count) override { changeCount = count; }
+  TEventHandler handler;
+  int32_t changeCount = 0;
+};
+
+// A list of the objects (not owned).
+TObjectList* ListOf(std::initializer_list<TObject*> objects);
