@@ -20,7 +20,8 @@ void TSmallMatrix::Allocate(int32_t columns, int32_t rows) {
   for (int32_t i = 0; i < rows; ++i) fCoefficients[i] = fBlock.data() + static_cast<size_t>(i) * columns;
   fRhs.assign(rows, 0.0);
   fSolution.assign(columns, 0.0);
-  fPivots.assign(columns, 0);
+  // The elimination keeps a pivot entry per row and the back substitution one per column.
+  fPivots.assign(std::max(rows, columns), 0);
 }
 
 void TSmallMatrix::Clear() {

@@ -26,11 +26,7 @@ TCommand* MakeBodyCreateTracker(TBasicMass* body, int16_t command, int32_t track
 TCommand* MakeBodyResizeTracker(TBasicMass* body, int16_t, int32_t corner, int32_t where, int32_t when) {
   auto* tracker = new TBasicMassResizeTracker;
   tracker->IBodyResizeTracker(TrackerViewOf(body), body, static_cast<int16_t>(corner & 3));
-  EventRecord press;
-  press.what = 1;
-  press.where = where;
-  press.when = when;
-  tracker->StartFromPress(press);
+  tracker->StartFromPress(where, when);
   return tracker;
 }
 
@@ -61,11 +57,7 @@ TCommand* MakePolyCreateTracker(TPolygon* polygon, int16_t command, int32_t trac
 TCommand* MakePolyResizeTracker(TPolygon* polygon, int16_t, int32_t corner, int32_t where, int32_t when) {
   auto* tracker = NewPolygonTracker<TPolyResizeTracker, TCurvPolyVertexTracker>(polygon);
   tracker->IPolyResizeTracker(TrackerViewOf(polygon), polygon, static_cast<int16_t>(corner & 3));
-  EventRecord press;
-  press.what = 1;
-  press.where = where;
-  press.when = when;
-  tracker->StartFromPress(press);
+  tracker->StartFromPress(where, when);
   return tracker;
 }
 

@@ -11,4 +11,10 @@ void TResizeTracker::IResizeTracker(TTrackerView* view, TDrawLink* object, int16
   fHandle = handle;
 }
 
-void TResizeTracker::StartFromPress(const EventRecord& event) { TakeEventState(event); }
+void TResizeTracker::StartFromPress(int32_t where, int32_t when) {
+  EventRecord press;
+  press.what = 1;
+  press.where = where;
+  press.when = when;
+  TakeEventState(press);
+}

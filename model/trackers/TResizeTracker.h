@@ -30,8 +30,8 @@ class TResizeTracker : public TEditTracker {
 public:
   // (view, object, grabbed handle); a failure frees the tracker and passes on.
   void IResizeTracker(TTrackerView* view, TDrawLink* object, int16_t handle);
-  // The start step: the press's snap state and position.
-  void StartFromPress(const EventRecord& event);
+  // The start step: the snap state and position of the press at the packed point and tick.
+  void StartFromPress(int32_t where, int32_t when);
   int16_t GetHandle() const { return fHandle; }
 
 protected:

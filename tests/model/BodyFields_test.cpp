@@ -31,7 +31,6 @@ struct CountingScriptFactory : TScriptObjectFactory {
 
 class BodyFields : public WorldTest<TDrawWorld> {
 protected:
-  static void SetUpTestSuite() { TMass::SetFieldLabels(); }
   template <class T>
   T* Add(double w, double h, bool equal = false) {
     auto* body = new T;

@@ -3,10 +3,8 @@
 // with the values the tools rely on.
 #include <gtest/gtest.h>
 
-#include "ClassRegistry.h"
 #include "ModelDoubles.h"
 #include "ObjectSets.h"
-#include "RegisterBodyClasses.h"
 #include "TAnchor.h"
 #include "TDrawWorld.h"
 #include "TOval.h"
@@ -17,10 +15,6 @@ namespace {
 
 class Templates : public WorldTest<TDrawWorld> {
 protected:
-  static void SetUpTestSuite() {
-    RegisterBodyClasses();
-    BuildClassTable();
-  }
   void AddBackground() {
     background = new TZeroMass;
     background->Initialize();
