@@ -5,4 +5,7 @@
 
 #include "ZN_CRect.h"
 
+// The band of the hit tests: how far from a line a hit may lie, in screen units.
+inline constexpr int16_t kHitBand = 5;
+
 bool IsPointNearRay(ZN_CPoint offset, ZN_CPoint direction);

@@ -18,7 +18,6 @@ namespace {
 
 constexpr uint32_t kAngleCode = FourCC("p__r");
 constexpr int16_t kAngleFieldWithPins = 21, kAngleFieldAlone = 19, kAngleLabelList = 3449;
-constexpr int16_t kHitBand = 5;
 
 int16_t ToShort(int32_t v) { return static_cast<int16_t>(std::clamp(v, -32767, 32767)); }
 

@@ -19,8 +19,7 @@ ConstraintTrackerFactory gTrackerFactory = nullptr;
 
 // Clicks this close to an end belong to the end's point.
 constexpr int kEndExclusion = 4;
-// The band around a segment that a click hits, and the shortest segment drawn with its symbol.
-constexpr int16_t kHitBand = 5;
+// The shortest segment drawn with its symbol.
 constexpr int kShortestSymbolSegment = 3;
 constexpr RGBColor kLeaderRed{65535, 0, 0};
 

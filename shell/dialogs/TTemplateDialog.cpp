@@ -9,6 +9,7 @@
 #include "DialogFlags.h"
 #include "ErrorAlert.h"
 #include "GetResource.h"
+#include "LittleEndian.h"
 #include "SimpleDialogItems.h"
 #include "TMacControl.h"
 #include "TObjectList.h"
@@ -28,20 +29,20 @@ struct GroupEntry {
   int16_t subclasses;
 };
 
-int16_t ReadLE16(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
+int16_t ReadShortLE(const uint8_t* p) { return static_cast<int16_t>(ReadLE16(p)); }
 
 // The entries of an "l)(a" table; false when the count does not fit the resource.
 bool ReadGroupTable(const uint8_t* table, int32_t size, int16_t* emptyGroup, std::vector<GroupEntry>* entries) {
   if (size < kGroupTableHeader) return false;
-  const int16_t count = ReadLE16(table + 2);
+  const int16_t count = ReadShortLE(table + 2);
   if (count < 0 || size < kGroupTableHeader + kGroupEntrySize * count) return false;
-  *emptyGroup = ReadLE16(table);
+  *emptyGroup = ReadShortLE(table);
   for (int16_t i = 0; i < count; ++i) {
     const uint8_t* e = table + kGroupTableHeader + kGroupEntrySize * i;
     GroupEntry entry{};
     std::memcpy(&entry.classCode, e, 4);
-    entry.group = ReadLE16(e + 4);
-    entry.subclasses = ReadLE16(e + 6);
+    entry.group = ReadShortLE(e + 4);
+    entry.subclasses = ReadShortLE(e + 6);
     entries->push_back(entry);
   }
   return true;

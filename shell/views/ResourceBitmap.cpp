@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "LittleEndian.h"
 #include "platform/resource.h"
 #include "platform/resource_image.h"
 #include "platform/win_app.h"
@@ -13,8 +14,6 @@ namespace {
 
 constexpr size_t kFileHeader = 14, kInfoHeader = 40;
 
-uint32_t ReadLE32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-uint16_t ReadLE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 // Skips a BMP file header when there is one.
 void SkipFileHeader(const uint8_t*& data, size_t& size) {
