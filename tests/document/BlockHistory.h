@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "DocumentDoubles.h"
+#include "TObjectReader.h"
+#include "TObjectSet.h"
+#include "TObjectWriter.h"
 #include "TFourCC.h"
 #include "TFrameRecording.h"
 #include "ZNException.h"
@@ -93,3 +96,28 @@ public:
   FrameNumbersHistory fObjects;
 };
 
+
+// A world root that writes its recording as the block record and reads every
+// recording record.
+class RecordingRoot : public TObjectSet, public TRecordingWorld {
+public:
+  void ListTags(TObjectWriter& writer) override {
+    writer.AddTag(this, kRecordingBlockTag);
+    TObjectSet::ListTags(writer);
+  }
+  void WriteTag(int16_t tag, TObjectWriter& writer) override {
+    if (!WriteRecordingTag(tag, fHistory, writer)) TObjectSet::WriteTag(tag, writer);
+  }
+  bool HasReadableTag(int16_t tag) const override {
+    return tag == kRecordingValuesTag || tag == kRecordingBlockTag || tag == kRecordingBlockTagB ||
+           tag == kRecordedObjectsTag || TObjectSet::HasReadableTag(tag);
+  }
+  int32_t ReadTag(int16_t tag, TObjectReader& reader) override {
+    return ReadRecordingTag(tag, *this, reader) ? kHandled : TObjectSet::ReadTag(tag, reader);
+  }
+  TRecordingHistory& PreparedHistory() override { return fHistory; }
+  bool IsOlderLayout() const override { return false; }
+  void GoToHistoryFrameWhenReady() override {}
+
+  BlockHistory fHistory;
+};

@@ -4,28 +4,7 @@
 // a failure or a document, never a fault or a leak.
 #include "../BlockHistory.h"
 #include "ObjectSets.h"
-#include "TObjectSet.h"
 #include "reader_fuzz.h"
-
-namespace {
-
-class RecordingRoot : public TObjectSet, public TRecordingWorld {
-public:
-  bool HasReadableTag(int16_t tag) const override {
-    return tag == kRecordingValuesTag || tag == kRecordingBlockTag || tag == kRecordingBlockTagB ||
-           tag == kRecordedObjectsTag || TObjectSet::HasReadableTag(tag);
-  }
-  int32_t ReadTag(int16_t tag, TObjectReader& reader) override {
-    return ReadRecordingTag(tag, *this, reader) ? kHandled : TObjectSet::ReadTag(tag, reader);
-  }
-  TRecordingHistory& PreparedHistory() override { return fHistory; }
-  bool IsOlderLayout() const override { return false; }
-  void GoToHistoryFrameWhenReady() override {}
-
-  BlockHistory fHistory;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = (setenv("QT_QPA_PLATFORM", "offscreen", 0), InitHandleTable(), true);
