@@ -1,0 +1,311 @@
+#include "TFrameRecording.h"
+
+#include <bit>
+#include <cstring>
+
+#include "ErrorAlert.h"
+#include "TFourCC.h"
+#include "TFrameHistory.h"
+#include "TLink.h"
+#include "TObjectReader.h"
+#include "TObjectWriter.h"
+#include "ZNException.h"
+
+namespace {
+
+constexpr int32_t kFrameCountOffset = 36, kValuesOffset = 40, kRingOffset = 32;
+constexpr int32_t kFirstHeaderLong = 16;
+constexpr int32_t kWrittenFormat = 64;
+constexpr int32_t kMaxRecordedCount = 32767;
+// The stored header and value sizes of the number formats 32, 64, 80 and 96 bits.
+constexpr int32_t kStoredHeaderBytes[4] = {40, 44, 46, 48};
+constexpr int32_t kStoredValueBytes[4] = {4, 8, 10, 12};
+
+int32_t NativeLongAt(const char* bytes, int32_t offset) {
+  int32_t value;
+  std::memcpy(&value, bytes + offset, 4);
+  return value;
+}
+
+void StoreNativeLong(char* bytes, int32_t offset, int32_t value) { std::memcpy(bytes + offset, &value, 4); }
+
+double NativeDoubleAt(const char* bytes, int64_t offset) {
+  double value;
+  std::memcpy(&value, bytes + offset, 8);
+  return value;
+}
+
+// Copies an n-byte field in big-endian order.
+void CopyBigEndian(const void* source, char* destination, int16_t n) {
+  std::memcpy(destination, source, n);
+  if constexpr (std::endian::native == std::endian::little) ReverseBytes(destination, n);
+}
+
+int32_t BigEndianLongAt(const char* bytes) {
+  int32_t value;
+  CopyBigEndian(bytes, reinterpret_cast<char*>(&value), 4);
+  return value;
+}
+
+void ShowRecordingAlert(int16_t error) {
+  ErrorAlert(error, MessageNumber(kRecordingMessageList, kRecordingMessageItem));
+}
+
+int64_t RecordedValueCount(const TRecordingHistory& history) {
+  return static_cast<int64_t>(history.FrameCount()) * history.GetFrameSize();
+}
+
+bool IsRecordedCount(int64_t n) { return n >= 0 && n <= kMaxRecordedCount; }
+
+// The history's block, which must hold the frames its counts claim.
+Handle BlockHoldingFrames(const TRecordingHistory& history) {
+  int16_t bits = 0;
+  Handle block = nullptr;
+  history.GetBufferForWriting(&bits, &block);
+  if (block == nullptr || kRecordingHeaderBytes + 8 * RecordedValueCount(history) > GetHandleSize(block))
+    Failure(kRecordingUnreadable, 0);
+  return block;
+}
+
+// Runs the body with the history's block locked and restores the lock state,
+// also when a failure passes through.
+template <class Body>
+void WithHistoryLocked(TRecordingHistory& history, Body&& body) {
+  const bool was = history.SetLocked(true);
+  try {
+    body();
+  } catch (ZNException*) {
+    history.SetLocked(was);
+    throw;
+  }
+  history.SetLocked(was);
+}
+
+void WriteRecordingValues(TRecordingHistory& history, TObjectWriter& writer) {
+  BlockHoldingFrames(history);
+  WithHistoryLocked(history, [&] {
+    writer.WriteLong(history.GetFrame());
+    const char* header = history.Header();
+    writer.WriteLong(NativeLongAt(header, 0));
+    writer.WriteLong(NativeLongAt(header, 4));
+    writer.WriteDouble(NativeDoubleAt(header, 8));
+    for (int32_t offset = kFirstHeaderLong; offset < kRecordingHeaderBytes; offset += 4)
+      writer.WriteLong(NativeLongAt(header, offset));
+    const char* data = history.DataStart();
+    const int64_t n = RecordedValueCount(history);
+    for (int64_t i = 0; i < n; ++i) writer.WriteDouble(NativeDoubleAt(data, 8 * i));
+  });
+}
+
+// The history block in big-endian form with its trailer; the history's own
+// block stays as it is.
+Handle NewBigEndianRecording(TRecordingHistory& history) {
+  Handle source = BlockHoldingFrames(history);
+  const int64_t n = RecordedValueCount(history);
+  const int64_t valueBytes = 8 * n;
+  Handle block = NewHandle(static_cast<int32_t>(kRecordingHeaderBytes + valueBytes + kRecordingTrailerBytes));
+  FailNIL(block);
+  char* out = *block;
+  const char* in = *source;
+  CopyBigEndian(in, out, 4);
+  CopyBigEndian(in + 4, out + 4, 4);
+  CopyBigEndian(in + 8, out + 8, 8);
+  for (int32_t offset = kFirstHeaderLong; offset < kRecordingHeaderBytes; offset += 4)
+    CopyBigEndian(in + offset, out + offset, 4);
+  for (int64_t i = 0; i < n; ++i)
+    CopyBigEndian(in + kRecordingHeaderBytes + 8 * i, out + kRecordingHeaderBytes + 8 * i, 8);
+  char* trailer = out + kRecordingHeaderBytes + valueBytes;
+  std::memset(trailer, 0, 8);
+  const int32_t fields[4] = {history.GetFrame(), history.GetFrameSize(), history.FrameCount(), kWrittenFormat};
+  for (int i = 0; i < 4; ++i) CopyBigEndian(&fields[i], trailer + 8 + 4 * i, 4);
+  return block;
+}
+
+void WriteRecordingBlock(TRecordingHistory& history, TObjectWriter& writer) {
+  Handle block = NewBigEndianRecording(history);
+  try {
+    writer.WriteHandle(block);
+  } catch (ZNException*) {
+    DisposeHandle(block);
+    throw;
+  }
+  DisposeHandle(block);
+}
+
+void WriteRecordedObjects(TRecordingHistory& history, TObjectWriter& writer) {
+  const TFrameHistory& objects = history.RecordedObjects();
+  const int32_t count = objects.CountEntries();
+  writer.WriteShort(static_cast<int16_t>(count));
+  for (int32_t i = 1; i <= count; ++i) {
+    const THistoryEntry* entry = objects.EntryAt(i);
+    writer.WriteShort(static_cast<int16_t>(entry->fValue));
+    writer.WriteShort(entry->fObject ? entry->fObject->GetNumber() : 0);
+  }
+}
+
+// The header as read: the counts fit 16 bits, the ring fits the frames and
+// the values fit what is left of the record.
+bool IsReadableHeader(const char* header, TObjectReader& reader) {
+  const int64_t count = NativeLongAt(header, kFrameCountOffset);
+  const int64_t values = NativeLongAt(header, kValuesOffset);
+  const int64_t ring = NativeLongAt(header, kRingOffset);
+  return IsRecordedCount(count) && IsRecordedCount(values) && ring >= 0 && ring <= count &&
+         reader.CanHoldItems(static_cast<int32_t>(count * values));
+}
+
+void ReadRecordingValues(TRecordingHistory& history, TObjectReader& reader) {
+  const auto current = static_cast<int16_t>(reader.ReadLong());
+  char header[kRecordingHeaderBytes] = {};
+  StoreNativeLong(header, 0, reader.ReadLong());
+  StoreNativeLong(header, 4, reader.ReadLong());
+  const double step = reader.ReadDouble();
+  std::memcpy(header + 8, &step, 8);
+  for (int32_t offset = kFirstHeaderLong; offset < kRecordingHeaderBytes; offset += 4)
+    StoreNativeLong(header, offset, reader.ReadLong());
+  if (static_cast<uint32_t>(NativeLongAt(header, kValuesOffset)) > 0xFFFFFF) ReverseBytes(header + kValuesOffset, 4);
+  if (!IsReadableHeader(header, reader)) {
+    ShowRecordingAlert(kRecordingUnreadable);
+    return;
+  }
+  const auto count = static_cast<int16_t>(NativeLongAt(header, kFrameCountOffset));
+  const auto values = static_cast<int16_t>(NativeLongAt(header, kValuesOffset));
+  const int16_t noted = history.GetFrameSize();
+  history.SetFrameSize(values);
+  bool dropped = false;
+  try {
+    history.SetFrameCount(count);
+  } catch (ZNException* failure) {
+    if (failure->fError != kMemoryFull) throw;
+    delete failure;
+    ShowRecordingAlert(kMemoryFull);
+    dropped = true;
+  }
+  const int64_t n = static_cast<int64_t>(count) * values;
+  WithHistoryLocked(history, [&] {
+    for (int64_t i = 0; i < n; ++i) {
+      const double value = reader.ReadDouble();
+      if (!dropped) std::memcpy(history.DataStart() + 8 * i, &value, 8);
+    }
+  });
+  if (dropped) {
+    history.SetFrameSize(noted);
+    return;
+  }
+  std::memcpy(history.Header(), header, kRecordingHeaderBytes);
+  history.SetFrame(current);
+}
+
+int16_t FormatIndex(int32_t bits) {
+  switch (bits) {
+    case 4:
+    case 32: return 0;
+    case 64: return 1;
+    case 80: return 2;
+    case 96: return 3;
+    default: return -1;
+  }
+}
+
+struct RecordingTrailer {
+  int32_t current = 0, values = 0, count = 0;
+  int16_t format = -1;
+};
+
+// The trailer of a block whose header, values and trailer fill it exactly;
+// format -1 when the block is not such a recording.
+RecordingTrailer ReadTrailer(Handle block) {
+  RecordingTrailer trailer;
+  const int64_t size = GetHandleSize(block);
+  if (size < kRecordingTrailerBytes) return trailer;
+  const char* end = *block + size;
+  trailer.current = BigEndianLongAt(end - 16);
+  trailer.values = BigEndianLongAt(end - 12);
+  trailer.count = BigEndianLongAt(end - 8);
+  const int16_t format = FormatIndex(static_cast<int16_t>(BigEndianLongAt(end - 4)));
+  if (format < 0 || !IsRecordedCount(trailer.count) || !IsRecordedCount(trailer.values)) return trailer;
+  const int64_t n = static_cast<int64_t>(trailer.count) * trailer.values;
+  if (kStoredHeaderBytes[format] + n * kStoredValueBytes[format] + kRecordingTrailerBytes == size)
+    trailer.format = format;
+  return trailer;
+}
+
+void InstallRecordingBlock(TRecordingWorld& world, TRecordingHistory& history, Handle& block) {
+  const RecordingTrailer trailer = ReadTrailer(block);
+  if (trailer.format < 0) {
+    ShowRecordingAlert(kRecordingUnreadable);
+    return;
+  }
+  history.SetFrameCount(static_cast<int16_t>(trailer.count));
+  history.SetFrameSize(static_cast<int16_t>(trailer.values));
+  history.SetFrame(static_cast<int16_t>(trailer.current));
+  SetHandleSizeOrFail(block, GetHandleSize(block) - kRecordingTrailerBytes);
+  history.InstallBuffer(trailer.format, &block);
+  world.GoToHistoryFrameWhenReady();
+}
+
+void ReadRecordingBlock(TRecordingWorld& world, TObjectReader& reader) {
+  TRecordingHistory& history = world.PreparedHistory();
+  history.Reset();
+  Handle block = nullptr;
+  try {
+    block = NewHandle(0);
+    FailNIL(block);
+    reader.ReadHandle(block);
+    if (world.IsOlderLayout())
+      ShowRecordingAlert(kRecordingOlderLayout);
+    else
+      InstallRecordingBlock(world, history, block);
+  } catch (ZNException* failure) {
+    DisposeIfHandle(block);
+    if (failure->fError != kMemoryFull) throw;
+    delete failure;
+    ShowRecordingAlert(kMemoryFull);
+    return;
+  }
+  DisposeIfHandle(block);
+}
+
+void ReadRecordedObjects(TRecordingHistory& history, TObjectReader& reader) {
+  TFrameHistory& objects = history.RecordedObjects();
+  const int32_t count = reader.ReadCount();
+  for (int32_t i = 0; i < count; ++i) {
+    objects.AddEntry(nullptr, 0, 0);
+    THistoryEntry* entry = objects.EntryAt(objects.CountEntries());
+    entry->Clear();
+    entry->fValue = reader.ReadShort();
+    entry->fNumber = static_cast<int16_t>(reader.ReadShort());
+    if (entry->fNumber != 0) reader.AddPointerFixup(entry->fNumber, &entry->fObject);
+  }
+}
+
+}  // namespace
+
+bool WriteRecordingTag(int16_t tag, TRecordingHistory& history, TObjectWriter& writer) {
+  switch (tag) {
+    case kRecordingValuesTag: WriteRecordingValues(history, writer); return true;
+    case kRecordingBlockTag:
+    case kRecordingBlockTagB: WriteRecordingBlock(history, writer); return true;
+    case kRecordedObjectsTag: WriteRecordedObjects(history, writer); return true;
+    case kRecordingEmptyTagA:
+    case kRecordingEmptyTagB: return true;
+    default: return false;
+  }
+}
+
+bool ReadRecordingTag(int16_t tag, TRecordingWorld& world, TObjectReader& reader) {
+  switch (tag) {
+    case kRecordingValuesTag: ReadRecordingValues(world.PreparedHistory(), reader); return true;
+    case kRecordingBlockTag:
+    case kRecordingBlockTagB: ReadRecordingBlock(world, reader); return true;
+    case kRecordedObjectsTag: ReadRecordedObjects(world.PreparedHistory(), reader); return true;
+    case kRecordingEmptyTagA:
+    case kRecordingEmptyTagB: return true;
+    default: return false;
+  }
+}
+
+void InvertColor(const RGBColor& source, RGBColor& destination) {
+  destination.red = static_cast<uint16_t>(~source.red);
+  destination.green = static_cast<uint16_t>(~source.green);
+  destination.blue = static_cast<uint16_t>(~source.blue);
+}
