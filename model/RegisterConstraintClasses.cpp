@@ -3,6 +3,7 @@
 #include "ClassRegistry.h"
 #include "TCustomConstraint.h"
 #include "TDamperBase.h"
+#include "TGear.h"
 #include "TLRope.h"
 #include "TPin.h"
 #include "TPiston.h"
@@ -40,4 +41,10 @@ void RegisterPistonClasses() {
   RegisterClass<TPiston>("TPiston", FourCC("\xE5\x63\x74\xFB"));
   RegisterClass<TLPiston>("TLPiston", FourCC("pist"));
   RegisterClass<TRPiston>("TRPiston", FourCC("pisR"));
+}
+
+void RegisterGearClasses() {
+  RegisterClass<TGear>("TGear", FourCC("Gear"));
+  RegisterClass<TGearCnstr>("TGearCnstr", FourCC("GCst"));
+  RegisterClass<TGearCnstrPoint>("TGearCnstrPoint", FourCC("GCPt"));
 }

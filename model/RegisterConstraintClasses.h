@@ -10,3 +10,5 @@ void RegisterSlotClass();
 void RegisterSpringClasses();
 // The actuators and motors.
 void RegisterPistonClasses();
+// The gear, its meshing constraint and its contact points.
+void RegisterGearClasses();

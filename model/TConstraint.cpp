@@ -417,7 +417,7 @@ void TConstraint::WriteEngineRecord(TObjectWriter& writer) {
   writer.WriteObjectRef(GetReferenceBody());
   writer.WriteVersion(1);
   writer.WriteFormulaValue(GetBaseAngleValue());
-  writer.WriteFormulaValue(fActive);
+  writer.WriteFormulaValue(EngineActivityValue());
   writer.WriteShort(fKindWord);
   writer.WriteObjectRef(fLinked);
   writer.WriteVersion(1);
@@ -458,8 +458,8 @@ void TConstraint::ReadEngineRecord(TObjectReader& reader) {
   reader.ReadShort();  // the reference body follows from the points
   reader.ReadVersion(1);
   reader.ReadFormulaValue(fReadBack);
-  reader.ReadFormulaValue(fActive);
-  ValueChanged(fActive);
+  reader.ReadFormulaValue(EngineActivityValue());
+  ValueChanged(EngineActivityValue());
   fKindWord = static_cast<int16_t>(reader.ReadShort());
   reader.ReadObjectRef(this, kLinkedObjectReference);
   reader.ReadVersion(1);

@@ -83,6 +83,8 @@ public:
   virtual void GetSpan(Vector2D& span);
   virtual void GetRelativePose(Pose2D& pose) { pose = gZeroPose; }
   virtual bool HasPoint(const TLink* object) const;
+  // The value that record 1310 carries as the constraint's activity.
+  virtual TFormulaValue* EngineActivityValue() const { return fActive; }
 
   // Seams the bodies use: whether the constraint counts as active in the
   // editing-time assembly, and whether the walks over connected bodies follow it.

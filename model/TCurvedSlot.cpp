@@ -51,7 +51,11 @@ int16_t SlotKeyIndex(uint32_t code) { return TAttrKey::WordOf(code).Low15(); }
 bool SlotKeyFirst(uint32_t code) { return TAttrKey::WordOf(code).IsNegative(); }
 bool IsSlotCoordinateKey(uint32_t code) { return IsSlotKey(code, kSlotWorldKey) || IsSlotKey(code, kSlotFormKey); }
 
+CurvedSlotTrackerFactory gCurvedSlotTracker = nullptr;
+
 }  // namespace
+
+void SetCurvedSlotTrackerFactory(CurvedSlotTrackerFactory factory) { gCurvedSlotTracker = factory; }
 
 void RegisterCurvedSlotClasses() {
   RegisterClass<TCurvedSlot>("TCurvedSlot", FourCC("cSlt"));
@@ -114,7 +118,20 @@ int16_t TCurvedSlot::SuspendMoves() {
   return previous;
 }
 
-void TCurvedSlot::ScreenToCurveLocal(ZN_CPoint point, Vector2D& local) { ScreenToLocalPoint(point, local); }
+void TCurvedSlot::ScreenToCurveLocal(ZN_CPoint point, Vector2D& local) {
+  TThing::ScreenToLocalPoint(point, local);
+  WorldToLocalPoint(local);
+}
+
+void TCurvedSlot::LocalToWorldPoint(Vector2D& point) {
+  const Pose2D world = SlotToWorldPose({point.x, point.y, 0});
+  point = {world.x, world.y};
+}
+
+void TCurvedSlot::WorldToLocalPoint(Vector2D& point) {
+  const Pose2D local = WorldToSlotPose({point.x, point.y, 0});
+  point = {local.x, local.y};
+}
 
 void TCurvedSlot::CurveLocalToScreen(const Vector2D& local, ZN_CPoint& point) {
   Vector2D world = local;
@@ -819,6 +836,60 @@ int16_t TCurvedSlot::HitTestVertices(ZN_CPoint point, int16_t& vertex) {
   if (r == 0 || r == -3) return 0;
   vertex = static_cast<int16_t>(r == -2 ? VertexCount() : r == -1 ? 0 : r);
   return 2;
+}
+
+void TCurvedSlot::FinishVertexEdit() {
+  TSlot::FinishVertexEdit();
+  CurveChanged(fEditing ? 0 : 1);
+  CheckClosing();
+  if (!fTable || fTable->CountRows() == 0 || !GetOwner() || PointCount() == 0) return;
+  const std::vector<Vector2D> rows = fTable->Points();
+  Vector2D target = rows[0];
+  if (fCurveType == kClosedCurve) {
+    Vector2D low = rows[0], high = rows[0];
+    for (const Vector2D& p : rows) {
+      low = {std::min(low.x, p.x), std::min(low.y, p.y)};
+      high = {std::max(high.x, p.x), std::max(high.y, p.y)};
+    }
+    target = {(low.x + high.x) / 2, (low.y + high.y) / 2};
+  }
+  for (int32_t i = 1; i <= PointCount(); ++i) {
+    TPoint* point = PointAt(i);
+    Pose2D pose;
+    point->GetPose(pose);
+    point->SetPose({target.x, target.y, pose.angle});
+    GetOwner()->ReattachPoint(point);
+  }
+  // The curve's frame keeps the spline point's new place and starts unturned.
+  if (fSplinePoint) {
+    const Vector2D at = fSplinePoint->GetLocalPosition();
+    fSplinePoint->SetLocalPose({at.x, at.y, 0});
+  }
+  InvalidateSlotFrames();
+  for (int16_t i = 1; i <= fTable->CountRows(); ++i) {
+    Vector2D local = fTable->GetRow(i);
+    WorldToLocalPoint(local);
+    fTable->SetRow(i, local);
+  }
+  CurveChanged(1);
+}
+
+TCommand* TCurvedSlot::MakeSketchTracker(int16_t command, int32_t vertex, int32_t /*edge*/) {
+  return gCurvedSlotTracker ? gCurvedSlotTracker(this, command, vertex) : nullptr;
+}
+
+void TCurvedSlot::ControlPointDragged(int16_t vertex, const Vector2D& world) {
+  Vector2D local = world;
+  WorldToLocalPoint(local);
+  MoveControlPoint(vertex, local);
+  fGuard = 1;
+  Reassemble(1);
+  fGuard = 0;
+}
+
+void TCurvedSlot::ControlPointDragEnded() {
+  Reassemble(1);
+  GoalsChanged();
 }
 
 // ---- Export

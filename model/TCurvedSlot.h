@@ -92,6 +92,9 @@ public:
   int16_t GetMenuCommand() const override { return PointCount() < 2 ? 2548 : 2546; }
   void SetPose(const Pose2D& pose) override;
   void SetCurrentAngle(double angle) override;
+  // The slot's own coordinates are those of its base point's frame, where the control points lie.
+  void LocalToWorldPoint(Vector2D& point) override;
+  void WorldToLocalPoint(Vector2D& point) override;
   void UpdateScreenOutline(int16_t flag) override;
   void InvalidateCaches() override;
   void DrawJoined(const ZN_CRect& screenRect, int16_t flags) override;
@@ -123,6 +126,15 @@ public:
   void SelectVertex(int16_t vertex) override;
   int16_t HitTestVertices(ZN_CPoint point, int16_t& vertex) override;
   bool IsClosedOutline() const override { return fCurveType == kClosedCurve; }
+  // Placing a newly drawn slot: its points go to the curve's start (a closed
+  // curve's centre) and the control points, drawn in world coordinates,
+  // become coordinates of the slot's frame.
+  void FinishVertexEdit() override;
+  // The sketch tool's tracker that drags control point `vertex`.
+  TCommand* MakeSketchTracker(int16_t command, int32_t vertex, int32_t edge) override;
+  // A drag of the sketch tool moved or finished moving a control point.
+  void ControlPointDragged(int16_t vertex, const Vector2D& world);
+  void ControlPointDragEnded();
 
 private:
   void CopyVertexListToClipboardOf();
@@ -170,3 +182,6 @@ private:
 };
 
 void RegisterCurvedSlotClasses();
+// The tracker that drags a control point, made by the tracker library.
+using CurvedSlotTrackerFactory = TCommand* (*)(TCurvedSlot* slot, int16_t command, int32_t vertex);
+void SetCurvedSlotTrackerFactory(CurvedSlotTrackerFactory factory);

@@ -122,7 +122,7 @@ void TPolygon::EnsureCentreOfMass() {
   const Vector2D g = ComputeProperties().centroid;
   if (!CentreOfMassAutomatic()) {
     TFormulaValue *comX = nullptr, *comY = nullptr;
-    TMass::GetCentreOfMassFormulas(comX, comY);
+    GetCentreOfMassFields(comX, comY);
     SetFormulaConstant(comX->GetValue() - g.x, comX);
     SetFormulaConstant(comY->GetValue() - g.y, comY);
   }
@@ -136,6 +136,14 @@ void TPolygon::EnsureCentreOfMass() {
   }
   TMass::EnsureCentreOfMass();
   InvalidateCaches();
+}
+
+void TPolygon::GetCentreOfMassFields(TFormulaValue*& x, TFormulaValue*& y) {
+  double minimum = 0, maximum = 0;
+  FormulaDimension dimension = 0;
+  int16_t enabled = 0;
+  x = TMass::GetNumberProperty(FourCC("comX"), minimum, maximum, dimension, enabled);
+  y = TMass::GetNumberProperty(FourCC("comY"), minimum, maximum, dimension, enabled);
 }
 
 Vector2D TPolygon::GetLocalCentreOfMass() {
@@ -492,6 +500,16 @@ void TPolygon::SetNumberPropertyEx(uint32_t code, TFormulaValue* value, int32_t 
   SetComputedProperty(code, value ? value->GetValue() : 0);
 }
 
+// A vertex edit changes the position record and, through the vertex table, the whole object.
+int32_t TPolygon::ListPropertyTags(uint32_t code, int16_t& handled, TagFunction tagFunction,
+                                   DoneFunction doneFunction, void* data) {
+  if (!IsVertexKey(code, false)) return TMass::ListPropertyTags(code, handled, tagFunction, doneFunction, data);
+  handled = 1;
+  tagFunction(tagUIPosition, data);
+  tagFunction(kWholeObjectTag, data);
+  return doneFunction ? doneFunction(data) : 0;
+}
+
 int32_t TPolygon::GetStringProperty(uint32_t code, Str255& text, int16_t& enabled) {
   if (code != kTitle1Code && code != kTitle2Code) return TMass::GetStringProperty(code, text, enabled);
   GetIndString(text, kVertexTitleList, code == kTitle1Code ? 1 : 2);
@@ -688,6 +706,26 @@ void TPolygon::SelectVertex(int16_t vertex) {
   TMass::SelectVertex(vertex);
   fSelectedVertex = vertex;
   InvalidateDisplay();
+}
+
+void TPolygon::DrawVertexHandle(int16_t vertex) {
+  ZN_CPoint p;
+  if (vertex < 1 || !VertexScreenPoint(vertex, p)) return;
+  const ZN_CRect handle{static_cast<int16_t>(p.v - kHandleHalf), static_cast<int16_t>(p.h - kHandleHalf),
+                        static_cast<int16_t>(p.v + kHandleHalf + 1), static_cast<int16_t>(p.h + kHandleHalf + 1)};
+  if (vertex == fSelectedVertex) InvertRect(handle);
+  else FrameRect(handle);
+}
+
+void TPolygon::SetVertexEditing(int16_t on) {
+  if ((on != 0) == (fVertexEditing != 0)) return;
+  fVertexEditing = on ? 1 : 0;
+  InvalidateDisplay();
+}
+
+void TPolygon::SelectionChanged(int16_t on, int16_t flag) {
+  TMass::SelectionChanged(on, flag);
+  if (!on) SetVertexEditing(0);
 }
 
 void TPolygon::CompleteOutlineEdit(bool allowCancel) {

@@ -86,6 +86,8 @@ public:
   void SetLastVertexKey(uint32_t code) { fLastKey.SetCode(code); }
   // The vertex or edge number of the last vertex or midpoint hot point hit.
   int16_t GetHotPointNumber() const { return fHotPointNumber; }
+  // The centre-of-mass offset formulas as they are, without recentring first.
+  void GetCentreOfMassFields(TFormulaValue*& x, TFormulaValue*& y);
   const Vector2D& GetReferenceOffset() const { return fReferenceOffset; }
   void ClearReferenceOffset() { fReferenceOffset = {0, 0}; }
   void GetLegacyPosition(TFormulaValue*& x, TFormulaValue*& y, TFormulaValue*& r) const {
@@ -101,6 +103,8 @@ public:
                               FormulaDimension& dimension, int16_t& enabled) override;
   void SetComputedProperty(uint32_t code, double value) override;
   void SetNumberPropertyEx(uint32_t code, TFormulaValue* value, int32_t solver) override;
+  int32_t ListPropertyTags(uint32_t code, int16_t& handled, TagFunction tagFunction, DoneFunction doneFunction,
+                           void* data) override;
   int32_t HasTableProperty(uint32_t code) override;
   int32_t GetTableProperty(uint32_t code, int32_t& rows, int32_t& columns, int16_t& enabled) override;
   void LinkRemoved(TLink* other) override;
@@ -158,6 +162,11 @@ public:
   bool CanDeleteSelection() override { return IsSelected() && fSelectedVertex != 0; }
   void DeleteSelection() override;
   void SelectVertex(int16_t vertex) override;
+  // The 7 x 7 handle of the vertex: inverted when it is the selected vertex, framed otherwise.
+  void DrawVertexHandle(int16_t vertex) override;
+  void SetVertexEditing(int16_t on) override;
+  bool IsEditingVertices() const { return fVertexEditing != 0; }
+  void SelectionChanged(int16_t on, int16_t flag) override;
   int16_t HitTestVertices(ZN_CPoint point, int16_t& vertex) override;
   void FinishVertexEdit() override { CompleteOutlineEdit(false); }
   TCommand* MakeCreationTracker(int16_t command, int32_t a, int32_t b, int32_t c) override;

@@ -15,6 +15,7 @@
 namespace {
 
 double gDefaultSymbolWidth = 12.0;
+ConstraintTrackerFactory gTrackerFactory = nullptr;
 
 // Clicks this close to an end belong to the end's point.
 constexpr int kEndExclusion = 4;
@@ -44,6 +45,12 @@ ZN_CPoint ScreenOf(TPoint* point) {
 }
 
 }  // namespace
+
+void SetConstraintTrackerFactory(ConstraintTrackerFactory factory) { gTrackerFactory = factory; }
+
+TCommand* TTwoPointCnstr::MakeCreationTracker(int16_t command, int32_t a, int32_t b, int32_t c) {
+  return gTrackerFactory ? gTrackerFactory(this, command, a, b, c) : nullptr;
+}
 
 void TTwoPointCnstr::SetDefaultSymbolWidth(double width) { gDefaultSymbolWidth = width; }
 

@@ -26,6 +26,13 @@ struct SymbolStep {
   bool draw;
 };
 
+class TTwoPointCnstr;
+// Makes the tracker that drags out a two-point constraint: (constraint,
+// command, the three values of the request). The trackers register it.
+using ConstraintTrackerFactory = TCommand* (*)(TTwoPointCnstr* constraint, int16_t command, int32_t a, int32_t b,
+                                              int32_t c);
+void SetConstraintTrackerFactory(ConstraintTrackerFactory factory);
+
 inline constexpr uint32_t kCurrentLengthCode = FourCC("curL"), kCurrentRotationCode = FourCC("curR");
 
 class TTwoPointCnstr : public TJointCnstr {
@@ -77,6 +84,7 @@ public:
   void Connected(TLink* object) override;
   void LinkRemoved(TLink* object) override;
   platform::HMENU GetOutMenu() override;
+  TCommand* MakeCreationTracker(int16_t command, int32_t a, int32_t b, int32_t c) override;
   bool ContainsPoint(ZN_CPoint point) override;
   void UpdateScreenOutline(int16_t /*flag*/) override { ComputeFrames(); }
   void InvalidateCaches() override;

@@ -1,6 +1,8 @@
 #include "control_paint.h"
 
+#include "control_messages.h"
 #include "message.h"
+#include "window_internal.h"
 
 namespace platform::internal {
 
@@ -79,6 +81,16 @@ void DrawArrowGlyph(HDC dc, const RECT& r, ArrowWay way) {
 void DrawButtonFace(HDC dc, const RECT& r, bool pressed) {
   FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
   DrawEdge(dc, r, !pressed);
+}
+
+int ControlBorder(HWND hwnd) {
+  if (hwnd->exStyle & WS_EX_CLIENTEDGE) return 2;
+  return (hwnd->style & WS_BORDER) ? 1 : 0;
+}
+
+void DrawControlBorder(HWND hwnd, HDC dc, const RECT& client) {
+  if (hwnd->exStyle & WS_EX_CLIENTEDGE) DrawEdge(dc, client, false);
+  else if (hwnd->style & WS_BORDER) FrameRect(dc, &client, GetSysColorBrush(COLOR_WINDOWFRAME));
 }
 
 void NotifyScroll(HWND hwnd, bool vertical, UINT code, int position) {

@@ -26,6 +26,11 @@ enum class ArrowWay { kUp, kDown, kLeft, kRight };
 void DrawArrowGlyph(HDC dc, const RECT& r, ArrowWay way);
 // A push-button face: filled with the face colour and edged raised (or sunken when pressed).
 void DrawButtonFace(HDC dc, const RECT& r, bool pressed);
+// The width of a control's border: 2 for a sunken client edge (WS_EX_CLIENTEDGE),
+// 1 for WS_BORDER, else 0; the control's contents sit inside it.
+int ControlBorder(HWND hwnd);
+// Draws that border around the client rectangle.
+void DrawControlBorder(HWND hwnd, HDC dc, const RECT& client);
 // Sends the parent WM_VSCROLL or WM_HSCROLL with the code and position, the control in lParam.
 void NotifyScroll(HWND hwnd, bool vertical, UINT code, int position);
 // Sends the parent WM_COMMAND with the control's id and a notification code.

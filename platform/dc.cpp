@@ -5,6 +5,7 @@
 
 #include "application.h"
 #include "gdi_internal.h"
+#include "printer.h"
 #include "window_internal.h"
 
 namespace platform {
@@ -147,18 +148,20 @@ BOOL RestoreDC(HDC hdc, int saved) {
 int GetDeviceCaps(HDC hdc, int index) {
   QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize(1024, 768);
   bool mono = Live(hdc) && hdc->kind == DeviceContext::Kind::Memory && hdc->bitmap->monochrome;
-  if (Live(hdc) && hdc->kind == DeviceContext::Kind::Printer) screen = hdc->bitmap->image.size();
+  bool printer = Live(hdc) && hdc->kind == DeviceContext::Kind::Printer;
+  if (printer) screen = hdc->bitmap->image.size();
+  const int dpi = printer ? kPrinterPixelsPerInch : 96;
   switch (index) {
-    case TECHNOLOGY: return Live(hdc) && hdc->kind == DeviceContext::Kind::Printer ? 2 : 1;
+    case TECHNOLOGY: return printer ? DT_RASPRINTER : 1;
     case HORZRES: return screen.width();
     case VERTRES: return screen.height();
-    case HORZSIZE: return screen.width() * 254 / 960;
-    case VERTSIZE: return screen.height() * 254 / 960;
+    case HORZSIZE: return screen.width() * 254 / (10 * dpi);
+    case VERTSIZE: return screen.height() * 254 / (10 * dpi);
     case BITSPIXEL: return mono ? 1 : 32;
     case PLANES: return 1;
     case NUMCOLORS: return -1;
     case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
+    case LOGPIXELSY: return dpi;
     case SIZEPALETTE: return 0;
     default: return 0;
   }

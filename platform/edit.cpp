@@ -51,14 +51,13 @@ bool Multi(HWND w) { return w->style & ES_MULTILINE; }
 bool Wraps(HWND w) { return Multi(w) && !(w->style & ES_AUTOHSCROLL); }
 bool ReadOnly(HWND w) { return w->style & ES_READONLY; }
 int Length(HWND w) { return static_cast<int>(w->text.size()); }
-int Border(HWND w) { return (w->exStyle & WS_EX_CLIENTEDGE) ? 2 : (w->style & WS_BORDER) ? 1 : 0; }
 bool IsBreak(char c) { return c == '\r' || c == '\n'; }
 
 RECT FormatRect(HWND w, const EditState& s) {
   if (s.formatSet) return s.format;
   RECT rc;
   GetClientRect(w, &rc);
-  int b = Border(w);
+  int b = internal::ControlBorder(w);
   return RECT{rc.left + b + 1, rc.top + b + 1, std::max(rc.left + b + 1, rc.right - b - 1),
               std::max(rc.top + b + 1, rc.bottom - b - 1)};
 }
@@ -402,8 +401,7 @@ void Paint(HWND w, HDC dc) {
   if (s.look.textColor != CLR_INVALID) textColor = s.look.textColor;
   if (!IsWindowEnabled(w)) textColor = GetSysColor(COLOR_GRAYTEXT);
   FillRect(dc, &rc, back);
-  if (w->exStyle & WS_EX_CLIENTEDGE) internal::DrawEdge(dc, rc, false);
-  else if (w->style & WS_BORDER) FrameRect(dc, &rc, GetSysColorBrush(COLOR_WINDOWFRAME));
+  internal::DrawControlBorder(w, dc, rc);
   Measure m(w);
   std::vector<Line> lines = Lines(w, s, m);
   RECT f = FormatRect(w, s);

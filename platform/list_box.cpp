@@ -40,7 +40,7 @@ bool Extended(HWND w) { return w->style & LBS_EXTENDEDSEL; }
 bool IsSelected(HWND w, const ListState& s, int i) { return Multi(w) ? s.items[static_cast<size_t>(i)].selected : i == s.selection; }
 int FocusItem(HWND w, const ListState& s) { return Multi(w) ? s.caret : s.selection; }
 bool OwnerDrawn(HWND w) { return w->style & LBS_OWNERDRAWFIXED; }
-int Border(HWND w) { return (w->style & WS_BORDER) ? 1 : 0; }
+int Border(HWND w) { return internal::ControlBorder(w); }
 int Visible(HWND w, const ListState& s) {
   return std::max(1, (w->rect.height() - 2 * Border(w)) / std::max(1, s.itemHeight));
 }
@@ -138,7 +138,7 @@ void Paint(HWND w, HDC dc) {
     DrawText(dc, s.items[static_cast<size_t>(i)].text.c_str(), -1, &text, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
     if (focused) DrawFocusRect(dc, &r);
   }
-  if (Border(w)) FrameRect(dc, &rc, GetSysColorBrush(COLOR_WINDOWFRAME));
+  internal::DrawControlBorder(w, dc, rc);
 }
 
 int IndexAt(HWND w, const ListState& s, int y) {

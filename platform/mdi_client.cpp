@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "gdi.h"
 #include "keyboard.h"
@@ -19,7 +21,12 @@ struct ClientState {
   UINT firstChild = 0;  // the control id of the first child
   HWND active = nullptr;
   HMENU systemPopup = nullptr;  // the maximised child's system menu, put in front of the frame's menu bar
+  HMENU windowMenu = nullptr;   // the popup that lists the children (not owned)
+  std::vector<HWND> made;       // the children in the order they were made
 };
+
+// The most children a window menu lists.
+constexpr UINT kListedChildren = 9;
 
 std::map<HWND, ClientState>& Clients() {
   static std::map<HWND, ClientState> clients;
@@ -92,7 +99,41 @@ HMENU MakeSystemPopup() {
 
 // Puts the system menu in front of the frame's menu bar while a child is
 // maximised, and takes it away when none is.
+// The window menu lists the children at its end after a separator, numbered
+// in the order they were made, the active one checked; the children's ids
+// follow that order from the first child's id, so a pick names its child.
+// Without `list` the menu only loses the list.
+void SyncWindowList(HWND client, bool list = true) {
+  ClientState& s = StateOf(client);
+  std::erase_if(s.made, [client](HWND c) { return !IsWindow(c) || GetParent(c) != client || c->destroying; });
+  for (size_t k = 0; k < s.made.size(); ++k) s.made[k]->id = static_cast<int>(s.firstChild + k);
+  HMENU menu = s.windowMenu;
+  if (!menu || !s.firstChild) return;
+  bool hadList = false;
+  for (int i = GetMenuItemCount(menu) - 1; i >= 0; --i) {
+    UINT id = GetMenuItemID(menu, i);
+    if (id >= s.firstChild && id < s.firstChild + kListedChildren) {
+      DeleteMenu(menu, static_cast<UINT>(i), MF_BYPOSITION);
+      hadList = true;
+    }
+  }
+  int last = GetMenuItemCount(menu) - 1;
+  if (hadList && last >= 0 && (GetMenuState(menu, static_cast<UINT>(last), MF_BYPOSITION) & MF_SEPARATOR))
+    DeleteMenu(menu, static_cast<UINT>(last), MF_BYPOSITION);
+  std::vector<HWND> listed;
+  for (HWND c : s.made)
+    if (list && c->visible && listed.size() < kListedChildren) listed.push_back(c);
+  if (listed.empty()) return;
+  AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+  for (size_t k = 0; k < listed.size(); ++k) {
+    std::string text = "&" + std::to_string(k + 1) + " " + listed[k]->text;
+    AppendMenu(menu, MF_STRING | (listed[k] == s.active ? MF_CHECKED : 0), static_cast<UINT_PTR>(listed[k]->id),
+               text.c_str());
+  }
+}
+
 void SyncMenuBar(HWND client) {
+  SyncWindowList(client);
   ClientState& s = StateOf(client);
   HWND frame = GetParent(client);
   HMENU bar = GetMenu(frame);
@@ -246,11 +287,12 @@ HWND Create(HWND client, const MDICREATESTRUCT* mcs) {
   if (x == CW_USEDEFAULT) x = slot.left, y = slot.top;
   if (cx == CW_USEDEFAULT) cx = slot.right - slot.left, cy = slot.bottom - slot.top;
   DWORD style = (mcs->style | WS_CHILD | WS_CLIPSIBLINGS) & ~(WS_VISIBLE | WS_MAXIMIZE | WS_MINIMIZE | WS_POPUP);
-  UINT id = s.firstChild + static_cast<UINT>(client->children.size());
+  UINT id = s.firstChild + static_cast<UINT>(s.made.size());
   HWND child = CreateWindowEx(WS_EX_MDICHILD, mcs->szClass, mcs->szTitle, style, x, y, cx, cy, client,
                               reinterpret_cast<HMENU>(static_cast<uintptr_t>(id)), mcs->hOwner,
                               const_cast<MDICREATESTRUCT*>(mcs));
   if (!child) return nullptr;
+  s.made.push_back(child);
   SetWindowPos(child, HWND_TOP(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   if (!(mcs->style & WS_VISIBLE)) return child;
   HWND active = ActiveChild(client);
@@ -266,7 +308,10 @@ LRESULT ClientProc(HWND client, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
-      if (auto* ccs = static_cast<CLIENTCREATESTRUCT*>(cs->lpCreateParams)) StateOf(client).firstChild = ccs->idFirstChild;
+      if (auto* ccs = static_cast<CLIENTCREATESTRUCT*>(cs->lpCreateParams)) {
+        StateOf(client).firstChild = ccs->idFirstChild;
+        StateOf(client).windowMenu = ccs->hWindowMenu;
+      }
       return 0;
     }
     case WM_NCDESTROY: Clients().erase(client); return 0;
@@ -292,7 +337,14 @@ LRESULT ClientProc(HWND client, UINT message, WPARAM wParam, LPARAM lParam) {
       ClientState& s = StateOf(client);
       HWND frame = GetParent(client);
       HMENU old = GetMenu(frame);
-      if (!wParam) return reinterpret_cast<LRESULT>(old);
+      if (lParam) {
+        SyncWindowList(client, false);  // the old window menu loses the list
+        s.windowMenu = reinterpret_cast<HMENU>(lParam);
+      }
+      if (!wParam) {
+        SyncWindowList(client);
+        return reinterpret_cast<LRESULT>(old);
+      }
       if (s.systemPopup && old && GetSubMenu(old, 0) == s.systemPopup) DeleteMenu(old, 0, MF_BYPOSITION);
       s.systemPopup = nullptr;
       SetMenu(frame, reinterpret_cast<HMENU>(wParam));
@@ -340,6 +392,11 @@ LRESULT DefMDIChildProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY:
       ChildGone(client, hwnd);
       return 0;
+    case WM_SETTEXT: {
+      LRESULT result = DefWindowProc(hwnd, message, wParam, lParam);
+      SyncWindowList(client);  // the list shows the new title
+      return result;
+    }
     default: return DefWindowProc(hwnd, message, wParam, lParam);
   }
 }

@@ -73,10 +73,16 @@ BOOL CMDIFrameWnd::PreTranslateMessage(MSG* msg) {
 }
 
 BOOL CMDIFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+  const UINT id = LOWORD(wParam);
+  // A pick in the window menu's list of children activates that child.
+  if (HWND listed = !lParam && id >= AFX_IDM_FIRST_MDICHILD ? platform::GetDlgItem(m_hWndMDIClient, static_cast<int>(id)) : nullptr) {
+    platform::SendMessage(m_hWndMDIClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(listed), 0);
+    return TRUE;
+  }
   HWND active = reinterpret_cast<HWND>(platform::SendMessage(m_hWndMDIClient, WM_MDIGETACTIVE, 0, 0));
   // The maximised child's system menu sits on the frame's menu bar: its items are the child's.
-  if (!lParam && LOWORD(wParam) >= SC_SIZE && active) {
-    platform::SendMessage(active, WM_SYSCOMMAND, LOWORD(wParam), 0);
+  if (!lParam && id >= SC_SIZE && id < AFX_IDM_FIRST_MDICHILD && active) {
+    platform::SendMessage(active, WM_SYSCOMMAND, id, 0);
     return TRUE;
   }
   return CFrameWnd::OnCommand(wParam, lParam);

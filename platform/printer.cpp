@@ -16,7 +16,6 @@
 namespace platform {
 namespace {
 
-constexpr int kDpi = 96;
 
 struct PrintJob {
   std::unique_ptr<QPrinter> printer;
@@ -50,7 +49,7 @@ QString FileNameFor(LPCSTR documentName) {
 QSize PageSize() {
   QPageSize size = HasPrinter() ? QPrinterInfo::defaultPrinter().defaultPageSize() : QPageSize();
   if (!size.isValid()) size = QPageSize(QPageSize::A4);
-  return size.sizePixels(kDpi);
+  return size.sizePixels(kPrinterPixelsPerInch);
 }
 
 PrintJob* JobOf(HDC hdc) {

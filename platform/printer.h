@@ -1,5 +1,5 @@
 #pragma once
-// Printing: a printer context draws a page at the screen's resolution; each
+// Printing: a printer context draws a page at the printer's resolution; each
 // finished page goes to the default printer, or into a PDF file when there is
 // no printer or the document names an output file.
 #include "gdi.h"
@@ -11,6 +11,9 @@ struct DOCINFO {
   LPCSTR lpszDocName = nullptr;
   LPCSTR lpszOutput = nullptr;  // a PDF file to print into
 };
+
+// A printer context's page is drawn at this resolution (GetDeviceCaps LOGPIXELSX/Y).
+inline constexpr int kPrinterPixelsPerInch = 300;
 
 inline constexpr int SP_ERROR = -1;
 inline constexpr int DT_RASPRINTER = 2;

@@ -267,6 +267,15 @@ void DeleteWidget(QWidget* widget) {
     delete widget;
 }
 
+// A destroyed window's record is emptied but its memory is kept, so no later
+// window is given its address: a handle kept after its window went stays
+// refused (IsWindow, SendMessage) instead of reaching a new window.
+void Retire(HWND w) {
+  static auto* retired = new std::vector<void*>;  // never destroyed: the records stay reachable to the end
+  w->~Window();
+  retired->push_back(w);
+}
+
 void DestroyTree(HWND w);
 
 }  // namespace
@@ -429,7 +438,7 @@ void DestroyTree(HWND w) {
     object->PostNcDestroy();
   }
   delete w->ownedObject;
-  delete w;
+  Retire(w);
 }
 
 }  // namespace
@@ -811,6 +820,28 @@ int GetUpdateRgn(HWND hwnd, HRGN region, BOOL) {
 BOOL UpdateWindow(HWND hwnd) {
   if (!IsWindow(hwnd)) return FALSE;
   if (!hwnd->update.isEmpty() && IsWindowVisible(hwnd)) SendMessage(hwnd, WM_PAINT, 0, 0);
+  return TRUE;
+}
+
+BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags) {
+  if (!IsWindow(hwnd)) return FALSE;
+  if (flags & RDW_INVALIDATE) {
+    if (region) InvalidateRgn(hwnd, region, (flags & RDW_ERASE) != 0);
+    else InvalidateRect(hwnd, rect, (flags & RDW_ERASE) != 0);
+  }
+  if (flags & RDW_VALIDATE) {
+    if (region) ValidateRgn(hwnd, region);
+    else ValidateRect(hwnd, rect);
+  }
+  if (flags & RDW_ALLCHILDREN)  // the children take the whole of their areas
+    for (HWND child : std::vector<HWND>(hwnd->children))
+      if (IsWindow(child)) RedrawWindow(child, nullptr, nullptr, flags & ~RDW_UPDATENOW);
+  if (flags & RDW_UPDATENOW) {
+    UpdateWindow(hwnd);
+    if (flags & RDW_ALLCHILDREN)
+      for (HWND child : std::vector<HWND>(hwnd->children))
+        if (IsWindow(child)) RedrawWindow(child, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  }
   return TRUE;
 }
 

@@ -29,8 +29,9 @@ inline constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
 inline constexpr int SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOWMINIMIZED = 2, SW_SHOWMAXIMIZED = 3,
                      SW_MAXIMIZE = 3, SW_SHOWNOACTIVATE = 4, SW_SHOW = 5, SW_MINIMIZE = 6, SW_SHOWNA = 8,
                      SW_RESTORE = 9;
+// SWP_FRAMECHANGED changes nothing: the layer draws no frames.
 inline constexpr UINT SWP_NOSIZE = 0x1, SWP_NOMOVE = 0x2, SWP_NOZORDER = 0x4, SWP_NOREDRAW = 0x8,
-                      SWP_NOACTIVATE = 0x10, SWP_SHOWWINDOW = 0x40, SWP_HIDEWINDOW = 0x80;
+                      SWP_NOACTIVATE = 0x10, SWP_FRAMECHANGED = 0x20, SWP_SHOWWINDOW = 0x40, SWP_HIDEWINDOW = 0x80;
 // Places in the stacking order for SetWindowPos's insert-after (there is no topmost band).
 inline HWND HWND_TOP() { return nullptr; }
 inline HWND HWND_BOTTOM() { return reinterpret_cast<HWND>(1); }
@@ -162,6 +163,13 @@ BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);
 int GetUpdateRgn(HWND hwnd, HRGN region, BOOL erase);
 // Sends WM_PAINT at once when the window has an update area.
 BOOL UpdateWindow(HWND hwnd);
+// Invalidates (RDW_INVALIDATE, erasing with RDW_ERASE) or validates (RDW_VALIDATE)
+// the rectangle, the region or the whole client area, the children's whole
+// areas too with RDW_ALLCHILDREN, then paints at once with RDW_UPDATENOW. The
+// layer draws no frames, so RDW_FRAME changes nothing.
+inline constexpr UINT RDW_INVALIDATE = 0x1, RDW_ERASE = 0x4, RDW_VALIDATE = 0x8, RDW_NOCHILDREN = 0x40,
+                      RDW_ALLCHILDREN = 0x80, RDW_UPDATENOW = 0x100, RDW_FRAME = 0x400;
+BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags);
 // A context clipped to the update area, after WM_ERASEBKGND when erasing is due;
 // the update area is validated.
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint);

@@ -190,7 +190,7 @@ bool force_solver::take_solved_forces(int32_t n) {
     forces[i] = d.solved ? d.force : 0.0;
     if (d.solved && i >= mode_ends[0] && i < mode_ends[2]) ++solved_one_sided;
   }
-  return 2 * solved_one_sided >= mode_ends[2] - mode_ends[0];
+  return solved_one_sided > 0;
 }
 
 int32_t force_solver::number_of(const drive* d) const {
@@ -371,35 +371,27 @@ void force_solver::build_work_system(int32_t k) {
   }
 }
 
-void force_solver::count_solve() {
-  if (statistics == nullptr) return;
-  ++statistics->solves;
-  ++statistics->total_solves;
-}
-
 bool force_solver::linear_solve(int32_t k, bool warn) {
-  count_solve();
+  if (statistics != nullptr) {
+    ++statistics->solves;
+    ++statistics->total_solves;
+  }
   bool failed = false;
   build_work_system(k);
   if (lu_decompose(work_matrix, k, pivots, work_solution, row_starts) == 0) {
     lu_solve(work_matrix, k, pivots, work_rhs);
-    for (int32_t p = 0; p < k; ++p) forces[order[p]] = work_rhs[p];
   } else {
+    build_work_system(k);
+    int32_t no_priority = 0, rank = 0;
+    gaussjfull(work_matrix, work_rhs, pivots, k, k, &no_priority, &rank, 1);
+    gaussback(work_matrix, work_solution, work_rhs, pivots, k, k, rank);
+    build_work_system(k);
     int32_t inconsistent = 0;
-    failed = eliminate_work_system(k, inconsistent);
+    failed = residual_check(work_matrix, work_solution, work_rhs, k, inconsistent) != 0;
+    copy_vector(work_solution, work_rhs, k);
     if (warn) post_warning(inconsistent ? code_inconsistent : code_redundant);
   }
-  return failed;
-}
-
-bool force_solver::eliminate_work_system(int32_t k, int32_t& inconsistent) {
-  build_work_system(k);
-  int32_t no_priority = 0, rank = 0;
-  gaussjfull(work_matrix, work_rhs, pivots, k, k, &no_priority, &rank, 1);
-  gaussback(work_matrix, work_solution, work_rhs, pivots, k, k, rank);
-  build_work_system(k);
-  const bool failed = residual_check(work_matrix, work_solution, work_rhs, k, inconsistent) != 0;
-  for (int32_t p = 0; p < k; ++p) forces[order[p]] = work_solution[p];
+  for (int32_t p = 0; p < k; ++p) forces[order[p]] = work_rhs[p];
   return failed;
 }
 
@@ -555,11 +547,12 @@ int32_t force_solver::solve_program(int32_t e, int32_t f) {
 // The program gives normal forces that hold every body, but a vertex of its
 // own choosing among the many that do for a body resting on several points;
 // friction bounded by those forces alone lets stacks creep. Starting from
-// them, or from the forces of the last solve when most of the contacts were
-// solved before (the sweeps then start close to their end), projected Gauss-Seidel sweeps solve normal and friction forces
-// together (one-sided forces at or above 0, friction within its bound), and
-// the active set they settle on is then solved exactly; when that solution
-// is not consistent the sweeps' forces stand.
+// them, or from the forces of the last solve when some of the contacts were
+// solved before (the sweeps then start close to their end), projected
+// Gauss-Seidel sweeps solve normal and friction forces together (one-sided
+// forces at or above 0, friction within its bound). The sweeps' forces stand:
+// an exact solve of the set they settle on mostly failed (contact sets hold
+// more forces than their bodies have freedoms) at the cost of an elimination.
 void force_solver::program_method(int32_t n, int32_t e, int32_t f, int32_t g) {
   const int32_t m = e + f;
   if (warm_start && g > 0) {
@@ -569,54 +562,7 @@ void force_solver::program_method(int32_t n, int32_t e, int32_t f, int32_t g) {
     if (g == 0) return;
     for (int32_t phi = m; phi < n; ++phi) forces[phi] = 0.0;
   }
-  if (!complementarity_sweeps(n, e, m)) {
-    copy_vector(forces, full_set_forces, n);
-    if (!solve_swept_set(n, e, m)) copy_vector(full_set_forces, forces, n);
-  }
-  for (int32_t i = 0; i < n; ++i) {
-    order[i] = identity[i];
-    if (i >= m) friction_state[i] = friction_stick;
-  }
-}
-
-bool force_solver::solve_swept_set(int32_t n, int32_t e, int32_t m) {
-  const double xtol = force_tolerance, btol = largest_rhs;
-  // Active: the equality variables, the one-sided ones the sweeps left
-  // pressing, and the friction variables with a normal force among them,
-  // sliding where the sweeps left them at their bound.
-  int32_t k = 0;
-  for (int32_t i = 0; i < m; ++i) {
-    if (i < e || forces[i] > xtol) order[k++] = i;
-  }
-  const int32_t normals = k;
-  for (int32_t phi = m; phi < n; ++phi) {
-    const double normal = normal_sum(phi, normals);
-    if (!(normal > 0.0)) continue;
-    const bool sliding = std::fabs(forces[phi]) >= companion[phi] * normal * (1 - 1e-9) &&
-                         forces[phi] != 0.0;
-    friction_state[phi] = !sliding                               ? friction_stick
-                          : (forces[phi] > 0.0) == (rhs[phi] >= 0.0) ? friction_slide
-                                                                   : friction_slide_back;
-    order[k++] = phi;
-  }
-  for (int32_t i = 0; i < n; ++i) forces[i] = 0.0;
-  // Contact sets mostly hold more forces than their bodies have freedoms: the
-  // elimination, which finds the rank, solves them without a failed LU first.
-  count_solve();
-  int32_t inconsistent = 0;
-  if (eliminate_work_system(k, inconsistent)) return false;
-  for (int32_t p = e; p < normals; ++p) {
-    if (forces[order[p]] < -xtol) return false;
-  }
-  for (int32_t p = normals; p < k; ++p) {
-    const int32_t phi = order[p];
-    if (friction_state[phi] == friction_stick && std::fabs(forces[phi]) > friction_bound(phi, normals) + xtol)
-      return false;
-  }
-  for (int32_t i = e; i < m; ++i) {
-    if (position_of(order, normals, i) < 0 && row_times_forces(i, k) + btol < rhs[i]) return false;
-  }
-  return true;
+  complementarity_sweeps(n, e, m);
 }
 
 void force_solver::normal_program(int32_t e, int32_t f) {
@@ -631,7 +577,7 @@ void force_solver::normal_program(int32_t e, int32_t f) {
   }
 }
 
-bool force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
+void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
   // Each variable couples to few others: the sweeps visit only those. The
   // normal forces that bound each friction variable are kept summed in r.
   double* normal = work_rhs;
@@ -667,10 +613,8 @@ bool force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
       largest_force = std::fmax(largest_force, std::fabs(force));
       forces[i] = force;
     }
-    // The exact solve of the active set follows: the sweeps need only settle it.
-    if (largest_change <= std::fmax(force_tolerance, sweep_settled * largest_force)) return true;
+    if (largest_change <= std::fmax(force_tolerance, sweep_settled * largest_force)) break;
   }
-  return false;
 }
 
 }  // namespace qleng

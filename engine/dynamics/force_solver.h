@@ -116,7 +116,7 @@ class force_solver {
   int32_t collect_island(const object_list& links, int32_t at);
   void build_right_sides(contact_manager& manager, int32_t mode, bool at_start);
   // Puts the drives' solved forces (0 where none) into x; answers whether
-  // at least half of the one-sided variables had one.
+  // any one-sided variable had one.
   bool take_solved_forces(int32_t n);
   void assemble(contact_manager& manager);
   void index_by_owner(int32_t n);
@@ -124,12 +124,6 @@ class force_solver {
   int32_t number_of(const drive* d) const;
   void prepare_friction_data(int32_t n);
   void build_work_system(int32_t k);
-  // Adds 1 to the world's solve counts.
-  void count_solve();
-  // Solves the work system of the first k variables of order by elimination
-  // with diagonal pivoting into x; answers whether a residual stayed above
-  // the check's bound, and sets inconsistent as the check does.
-  bool eliminate_work_system(int32_t k, int32_t& inconsistent);
   double row_times_forces(int32_t i, int32_t k) const;
   bool keep_or_drop(int32_t k, int32_t p, int32_t f, int32_t g, int32_t at, bool keep);
   bool try_friction_state(int32_t k, int32_t p, int32_t g, int32_t state);
@@ -139,11 +133,7 @@ class force_solver {
   void normal_program(int32_t e, int32_t f);
   // Projected Gauss-Seidel sweeps over all n variables: one-sided ones past
   // e kept at or above 0, friction ones past m within their bounds.
-  // Answers whether they settled within the sweep limit.
-  bool complementarity_sweeps(int32_t n, int32_t e, int32_t m);
-  // Solves exactly the active set the sweeps found; answers whether that
-  // solution is consistent (forces of the right sign and within bounds).
-  bool solve_swept_set(int32_t n, int32_t e, int32_t m);
+  void complementarity_sweeps(int32_t n, int32_t e, int32_t m);
   void free_storage();
 };
 

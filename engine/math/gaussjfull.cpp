@@ -53,22 +53,34 @@ pivot find_pivot(double** a, int32_t k, int32_t limit, int32_t m, bool diagonal)
 // non-zero entries change the rows below.
 constexpr int32_t column_block = 256;
 
+// Changes the sign of row r from column `from` on, and of its right side.
+void negate_row(double** a, double* b, int32_t r, int32_t from, int32_t m) {
+  for (int32_t j = from; j < m; ++j) a[r][j] = -a[r][j];
+  b[r] = -b[r];
+}
+
 // Brings the pivot to (k, k), normalises row k and eliminates column k below.
 // Each eliminated row changes sign; rather than negating whole rows, a row
 // subtracts the pivot row's multiple, which leaves the entries where the
 // pivot row is 0 as they were, and the parity of its eliminations is kept in
 // its yet unused pivots entry (flip_unpivoted_rows restores the sign of the
 // rows that stay unpivoted; the normalised pivot rows come out the same
-// either way).
+// either way). The pivots hold an entry for each column only: rows from the
+// column count on (more rows than columns) change sign as they go.
 void eliminate(double** a, double* b, int32_t* pivots, int32_t n, int32_t m, int32_t k,
                const pivot& p, double tol) {
+  const int32_t parity_rows = std::min(n, m);
   if (p.column != k) {
     for (int32_t i = 0; i < n; ++i) std::swap(a[i][k], a[i][p.column]);
   }
   if (p.row != k) {
     std::swap(b[k], b[p.row]);
-    std::swap(pivots[k], pivots[p.row]);
     std::swap_ranges(a[k] + k, a[k] + m, a[p.row] + k);
+    if (p.row < parity_rows) {
+      std::swap(pivots[k], pivots[p.row]);
+    } else if (pivots[k] != 0) {
+      negate_row(a, b, p.row, k, m);
+    }
   }
   pivots[k] = p.column;
 
@@ -83,7 +95,7 @@ void eliminate(double** a, double* b, int32_t* pivots, int32_t n, int32_t m, int
     for (int32_t j = start; j < std::min(m, start + column_block); ++j) {
       if (a[k][j] != 0.0) columns[count++] = j;
     }
-    for (int32_t r = k + 1; r < n && count > 0; ++r) {
+    for (int32_t r = k + 1; r < parity_rows && count > 0; ++r) {
       const double f = a[r][k];
       if (!(std::fabs(f) > tol)) continue;
       for (int32_t c = 0; c < count; ++c) a[r][columns[c]] -= f * a[k][columns[c]];
@@ -91,9 +103,12 @@ void eliminate(double** a, double* b, int32_t* pivots, int32_t n, int32_t m, int
   }
   for (int32_t r = k + 1; r < n; ++r) {
     const double f = a[r][k];
-    if (std::fabs(f) > tol) {
+    if (std::fabs(f) > tol && r < parity_rows) {
       b[r] -= f * b[k];
       pivots[r] ^= 1;
+    } else if (std::fabs(f) > tol) {
+      for (int32_t j = k + 1; j < m; ++j) a[r][j] = a[k][j] * f - a[r][j];
+      b[r] = b[k] * f - b[r];
     }
     a[r][k] = 0.0;
   }
@@ -103,10 +118,9 @@ void eliminate(double** a, double* b, int32_t* pivots, int32_t n, int32_t m, int
 // opposite sign take the sign the elimination gives them.
 void flip_unpivoted_rows(double** a, double* b, int32_t* pivots, int32_t n, int32_t m,
                          int32_t rank) {
-  for (int32_t r = rank; r < n; ++r) {
+  for (int32_t r = rank; r < std::min(n, m); ++r) {
     if (pivots[r] == 0) continue;
-    for (int32_t j = rank; j < m; ++j) a[r][j] = -a[r][j];
-    b[r] = -b[r];
+    negate_row(a, b, r, rank, m);
     pivots[r] = 0;
   }
 }
@@ -148,7 +162,7 @@ extern "C" QLENG_API int32_t gaussjfull(double** a, double* b, int32_t* pivots, 
   scale_rows(a, b, n, m);
 
   const double tol = m * 1e-10;
-  for (int32_t i = 0; i < n; ++i) pivots[i] = 0;
+  for (int32_t i = 0; i < std::min(n, m); ++i) pivots[i] = 0;
   *rank = n;
   bool widened = false;
   int32_t deficit = 0;

@@ -6,6 +6,8 @@
 #include "TBodyResizeTracker.h"
 #include "TPointTracker.h"
 #include "TCurvPoly.h"
+#include "TCurvedSlot.h"
+#include "TCurvedSlotTrackers.h"
 #include "TLine.h"
 #include "TPolyTrackers.h"
 
@@ -71,6 +73,12 @@ TCommand* MakeLineEndTracker(TLine* line, int16_t, int32_t end, int32_t, int32_t
   return tracker;
 }
 
+TCommand* MakeCurvedSlotVertexTracker(TCurvedSlot* slot, int16_t, int32_t vertex) {
+  auto* tracker = new TCurvedSlotVertexTracker;
+  tracker->ICurvedSlotVertexTracker(TrackerViewOf(slot), slot, static_cast<int16_t>(vertex));
+  return tracker;
+}
+
 }  // namespace
 
 void RegisterModelTrackers(TrackerViewOfWorld viewOfWorld) {
@@ -81,4 +89,5 @@ void RegisterModelTrackers(TrackerViewOfWorld viewOfWorld) {
                              viewOfWorld ? MakePolyResizeTracker : nullptr,
                              viewOfWorld ? MakePolySketchTracker : nullptr);
   SetLineTrackerFactory(viewOfWorld ? MakeLineEndTracker : nullptr);
+  SetCurvedSlotTrackerFactory(viewOfWorld ? MakeCurvedSlotVertexTracker : nullptr);
 }

@@ -62,6 +62,14 @@ inline void PutLong(Value& to, int32_t v) {
   to.type = VType::Long, to.i = v;
 }
 
+// Counts a Long For counter on by its step; true while it is within the limit.
+inline bool CountLong(Value& counter, int32_t limit, int32_t step) {
+  int64_t r = int64_t(counter.i) + step;
+  if (r < INT32_MIN || r > INT32_MAX) throw BasicError(kErrOverflow);
+  counter.i = int32_t(r);
+  return step >= 0 ? r <= limit : r >= limit;
+}
+
 // Restores the heap that was active before a run, also when it fails.
 struct HeapScope {
   Heap* saved;
@@ -275,11 +283,9 @@ bool Machine::forStep(Frame& f, const Instr& in, bool next) {
   Value& limit = f.locals[in.b];
   Value& step = f.locals[in.b + 1];
   if (next) {
-    if (v.type == VType::Long && step.type == VType::Long) {
-      int64_t r = int64_t(v.i) + step.i;
-      if (r < INT32_MIN || r > INT32_MAX) throw BasicError(kErrOverflow);
-      v.i = int32_t(r);
-    } else if (v.type == VType::Double && step.type == VType::Double) {
+    if (v.type == VType::Long && limit.type == VType::Long && step.type == VType::Long)
+      return CountLong(v, limit.i, step.i);
+    if (v.type == VType::Double && step.type == VType::Double) {
       v.d += step.d;
     } else {
       Value r = Binary(BinOp::Add, v, step);
@@ -476,8 +482,14 @@ void Machine::execute() {
             reload = true;
             break;
           }
-          case Op::ForCheck:
           case Op::ForNext:
+            if (in.a >= 0 && locals[in.a].type == VType::Long && locals[in.b].type == VType::Long &&
+                locals[in.b + 1].type == VType::Long) {
+              if (CountLong(locals[in.a], locals[in.b].i, locals[in.b + 1].i)) pc = in.c;
+              break;
+            }
+            [[fallthrough]];
+          case Op::ForCheck:
             if (forStep(*f, in, in.op == Op::ForNext)) pc = in.c;
             break;
           case Op::ForEachInit: {
@@ -586,15 +598,9 @@ void Machine::execute() {
                       AsDouble(OperandAt(locals, constants, in.c))) == bool(in.y))
               pc = in.a;
             break;
-          case Op::ForNextL: {
-            Value& v = locals[in.a];
-            int32_t limit = locals[in.b].i, step = locals[in.b + 1].i;
-            int64_t r = int64_t(v.i) + step;
-            if (r < INT32_MIN || r > INT32_MAX) throw BasicError(kErrOverflow);
-            v.i = int32_t(r);
-            if (step >= 0 ? r <= limit : r >= limit) pc = in.c;
+          case Op::ForNextL:
+            if (CountLong(locals[in.a], locals[in.b].i, locals[in.b + 1].i)) pc = in.c;
             break;
-          }
           case Op::Count: throw BasicError(kErrInvalidCall);
         }
       }

@@ -5,10 +5,14 @@
 #include <cstring>
 
 #include "CMainFrame.h"
+#include "CSplashWnd.h"
+#include "TClipboardViewer.h"
+#include "TWindow.h"
 #include "ErrorAlert.h"
 #include "GetResource.h"
 #include "Menus.h"
 #include "StartupTable.h"
+#include "TemplateWindowFactory.h"
 #include "ZNException.h"
 #include "ToolboxSubstitutes.h"
 #include "platform/menu_bar.h"
@@ -96,6 +100,11 @@ void TSimulatorApp::LoadResourceLibraries() {
   AfxSetResourceHandle(fLibraries[1]);
 }
 
+BOOL TSimulatorApp::PreTranslateMessage(MSG* message) {
+  CSplashWnd::PreTranslateAppMessage(message);
+  return TZNApp::PreTranslateMessage(message);
+}
+
 void TSimulatorApp::LoadZoomSetting() {
   const int state = GetProfileInt(kSettings, kZoomEntry, 1);
   gDocZoomState = state == 0 ? 0 : 1;
@@ -104,6 +113,7 @@ void TSimulatorApp::LoadZoomSetting() {
 void TSimulatorApp::SaveZoomSetting() { WriteProfileInt(kSettings, kZoomEntry, gDocZoomState); }
 
 void TSimulatorApp::MakePalettesAndScripts() {
+  MakeStartupPalettes();
   if (!fMakeScriptManager) return;
   if (TScriptManagerBase* manager = fMakeScriptManager()) {
     SetScriptManager(manager);
@@ -117,6 +127,8 @@ BOOL TSimulatorApp::InitInstance() {
   RegisterAllClasses();
   IZNApp();
   LoadZoomSetting();
+  CSplashWnd::EnableSplashScreen(fCommandLine.showSplash && !fCommandLine.embedded && !fCommandLine.automated);
+  CSplashWnd::ShowSplashScreen(nullptr);
   fMainFrame = new CMainFrame;
   if (!fMainFrame->LoadFrame("Kinemora")) {
     delete fMainFrame;
@@ -124,6 +136,7 @@ BOOL TSimulatorApp::InitInstance() {
     return FALSE;
   }
   m_pMainWnd = fMainFrame;
+  fClipboardWindow = MakeClipboardWindow();
   gFrameMenus = new FrameMenus(*fMainFrame);
   SetMenuFrame(gFrameMenus);
   InitMenus(fMainFrame->m_hWnd);
@@ -174,6 +187,9 @@ int TSimulatorApp::ExitInstance() {
     delete manager;
     SetScriptManager(nullptr);
   }
+  SetClipboardWindow(nullptr);
+  delete fClipboardWindow;
+  fClipboardWindow = nullptr;
   const int code = TZNApp::ExitInstance();
   FreeGlobals();
   SetMenuFrame(nullptr);

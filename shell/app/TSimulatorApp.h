@@ -8,6 +8,7 @@
 #include "TZNApp.h"
 
 class CMainFrame;
+class TWindow;
 
 // What the command line asks for.
 struct CommandLine {
@@ -37,6 +38,8 @@ public:
 
   platform::BOOL InitInstance() override;
   int ExitInstance() override;
+  // Every message first closes the splash when it is a key or a button press.
+  platform::BOOL PreTranslateMessage(platform::MSG* message) override;
   void DoAbout() override;
 
   void LoadZoomSetting();
@@ -54,6 +57,7 @@ private:
   CommandLine fCommandLine;
   std::function<TScriptManagerBase*()> fMakeScriptManager;
   CMainFrame* fMainFrame = nullptr;
+  TWindow* fClipboardWindow = nullptr;  // the clipboard window, kept for the whole run
   std::string fProgramDirectory;
   platform::HMODULE fLibraries[3] = {};
 };

@@ -53,6 +53,13 @@ TItemRecord ReadItemRecord(TItemCursor& cursor) {
   record.bounds.right = cursor.ReadShort();
   record.bounds.bottom = cursor.ReadShort();
   record.title = cursor.ReadTitle();
+  // A rectangle turned inside out or far beyond any dialog is a damaged entry
+  // (its window would need a backing image of gigabytes).
+  const ZN_CRect& b = record.bounds;
+  const auto inRange = [](int16_t v) { return v >= -kMaxRecordExtent && v <= kMaxRecordExtent; };
+  if (b.right < b.left || b.bottom < b.top || !inRange(b.left) || !inRange(b.right) || !inRange(b.top) ||
+      !inRange(b.bottom))
+    Failure(0, 0);
   return record;
 }
 

@@ -51,6 +51,8 @@ struct TItemRecord {
   ZN_CRect bounds{0, 0, 0, 0};
   Str255 title;
 };
+// Dialog units a record's rectangle may reach on either side of the origin.
+inline constexpr int16_t kMaxRecordExtent = 1024;
 TItemRecord ReadItemRecord(TItemCursor& cursor);
 
 class TDialogItem : public TEventHandler {

@@ -61,20 +61,12 @@ void MergeThreeState(int16_t* state, int16_t value) {
 }  // namespace
 
 TDialogUpdateCommand::TDialogUpdateCommand(TTemplateDialog* dialog) : fDialog(dialog) {
-  ICommand(kCommandNumber, nullptr, nullptr, nullptr);
-  fCanUndo = 0;
-  fCausesChange = 0;
-  fFreeOnCompletion = 0;
-  fStaysQueued = 1;
-  fReady = 0;
+  IViewCommand(kCommandNumber);
   fQueuePriority = kPriority;
 }
 
 TDialogUpdateCommand::~TDialogUpdateCommand() {
   if (fDialog != nullptr) fDialog->ForgetUpdateCommand();
-  if (TApplicationContext* application = GetApplicationContext())
-    if (TObjectList* queue = application->GetCommandQueue(); queue != nullptr && queue->Contains(this))
-      queue->Delete(this);
 }
 
 void TDialogUpdateCommand::Request(int16_t full) {
@@ -96,9 +88,9 @@ int16_t TDialogUpdateCommand::IsReady() {
   return window != nullptr && platform::IsWindowVisible(window) ? 1 : 0;
 }
 
-void TDialogUpdateCommand::DoIt() {
+void TDialogUpdateCommand::Action() {
   fBusy = 1;
-  ErrorOfFailure([&] {
+  try {
     if (fUpdatePending && fDialog != nullptr) {
       const int16_t full = fFull;
       fUpdatePending = fFull = 0;
@@ -108,7 +100,11 @@ void TDialogUpdateCommand::DoIt() {
       fRefreshContents = 0;
       fDialog->RefreshContents();
     }
-  });
+  } catch (ZNException*) {
+    fReady = 0;
+    fBusy = 0;
+    throw;
+  }
   fReady = 0;
   fBusy = 0;
 }

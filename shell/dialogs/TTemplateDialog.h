@@ -13,11 +13,12 @@
 
 #include "DialogModel.h"
 #include "TMacDialog.h"
+#include "TViewCommand.h"
 
 class TTemplateDialog;
 
-class TDialogUpdateCommand : public TCommand {
-  ZN_CLASS_ID(TCommand, 430)
+class TDialogUpdateCommand : public TViewCommand {
+  ZN_CLASS_ID(TViewCommand, 430)
 
 public:
   static constexpr int16_t kCommandNumber = 7000, kPriority = 128;
@@ -27,8 +28,8 @@ public:
   void DropOrRequest(int16_t flag);
   void RequestContents() { fRefreshContents = 1; }
   int16_t IsReady() override;
-  // Runs the pending update; failures are dropped (the command stays queued).
-  void DoIt() override;
+  // Runs the pending update (the view command drops its failures and keeps it queued).
+  void Action() override;
   void ForgetDialog() { fDialog = nullptr; }
 
   TTemplateDialog* fDialog;

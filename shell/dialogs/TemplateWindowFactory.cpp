@@ -2,6 +2,9 @@
 
 #include "TTemplateDialogKinds.h"
 #include "ZNException.h"
+#include "platform/resource.h"
+#include "platform/resource_image.h"
+#include "platform/win_app.h"
 
 namespace {
 
@@ -68,6 +71,10 @@ TMacDialog* MakeTemplateWindowObject(int16_t number, TDialogDocument* document) 
 
 void MakeStartupPalettes() {
   for (int16_t number : kStartupPalettes) {
+    // Without the resource library there is no palette to make, and nothing to report.
+    if (platform::FindResource(platform::AfxGetResourceHandle(), platform::MAKEINTRESOURCE(number),
+                               platform::RT_DIALOG) == nullptr)
+      continue;
     const int16_t error = ErrorOfFailure([number] { MakeTemplateWindowObject(number, nullptr); });
     if (error != 0) ShowDialogFailure(error, 0);
   }

@@ -52,11 +52,16 @@ void FreeHost(TOwlWindow* host) {
 }
 
 // Initialises the window object of the kind over its host; kind 1502 gets the clipboard viewer.
-TWindow* AttachWindow(int32_t kind, TShellDocument* document, TOwlWindow* host, TWindowPort*& port) {
+TWindow* AttachWindow(int32_t kind, TShellDocument* document, TOwlWindow*& host, TWindowPort*& port) {
   TWindow* window = NewWindowOfKind(kind);
   TWindowPort* owned = port;
-  port = nullptr;  // the window owns the port from here, also when IWindow fails
+  TOwlWindow* attached = host;
+  // The window owns the port and the host from here: a failing IWindow frees
+  // the window, which destroys the host and deletes the port.
+  port = nullptr;
+  host = nullptr;
   window->IWindow(document, owned, true, true, true);
+  host = attached;
   if (kind == kClipboardWindowKind) TClipboardViewer::Attach(window);
   if (kind == kZNWindowKind || kind == kPlainWindowKind) host->ShowWindow(SW_SHOW);
   return window;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "CChildFrame.h"
+#include "TMacApplication.h"
 #include "TOwlView.h"
 #include "TWindow.h"
 #include "platform/clipboard.h"
@@ -90,6 +92,21 @@ bool MetafileViewportExtent(int32_t mapMode, int32_t xExtent, int32_t yExtent, i
   extent = {static_cast<LONG>(-(int64_t{d.horzRes} * xExtent * s / d.horzSize / 100)),
             static_cast<LONG>(-(int64_t{d.vertRes} * yExtent * s / d.vertSize / 100))};
   return true;
+}
+
+int32_t TClipboardViewer::WriteScrap(void* destination, uint32_t type) {
+  return GetScrap(static_cast<Handle>(destination), type);
+}
+
+TWindow* MakeClipboardWindow() {
+  TWindow* window = NewTemplateWindow(kClipboardWindowKind, nullptr);
+  if (!window) return nullptr;
+  if (TMacApplication* app = GetMacApplication())
+    if (auto* viewer = window->CountSubViews() ? dynamic_cast<TClipboardViewer*>(window->SubViewAt(1)) : nullptr) {
+      app->SetClipboardWindow(viewer);
+      app->ClaimClipboard(viewer);
+    }
+  return window;
 }
 
 TClipboardViewer* TClipboardViewer::Attach(TWindow* window) {

@@ -6,11 +6,12 @@
 
 #include <cstdint>
 
+#include "ShellServices.h"
 #include "TView.h"
 
 class TWindow;
 
-class TClipboardViewer : public TView {
+class TClipboardViewer : public TView, public TClipView {
   ZN_CLASS_ID(TView, 341)
 
 public:
@@ -18,7 +19,14 @@ public:
   static TClipboardViewer* Attach(TWindow* window);
   void Draw(const ZN_CRect& area) override;
   void SuperViewChangedSize(LongPoint delta, bool invalidate) override;
+  // As the application's clipboard window: what is on the clipboard is the viewer's.
+  void DeleteViewOrDocument() override { TView::DeleteViewOrDocument(); }
+  int32_t WriteScrap(void* destination, uint32_t type) override;
 };
+
+// The clipboard window the application keeps for its whole run (a hidden
+// window of kind 1502); deleting the window ends it.
+TWindow* MakeClipboardWindow();
 
 // The device measures a metafile picture is scaled by.
 struct DeviceMeasures {

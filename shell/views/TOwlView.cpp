@@ -23,7 +23,6 @@ TOwlView::~TOwlView() {
     view->HostWindowGone();
     delete view;
   }
-  if (fNextClipboardViewer) fNextClipboardViewer = nullptr;
 }
 
 int32_t& TOwlView::ChildIdCounter() {

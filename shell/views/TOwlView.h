@@ -46,9 +46,6 @@ public:
 
   void SetRectangle(const LongRect& rect) { fRectangle = {rect.left, rect.top, rect.right, rect.bottom}; }
   void SetParentWindow(platform::CWnd* parent) { fParent = parent; }
-  void SetTitle(const std::string& title) { fTitle = title; }
-  void SetStyle(platform::DWORD style) { fStyle = style; }
-  platform::DWORD GetCreateStyle() const { return fStyle; }
   int16_t GetActivationState() const { return fActivationState; }
   // Joins the clipboard-viewer chain behind `next` (the viewer before this one).
   void SetNextClipboardViewer(platform::HWND next) { fNextClipboardViewer = next; }
@@ -57,7 +54,6 @@ public:
   bool MoveSyncEnabled() const override { return fMoveSync != 0; }
   bool SizeSyncEnabled() const override { return fSizeSync != 0; }
   const TObject* HostedView() const override;
-  void SetSizeSync(bool on) { fSizeSync = on ? 1 : 0; }
 
   // The running count of the child ids of host windows that are not TOwlWindows.
   static int32_t& ChildIdCounter();

@@ -33,8 +33,8 @@ private:
   POINT fViewport{0, 0}, fWindow{0, 0};
 };
 
-int Width(const ZN_CRect& r) { return r.right - r.left; }
-int Height(const ZN_CRect& r) { return r.bottom - r.top; }
+int RectWidth(const ZN_CRect& r) { return r.right - r.left; }
+int RectHeight(const ZN_CRect& r) { return r.bottom - r.top; }
 
 }  // namespace
 
@@ -262,7 +262,7 @@ void TRuvsOffScreenMgr::EraseBackground(const ZN_CRect&) {
     ZeroOrigins zero(dc);
     const ZN_CRect box = fBackgroundRgn ? fBackgroundRgn->rgnBBox : ZN_CRect{0, 0, 0, 0};
     ClipTo(dc, fBackgroundRgn);
-    PatBlt(dc, box.left, box.top, Width(box), Height(box), WHITENESS);
+    PatBlt(dc, box.left, box.top, RectWidth(box), RectHeight(box), WHITENESS);
     fBackgroundBuffer->EndDrawing();
     return;
   }
@@ -271,7 +271,7 @@ void TRuvsOffScreenMgr::EraseBackground(const ZN_CRect&) {
   ZeroOrigins zero(dc);
   const ZN_CRect box = fScreenRgn->rgnBBox;
   ClipTo(dc, fScreenRgn);
-  PatBlt(dc, box.left, box.top, Width(box), Height(box), WHITENESS);
+  PatBlt(dc, box.left, box.top, RectWidth(box), RectHeight(box), WHITENESS);
 }
 
 void TRuvsOffScreenMgr::CopyBackgroundToForeground(const ZN_CRect&) {
@@ -281,7 +281,7 @@ void TRuvsOffScreenMgr::CopyBackgroundToForeground(const ZN_CRect&) {
   ZeroOrigins zeroTo(to), zeroFrom(from);
   const ZN_CRect box = fForegroundRgn->rgnBBox;
   ClipTo(to, fForegroundRgn);
-  BitBlt(to, box.left, box.top, Width(box), Height(box), from, box.left, box.top, SRCCOPY);
+  BitBlt(to, box.left, box.top, RectWidth(box), RectHeight(box), from, box.left, box.top, SRCCOPY);
   fBackgroundBuffer->EndDrawing();
 }
 
@@ -305,7 +305,7 @@ void TRuvsOffScreenMgr::CopyForegroundToScreen(const ZN_CRect&) {
     }
   }
   const ZN_CRect box = fScreenRgn->rgnBBox;
-  BitBlt(window, box.left, box.top, Width(box), Height(box), from, box.left, box.top, SRCCOPY);
+  BitBlt(window, box.left, box.top, RectWidth(box), RectHeight(box), from, box.left, box.top, SRCCOPY);
   if (fHostWindow && fHostWindow->m_hWnd) ValidateRgn(fHostWindow->m_hWnd, fScreenRgn->rgn);
   EachSubViewDo([](TView* v) {
     if (auto* hosted = dynamic_cast<THostedView*>(v))

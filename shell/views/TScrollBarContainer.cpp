@@ -9,7 +9,7 @@
 
 using namespace platform;
 
-IMPLEMENT_DYNCREATE(TSSScrollBar, CWnd)
+IMPLEMENT_DYNCREATE(TSSScrollBar, CScrollBar)
 IMPLEMENT_DYNCREATE(TWorldScrollBar, TSSScrollBar)
 
 namespace {
@@ -20,35 +20,46 @@ int32_t RoundHalfAway(double value) { return static_cast<int32_t>(std::lround(va
 }  // namespace
 
 void TSSScrollBar::SetControlRange(int32_t minimum, int32_t maximum, bool redraw) {
-  fMinimum = minimum;
-  fMaximum = maximum;
-  if (redraw && m_hWnd) Invalidate(FALSE);
+  SetScrollRange(minimum, maximum, redraw ? TRUE : FALSE);
 }
 
-void TSSScrollBar::SetControlPosition(int32_t position, bool redraw) {
-  fPosition = position;
-  if (redraw && m_hWnd) Invalidate(FALSE);
-}
+void TSSScrollBar::SetControlPosition(int32_t position, bool redraw) { SetScrollPos(position, redraw ? TRUE : FALSE); }
 
 void TSSScrollBar::SetRange(int32_t minimum, int32_t maximum) { SetControlRange(minimum, maximum, false); }
 
 void TSSScrollBar::GetRange(int32_t& minimum, int32_t& maximum) const {
-  minimum = fMinimum;
-  maximum = fMaximum;
+  int low = 0, high = 0;
+  GetScrollRange(&low, &high);
+  minimum = low;
+  maximum = high;
 }
 
 void TSSScrollBar::SetValue(int32_t value) {
-  const int32_t clamped = std::clamp(value, std::min(fMinimum, fMaximum), std::max(fMinimum, fMaximum));
-  if (clamped != fPosition) SetControlPosition(clamped, true);
+  int32_t minimum, maximum;
+  GetRange(minimum, maximum);
+  const int32_t clamped = std::clamp(value, std::min(minimum, maximum), std::max(minimum, maximum));
+  if (clamped != GetPosition()) SetControlPosition(clamped, true);
 }
 
 int32_t TSSScrollBar::ScrollBy(int32_t delta) {
-  if (delta != 0) SetValue(fPosition + delta);
-  return fPosition;
+  if (delta != 0) SetValue(GetPosition() + delta);
+  return GetPosition();
+}
+
+void TSSScrollBar::ToMinimum() {
+  int32_t minimum, maximum;
+  GetRange(minimum, maximum);
+  SetValue(minimum);
+}
+
+void TSSScrollBar::ToMaximum() {
+  int32_t minimum, maximum;
+  GetRange(minimum, maximum);
+  SetValue(maximum);
 }
 
 int TSSScrollBar::OnCreate(CREATESTRUCT* cs) {
-  const int result = CWnd::OnCreate(cs);
+  const int result = CScrollBar::OnCreate(cs);
   if (result != -1) {
     SetRange(0, 100);
     SetValue(50);
@@ -123,7 +134,11 @@ void TWorldScrollBar::HandleScroll(int32_t code, int32_t thumb) {
 
 BOOL TWorldScrollBar::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   if (message != WM_HSCROLL && message != WM_VSCROLL) return TSSScrollBar::OnChildNotify(message, wParam, lParam, result);
-  HandleScroll(LOWORD(wParam), static_cast<int16_t>(HIWORD(wParam)));
+  // The message carries 16 bits of the thumb; the control keeps all 32.
+  SCROLLINFO info{};
+  info.fMask = SIF_TRACKPOS;
+  GetScrollInfo(&info, SIF_TRACKPOS);
+  HandleScroll(LOWORD(wParam), info.nTrackPos);
   if (result) *result = 0;
   return TRUE;
 }
@@ -138,9 +153,8 @@ void TScrollBarContainer::IScrollBarContainer(TShellDocument* document, TView* s
              horizontal ? kSizeFixed : kSizeRelativeToSuperView, mainView);
   auto* bar = new TWorldScrollBar;
   bar->SetOwner(this, orientation, scrolledView);
-  const DWORD style = WS_CHILD | WS_VISIBLE | (horizontal ? 0 : 1 /* SBS_VERT */);
-  if (!bar->CreateEx(0, nullptr, "", style, 0, 0, fSize.h, fSize.v, fHostWindow ? fHostWindow->m_hWnd : nullptr,
-                     kControlId)) {
+  const DWORD style = WS_CHILD | WS_VISIBLE | (horizontal ? SBS_HORZ : SBS_VERT);
+  if (!bar->Create(style, RECT{0, 0, fSize.h, fSize.v}, fHostWindow, kControlId)) {
     delete bar;
     Failure(-108, 0);
   }

@@ -8,10 +8,10 @@
 #include <cstdint>
 
 #include "TWorldView.h"
-#include "platform/cwnd.h"
+#include "platform/scroll_bar.h"
 
-// The general scroll-bar control: a range, a position and line and page steps.
-class TSSScrollBar : public platform::CWnd {
+// The general scroll-bar control (SB_CTL) with line and page steps.
+class TSSScrollBar : public platform::CScrollBar {
   DECLARE_DYNCREATE(TSSScrollBar)
 
 public:
@@ -19,7 +19,7 @@ public:
                            kThumbTrack = 5, kTop = 6, kBottom = 7;
 
   void SetRange(int32_t minimum, int32_t maximum);
-  int32_t GetPosition() const { return fPosition; }
+  int32_t GetPosition() const { return GetScrollPos(); }
   void GetRange(int32_t& minimum, int32_t& maximum) const;
   virtual void SetValue(int32_t value);
   int32_t ScrollBy(int32_t delta);
@@ -27,8 +27,8 @@ public:
   void LineDown() { ScrollBy(fLineStep); }
   void PageUp() { ScrollBy(-fPageStep); }
   void PageDown() { ScrollBy(fPageStep); }
-  void ToMinimum() { SetValue(fMinimum); }
-  void ToMaximum() { SetValue(fMaximum); }
+  void ToMinimum();
+  void ToMaximum();
 
   int16_t fLineStep = 1;
   int16_t fPageStep = 10;
@@ -39,9 +39,6 @@ protected:
   // Sets the control's position; with redraw the control repaints.
   void SetControlPosition(int32_t position, bool redraw);
   void SetControlRange(int32_t minimum, int32_t maximum, bool redraw);
-
-private:
-  int32_t fMinimum = 0, fMaximum = 0, fPosition = 0;
 };
 
 class TScrollBarContainer;
@@ -62,7 +59,7 @@ public:
   void SetValues(int32_t position, int32_t minimum, int32_t maximum, bool redraw);
   void RedrawNow() { UpdateWindow(); }
   void SetValue(int32_t value) override;
-  // A scroll code of WM_HSCROLL or WM_VSCROLL with the thumb position.
+  // A scroll code of WM_HSCROLL or WM_VSCROLL with the thumb position (32-bit, from the control's track position).
   void HandleScroll(int32_t code, int32_t thumb);
   bool IsInitialised() const { return fInitialised; }
 

@@ -29,7 +29,8 @@ struct solved {
   warning_record warning;
 };
 
-solved solve(const island& s, bool warn = true) {
+// With start, the forces of an earlier solve: the solver starts from them.
+solved solve(const island& s, bool warn = true, const std::vector<double>* start = nullptr) {
   const int32_t n = static_cast<int32_t>(s.b.size());
   force_solver solver;
   run_statistics stats;
@@ -55,6 +56,8 @@ solved solve(const island& s, bool warn = true) {
   solver.largest_rhs = largest * 1e-11;
   solver.force_tolerance = largest * 1e-11;
   post_warning(warning_clear);
+  solver.warm_start = start != nullptr;
+  for (int32_t i = 0; start && i < n; ++i) solver.forces[i] = (*start)[i];
   solver.solve_system(n, warn);
   solved out{std::vector<double>(solver.forces, solver.forces + n), stats.solves,
              *post_warning(code_none)};
@@ -166,6 +169,24 @@ TEST(ForceSolver, FrictionSticksWithinItsBoundAndSlidesAtIt) {
   const solved r = solve(lifted);
   EXPECT_EQ(r.x[0], 0.0);
   EXPECT_EQ(r.x[1], 0.0);
+}
+
+// Seven stacked contacts, one of the other sign, with friction on two: the
+// sweeps started from an earlier solve's forces, or from forces far from
+// any solution, end where the linear program's start leads.
+TEST(ForceSolver, SweepsFromEarlierForcesReachTheSameSolution) {
+  const int32_t n = 9;
+  island s{chain(n), std::vector<double>(n), 0, 6, 1, 2, {7, 7, 8, 8, 8, -1}, {0.5, 0.4}};
+  for (int32_t i = 0; i < 7; ++i) s.b[i] = i == 6 ? -1.0 : 1.0 + 0.1 * i;
+  s.b[7] = 0.3;
+  s.b[8] = -2.0;
+  const solved cold = solve(s);
+  const std::vector<double> far(n, 3.0);
+  for (const std::vector<double>* start : {&cold.x, &far}) {
+    const solved warm = solve(s, true, start);
+    for (int32_t i = 0; i < n; ++i) EXPECT_NEAR(warm.x[i], cold.x[i], 1e-6) << i;
+  }
+  EXPECT_LE(cold.x[6], 1e-12) << "the other-sign force keeps its sign";
 }
 
 }  // namespace

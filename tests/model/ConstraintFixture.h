@@ -5,18 +5,41 @@
 
 #include <vector>
 
+#include "ClassRegistry.h"
 #include "ModelDoubles.h"
+#include "RegisterBodyClasses.h"
+#include "RegisterConstraintClasses.h"
 #include "TConstraint.h"
 #include "TDrawWorld.h"
 #include "TOval.h"
 #include "TPoint.h"
+#include "TSnapshotWorld.h"
 #include "TZeroMass.h"
 
-// A drawing world with a grid step of the test's choice.
-class GridWorld : public TDrawWorld {
+// The class table with every body and constraint class: built again from
+// the start, since a table is built once and a suite before may have built
+// it with fewer classes.
+inline void RegisterConstraintTestClasses() {
+  FreeClassTable();
+  RegisterBodyClasses();
+  RegisterConstraintClasses();
+  RegisterRopeClasses();
+  RegisterSpringClasses();
+  RegisterSlotClass();
+  RegisterPistonClasses();
+  RegisterGearClasses();
+  BuildClassTable();
+}
+
+// A drawing world with a grid step of the test's choice, which snapshot
+// commands can change.
+class GridWorld : public TDrawWorld, public TSnapshotWorld {
 public:
   double GetGridStep() const override { return gridStep; }
+  int16_t* CommandPhase() override { return phase; }
+  void RefreshViews(int16_t /*code*/) override {}
   double gridStep = 0.1;
+  int16_t phase[2] = {0, 0};
 };
 
 class ConstraintWorld : public ModelTest {

@@ -5,11 +5,8 @@
 
 #include <cmath>
 
-#include "ClassRegistry.h"
 #include "ConstraintFixture.h"
 #include "ObjectSets.h"
-#include "RegisterBodyClasses.h"
-#include "RegisterConstraintClasses.h"
 #include "TDamperBase.h"
 #include "TLRope.h"
 #include "TPin.h"
@@ -18,23 +15,9 @@
 #include "TSlot.h"
 #include "TSpringBase.h"
 
-namespace {
-
-void RegisterEveryConstraintClass() {
-  RegisterBodyClasses();
-  RegisterConstraintClasses();
-  RegisterRopeClasses();
-  RegisterSpringClasses();
-  RegisterSlotClass();
-  RegisterPistonClasses();
-  BuildClassTable();
-}
-
-}  // namespace
-
 class ConstraintTemplates : public ConstraintWorld {
 protected:
-  static void SetUpTestSuite() { RegisterEveryConstraintClass(); }
+  static void SetUpTestSuite() { RegisterConstraintTestClasses(); }
   // The template's main object, once read into the world.
   template <class T>
   T* Load(int16_t number) {

@@ -187,3 +187,36 @@ TEST_F(CurvedSlots, DXFPolylineGoesThroughTheSamples) {
   EXPECT_EQ(text.substr(text.size() - 9), "0\nSEQEND\n");
   delete writer;
 }
+
+TEST_F(CurvedSlots, PlacingADrawnSlotMovesItsFrameToTheFirstPoint) {
+  TCurvedSlot* slot = SlotThrough({{5, 5}, {6, 6}, {7, 5}}, kOpenCurve, {9, 9});
+  slot->FinishVertexEdit();
+  Vector2D at;
+  spline->GetPosition(at);
+  EXPECT_NEAR(at.x, 5, 1e-12);
+  EXPECT_NEAR(at.y, 5, 1e-12);
+  pinPoint->GetPosition(at);
+  EXPECT_NEAR(at.x, 5, 1e-12);
+  ASSERT_EQ(table->rows.size(), 3u);
+  EXPECT_NEAR(table->rows[0].x, 0, 1e-12);
+  EXPECT_NEAR(table->rows[1].x, 1, 1e-12);
+  EXPECT_NEAR(table->rows[1].y, 1, 1e-12);
+  EXPECT_NEAR(table->rows[2].x, 2, 1e-12);
+}
+
+TEST_F(CurvedSlots, SplinePointRecordNamingANonTableKeepsNoTable) {
+  auto* point = Make<TSplinePoint>(70);
+  Circle(71, 0, 0);
+  ItemLogReader reader({{tagEngSplinePoint, 'T', tagEngSplinePoint}, {tagEngSplinePoint, 'L', kClosedCurve},
+                        {tagEngSplinePoint, 'S', 71}});
+  reader.world = world;
+  EXPECT_TRUE(reader.ReadInto(point).empty());
+  reader.ResolveReferences();
+  EXPECT_EQ(point->GetTable(), nullptr);
+  EXPECT_EQ(point->GetCurveType(), kClosedCurve);
+  ItemLogWriter writer;
+  point->ListTags(writer);
+  const auto record = writer.Record(tagEngSplinePoint);
+  ASSERT_EQ(record.size(), 2u);
+  EXPECT_EQ(record[1].integer, -1);
+}

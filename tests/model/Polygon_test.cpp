@@ -381,3 +381,40 @@ TEST(Polygon, ClipboardCopyPasteAndAFailedPasteKeepsTheOutline) {
   EXPECT_EQ(target.polygon->VertexCount(), 6);
   SetPointTextFactories(nullptr, nullptr);
 }
+
+TEST(Polygon, RecentringAGivenCentreOfMassKeepsItWhereItWas) {
+  PolygonFixture f({{1, 1}, {3, 1}, {3, 2}, {1, 2}});
+  f.polygon->SetChoiceProperty(FourCC("comM"));
+  TFormulaValue *x = nullptr, *y = nullptr;
+  f.polygon->GetCentreOfMassFields(x, y);
+  x->SetConstant(2.5);
+  y->SetConstant(1.5);
+  f.polygon->FinishVertexEdit();
+  // The origin moved onto the centroid (2, 1.5): the given centre keeps its place on the body.
+  EXPECT_DOUBLE_EQ(x->GetValue(), 0.5);
+  EXPECT_DOUBLE_EQ(y->GetValue(), 0);
+  EXPECT_DOUBLE_EQ(f.table->rows[0].x, -1);
+}
+
+TEST(Polygon, VertexEditsListThePositionAndTheWholeObject) {
+  PolygonFixture f(kUnitSquare);
+  std::vector<int16_t> tags;
+  int16_t handled = 0;
+  f.polygon->ListPropertyTags(VertexKey("pp", 2, true), handled,
+                              [](int16_t tag, void* data) {
+                                static_cast<std::vector<int16_t>*>(data)->push_back(tag);
+                                return int32_t{0};
+                              },
+                              nullptr, &tags);
+  EXPECT_EQ(handled, 1);
+  EXPECT_EQ(tags, (std::vector<int16_t>{tagUIPosition, kWholeObjectTag}));
+}
+
+TEST(Polygon, DeselectingEndsVertexEditing) {
+  PolygonFixture f(kUnitSquare);
+  f.polygon->SetSelected(1, 0);
+  f.polygon->SetVertexEditing(1);
+  EXPECT_TRUE(f.polygon->IsEditingVertices());
+  f.polygon->SetSelected(0, 0);
+  EXPECT_FALSE(f.polygon->IsEditingVertices());
+}

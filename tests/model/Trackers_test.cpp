@@ -19,6 +19,8 @@
 #include "TLine.h"
 #include "PointTableDouble.h"
 #include "TPolyTrackers.h"
+#include "TCurvedSlot.h"
+#include "TCurvedSlotTrackers.h"
 #include "TPolygon.h"
 #include "TOval.h"
 #include "TPointTracker.h"
@@ -523,6 +525,72 @@ TEST_F(Trackers, DraggingALineEndMovesOnlyThatEnd) {
   EXPECT_EQ(line->GetEnd1().x, 0);
   EXPECT_NEAR(line->GetEnd2().x, 3, 1e-9);
   EXPECT_NEAR(line->GetEnd2().y, 2, 1e-9);
+  delete tracker;
+}
+
+TEST_F(Trackers, DraggingACurvedSlotsLastPointOntoItsFirstClosesIt) {
+  trackerWorld.spacing = 0;
+  world->gridStep = 0;
+  auto* table = Adopt(new VectorPointTable, 30);
+  table->rows = {{0, 0}, {1, 1}, {2, 0}};
+  auto* spline = Adopt(new TSplinePoint, 31);
+  spline->SetBody(background);
+  spline->SetLocalPose({0, 0, 0});
+  auto* slot = Adopt(new TCurvedSlot, 32);
+  slot->AttachPoint(spline);
+  slot->SetControlPoints(table);
+  auto* tracker = slot->MakeSketchTracker(2012, 3, 0);
+  ASSERT_NE(tracker, nullptr);
+  EXPECT_TRUE(tracker->IsMemberClass(TCurvedSlotVertexTracker::kClassId));
+  Drag(tracker, {{2, 0}, {0, 0}, {0, 0}});
+  tracker->DoIt();
+  EXPECT_EQ(table->rows[2].x, 0);
+  EXPECT_EQ(slot->GetCurveType(), kClosedCurve);
+  delete tracker;
+}
+
+// A snapper that finds one target on a body and binds points to it.
+struct TargetSnapper : FakeSnapper, TSnapTargetFinder {
+  bool DragInProgress() const override { return true; }
+  bool FindSnapTarget(const Vector2D&, Vector2D& world, TSnapTarget& found, TLink* dragged) override {
+    if (!target.object || dragged == target.object) return false;
+    found = target;
+    world = targetWorld;
+    return true;
+  }
+  bool SnapObject(const TSnapTarget& t, Str255& x, Str255& y) override {
+    EXPECT_EQ(t.object, target.object);
+    x = Str255::FromCString("Body[3].x"), y = Str255::FromCString("Body[3].y");
+    return true;
+  }
+  void SetPositionEquations(TPoint* point, const Str255& x, const Str255& y) override {
+    point->XValue()->SetFormulaText(x);
+    point->YValue()->SetFormulaText(y);
+    bound = point;
+  }
+  TSnapTarget target;
+  Vector2D targetWorld{0, 0};
+  TPoint* bound = nullptr;
+};
+
+TEST_F(Trackers, APointDroppedOnASnapTargetSitsOnItAndKeepsToItThroughEquations) {
+  TargetSnapper targets;
+  trackerWorld.snapper = &targets;
+  auto* r = AddRectangle(4, 2, {5, 5, 0}, 3);
+  targets.target = {r, {1, 0.5}};
+  targets.targetWorld = {6, 5.5};
+  auto* p = Adopt(new TPoint, 4);
+  p->SetBody(background);
+  auto* tracker = static_cast<TPointTracker*>(p->MakeCreationTracker(2505, 0, 0, 0));
+  Drag(tracker, {{0.2, 0.3}, {0.2, 0.3}});
+  EXPECT_TRUE(tracker->HoldsSnapTarget());
+  tracker->DoIt();
+  EXPECT_EQ(p->GetBody(), r);
+  EXPECT_EQ(targets.bound, p);
+  EXPECT_TRUE(p->XValue()->IsFormula());
+  Str255 text;
+  p->YValue()->GetText(text);
+  EXPECT_EQ(std::string(text.Text()), "Body[3].y");
   delete tracker;
 }
 

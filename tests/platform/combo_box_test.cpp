@@ -157,6 +157,12 @@ TEST_F(ComboBoxTest, AClickDropsTheListAndReleasingOnAnItemChoosesIt) {
   EXPECT_FALSE(c.GetDroppedState());
   EXPECT_EQ(c.GetCurSel(), 2);
   EXPECT_EQ(gComboLog, (Log{"dropdown", "selendcancel", "closeup"}));
+  // Destroyed while its list shows: the list and the mouse go with it.
+  c.ShowDropDown(TRUE);
+  ASSERT_EQ(GetCapture(), c.m_hWnd);
+  c.DestroyWindow();
+  EXPECT_EQ(GetCapture(), nullptr);
+  PumpCombo();
 }
 
 TEST_F(ComboBoxTest, ADropDownsFieldIsTypedInAndShowsTheChosenItem) {

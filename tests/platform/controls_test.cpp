@@ -315,4 +315,17 @@ TEST_F(ControlsTest, AListOfSeveralSelectionsTogglesByClickAndSpaceOnly) {
   EXPECT_EQ(gLog, (std::vector<std::string>{"command 9 code 1"}));
 }
 
+TEST_F(ControlsTest, AClientEdgeSinksAListBoxAndMovesItsItemsTwoPixelsIn) {
+  CListBox list;
+  ASSERT_TRUE(list.CreateEx(WS_EX_CLIENTEDGE, "LISTBOX", "", WS_CHILD | WS_VISIBLE, 0, 0, 120, 100, panel.m_hWnd, 8));
+  list.AddString("a");
+  RECT item;
+  list.GetItemRect(0, &item);
+  EXPECT_EQ(item.left, 2);
+  EXPECT_EQ(item.top, 2);
+  EXPECT_EQ(PixelOf(list, 0, 0), GetSysColor(COLOR_BTNSHADOW));
+  EXPECT_EQ(PixelOf(list, 1, 1), GetSysColor(COLOR_3DDKSHADOW));
+  EXPECT_EQ(PixelOf(list, 119, 99), GetSysColor(COLOR_BTNHIGHLIGHT));
+}
+
 }  // namespace

@@ -158,6 +158,22 @@ TEST_F(DialogTest, FieldsTakeTheFocusWithTheirTextSelectedAndReturnStillGivesOk)
   EXPECT_EQ(d.log, (std::vector<std::string>{"init", "ok"}));
 }
 
+TEST_F(DialogTest, CombosBarsTrackbarsProgressAndRichEditsAreMadeFromATemplate) {
+  ScriptedDialog d("RANGES", nullptr);
+  ASSERT_TRUE(d.Create()) << LastDialogError();
+  HWND combo = GetDlgItem(d.m_hWnd, 30);
+  ASSERT_NE(combo, nullptr);
+  RECT face, dropped;
+  GetClientRect(combo, &face);
+  SendMessage(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+  EXPECT_LT(face.bottom, dropped.bottom - dropped.top);  // the template's height holds the dropped list too
+  EXPECT_EQ(SendMessage(GetDlgItem(d.m_hWnd, 31), SBM_GETPOS, 0, 0), 0);
+  EXPECT_EQ(SendMessage(GetDlgItem(d.m_hWnd, 32), TBM_GETRANGEMAX, 0, 0), 100);
+  EXPECT_EQ(SendMessage(GetDlgItem(d.m_hWnd, 33), PBM_GETPOS, 0, 0), 0);
+  EXPECT_EQ(SendMessage(GetDlgItem(d.m_hWnd, 34), EM_GETLIMITTEXT, 0, 0), 32767);
+  EXPECT_EQ(GetFocus(), combo);  // the first tab stop
+}
+
 TEST_F(DialogTest, DamagedOrUnbuildableTemplatesFailCleanly) {
   std::string error;
   EXPECT_FALSE(ParseDialogTemplate(nullptr, 0, nullptr, &error));

@@ -230,4 +230,39 @@ TEST_F(MdiTest, MinimisedChildrenLineUpAtTheBottomAndRestoreToTheirPlace) {
   EXPECT_EQ(Rect(b.m_hWnd), (RECT{0, 376, 160, 400}));
 }
 
+// The window menu's items as "text" (checked ones with a "*" in front), from position `from` on.
+std::vector<std::string> MenuTexts(HMENU menu, int from) {
+  std::vector<std::string> texts;
+  for (int i = from; i < GetMenuItemCount(menu); ++i) {
+    char text[64] = {};
+    GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+    bool checked = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED;
+    texts.push_back((checked ? "*" : "") + std::string(text));
+  }
+  return texts;
+}
+
+TEST_F(MdiTest, TheWindowMenuListsTheChildrenAndAPickActivatesOne) {
+  HMENU bar = CreateMenu(), window = CreatePopupMenu();
+  AppendMenu(window, MF_STRING, 200, "&Tile");
+  AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(window), "&Window");
+  frame.MDISetMenu(bar, window);
+  Child& a = Make("Pendulum");
+  Child& b = Make("Ramp");
+  EXPECT_EQ(MenuTexts(window, 1), (std::vector<std::string>{"", "&1 Pendulum", "*&2 Ramp"}));
+  EXPECT_EQ(GetMenuItemID(window, 2), AFX_IDM_FIRST_MDICHILD);
+  // A pick of the first child's item activates it.
+  frame.SendMessage(WM_COMMAND, AFX_IDM_FIRST_MDICHILD, 0);
+  EXPECT_EQ(frame.MDIGetActive(), &a);
+  EXPECT_EQ(MenuTexts(window, 2), (std::vector<std::string>{"*&1 Pendulum", "&2 Ramp"}));
+  // A new title shows; a closed child leaves and the others are numbered again.
+  b.SetWindowText("Ramp 2");
+  EXPECT_EQ(MenuTexts(window, 3), (std::vector<std::string>{"&2 Ramp 2"}));
+  a.MDIDestroy();
+  EXPECT_EQ(MenuTexts(window, 0), (std::vector<std::string>{"&Tile", "", "*&1 Ramp 2"}));
+  EXPECT_EQ(GetDlgCtrlID(b.m_hWnd), static_cast<int>(AFX_IDM_FIRST_MDICHILD));
+  b.MDIDestroy();
+  EXPECT_EQ(MenuTexts(window, 0), (std::vector<std::string>{"&Tile"}));
+}
+
 }  // namespace

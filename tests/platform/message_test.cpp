@@ -201,6 +201,27 @@ TEST_F(MessageTest, DestroyingAParentDestroysItsChildrenAndDropsTheirMessages) {
   EXPECT_FALSE(PostMessage(gone, WM_A, 0, 0));
 }
 
+TEST_F(MessageTest, RedrawWindowInvalidatesWithTheChildrenAndPaintsAtOnce) {
+  for (Recorder* w : {&top, &left, &right})
+    w->reactions[WM_PAINT] = [w](WPARAM, LPARAM) {
+      PAINTSTRUCT ps;
+      BeginPaint(w->m_hWnd, &ps);
+      EndPaint(w->m_hWnd, &ps);
+    };
+  RECT corner{0, 0, 10, 10};
+  ASSERT_TRUE(RedrawWindow(top.m_hWnd, &corner, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_FRAME));
+  EXPECT_EQ(log.entries, (Entries{"top:PAINT", "top:ERASE"}));  // at once, without the queue
+  log.entries.clear();
+  RedrawWindow(top.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  EXPECT_EQ(log.entries, (Entries{"top:PAINT", "left:PAINT", "right:PAINT"}));
+  log.entries.clear();
+  RedrawWindow(left.m_hWnd, nullptr, nullptr, RDW_INVALIDATE);
+  RedrawWindow(left.m_hWnd, nullptr, nullptr, RDW_VALIDATE);
+  Pump();
+  EXPECT_TRUE(log.entries.empty());
+  EXPECT_FALSE(RedrawWindow(nullptr, nullptr, nullptr, RDW_INVALIDATE));
+}
+
 TEST_F(MessageTest, SizingSendsSizeAndInvalidatesWhatIsNew) {
   right.MoveWindow(100, 0, 120, 100);
   EXPECT_EQ(log.entries, (Entries{"right:SIZE"}));

@@ -31,12 +31,15 @@ TEST(ResourceCompiler, StandardKindsCompileToTheirDocumentedLayouts) {
   EXPECT_EQ(CompileOne("resource 'abcd' 1 { list32 int8 { -1 2 } float 1 }"),
             (B{0, 0, 0, 2, 0xFF, 2, 0x3F, 0x80, 0, 0}));
   EXPECT_EQ(CompileOne("resource 'abcd' 2 { le16 -2 0x1234; le32 0x01020304 }"), (B{0xFE, 0xFF, 0x34, 0x12, 4, 3, 2, 1}));
+  EXPECT_EQ(CompileOne("resource 'abcd' 3 { int16le -2; uint16le 0xFFFE; int32le -2; uint32le 0x01020304 }"),
+            (B{0xFE, 0xFF, 0xFE, 0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 4, 3, 2, 1}));
 }
 
 TEST(ResourceCompiler, FaultsNameTheFileAndLine) {
   struct Case { const char* text; const char* message; };
   Case cases[] = {
       {"resource 'STRD' 1 {\n int16 70000 }", "test.res:2: number 70000 is outside"},
+      {"resource 'STRD' 1 { int16le 40000 }", "number 40000 is outside"},
       {"resource 'STRD' 1 { pstring \"unterminated }", "test.res:1: unterminated text"},
       {"resource 'STRD' 1 { int16 1 }\nresource 'STRD' 1 { int16 2 }", "test.res:2: resource defined twice"},
       {"menu \"m\" {}\nmenu \"M\" {}", "test.res:2: resource defined twice"},

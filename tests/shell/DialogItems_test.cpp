@@ -93,6 +93,17 @@ TEST(ItemFactory, BadOrShortListsStopWithTheItemsSoFar) {
          f.Entry(7, "bbbb").Short(0).Long(0).Short(0).Short(0).Short(1).Short(1).Short('a');
          return f;
        }, 1},
+      {"rectangle far beyond any dialog", [] {
+         FltrBytes f;
+         StaticEntry(f, "aaaa");
+         f.Entry(7, "bbbb").Record(0, 0, 0, 0, 32000, 32000, "huge").Layout(0);
+         return f;
+       }, 1},
+      {"rectangle inside out", [] {
+         FltrBytes f;
+         f.Entry(7, "bbbb").Record(0, 0, 40, 40, 10, 10, "x").Layout(0);
+         return f;
+       }, 0},
       {"negative count", [] {
          FltrBytes f;
          StaticEntry(f, "aaaa");

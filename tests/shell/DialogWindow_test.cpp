@@ -18,6 +18,8 @@
 #include "TTemplateDialogKinds.h"
 #include "TTextFieldItem.h"
 #include "TemplateWindowFactory.h"
+#include "CMainFrame.h"
+#include "platform/menu.h"
 #include "platform/keyboard.h"
 
 namespace {
@@ -399,6 +401,167 @@ TEST_F(DialogTest, MoreTwiceGivesTheHeightBack) {
   EXPECT_TRUE(window.GetDlgItem(kMoreButton)->IsWindowVisible());
   EXPECT_FALSE(gDialogBusy);
   platform::DestroyWindow(window.GetSafeHwnd());
+}
+
+}  // namespace
+
+namespace {
+
+// An accelerator table of `keys` copies of F2.
+platform::ResourceEntry AcceleratorResource(const char* name, uint32_t number, int keys) {
+  platform::ResourceEntry e;
+  e.typeNumber = platform::RT_ACCELERATOR;
+  if (name != nullptr) e.name = name;
+  e.number = number;
+  e.data = {0, static_cast<uint8_t>(keys)};
+  for (int i = 0; i < keys; ++i) e.data.insert(e.data.end(), {0, 1, 0, 0x71, 0, static_cast<uint8_t>(100 + i)});
+  return e;
+}
+
+int AcceleratorCount(const CMainFrame& frame) {
+  return frame.m_hAccelTable != nullptr ? platform::CopyAcceleratorTable(frame.m_hAccelTable, nullptr, 0) : 0;
+}
+
+TEST_F(DialogTest, AnActiveDialogSwitchesTheFrameAccelerators) {
+  ProgramResources resources(DialogResources(1005, FieldAndCheckBox(),
+                                             {AcceleratorResource("FLOATER", 0, 1),
+                                              AcceleratorResource(nullptr, CMainFrame::kFrameResource, 2)}));
+  CMainFrame frame;
+  app.m_pMainWnd = &frame;
+  ObjectA a;
+  std::unique_ptr<TObjectList> objects(ListOf({&a}));
+  TTemplateDialog* dialog = OpenModeless(1005, objects.get());
+  platform::CWnd document;
+  document.CreateEx(0, nullptr, "document", platform::WS_OVERLAPPEDWINDOW | platform::WS_VISIBLE, 0, 0, 100, 100,
+                    nullptr, 0);
+  dialog->RealWindow()->SetActiveWindow();
+  EXPECT_EQ(AcceleratorCount(frame), 1);
+  document.SetActiveWindow();
+  EXPECT_EQ(AcceleratorCount(frame), 2);
+  dialog->RealWindow()->SetActiveWindow();
+  EXPECT_EQ(AcceleratorCount(frame), 1);
+  platform::DestroyWindow(dialog->GetWindowHandle());
+  app.m_pMainWnd = nullptr;
+}
+
+TEST_F(DialogTest, AnInvalidEntryLeavingTheFieldShowsOneAlert) {
+  ProgramResources resources(DialogResources(1005, FieldAndCheckBox()));
+  ObjectA a;
+  a.shorts[kCountCode] = 5;
+  std::unique_ptr<TObjectList> objects(ListOf({&a}));
+  TTemplateDialog* dialog = OpenModeless(1005, objects.get());
+  TWindowsDialog& window = *dialog->RealWindow();
+  TDialogItem* field = dialog->FindItem(kCountCode);
+  TDialogItem* check = dialog->FindItem(kFixedCode);
+  AlertCounter alerts;
+  field->GetControl()->SetFocus();
+  field->GetControl()->SetWindowText("70000");
+  check->GetControl()->SetFocus();
+  EXPECT_EQ(alerts.count, 1);
+  EXPECT_EQ(window.fEntryAccepted, 0);
+  // This one OK is refused without a second alert; the next one checks again.
+  window.SendMessage(platform::WM_COMMAND, platform::IDOK);
+  EXPECT_EQ(alerts.count, 1);
+  EXPECT_TRUE(platform::IsWindow(window.GetSafeHwnd()));
+  EXPECT_EQ(window.fEntryAccepted, 1);
+  // A valid entry leaving the field is applied once.
+  field->GetControl()->SetFocus();
+  field->GetControl()->SetWindowText("8");
+  check->GetControl()->SetFocus();
+  ASSERT_EQ(commands.log.made.size(), 1u);
+  EXPECT_EQ(commands.log.made[0].value.number, 8);
+  platform::DestroyWindow(window.GetSafeHwnd());
+}
+
+TEST_F(DialogTest, AnUpdateAskedWhileHiddenRunsWhenShown) {
+  ProgramResources resources(DialogResources(1005, FieldAndCheckBox()));
+  ObjectA a;
+  a.shorts[kCountCode] = 4;
+  std::unique_ptr<TObjectList> objects(ListOf({&a}));
+  TTemplateDialog* dialog = OpenModeless(1005, objects.get());
+  TDialogItem* field = dialog->FindItem(kCountCode);
+  dialog->RealWindow()->ShowWindow(platform::SW_HIDE);
+  a.shorts[kCountCode] = 9;
+  dialog->ScheduleUpdate(0);
+  while (app.PerformNextCommand()) {
+  }
+  EXPECT_EQ(field->GetControl()->GetWindowText(), "4");
+  dialog->RealWindow()->ShowWindow(platform::SW_SHOW);
+  while (app.PerformNextCommand()) {
+  }
+  EXPECT_EQ(field->GetControl()->GetWindowText(), "9");
+  platform::DestroyWindow(dialog->GetWindowHandle());
+}
+
+}  // namespace
+
+namespace {
+
+// A 'STRD' list (big-endian count, then length-prefixed texts).
+platform::ResourceEntry StringList(uint32_t number, const std::vector<std::pair<int, std::string>>& items, int count) {
+  std::vector<uint8_t> bytes{static_cast<uint8_t>(count >> 8), static_cast<uint8_t>(count & 0xFF)};
+  for (int i = 1; i <= count; ++i) {
+    std::string text;
+    for (const auto& [at, t] : items)
+      if (at == i) text = t;
+    bytes.push_back(static_cast<uint8_t>(text.size()));
+    bytes.insert(bytes.end(), text.begin(), text.end());
+  }
+  return CodeResource("STRD", number, bytes);
+}
+
+TEST_F(DialogTest, EntryErrorsShowTheirReasonOrAskWhileCommitting) {
+  ProgramResources resources(DialogResources(
+      1005, FieldAndCheckBox(),
+      {StringList(300, {{1, "Invalid value"}, {3, "Too large"}}, 5), StringList(1100, {{299, "^0."}, {1502, "^0. Go back?"}}, 1502)}));
+  ObjectA a;
+  a.shorts[kCountCode] = 5;
+  std::unique_ptr<TObjectList> objects(ListOf({&a}));
+  TTemplateDialog* dialog = OpenModeless(1005, objects.get());
+  TDialogItem* field = dialog->FindItem(kCountCode);
+  AlertCounter alerts;
+  dialog->ReportItemError(field, kEntryAboveMaximum);
+  dialog->ReportItemError(field, 7);
+  ASSERT_EQ(alerts.texts.size(), 2u);
+  EXPECT_EQ(alerts.texts[0], "Too large.");
+  EXPECT_EQ(alerts.texts[1], "Invalid value.");
+  // A formula error while the entry is being committed (the field has the focus) asks instead.
+  ASSERT_TRUE(field->IsFocused());
+  dialog->ReportItemError(field, -28815);
+  ASSERT_EQ(alerts.texts.size(), 3u);
+  EXPECT_EQ(alerts.texts[2], "Invalid value. Go back?");
+  // -1 only puts the last accepted text back.
+  field->GetControl()->SetWindowText("x");
+  dialog->ReportItemError(field, -1);
+  EXPECT_EQ(alerts.count, 3);
+  EXPECT_EQ(field->GetControl()->GetWindowText(), "5");
+  platform::DestroyWindow(dialog->GetWindowHandle());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DialogTest, TheChoiceCommandClosesAMoreChoicesDialogAsOk) {
+  struct CountingHandler : TEventHandler {
+    TCommand* DoMenuCommand(int16_t command) override {
+      commands.push_back(command);
+      return nullptr;
+    }
+    std::vector<int16_t> commands;
+  };
+  struct Document : FakeDialogDocument {
+    TEventHandler* HandlerPart() override { return &counting; }
+    CountingHandler counting;
+  } document;
+  std::unique_ptr<TMacDialog> dialog(MakeTemplateWindowObject(1600, &document));
+  EXPECT_EQ(dialog->DoMenuCommand(kMoreButtonCommand), nullptr);
+  EXPECT_TRUE(dialog->IsDismissed());
+  EXPECT_EQ(dialog->DismissingCode(), kDismissOK);
+  EXPECT_EQ(document.counting.commands, std::vector<int16_t>{kMoreButtonCommand});
+  // A second dismissal changes nothing.
+  dialog->Dismiss(kDismissNone);
+  EXPECT_EQ(dialog->DismissingCode(), kDismissOK);
 }
 
 }  // namespace

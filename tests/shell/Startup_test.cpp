@@ -10,6 +10,7 @@
 
 #include "CChildFrame.h"
 #include "CMainFrame.h"
+#include "TClipboardViewer.h"
 #include "TWindow.h"
 #include "ShellDoubles.h"
 #include "StartupTable.h"
@@ -94,7 +95,10 @@ class StartedApp : public ScratchHome {
 protected:
   void Start(const CommandLine& line, const fs::path& programDirectory) {
     app = std::make_unique<TSimulatorApp>();
-    app->SetCommandLine(line);
+    // As the screenshot run starts it: the splash would take the first click.
+    CommandLine quiet = line;
+    quiet.showSplash = false;
+    app->SetCommandLine(quiet);
     app->SetProgramDirectory(programDirectory.string());
     scripts = new FakeScripts;
     app->SetScriptManagerMaker([this] { return scripts; });
@@ -340,6 +344,46 @@ TEST_F(StartedApp, AMaximisedChildFrameSetsTheZoomState) {
   EXPECT_EQ(DocZoomState(), 0);
   delete window;
   frame->DestroyWindow();
+}
+
+class RefusingDocument : public FakeDocument {
+public:
+  void AddWindow(TShellWindow*) override { Failure(-108, 0); }
+};
+
+TEST_F(StartedApp, AFailingWindowLeavesNoHostBehind) {
+  Start(CommandLine{}, root_);
+  platform::HWND client = app->MainFrame()->m_hWndMDIClient;
+  const auto children = [client] {
+    int count = 0;
+    for (platform::HWND w = platform::GetWindow(client, platform::GW_CHILD); w;
+         w = platform::GetWindow(w, platform::GW_HWNDNEXT))
+      ++count;
+    return count;
+  };
+  const int before = children();
+  for (int32_t kind : {1502, 6666, 1000}) {
+    SCOPED_TRACE(kind);
+    RefusingDocument document;
+    try {
+      NewTemplateWindow(kind, &document);
+      ADD_FAILURE() << "no failure";
+    } catch (ZNException* failure) {
+      EXPECT_EQ(failure->fError, -108);
+      delete failure;
+    }
+    EXPECT_EQ(children(), before);
+  }
+}
+
+TEST_F(StartedApp, TheClipboardWindowIsMadeHiddenAndOwnsTheClipboard) {
+  Start(CommandLine{}, root_);
+  auto* viewer = dynamic_cast<TClipboardViewer*>(app->GetClipView());
+  ASSERT_NE(viewer, nullptr);
+  TWindow* window = viewer->GetWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(window->IsShown());
+  EXPECT_EQ(viewer->fSize, window->fSize);
 }
 
 }  // namespace

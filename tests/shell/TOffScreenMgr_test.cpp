@@ -137,6 +137,63 @@ TEST_F(LayerTest, APaintComposesTheLayersIntoTheManagersWindow) {
   EXPECT_EQ(PixelOf(window, 100, 160), kGreen);     // the scroll-bar container is left alone
 }
 
+class CountingPane : public THostedView {
+public:
+  void DrawBackgroundLayer(const ZN_CRect&) override { ++background; }
+  void DrawForegroundLayer(const ZN_CRect&) override { ++foreground; }
+  void DrawScreenLayer(const ZN_CRect& rect) override {
+    ++screen;
+    THostedView::DrawScreenLayer(rect);
+  }
+  int background = 0, foreground = 0, screen = 0;
+};
+
+TEST_F(LayerTest, WithBothBufferLayersValidAPassOnlyRefreshesTheScreen) {
+  ShowWindow(hosted.host->m_hWnd, SW_SHOW);
+  auto* pane = AddPane<CountingPane>(manager, {0, 0}, {100, 100});
+  HWND window = manager->GetHostWindow()->m_hWnd;
+  manager->InvalidateBackground(ZN_CRect{0, 0, 200, 300});
+  UpdateWindow(window);
+  EXPECT_EQ(pane->background, 1);
+  EXPECT_EQ(pane->foreground, 1);
+  EXPECT_EQ(pane->screen, 1);
+  EXPECT_TRUE(EmptyRgn(manager->fBackgroundRgn));
+  EXPECT_TRUE(EmptyRgn(manager->fForegroundRgn));
+
+  // Only the screen is out of date (the window was covered, say).
+  InvalidateRect(window, nullptr, TRUE);
+  UpdateWindow(window);
+  EXPECT_EQ(pane->background, 1);
+  EXPECT_EQ(pane->foreground, 1);
+  EXPECT_EQ(pane->screen, 2);
+}
+
+TEST_F(LayerTest, HidingAndShowingAPaneInvalidatesItsBackground) {
+  auto* pane = AddPane<THostedView>(manager, {40, 40}, {30, 30});
+  EXPECT_STREQ(pane->HostTitle(), "Unknown TWorldView");
+  for (bool shown : {false, true}) {
+    SCOPED_TRACE(shown);
+    SetEmptyRgn(manager->fBackgroundRgn);
+    pane->Show(shown, true);
+    EXPECT_TRUE(PtInRgn(SetPt(50, 50), manager->fBackgroundRgn));
+    EXPECT_FALSE(PtInRgn(SetPt(20, 20), manager->fBackgroundRgn));
+  }
+}
+
+TEST_F(LayerTest, AClosedOrHiddenManagerHoldsNoBuffers) {
+  manager->Show(false, false);
+  EXPECT_EQ(manager->fForegroundBuffer, nullptr);
+  EXPECT_EQ(manager->fBackgroundBuffer, nullptr);
+  manager->fNextRebuildTime = 1 << 30;
+  manager->Show(true, false);
+  EXPECT_EQ(manager->fNextRebuildTime, 0);  // an opened manager shown again may rebuild at once
+  manager->RebuildBuffers(false);
+  EXPECT_NE(manager->fForegroundBuffer, nullptr);
+  manager->Close();
+  EXPECT_EQ(manager->fForegroundBuffer, nullptr);
+  EXPECT_EQ(manager->fBackgroundRgn, nullptr);
+}
+
 class CountingManager : public TOffScreenMgr {
 public:
   void MakeForegroundBuffer() override {

@@ -93,8 +93,11 @@ TEST_F(ScrollBarTest, ScrollingMovesTheWorldViewWithThirtyTwoBitValues) {
   EXPECT_EQ(world->deltas[0], (LongPoint{20000, 0}));
   EXPECT_EQ(bar->GetPosition(), 90000);  // set back from the world view
 
-  bar->HandleScroll(TSSScrollBar::kLineDown, 0);
+  // The control's message reaches the bar through its container's window.
+  SendMessage(horizontal->GetHostWindow()->m_hWnd, WM_HSCROLL, static_cast<WPARAM>(TSSScrollBar::kLineDown),
+              reinterpret_cast<LPARAM>(horizontal->GetScrollBarWindow()));
   EXPECT_EQ(world->deltas.back(), (LongPoint{16, 0}));
+  EXPECT_EQ(bar->GetPosition(), 90016);
   bar->HandleScroll(TSSScrollBar::kTop, 0);
   EXPECT_EQ(bar->GetPosition(), 0);
   // Page scrolling on the vertical bar moves by the view's width too.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TOwlView.h"
+#include "ZNException.h"
 #include "ViewFixture.h"
 
 using namespace platform;
@@ -110,6 +111,50 @@ TEST_F(ViewTreeTest, HostChildIdsAndSizeAndMoveMessages) {
 
   SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<uint16_t>(-5), static_cast<uint16_t>(-7)));
   EXPECT_EQ(first->fLocation, (LongPoint{-5, -7}));
+}
+
+TEST_F(ViewTreeTest, ClipboardChainMessagesRelinkOrPassOn) {
+  auto* view = hosted.AddView(hosted.window, {0, 0}, {50, 50});
+  auto* next = hosted.AddView(hosted.window, {0, 0}, {50, 50});
+  auto* after = hosted.AddView(hosted.window, {0, 0}, {50, 50});
+  TOwlView* host = view->GetHostWindow();
+  HWND nextWindow = next->GetHostWindow()->m_hWnd, afterWindow = after->GetHostWindow()->m_hWnd;
+  // No next viewer: ignored.
+  SendMessage(host->m_hWnd, WM_CHANGECBCHAIN, reinterpret_cast<WPARAM>(nextWindow), 0);
+  EXPECT_EQ(host->GetNextClipboardViewer(), nullptr);
+  host->SetNextClipboardViewer(nextWindow);
+  next->GetHostWindow()->SetNextClipboardViewer(afterWindow);
+  // Another window removed: passed on to the next viewer, which relinks itself.
+  SendMessage(host->m_hWnd, WM_CHANGECBCHAIN, reinterpret_cast<WPARAM>(afterWindow), 0);
+  EXPECT_EQ(host->GetNextClipboardViewer(), nextWindow);
+  EXPECT_EQ(next->GetHostWindow()->GetNextClipboardViewer(), nullptr);
+  // The next viewer removed: the window after it becomes the next one.
+  SendMessage(host->m_hWnd, WM_CHANGECBCHAIN, reinterpret_cast<WPARAM>(nextWindow),
+              reinterpret_cast<LPARAM>(afterWindow));
+  EXPECT_EQ(host->GetNextClipboardViewer(), afterWindow);
+}
+
+class FailingClickView : public TView {
+public:
+  TCommand* DoMouseCommand(ZN_CPoint, TToolboxEvent*, LongPoint) override { Failure(-25001, 7); }
+};
+
+TEST_F(ViewTreeTest, AFailedSingleClickIsReportedOnceAndADoubleClickPassesItOn) {
+  auto* view = hosted.AddView<FailingClickView>(hosted.window, {0, 0}, {50, 50});
+  HWND hwnd = view->GetHostWindow()->m_hWnd;
+  SendMessage(hwnd, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
+  ASSERT_EQ(app.alerts.size(), 1u);
+  EXPECT_EQ(app.alerts[0].error, -25001);
+  EXPECT_EQ(app.alerts[0].message, 7);
+  bool passedOn = false;
+  try {
+    SendMessage(hwnd, WM_LBUTTONDBLCLK, 0, MAKELPARAM(5, 5));
+  } catch (ZNException* failure) {
+    passedOn = true;
+    delete failure;
+  }
+  EXPECT_TRUE(passedOn);
+  EXPECT_EQ(app.alerts.size(), 1u);
 }
 
 TEST_F(ViewTreeTest, ViewAndHostFreeEachOther) {

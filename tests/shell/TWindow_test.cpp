@@ -77,6 +77,10 @@ TEST(Window, WithoutADocumentTheWindowIsTheApplicationsAndClosesItself) {
   EXPECT_TRUE(hosted.window->IsShown());
   // Open on a shown window neither moves nor resizes it.
   hosted.window->Resize(250, 150, false);
+  RECT client;
+  GetClientRect(hosted.host->m_hWnd, &client);  // the host follows the window's own resize
+  EXPECT_EQ(client.right, 250);
+  EXPECT_EQ(client.bottom, 150);
   hosted.window->Open();
   EXPECT_EQ(hosted.window->fSize, (LongPoint{250, 150}));
 
@@ -108,6 +112,17 @@ TEST(Window, HostResizeReachesTheWindowExceptWhileRecordingVideo) {
   MoveWindow(hosted.host->m_hWnd, 0, 0, 200, 100, TRUE);
   SetVideoRecording(false);
   EXPECT_EQ(hosted.window->fSize, (LongPoint{320, 240}));
+}
+
+TEST(Window, EndOfSessionAsksWhetherTheWindowMayClose) {
+  RecordingApp app;
+  HostedWindow hosted;
+  auto* pane = hosted.AddView(hosted.window, {0, 0}, {50, 50});
+  EXPECT_EQ(SendMessage(hosted.host->m_hWnd, WM_QUERYENDSESSION, 0, 0), TRUE);
+  hosted.window->fClosable = false;
+  EXPECT_EQ(SendMessage(hosted.host->m_hWnd, WM_QUERYENDSESSION, 0, 0), FALSE);
+  // A pane's host asks the window's host.
+  EXPECT_EQ(SendMessage(pane->GetHostWindow()->m_hWnd, WM_QUERYENDSESSION, 0, 0), FALSE);
 }
 
 TEST(Window, MinMaxInfoKeepsTheSizeLimits) {

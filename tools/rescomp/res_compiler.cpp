@@ -315,7 +315,8 @@ class Parser {
   }
 
   static bool IsValueKind(const std::string& k) {
-    static const char* kinds[] = {"int8", "int16", "int32", "uint8", "uint16", "uint32", "le16", "le32", "fourcc", "float",
+    static const char* kinds[] = {"int8", "int16", "int32", "uint8", "uint16", "uint32", "le16", "le32", "int16le",
+                                  "uint16le", "int32le", "uint32le", "fourcc", "float",
                                   "double", "pstring", "cstring", "chars", "text16", "hex", "file"};
     return std::any_of(std::begin(kinds), std::end(kinds), [&](const char* x) { return k == x; });
   }
@@ -329,7 +330,9 @@ class Parser {
     for (const IntKind& k : ints)
       if (kind == k.name) return PutBE(out, static_cast<uint64_t>(Integer(k.lo, k.hi)), k.width);
     // Little-endian integers, for tables the program reads in its own byte order.
-    static const IntKind littleEndian[] = {{"le16", 2, -32768, 65535}, {"le32", 4, INT32_MIN, UINT32_MAX}};
+    static const IntKind littleEndian[] = {{"le16", 2, -32768, 65535},         {"le32", 4, INT32_MIN, UINT32_MAX},
+                                           {"int16le", 2, -32768, 32767},      {"uint16le", 2, 0, 65535},
+                                           {"int32le", 4, INT32_MIN, INT32_MAX}, {"uint32le", 4, 0, UINT32_MAX}};
     for (const IntKind& k : littleEndian) {
       if (kind != k.name) continue;
       const uint64_t v = static_cast<uint64_t>(Integer(k.lo, k.hi));

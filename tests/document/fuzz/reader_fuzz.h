@@ -9,7 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ClassRegistry.h"
 #include "Handle.h"
+#include "RegisterBodyClasses.h"
+#include "RegisterConstraintClasses.h"
 #include "THandleStream.h"
 #include "TNamedLink.h"
 #include "TObjectReader.h"
@@ -21,6 +24,18 @@
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
 
 namespace fuzz {
+
+// The classes a stream may name by their codes: bodies, points and every constraint kind.
+inline void RegisterModelClasses() {
+  RegisterBodyClasses();
+  RegisterConstraintClasses();
+  RegisterRopeClasses();
+  RegisterSpringClasses();
+  RegisterSlotClass();
+  RegisterPistonClasses();
+  RegisterGearClasses();
+  BuildClassTable();
+}
 
 inline TLink* MakeTarget() {
   auto* root = new TObjectSet;
@@ -50,7 +65,7 @@ inline void FreeTarget(TLink* root) {
 template <class Reader, class Start>
 int ReadInput(const uint8_t* data, size_t size, int16_t evenStream, int times, Start start) {
   // Text styles measure their fonts through the windowing layer, headless here.
-  static const bool ready = (setenv("QT_QPA_PLATFORM", "offscreen", 0), InitHandleTable(), true);
+  static const bool ready = (setenv("QT_QPA_PLATFORM", "offscreen", 0), InitHandleTable(), RegisterModelClasses(), true);
   (void)ready;
   Handle bytes = NewHandle(static_cast<int32_t>(size));
   if (bytes == nullptr) return 0;

@@ -94,10 +94,11 @@ const Case kCases[] = {
      "Sub Main()\n For i = 1 To 2\n  For j = 1 To 2\n  Next j, i, k\nEnd Sub\n", "", 18,
      "line 4: 'Next' without its block"},
     {"For counters of every kind",
-     "Sub Main()\n Dim i As Long, v, k As Integer\n For i = 10 To 1 Step -4: Print i;: Next: Print i\n"
+     "Dim g As Long\nSub Main()\n Dim i As Long, v, k As Integer\n For i = 10 To 1 Step -4: Print i;: Next: Print i\n"
      " For v = 1 To 2 Step 0.5: Print v;: Next: Print TypeName(v)\n For k = 1 To 3: Next: Print k\n"
+     " For g = 5 To 1 Step -2: Next: Print g\n For v = 1 To 100000: Next: Print v\n"
      " For i = 2147483646 To 2147483647: Next\nEnd Sub\n",
-     "1062-2\n11.52Double\n4\n", 6, "line 6: Overflow"},
+     "1062-2\n11.52Double\n4\n-1\n100001\n", 6, "line 9: Overflow"},
     {"Select Case with values, ranges, Is and lists",
      "Function Kind(x)\n Select Case x\n  Case 0: Kind = \"zero\"\n  Case 1, 2, 3: Kind = \"small\"\n"
      "  Case 4 To 9: Kind = \"medium\"\n  Case \"a\" To \"m\": Kind = \"early\"\n  Case Is >= 100: Kind = \"huge\"\n"

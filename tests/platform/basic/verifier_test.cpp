@@ -18,7 +18,7 @@ const char* const kTypedLoop =
     "Sub Main()\n Dim s As Double, i As Long, t As String\n"
     " For i = 1 To 10: s = s + i * 0.5: If s > 1E12 Then s = 0\n Next\nEnd Sub\n";
 
-Instr& First(basic::Program& p, Op op) {
+Instr& FirstInstruction(basic::Program& p, Op op) {
   for (Instr& in : p.code)
     if (in.op == op) return in;
   ADD_FAILURE() << "no such instruction";
@@ -32,19 +32,19 @@ TEST(BasicVerifier, CompiledTypedCodeVerifiesAndDamagedOperandsAreRefused) {
     const char* name;
     std::function<void(basic::Program&)> damage;
   } kDamages[] = {
-      {"a Double result in a String slot", [](basic::Program& p) { First(p, Op::CalcD).a = 3; }},
-      {"a numeric operand that is a String", [](basic::Program& p) { First(p, Op::CalcD).b = 3; }},
-      {"an operand past the constants", [](basic::Program& p) { First(p, Op::CalcD).c = -1000; }},
+      {"a Double result in a String slot", [](basic::Program& p) { FirstInstruction(p, Op::CalcD).a = 3; }},
+      {"a numeric operand that is a String", [](basic::Program& p) { FirstInstruction(p, Op::CalcD).b = 3; }},
+      {"an operand past the constants", [](basic::Program& p) { FirstInstruction(p, Op::CalcD).c = -1000; }},
       {"a division in the Long form", [](basic::Program& p) {
-         Instr& in = First(p, Op::CalcD);
+         Instr& in = FirstInstruction(p, Op::CalcD);
          in.op = Op::CalcL, in.x = uint8_t(basic::BinOp::Div), in.a = 2, in.b = 2, in.c = 2;
        }},
-      {"a compare-and-jump out of its procedure", [](basic::Program& p) { First(p, Op::JumpCmpN).a = 999; }},
-      {"a compare-and-jump with no comparison", [](basic::Program& p) { First(p, Op::JumpCmpN).x = 0; }},
-      {"a Long counter on a Double slot", [](basic::Program& p) { First(p, Op::ForNextL).a = 1; }},
-      {"a Long counter's step past the slots", [](basic::Program& p) { First(p, Op::ForNextL).b = 2147483647; }},
+      {"a compare-and-jump out of its procedure", [](basic::Program& p) { FirstInstruction(p, Op::JumpCmpN).a = 999; }},
+      {"a compare-and-jump with no comparison", [](basic::Program& p) { FirstInstruction(p, Op::JumpCmpN).x = 0; }},
+      {"a Long counter on a Double slot", [](basic::Program& p) { FirstInstruction(p, Op::ForNextL).a = 1; }},
+      {"a Long counter's step past the slots", [](basic::Program& p) { FirstInstruction(p, Op::ForNextL).b = 2147483647; }},
       {"For Each slots that are typed",
-       [](basic::Program& p) { First(p, Op::Store) = Instr{Op::ForEachInit, 0, 0, 1, 0, 0}; }},
+       [](basic::Program& p) { FirstInstruction(p, Op::Store) = Instr{Op::ForEachInit, 0, 0, 1, 0, 0}; }},
   };
   for (const auto& d : kDamages) {
     SCOPED_TRACE(d.name);
