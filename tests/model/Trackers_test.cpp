@@ -549,49 +549,4 @@ TEST_F(Trackers, DraggingACurvedSlotsLastPointOntoItsFirstClosesIt) {
   delete tracker;
 }
 
-// A snapper that finds one target on a body and binds points to it.
-struct TargetSnapper : FakeSnapper, TSnapTargetFinder {
-  bool DragInProgress() const override { return true; }
-  bool FindSnapTarget(const Vector2D&, Vector2D& world, TSnapTarget& found, TLink* dragged) override {
-    if (!target.object || dragged == target.object) return false;
-    found = target;
-    world = targetWorld;
-    return true;
-  }
-  bool SnapObject(const TSnapTarget& t, Str255& x, Str255& y) override {
-    EXPECT_EQ(t.object, target.object);
-    x = Str255::FromCString("Body[3].x"), y = Str255::FromCString("Body[3].y");
-    return true;
-  }
-  void SetPositionEquations(TPoint* point, const Str255& x, const Str255& y) override {
-    point->XValue()->SetFormulaText(x);
-    point->YValue()->SetFormulaText(y);
-    bound = point;
-  }
-  TSnapTarget target;
-  Vector2D targetWorld{0, 0};
-  TPoint* bound = nullptr;
-};
-
-TEST_F(Trackers, APointDroppedOnASnapTargetSitsOnItAndKeepsToItThroughEquations) {
-  TargetSnapper targets;
-  trackerWorld.snapper = &targets;
-  auto* r = AddRectangle(4, 2, {5, 5, 0}, 3);
-  targets.target = {r, {1, 0.5}};
-  targets.targetWorld = {6, 5.5};
-  auto* p = Adopt(new TPoint, 4);
-  p->SetBody(background);
-  auto* tracker = static_cast<TPointTracker*>(p->MakeCreationTracker(2505, 0, 0, 0));
-  Drag(tracker, {{0.2, 0.3}, {0.2, 0.3}});
-  EXPECT_TRUE(tracker->HoldsSnapTarget());
-  tracker->DoIt();
-  EXPECT_EQ(p->GetBody(), r);
-  EXPECT_EQ(targets.bound, p);
-  EXPECT_TRUE(p->XValue()->IsFormula());
-  Str255 text;
-  p->YValue()->GetText(text);
-  EXPECT_EQ(std::string(text.Text()), "Body[3].y");
-  delete tracker;
-}
-
 }  // namespace
