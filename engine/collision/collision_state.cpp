@@ -100,9 +100,9 @@ void collision_state::build_allowed_pairs(world_model& model) {
     for (int32_t p = 0; p < group->pair_count(); ++p) {
       model_object *a, *b;
       group->pair_members(p, a, b);
-      auto* ba = static_cast<body_base*>(a);
-      auto* bb = static_cast<body_base*>(b);
-      if (!ba->rigidly_fixed_pair(*bb)) allow(a, b, true);
+      // A pair with a missing member, or one outside the body list, allows nothing.
+      if (a == nullptr || b == nullptr || index_of(a) < 0 || index_of(b) < 0) continue;
+      if (!static_cast<body_base*>(a)->rigidly_fixed_pair(*static_cast<body_base*>(b))) allow(a, b, true);
     }
   }
   object_list& constraints = model.constraints;
