@@ -1,15 +1,42 @@
 // The program kn: the one target that links every subsystem. It fills the
 // start-up table with each subsystem's steps, then runs the application.
+#include "RegisterBodyClasses.h"
+#include "RegisterConstraintClasses.h"
+#include "RegisterLinkClasses.h"
 #include "StartupTable.h"
+#include "TCurvedSlot.h"
+#include "TLine.h"
 #include "TPaletteWindow.h"
 #include "TSimulatorApp.h"
+#include "TTable.h"
 #include "TZNApp.h"
 #include "platform/application.h"
+
+namespace {
+
+// The model's class registrations, in their places before the class table is built.
+void AddModelStartupSteps() {
+  using namespace startup;
+  AddStartupStep(kLinks, "RegisterLinkClasses", RegisterLinkClasses);
+  AddStartupStep(kBodies, "RegisterBodyClasses", RegisterBodyClasses);
+  AddStartupStep(kBodies, "TTable::Register", TTable::Register);
+  AddStartupStep(kBodies, "RegisterConstraintClasses", RegisterConstraintClasses);
+  AddStartupStep(kBodies, "RegisterSlotClass", RegisterSlotClass);
+  AddStartupStep(kBodies, "RegisterCurvedSlotClasses", RegisterCurvedSlotClasses);
+  AddStartupStep(kBodies, "RegisterSpringClasses", RegisterSpringClasses);
+  AddStartupStep(kBodies, "RegisterGearClasses", RegisterGearClasses);
+  AddStartupStep(kBodies, "RegisterPistonClasses", RegisterPistonClasses);
+  AddStartupStep(kBodies, "RegisterRopeClasses", RegisterRopeClasses);
+  AddStartupStep(kWorldClasses, "RegisterLineClasses", RegisterLineClasses);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   platform::InitApplication(argc, argv);
   AddShellStartupSteps();
   AddStartupStep(startup::kPaletteWindow, "TPaletteWindow::Register", TPaletteWindow::Register);
+  AddModelStartupSteps();
   AddStartupStep(startup::kAppGlobals, "InitGlobals", TZNApp::InitGlobals);
   TSimulatorApp application;
   application.SetCommandLine(ParseCommandLine(argc, argv));

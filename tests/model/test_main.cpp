@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
   RegisterSpringClasses();
   RegisterSlotClass();
   RegisterPistonClasses();
+  RegisterGearClasses();
   RegisterLineClasses();
   RegisterCurvedSlotClasses();
   BuildClassTable();
