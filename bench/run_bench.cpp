@@ -317,10 +317,7 @@ trajectory run_chipmunk(const scene& s) {
   return t;
 }
 
-struct figures {
-  double ms = 0, first = 0, second = 0;  // ms: processor time per simulated second
-};
-std::map<std::string, std::map<std::string, figures>> results;  // scene -> engine -> figures
+figure_results results;
 
 template <class Run>
 void simulate(benchmark::State& state, const char* scene_name, const scene& s, const char* engine,
@@ -378,21 +375,7 @@ int main(int argc, char** argv) {
   // first, second: the period's relative error and the energy drift
   // (pendulum), the largest joint gap (m) and the energy drift at 1 s
   // (chains), the largest energy drift (J) and joint gap (m) (four_bar).
-  if (!results.empty()) {
-    std::printf("\n%-10s %12s %12s %12s %12s %12s %12s %12s %12s %12s\n", "scene", "ms/s", "ms/box2d",
-                "ms/chip", "first", "first/box2d", "first/chip", "second", "second/box2d", "second/chip");
-  }
-  for (auto& [name, engines] : results) {
-    std::printf("%-10s %12s %12s %12s %12s %12s %12s %12s %12s %12s\n", name.c_str(),
-                figure_text(engines, &figures::ms).c_str(), figure_text(engines, &figures::ms, "box2d").c_str(),
-                figure_text(engines, &figures::ms, "chipmunk").c_str(),
-                figure_text(engines, &figures::first).c_str(),
-                figure_text(engines, &figures::first, "box2d").c_str(),
-                figure_text(engines, &figures::first, "chipmunk").c_str(),
-                figure_text(engines, &figures::second).c_str(),
-                figure_text(engines, &figures::second, "box2d").c_str(),
-                figure_text(engines, &figures::second, "chipmunk").c_str());
-  }
+  print_figure_table(results);
   print_collision_ratios();
   benchmark::Shutdown();
   return 0;

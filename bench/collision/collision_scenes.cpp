@@ -218,9 +218,6 @@ positions run_chipmunk(const scene& s) {
   return out;
 }
 
-struct figures {
-  double ms = 0, first = 0, second = 0;  // ms: processor time per simulated second
-};
 
 // The mean and the largest distance the movable bodies travel from the
 // settled frame to the last.
@@ -259,7 +256,7 @@ void rebound(const scene&, const positions& p, figures& f) {
   f.second = deepest;
 }
 
-std::map<std::string, std::map<std::string, figures>> results;  // scene -> engine -> figures
+figure_results results;
 
 using measure = void (*)(const scene&, const positions&, figures&);
 
@@ -314,20 +311,7 @@ void register_collision_benchmarks() {
 }
 
 void print_collision_ratios() {
-  if (results.empty()) return;
   // first, second: mean and largest drift (m), or for the ball the apex's
   // relative error and the deepest penetration (m).
-  std::printf("\n%-10s %12s %12s %12s %12s %12s %12s %12s %12s %12s\n", "scene", "ms/s", "ms/box2d", "ms/chip",
-              "first", "first/box2d", "first/chip", "second", "second/box2d", "second/chip");
-  for (auto& [name, engines] : results) {
-    std::printf("%-10s %12s %12s %12s %12s %12s %12s %12s %12s %12s\n", name.c_str(),
-                figure_text(engines, &figures::ms).c_str(), figure_text(engines, &figures::ms, "box2d").c_str(),
-                figure_text(engines, &figures::ms, "chipmunk").c_str(),
-                figure_text(engines, &figures::first).c_str(),
-                figure_text(engines, &figures::first, "box2d").c_str(),
-                figure_text(engines, &figures::first, "chipmunk").c_str(),
-                figure_text(engines, &figures::second).c_str(),
-                figure_text(engines, &figures::second, "box2d").c_str(),
-                figure_text(engines, &figures::second, "chipmunk").c_str());
-  }
+  print_figure_table(results);
 }
