@@ -240,7 +240,10 @@ class HostWidget : public QWidget {
   void Geometry() {
     if (!w_ || w_->destroying) return;
     if (w_->dockSide) {
-      QPoint origin = mapTo(window(), QPoint()) - w_->parent->widget->mapTo(window(), QPoint());
+      // A floating bar's tool window is placed on the screen; a docked bar sits in its frame's container.
+      QPoint origin = w_->floater ? w_->floater->geometry().topLeft() + mapTo(window(), QPoint()) -
+                                        internal::ClientOrigin(w_->parent)
+                                  : mapTo(window(), QPoint()) - w_->parent->widget->mapTo(window(), QPoint());
       QRect g(origin, size());
       if (g != w_->rect) SetWindowPos(w_, nullptr, g.x(), g.y(), g.width(), g.height(), SWP_NOZORDER | SWP_NOACTIVATE);
       return;
@@ -338,6 +341,8 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     internal::RegisterScrollBarClass();
     internal::RegisterTrackbarClass();
     internal::RegisterProgressClass();
+    internal::RegisterToolBarClass();
+    internal::RegisterStatusBarClass();
     RegisterMdiClientClass();
     return true;
   }();

@@ -50,6 +50,8 @@ struct Window {
   bool menuOpen = false;      // a popup of the menu bar shows
   bool menuBarStale = false;  // the menu bar is to be built again once its popups close
   UINT dockSide = 0;          // the frame's bar area a bar sits in (0: none)
+  bool inDockRow = false;     // a docked bar sits in a row of bars at its own size
+  QPointer<QWidget> floater;  // the tool window of a floating bar
 };
 
 namespace internal {
@@ -82,6 +84,8 @@ void RegisterComboBoxClass();
 void RegisterScrollBarClass();
 void RegisterTrackbarClass();
 void RegisterProgressClass();
+void RegisterToolBarClass();
+void RegisterStatusBarClass();
 // The caret's rectangle when it shows in the window.
 bool CaretIn(HWND hwnd, RECT* rect);
 
