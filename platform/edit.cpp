@@ -1,6 +1,7 @@
 #include "edit.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "caret.h"
 #include "clipboard.h"
 #include "control_paint.h"
+#include "keystate.h"
 #include "edit_internal.h"
 #include "keyboard.h"
 #include "window_internal.h"
@@ -37,6 +39,7 @@ struct EditState {
   bool formatSet = false;
   RECT format{0, 0, 0, 0};  // EM_SETRECT's rectangle
   bool selecting = false;   // the mouse drags out a selection
+  int passwordChar = -1;    // shown for every character; -1: '*' with ES_PASSWORD, else none
   internal::EditLook look;
 };
 
@@ -53,6 +56,26 @@ bool ReadOnly(HWND w) { return w->style & ES_READONLY; }
 int Length(HWND w) { return static_cast<int>(w->text.size()); }
 bool IsBreak(char c) { return c == '\r' || c == '\n'; }
 
+char PasswordChar(HWND w, const EditState& s) {
+  if (s.passwordChar >= 0) return static_cast<char>(s.passwordChar);
+  return (w->style & ES_PASSWORD) && !Multi(w) ? '*' : '\0';
+}
+
+// The text as the field shows it: a password field's characters all alike.
+std::string ShownText(HWND w) {
+  char hidden = PasswordChar(w, Edits()[w]);
+  return hidden ? std::string(w->text.size(), hidden) : w->text;
+}
+
+// Text going into the field in the case its style asks for.
+std::string Cased(HWND w, std::string text) {
+  if (w->style & ES_UPPERCASE)
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  else if (w->style & ES_LOWERCASE)
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
 RECT FormatRect(HWND w, const EditState& s) {
   if (s.formatSet) return s.format;
   RECT rc;
@@ -65,7 +88,7 @@ RECT FormatRect(HWND w, const EditState& s) {
 // A context for measuring the field's text in its font.
 class Measure {
  public:
-  explicit Measure(HWND w) : w_(w), dc_(GetDC(w)) {
+  explicit Measure(HWND w) : w_(w), dc_(GetDC(w)), shown_(ShownText(w)) {
     SelectObject(dc_, internal::ControlFont(w));
     TEXTMETRIC tm;
     GetTextMetrics(dc_, &tm);
@@ -77,7 +100,7 @@ class Measure {
   Measure& operator=(const Measure&) = delete;
   int Width(int from, int to) const {
     SIZE size{0, 0};
-    if (to > from) GetTextExtentPoint32(dc_, w_->text.c_str() + from, to - from, &size);
+    if (to > from) GetTextExtentPoint32(dc_, shown_.c_str() + from, to - from, &size);
     return size.cx;
   }
   int lineHeight() const { return lineHeight_; }
@@ -86,6 +109,7 @@ class Measure {
  private:
   HWND w_;
   HDC dc_;
+  std::string shown_;
   int lineHeight_ = 1, charWidth_ = 1;
 };
 
@@ -246,6 +270,7 @@ void Remember(HWND w, EditState& s, bool typing) {
 // limit and refused when it does not fit; false when nothing changed.
 bool Replace(HWND w, EditState& s, std::string text, bool byUser, bool canUndo, bool typing = false) {
   if (!Multi(w)) text = text.substr(0, text.find_first_of("\r\n"));
+  text = Cased(w, std::move(text));
   int start = SelStart(s), end = SelEnd(s);
   size_t kept = w->text.size() - static_cast<size_t>(end - start);
   bool cut = kept + text.size() > s.limit;
@@ -272,8 +297,9 @@ std::string Selected(HWND w, const EditState& s) {
   return w->text.substr(static_cast<size_t>(SelStart(s)), static_cast<size_t>(SelEnd(s) - SelStart(s)));
 }
 
+// A password field never gives its text away.
 bool CopyToClipboard(HWND w, const EditState& s) {
-  if (SelStart(s) == SelEnd(s) || !OpenClipboard(w)) return false;
+  if (PasswordChar(w, s) || SelStart(s) == SelEnd(s) || !OpenClipboard(w)) return false;
   std::string text = Selected(w, s);
   EmptyClipboard();
   SetClipboardData(CF_TEXT, text.c_str(), text.size() + 1);
@@ -378,6 +404,10 @@ void Char(HWND w, EditState& s, WPARAM c) {
     return;
   }
   if (c < 0x20 || c == 0x7F) return;  // other control characters (Ctrl+letters are the keys' business)
+  if ((w->style & ES_NUMBER) && !std::isdigit(static_cast<int>(c))) {
+    MessageBeep(0);
+    return;
+  }
   Replace(w, s, std::string(1, static_cast<char>(c)), true, true, true);
 }
 
@@ -413,7 +443,8 @@ void Paint(HWND w, HDC dc) {
   for (int i = s.firstLine; i < last; ++i) {
     const Line& line = lines[static_cast<size_t>(i)];
     int x = LineLeft(w, f, m, line) - s.xOffset, y = f.top + (i - s.firstLine) * m.lineHeight();
-    const char* text = w->text.c_str();
+    const std::string shown = ShownText(w);
+    const char* text = shown.c_str();
     SetTextColor(dc, textColor);
     TextOut(dc, x, y, text + line.start, line.end - line.start);
     int a = std::max(selStart, line.start), b = std::min(selEnd, line.end);
@@ -576,6 +607,7 @@ LRESULT EditProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR: Char(w, s, wParam); return 0;
     case WM_SETTEXT:
       result = DefWindowProc(w, message, wParam, lParam);
+      w->text = Cased(w, w->text);
       s.anchor = s.caret = s.xOffset = s.firstLine = 0;
       s.canUndo = s.typing = false;
       Changed(w, s);
@@ -586,6 +618,12 @@ LRESULT EditProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
       if (!ReadOnly(w) && CopyToClipboard(w, s)) Replace(w, s, "", false, true);
       return 0;
     case WM_COPY: CopyToClipboard(w, s); return 0;
+    case EM_SETPASSWORDCHAR:
+      s.passwordChar = static_cast<int>(wParam & 0xFF);
+      Redraw(w);
+      PlaceCaret(w, s);
+      return 0;
+    case EM_GETPASSWORDCHAR: return static_cast<unsigned char>(PasswordChar(w, s));
     case WM_PASTE: PasteFromClipboard(w, s); return 0;
     case WM_CLEAR:
       if (!ReadOnly(w)) Replace(w, s, "", false, true);

@@ -341,6 +341,52 @@ TEST_F(EditTest, TheFieldDrawsItsFrameTextAndSelection) {
   EXPECT_EQ(right.SendMessage(WM_GETDLGCODE), DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS);
 }
 
+TEST_F(EditTest, PasswordNumberAndCaseStylesShapeWhatIsShownAndTaken) {
+  CEdit& secret = Field(ES_AUTOHSCROLL | ES_PASSWORD);
+  CEdit stars;
+  ASSERT_TRUE(stars.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, RECT{10, 50, 210, 74}, &panel, 25));
+  stars.SetWindowText("***");
+  secret.SetFocus();
+  Type(secret.m_hWnd, "abc");
+  EXPECT_EQ(secret.GetWindowText(), "abc");
+  EXPECT_EQ(secret.GetPasswordChar(), '*');
+  const COLORREF ink = GetSysColor(COLOR_WINDOWTEXT);
+  stars.SetFocus();  // neither shows a selection
+  EXPECT_EQ(ColumnsWith(secret, ink), ColumnsWith(stars, ink));
+  // Its text never reaches the clipboard.
+  ASSERT_TRUE(OpenClipboard(secret.m_hWnd));
+  EmptyClipboard();
+  SetClipboardData(CF_TEXT, "kept", 5);
+  CloseClipboard();
+  secret.SetSel(0, -1);
+  secret.Copy();
+  secret.Cut();
+  EXPECT_EQ(secret.GetWindowText(), "abc");
+  ASSERT_TRUE(OpenClipboard(secret.m_hWnd));
+  auto data = GetClipboardData(CF_TEXT);
+  CloseClipboard();
+  ASSERT_TRUE(data.has_value());
+  EXPECT_STREQ(reinterpret_cast<const char*>(data->data()), "kept");
+  secret.SetPasswordChar(0);
+  stars.SetWindowText("abc");
+  EXPECT_EQ(ColumnsWith(secret, ink), ColumnsWith(stars, ink));
+
+  CEdit digits, upper, lower;
+  ASSERT_TRUE(digits.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | ES_NUMBER, RECT{10, 90, 210, 114}, &panel, 26));
+  ASSERT_TRUE(upper.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | ES_UPPERCASE, RECT{10, 130, 210, 154}, &panel, 27));
+  ASSERT_TRUE(lower.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | ES_LOWERCASE, RECT{10, 170, 210, 194}, &panel, 28));
+  digits.SetFocus();
+  Type(digits.m_hWnd, "1a2-3");
+  EXPECT_EQ(digits.GetWindowText(), "123");
+  upper.SetFocus();
+  Type(upper.m_hWnd, "aB");
+  EXPECT_EQ(upper.GetWindowText(), "AB");
+  upper.SetWindowText("mixed Case");
+  EXPECT_EQ(upper.GetWindowText(), "MIXED CASE");
+  lower.ReplaceSel("Mixed Case");
+  EXPECT_EQ(lower.GetWindowText(), "mixed case");
+}
+
 class RichEditTest : public EditTest {
  protected:
   CRichEditCtrl& Rich() {
