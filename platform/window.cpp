@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "application.h"
 #include "cwnd.h"
 #include "gdi_internal.h"
+#include "menu.h"
 #include "window_internal.h"
 #include "cursor.h"
 #include "frame_host.h"
@@ -424,6 +426,8 @@ void DestroyTree(HWND w) {
   for (HWND child : std::vector<HWND>(w->children))
     if (internal::IsLive(child) && !child->destroying) DestroyTree(child);
   SendMessage(w, WM_NCDESTROY, 0, 0);
+  // A top-level window's menu goes with it.
+  if (HMENU menu = std::exchange(w->menu, nullptr); menu && !IsChildStyle(w)) DestroyMenu(menu);
   internal::ForgetWindow(w);
   if (w->parent && internal::IsLive(w->parent)) {
     auto& list = IsChildStyle(w) ? w->parent->children : w->parent->owned;

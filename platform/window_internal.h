@@ -45,7 +45,7 @@ struct Window {
   CWnd* object = nullptr;       // the CWnd this window belongs to, if any
   CWnd* ownedObject = nullptr;  // a CWnd made by FromHandle, deleted with the window
   bool destroying = false;
-  HMENU menu = nullptr;  // a top-level window's menu bar (not owned)
+  HMENU menu = nullptr;  // a top-level window's menu bar, destroyed with the window
   internal::FrameHost* frame = nullptr;  // the container of a window with a menu bar or bars
   bool menuOpen = false;      // a popup of the menu bar shows
   bool menuBarStale = false;  // the menu bar is to be built again once its popups close

@@ -125,18 +125,19 @@ void CMainFrame::OnUpdateCommandRange(CCmdUI* item) {
 
 CMainFrame::~CMainFrame() {
   fScriptServer.StopDdeServer();
-  if (fMenuBar) {
-    if (m_hWnd && IsWindow(m_hWnd)) SetMenu(m_hWnd, nullptr);
-    DestroyMenu(fMenuBar);
-  }
   if (gMainFrame == this) gMainFrame = nullptr;
 }
 
 bool CMainFrame::LoadFrame(const char* title) {
   const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
   if (!CreateEx(0, nullptr, title, WS_OVERLAPPEDWINDOW, 0, 0, width, height, nullptr, 0)) return false;
-  fMenuBar = LoadMenu(GetResourceLibrary2(), MAKEINTRESOURCE(kFrameResource));
-  if (!fMenuBar || !SetMenu(m_hWnd, fMenuBar)) return false;
+  // The window owns its menu bar and frees it when it goes.
+  HMENU bar = LoadMenu(GetResourceLibrary2(), MAKEINTRESOURCE(kFrameResource));
+  if (!bar) return false;
+  if (!SetMenu(m_hWnd, bar)) {
+    DestroyMenu(bar);
+    return false;
+  }
   ReplaceAcceleratorTable(MAKEINTRESOURCE(kFrameResource));
   return true;
 }

@@ -125,7 +125,6 @@ private:
   TDdeScriptServer fScriptServer;
   platform::WINDOWPLACEMENT fPlacement{};
   bool fSmallScreen = false;
-  platform::HMENU fMenuBar = nullptr;  // owned
 };
 
 CMainFrame* GetMainFrame();
