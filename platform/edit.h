@@ -15,6 +15,9 @@
 // (ES_PASSWORD, one line) shows one character ('*', or EM_SETPASSWORDCHAR's)
 // for each and never copies or cuts its text; ES_NUMBER takes only typed
 // digits; ES_UPPERCASE and ES_LOWERCASE change the case of text coming in.
+// WS_VSCROLL and WS_HSCROLL give the field scroll bars of its own ("SCROLLBAR"
+// children along its right and bottom edges inside the border) that show and
+// scroll its lines and columns.
 #include <string>
 
 #include "control_messages.h"

@@ -9,6 +9,7 @@
 #include "platform/edit.h"
 #include "platform/keyboard.h"
 #include "platform/rich_edit.h"
+#include "platform/scroll_bar.h"
 
 using namespace platform;
 
@@ -385,6 +386,48 @@ TEST_F(EditTest, PasswordNumberAndCaseStylesShapeWhatIsShownAndTaken) {
   EXPECT_EQ(upper.GetWindowText(), "MIXED CASE");
   lower.ReplaceSel("Mixed Case");
   EXPECT_EQ(lower.GetWindowText(), "mixed case");
+}
+
+TEST_F(EditTest, AFieldWithScrollBarsShowsThemAndTheyScrollItsLines) {
+  CEdit& e = Field(ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL, RECT{10, 10, 210, 110});
+  std::string text;
+  for (int i = 0; i < 20; ++i) text += "line " + std::to_string(i) + (i < 19 ? "\r\n" : "");
+  e.SetWindowText(text.c_str());
+  const int cx = GetSystemMetrics(SM_CXVSCROLL), cy = GetSystemMetrics(SM_CYHSCROLL);
+  // The bars sit inside the border at the right and bottom; the text keeps clear of them.
+  HWND vertical = WindowFromPoint(POINT{10 + 200 - 1 - cx / 2, 10 + 30});
+  HWND horizontal = WindowFromPoint(POINT{10 + 30, 10 + 100 - 1 - cy / 2});
+  ASSERT_NE(vertical, e.m_hWnd);
+  ASSERT_NE(horizontal, e.m_hWnd);
+  EXPECT_EQ(GetParent(vertical), e.m_hWnd);
+  RECT format;
+  e.GetRect(&format);
+  EXPECT_LE(format.right, 200 - 1 - cx);
+  EXPECT_LE(format.bottom, 100 - 1 - cy);
+  SCROLLINFO info;
+  info.fMask = SIF_ALL;
+  GetScrollInfo(vertical, SB_CTL, &info);
+  EXPECT_EQ(info.nMax, 19);
+  const int shown = static_cast<int>(info.nPage);
+  EXPECT_GT(shown, 1);
+  EXPECT_EQ(info.nPos, 0);
+  // A click on the down arrow scrolls one line; the field's own scrolling moves the bar.
+  RECT bar;
+  GetClientRect(vertical, &bar);
+  InjectMouseInput(vertical, WM_LBUTTONDOWN, bar.right / 2, bar.bottom - 3, MK_LBUTTON);
+  InjectMouseInput(vertical, WM_LBUTTONUP, bar.right / 2, bar.bottom - 3, 0);
+  PumpEdit();
+  EXPECT_EQ(e.GetFirstVisibleLine(), 1);
+  e.LineScroll(5);
+  GetScrollInfo(vertical, SB_CTL, &info);
+  EXPECT_EQ(info.nPos, 6);
+  // Dragging past the end stops at the last page.
+  e.SendMessage(WM_VSCROLL, MAKELONG(SB_BOTTOM, 0), reinterpret_cast<LPARAM>(vertical));
+  EXPECT_EQ(e.GetFirstVisibleLine(), 20 - shown);
+  // The arrow's raised face shows at the bar's top.
+  HDC dc = GetDC(vertical);
+  EXPECT_EQ(GetPixel(dc, 0, 0), GetSysColor(COLOR_BTNHIGHLIGHT));
+  ReleaseDC(vertical, dc);
 }
 
 class RichEditTest : public EditTest {
