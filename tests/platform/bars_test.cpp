@@ -114,7 +114,9 @@ TEST_F(BarsTest, AToolBarTakesItsButtonsAndPicturesFromItsResourceAndRefusesBadO
   EXPECT_FALSE(shortStrip.LoadToolBar(301));
   EXPECT_FALSE(noStrip.LoadToolBar(302));
   EXPECT_FALSE(missing.LoadToolBar(999));
+  for (UINT damaged : {303u, 304u, 305u, 306u}) EXPECT_FALSE(missing.LoadToolBar(damaged)) << damaged;
   EXPECT_EQ(shortStrip.GetCount(), 0);
+  EXPECT_EQ(missing.GetCount(), 0);
 }
 
 TEST_F(BarsTest, AClickReleasedOverAnEnabledButtonSendsItsCommandAndToggledCheckButtons) {
