@@ -270,7 +270,9 @@ void CFrameWnd::SaveBarState(LPCSTR profileName) const {
 
 LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_SETMESSAGESTRING) return CWnd::WindowProc(message, wParam, lParam);
-  if (CWnd* bar = GetMessageBar()) bar->SetWindowText(MessageText(static_cast<UINT>(wParam)).c_str());
+  // A command without a message leaves the status text as it is.
+  const std::string text = MessageText(static_cast<UINT>(wParam));
+  if (CWnd* bar = GetMessageBar(); bar && !text.empty()) bar->SetWindowText(text.c_str());
   return 0;
 }
 

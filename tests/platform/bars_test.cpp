@@ -195,9 +195,10 @@ TEST_F(BarsTest, TheItemUnderTheMouseGivesTheTipAndFlyByHelpGoesToTheStatusBar) 
   EXPECT_EQ(plain.GetToolTip(), "New");
   EXPECT_FALSE(plain.TipShowsWhenInactive());
   EXPECT_EQ(status.GetPaneText(0), "Makes a new file");
-  InjectMouseInput(plain.m_hWnd, WM_MOUSEMOVE, 16, 5, 0);  // over the separator
+  InjectMouseInput(plain.m_hWnd, WM_MOUSEMOVE, 16, 5, 0);  // over the separator: no idle message to show
   PumpBars();
   EXPECT_EQ(plain.GetToolTip(), "");
+  EXPECT_EQ(status.GetPaneText(0), "Makes a new file");
   InjectMouseInput(always.m_hWnd, WM_MOUSEMOVE, 24, 5, 0);
   PumpBars();
   EXPECT_EQ(always.GetToolTip(), "Open");
