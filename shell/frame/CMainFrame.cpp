@@ -150,9 +150,10 @@ int CMainFrame::OnCreate(CREATESTRUCT* cs) {
   return CreateBars() ? 0 : -1;
 }
 
-std::array<CToolBar*, 9> CMainFrame::ToolBars() {
-  return {&fStandardBar, &fBodyBar, &fCnstrBar, &fJointBar, &fSimpleBar,
-          &fPointBar,    &fEditBar, &fRunControlBar, &fJoinSplitBar};
+std::array<CToolBar*, 9> CMainFrame::ToolBars() const {
+  auto* self = const_cast<CMainFrame*>(this);
+  return {&self->fStandardBar, &self->fBodyBar, &self->fCnstrBar,     &self->fJointBar,    &self->fSimpleBar,
+          &self->fPointBar,    &self->fEditBar, &self->fRunControlBar, &self->fJoinSplitBar};
 }
 
 bool CMainFrame::CreateBars() {
@@ -160,35 +161,33 @@ bool CMainFrame::CreateBars() {
   if (!fStatusBar.Create(this, 0x50008200, kStatusBarId) || !fStatusBar.SetIndicators(&messagePane, 1)) return false;
   platform::SetTimer(fStatusBar.m_hWnd, kStatusTimer, kStatusTimerPeriod, nullptr);
   EnableDocking(CBRS_ALIGN_ANY);
+  // Each bar docks at a side, or beside another made before it.
   struct Bar {
     CToolBar& bar;
     UINT id, resource;
     int16_t title;
     DWORD style, docking;
+    UINT side;
+    CToolBar* beside;
   };
-  const Bar bars[] = {{fStandardBar, 59392, 19999, 1, 0x500028B4, CBRS_ALIGN_ANY},
-                      {fBodyBar, 59394, 119, 5, 0x500000B2, kDockLeftOrRight},
-                      {fJoinSplitBar, 59395, 125, 9, 0x500000B4, CBRS_ALIGN_ANY},
-                      {fPointBar, 59396, 127, 6, 0x500000B2, kDockLeftOrRight},
-                      {fJointBar, 59397, 126, 7, 0x500000B2, kDockLeftOrRight},
-                      {fCnstrBar, 59398, 122, 3, 0x500000B2, kDockLeftOrRight},
-                      {fEditBar, 59399, 120, 2, 0x500000B4, CBRS_ALIGN_ANY},
-                      {fRunControlBar, 59400, 124, 4, 0x500000B4, CBRS_ALIGN_ANY},
-                      {fSimpleBar, 59401, 128, 8, 0x400050B5, CBRS_ALIGN_ANY}};
+  const bool small = fSmallScreen;
+  const Bar bars[] = {
+      {fStandardBar, 59392, 19999, 1, 0x500028B4, CBRS_ALIGN_ANY, AFX_IDW_DOCKBAR_TOP, nullptr},
+      {fBodyBar, 59394, 119, 5, 0x500000B2, kDockLeftOrRight, AFX_IDW_DOCKBAR_LEFT, nullptr},
+      {fJoinSplitBar, 59395, 125, 9, 0x500000B4, CBRS_ALIGN_ANY, AFX_IDW_DOCKBAR_RIGHT, small ? nullptr : &fBodyBar},
+      {fPointBar, 59396, 127, 6, 0x500000B2, kDockLeftOrRight, 0, &fJoinSplitBar},
+      {fJointBar, 59397, 126, 7, 0x500000B2, kDockLeftOrRight, 0, &fPointBar},
+      {fCnstrBar, 59398, 122, 3, 0x500000B2, kDockLeftOrRight, 0, small ? &fBodyBar : &fJointBar},
+      {fEditBar, 59399, 120, 2, 0x500000B4, CBRS_ALIGN_ANY, 0, &fStandardBar},
+      {fRunControlBar, 59400, 124, 4, 0x500000B4, CBRS_ALIGN_ANY, 0, &fEditBar},
+      {fSimpleBar, 59401, 128, 8, 0x400050B5, CBRS_ALIGN_ANY, AFX_IDW_DOCKBAR_LEFT, nullptr}};
   for (const Bar& b : bars) {
     if (!b.bar.Create(this, b.style, b.id) || !b.bar.LoadToolBar(b.resource)) return false;
     b.bar.SetWindowText(BarTitle(b.title).c_str());
     if (auto* columns = dynamic_cast<TColumnToolBar*>(&b.bar)) columns->SetColumnCount(2);
     b.bar.EnableDocking(b.docking);
-    if (&b.bar == &fStandardBar) DockControlBar(&b.bar, AFX_IDW_DOCKBAR_TOP);
-    else if (&b.bar == &fBodyBar || &b.bar == &fSimpleBar) DockControlBar(&b.bar, AFX_IDW_DOCKBAR_LEFT);
-    else if (&b.bar == &fJoinSplitBar && fSmallScreen) DockControlBar(&b.bar, AFX_IDW_DOCKBAR_RIGHT);
-    else if (&b.bar == &fJoinSplitBar) DockBarBeside(b.bar, fBodyBar);
-    else if (&b.bar == &fPointBar) DockBarBeside(b.bar, fJoinSplitBar);
-    else if (&b.bar == &fJointBar) DockBarBeside(b.bar, fPointBar);
-    else if (&b.bar == &fCnstrBar) DockBarBeside(b.bar, fSmallScreen ? fBodyBar : fJointBar);
-    else if (&b.bar == &fEditBar) DockBarBeside(b.bar, fStandardBar);
-    else if (&b.bar == &fRunControlBar) DockBarBeside(b.bar, fEditBar);
+    if (b.beside) DockBarBeside(b.bar, *b.beside);
+    else DockControlBar(&b.bar, b.side);
   }
   fDockState.LoadState(kBarState);
   SetDockState(fDockState);
@@ -249,11 +248,8 @@ void CMainFrame::ShowToolBars(bool show) {
     SetDockState(fDockState);
   } else {
     KeepDockState();
-    for (CToolBar* bar : {static_cast<CToolBar*>(&fBodyBar), static_cast<CToolBar*>(&fCnstrBar),
-                          static_cast<CToolBar*>(&fJointBar), static_cast<CToolBar*>(&fSimpleBar),
-                          static_cast<CToolBar*>(&fPointBar), static_cast<CToolBar*>(&fEditBar),
-                          static_cast<CToolBar*>(&fJoinSplitBar)})
-      ShowControlBar(bar, FALSE, FALSE);
+    for (CToolBar* bar : ToolBars())
+      if (bar != &fStandardBar && bar != &fRunControlBar) ShowControlBar(bar, FALSE, FALSE);
   }
   fToolBarsHidden = show ? 0 : 1;
 }
@@ -262,8 +258,7 @@ void CMainFrame::ShowStatusBar(bool show) { ShowControlBar(&fStatusBar, show, FA
 
 BarVisibility CMainFrame::GetBarVisibility() const {
   BarVisibility visible{};
-  const std::array<const CToolBar*, 9> bars = {&fStandardBar, &fBodyBar, &fCnstrBar, &fJointBar, &fSimpleBar,
-                                               &fPointBar,    &fEditBar, &fRunControlBar, &fJoinSplitBar};
+  const std::array<CToolBar*, 9> bars = ToolBars();
   for (size_t i = 0; i < bars.size(); ++i) visible[i] = (bars[i]->GetStyle() & WS_VISIBLE) != 0;
   return visible;
 }

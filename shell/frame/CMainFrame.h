@@ -83,7 +83,7 @@ public:
 
   TFrameStatusBar& StatusBar() { return fStatusBar; }
   // The tool bars in member order: Standard, Body, Cnstr, Joint, Simple, Point, Edit, Run Control, Join/Split.
-  std::array<platform::CToolBar*, 9> ToolBars();
+  std::array<platform::CToolBar*, 9> ToolBars() const;
   const std::vector<int32_t>& DisabledCommands() const { return fDisabledCommands; }
   int32_t CheckedCommand() const { return fCheckedCommand; }
 
