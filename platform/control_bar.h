@@ -55,8 +55,6 @@ class CControlBar : public CWnd {
   void SetBarStyle(DWORD style) { m_dwStyle = style & CBRS_ALL; }
   void EnableDocking(DWORD dockStyle) { m_dwDockStyle = dockStyle & CBRS_ALIGN_ANY; }
   BOOL IsFloating() const { return (m_dwStyle & CBRS_FLOATING) != 0; }
-  BOOL IsHorizontal() const { return !(m_dwStyle & CBRS_ORIENT_VERT) || IsFloating(); }
-  BOOL IsVisible() const { return IsWindowVisible(); }
   // The frame the bar belongs to (its parent), or null.
   CFrameWnd* GetDockingFrame() const;
   // The bar's size: along the whole side when stretched, else what its items need.
