@@ -191,25 +191,32 @@ void TakeBarOut(HWND frame, HWND bar) {
   bar->inDockRow = false;
 }
 
-// The tool window of a floating bar: it shows while its bar does.
+// The tool window of a floating bar: it shows while its bar does, and the
+// bar's rectangle follows it when the desktop or the layer moves it.
 class BarFloater : public QWidget {
  public:
-  BarFloater(QWidget* owner, QWidget* bar) : QWidget(owner, Qt::Tool), bar_(bar) {
+  BarFloater(QWidget* owner, HWND bar) : QWidget(owner, Qt::Tool), bar_(bar) {
     auto* box = Box(QBoxLayout::TopToBottom);
-    box->addWidget(bar);
+    box->addWidget(bar->widget, 0, Qt::AlignLeft | Qt::AlignTop);
     setLayout(box);
-    bar->installEventFilter(this);
+    bar->widget->installEventFilter(this);
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (watched == bar_ && e->type() == QEvent::Show) show();
-    if (watched == bar_ && e->type() == QEvent::Hide) hide();
+    if (watched == bar_->widget && e->type() == QEvent::Show) show();
+    if (watched == bar_->widget && e->type() == QEvent::Hide) hide();
     return false;
+  }
+  void moveEvent(QMoveEvent*) override {
+    if (!IsWindow(bar_) || !bar_->parent || bar_->floater != this) return;
+    QPoint at = geometry().topLeft() + bar_->widget->mapTo(this, QPoint()) - ClientOrigin(bar_->parent);
+    if (at != bar_->rect.topLeft())
+      SetWindowPos(bar_, nullptr, at.x(), at.y(), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 
  private:
-  QWidget* bar_;
+  HWND bar_;
 };
 
 }  // namespace
@@ -257,9 +264,9 @@ BOOL FloatFrameBar(HWND frame, HWND bar, POINT screen) {
     internal::TakeBarOut(frame, bar);
     bar->dockSide = AFX_IDW_DOCKBAR_FLOAT;
     internal::SizeDockedBar(bar);
-    auto* floater = new internal::BarFloater(&host, bar->widget);
+    auto* floater = new internal::BarFloater(&host, bar);
     bar->floater = floater;
-    floater->move(screen.x, screen.y);
+    floater->setGeometry(QRect(QPoint(screen.x, screen.y), bar->rect.size()));  // its client area, not its frame
     bar->widget->setVisible(bar->visible);
     floater->setVisible(bar->visible);
   });

@@ -276,25 +276,33 @@ TEST_F(BarsTest, TheDockStateSavedInTheProfileBringsTheLayoutBack) {
   const std::string path = std::string(PLATFORM_ARTEFACTS) + "/bars_profile.ini";
   std::remove(path.c_str());
   SetProfileFile(path);
-  CToolBar a, b, c;
+  CToolBar a, b, c, d;
   MakeBar(a, 11);
   MakeBar(b, 12);
   MakeBar(c, 13);
+  MakeBar(d, 14);
   frame.DockControlBar(&a, AFX_IDW_DOCKBAR_TOP);
   frame.DockControlBar(&b, AFX_IDW_DOCKBAR_RIGHT);
   frame.DockControlBar(&c, AFX_IDW_DOCKBAR_TOP);
   frame.ShowControlBar(&c, FALSE, FALSE);
+  frame.FloatControlBar(&d, POINT{600, 120});
+  PumpBars();
   CDockState saved;
   frame.GetDockState(saved);
   frame.SaveBarState("General");
   // Everything moves, then the saved layout comes back.
   frame.DockControlBar(&a, AFX_IDW_DOCKBAR_BOTTOM);
   frame.DockControlBar(&b, AFX_IDW_DOCKBAR_TOP);
+  frame.DockControlBar(&d, AFX_IDW_DOCKBAR_LEFT);
   frame.ShowControlBar(&c, TRUE, FALSE);
   frame.LoadBarState("General");
+  PumpBars();
   CDockState restored;
   frame.GetDockState(restored);
   EXPECT_EQ(restored.m_arrBarInfo, saved.m_arrBarInfo);
+  EXPECT_TRUE(d.IsFloating());
+  EXPECT_EQ(Rect(d).left, 600);
+  EXPECT_EQ(Rect(d).top, 120);
   EXPECT_FALSE(c.IsWindowVisible());
   EXPECT_EQ(b.GetBarStyle() & CBRS_ALIGN_ANY, CBRS_ALIGN_RIGHT);
   // Entries with an unknown side or a negative place are left out.
