@@ -365,27 +365,37 @@ BOOL CToolBar::SetButtons(const UINT* ids, int count) {
   return TRUE;
 }
 
+BOOL ParseToolBarResource(const uint8_t* bytes, size_t size, SIZE* picture, std::vector<UINT>* commands) {
+  if (!bytes || size < 8 || BigEndian16(bytes) != 1) return FALSE;
+  const int width = BigEndian16(bytes + 2), height = BigEndian16(bytes + 4), count = BigEndian16(bytes + 6);
+  if (width == 0 || height == 0 || width > 255 || height > 255 || size != 8u + 2u * static_cast<size_t>(count))
+    return FALSE;
+  *picture = SIZE{width, height};
+  commands->clear();
+  for (int i = 0; i < count; ++i) commands->push_back(BigEndian16(bytes + 8 + 2 * i));
+  return TRUE;
+}
+
 BOOL CToolBar::LoadToolBar(LPCSTR name) {
   HMODULE module = AfxGetResourceHandle();
   HRSRC found = FindResource(module, name, RT_TOOLBAR);
   if (!found) return FALSE;
-  const auto* bytes = static_cast<const uint8_t*>(LockResource(LoadResource(module, found)));
-  const DWORD size = SizeofResource(module, found);
-  if (!bytes || size < 8 || BigEndian16(bytes) != 1) return FALSE;
-  const int width = BigEndian16(bytes + 2), height = BigEndian16(bytes + 4), count = BigEndian16(bytes + 6);
-  if (width == 0 || height == 0 || width > 255 || height > 255 || size != 8u + 2u * count) return FALSE;
+  SIZE picture{};
   std::vector<UINT> ids;
-  for (int i = 0; i < count; ++i) ids.push_back(BigEndian16(bytes + 8 + 2 * i));
+  if (!ParseToolBarResource(static_cast<const uint8_t*>(LockResource(LoadResource(module, found))),
+                            SizeofResource(module, found), &picture, &ids))
+    return FALSE;
   const auto pictures = std::count_if(ids.begin(), ids.end(), [](UINT id) { return id != 0; });
   HBITMAP strip = LoadBitmap(module, name);
   BITMAP info{};
-  if (!strip || !GetObject(strip, sizeof info, &info) || info.bmWidth < pictures * width || info.bmHeight < height) {
+  if (!strip || !GetObject(strip, sizeof info, &info) || info.bmWidth < pictures * picture.cx ||
+      info.bmHeight < picture.cy) {
     DeleteObject(strip);
     return FALSE;
   }
-  SetSizes(SIZE{width + 7, height + 7}, SIZE{width, height});
+  SetSizes(SIZE{picture.cx + 7, picture.cy + 7}, picture);
   SetBitmap(strip);
-  return SetButtons(ids.data(), count);
+  return SetButtons(ids.data(), static_cast<int>(ids.size()));
 }
 
 int CToolBar::GetCount() const { return static_cast<int>(Send(TB_BUTTONCOUNT)); }

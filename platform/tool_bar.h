@@ -56,6 +56,11 @@ struct TBBUTTONINFO {
   int cchText = 0;
 };
 
+// A TOOLBAR resource read as untrusted bytes: version 1, a picture size of 1
+// to 255 pixels each way and exactly as many commands as its count says
+// (0 a separator); false, with nothing filled in, for anything else.
+BOOL ParseToolBarResource(const uint8_t* bytes, size_t size, SIZE* picture, std::vector<UINT>* commands);
+
 class CToolBar : public CControlBar {
   DECLARE_DYNAMIC(CToolBar)
 
