@@ -4,3 +4,4 @@
 
 void RegisterForceClasses();
 
+void RegisterFieldClasses();

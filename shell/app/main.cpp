@@ -29,6 +29,7 @@ void AddModelStartupSteps() {
   AddStartupStep(kBodies, "RegisterPistonClasses", RegisterPistonClasses);
   AddStartupStep(kBodies, "RegisterRopeClasses", RegisterRopeClasses);
   AddStartupStep(kBodies, "RegisterForceClasses", RegisterForceClasses);
+  AddStartupStep(kBodies, "RegisterFieldClasses", RegisterFieldClasses);
   AddStartupStep(kWorldClasses, "RegisterLineClasses", RegisterLineClasses);
 }
 

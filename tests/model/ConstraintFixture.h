@@ -30,6 +30,7 @@ inline void RegisterConstraintTestClasses() {
   RegisterPistonClasses();
   RegisterGearClasses();
   RegisterForceClasses();
+  RegisterFieldClasses();
   BuildClassTable();
 }
 

@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
   RegisterLineClasses();
   RegisterCurvedSlotClasses();
   RegisterForceClasses();
+  RegisterFieldClasses();
   BuildClassTable();
   return RUN_ALL_TESTS();
 }
