@@ -15,6 +15,7 @@
 #include "TFieldWorld.h"
 #include "TObjectReader.h"
 #include "TObjectWriter.h"
+#include "TVectorDisplay.h"
 #include "TVectorThing.h"
 #include "VectorDrawing.h"
 #include "ZNException.h"
@@ -80,6 +81,7 @@ void RegisterVectorClasses() {
     }
   }
   MakeLabelScratch();
+  SetVectorDisplayFactory(NewVectorDisplayOfKind);
 }
 
 void FreeVectorGlobals() {
