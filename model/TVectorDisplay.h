@@ -30,7 +30,8 @@ inline constexpr double kNoVectorValue = 1.7976931348623157e308;
 
 // The formula templates; "^0" the carrier, "^1" a field constraint's
 // number, "^2" a pair number, "^3" the component.
-inline constexpr int16_t kVectorTemplateCount = 16;
+inline constexpr int16_t kVectorTemplateCount = 16, kPointVelocityTemplate = 4, kAccelerationTemplate = 5,
+                         kPointForceTemplate = 7;
 const char* VectorFormulaTemplate(int16_t index);
 
 class TVectorDisplay : public TObject {

@@ -70,6 +70,9 @@ TEST_F(VectorDisplays, APointsVelocityComesFromItsFormulas) {
   d->GetTip(tip, {1, 2});
   EXPECT_EQ(tip.x, 1);
   EXPECT_EQ(tip.y, 2);
+  auto* force = Display<TFormulaVector>(kForceDisplay, 2, point);
+  force->CountValues();
+  EXPECT_EQ(Texts(*force), (std::vector<std::string>{"constraintforce(Point[3]).x", "constraintforce(Point[3]).y"}));
   TFormulaValue x(3.0), y(4.0);
   d->VarListItemChanged(0, &x);
   d->VarListItemChanged(1, &y);

@@ -11,6 +11,8 @@
 #include "TFieldCnstr.h"
 #include "TFieldWorld.h"
 #include "TGlobalVectorHandler.h"
+#include "TRectangle.h"
+#include "TVectorDisplay.h"
 #include "VectorDrawing.h"
 #include "platform/gdi.h"
 
@@ -342,4 +344,28 @@ TEST(VectorHits, TipsAreHitWithinFivePixels) {
   EXPECT_TRUE(handler->HitTestVector(ZN_CPoint(150, 100), from, to, part));
   EXPECT_EQ(part, kXPart);
   delete handler;
+}
+
+// Contact forces summed into one arrow take the first five contacts only.
+TEST_F(VectorDrawingTest, CombinedContactForcesSumTheFirstFiveContacts) {
+  auto* body = new TRectangle;
+  body->Initialize();
+  body->SetNumber(5);
+  body->SetPose({0, 0, 0});
+  handler->SetComputedProperty(FourCC("frc "), 1);
+  handler->SetComponentFlags(0, 0, 1, 0);
+  TVectorDisplay* display = NewVectorDisplayOfKind(kContactDisplay, 9, body, handler);
+  ASSERT_EQ(display->CountValues(), 21);
+  display->TakeFrameValue(0, 7);
+  for (int32_t pair = 1; pair <= 5; ++pair) {
+    display->TakeFrameValue(2 * pair - 1, 4);
+    display->TakeFrameValue(2 * pair, 0);
+  }
+  // From (10, 60) on the screen: five contacts of 4 reach h = 30, seven would reach 38.
+  display->Draw(ZN_CPoint(10, 60), {10, -60});
+  EXPECT_TRUE(Black(25, 60));
+  EXPECT_TRUE(Black(29, 60));
+  EXPECT_FALSE(Black(33, 60));
+  delete display;
+  delete body;
 }
