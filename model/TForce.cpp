@@ -180,13 +180,14 @@ void TForce::SetChoiceProperty(uint32_t code) {
   TForceBase::SetChoiceProperty(code);
 }
 
+TFormulaValue* TForce::ComponentOf(uint32_t code) const {
+  if (IsPolar()) return code == kForceMagnitudeCode ? fMagnitude : code == kForceDirectionCode ? fDirection : nullptr;
+  return code == kForceXCode ? fX : code == kForceYCode ? fY : nullptr;
+}
+
 TFormulaValue* TForce::GetNumberProperty(uint32_t code, double& minimum, double& maximum,
                                          FormulaDimension& dimension, int16_t& enabled) {
-  TFormulaValue* value = nullptr;
-  if (IsPolar() && code == kForceMagnitudeCode) value = fMagnitude;
-  if (IsPolar() && code == kForceDirectionCode) value = fDirection;
-  if (!IsPolar() && code == kForceXCode) value = fX;
-  if (!IsPolar() && code == kForceYCode) value = fY;
+  TFormulaValue* value = ComponentOf(code);
   if (!value) return TForceBase::GetNumberProperty(code, minimum, maximum, dimension, enabled);
   dimension = value == fDirection ? kDirectionDimension : kForceDimension;
   enabled = 1;
@@ -194,14 +195,8 @@ TFormulaValue* TForce::GetNumberProperty(uint32_t code, double& minimum, double&
 }
 
 void TForce::SetNumberProperty(uint32_t code, TFormulaValue* value) {
-  double minimum = 0, maximum = 0;
-  FormulaDimension dimension = 0;
-  int16_t enabled = 0;
-  const bool own = code == kForceXCode || code == kForceYCode || code == kForceMagnitudeCode ||
-                   code == kForceDirectionCode;
-  TFormulaValue* target = own ? GetNumberProperty(code, minimum, maximum, dimension, enabled) : nullptr;
-  if (!target || target == TForceBase::GetNumberProperty(code, minimum, maximum, dimension, enabled))
-    return TForceBase::SetNumberProperty(code, value);
+  TFormulaValue* target = ComponentOf(code);
+  if (!target) return TForceBase::SetNumberProperty(code, value);
   ReplaceFormulaValue(value, target);
   if (target == fDirection) SetPointAngle();
   GoalsChanged();

@@ -103,6 +103,8 @@ public:
   void DrawJoined(const ZN_CRect& screenRect, int16_t flags) override;
 
 private:
+  // The component of the current mode that the code names, or null.
+  TFormulaValue* ComponentOf(uint32_t code) const;
   // The point's position: local while locked, else in the world.
   Vector2D BasePosition();
   // Stores the force as the constants of the current pair.
