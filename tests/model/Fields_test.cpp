@@ -412,3 +412,14 @@ TEST_F(Fields, BodiesCollideOnlyInTheGroupsPairs) {
   EXPECT_LT(states[3].back().y - states[1].back().y, 0.7);
   EXPECT_NEAR(states[3].back().y, -9.80665 * 0.39 * 0.39 / 2, 1e-2);
 }
+
+// The vector formulas of a body are the engine's own language: a world whose
+// body shows its acceleration, gravity, contact and friction vectors runs.
+TEST_F(Fields, TheEngineEvaluatesTheVectorFormulas) {
+  TRectangle* body = Block(20, 0, 0);
+  for (int16_t code : {kAccelerationVector, kGravityVector, kContactVector, kFrictionVector})
+    body->SetVectorProperty(code, 1);
+  ASSERT_GT(body->CountVectorVariables(), 40);
+  const auto states = Run(5, 1)[0];
+  EXPECT_EQ(states.size(), 5u);
+}
