@@ -369,3 +369,59 @@ TEST_F(VectorDrawingTest, CombinedContactForcesSumTheFirstFiveContacts) {
   delete display;
   delete body;
 }
+
+// A document written and read back keeps the vector settings and the fields.
+TEST_F(VectorWorld, ADocumentRoundTripKeepsTheSettingsAndTheFields) {
+  handler->SetComponentFlags(1, 1, 0, 0);
+  handler->SetChoiceProperty(FourCC("d1  "));
+  handler->SetChoiceProperty(FourCC("d4  "));
+  handler->SetColorProperty(FourCC("Clrv"), RGBColor{100, 200, 300});
+  handler->SetScales(0.5, 0.25, 0.75);
+  handler->SetPopupProperty(FourCC("vd  "), 4);
+  auto* custom = static_cast<TCustomCnstr*>(world->FindLinkedByNumber(10008));
+  custom->SetPopupProperty(FourCC(" Smp"), 4);
+  static_cast<TAirCnstr*>(world->FindLinkedByNumber(10006))->SetChoiceProperty(FourCC("airV"));
+  TObjectWriter* writer = WriteObjectsWithList(world, 1, nullptr, kBigEndianObjects, nullptr);
+  Handle document = writer->TakeHandle();
+  writer->Free();
+  auto* copy = new GridWorld;
+  copy->Initialize();
+  ReadObjects(document, kBigEndianObjects, 2, copy, nullptr, nullptr, nullptr)->FinishAndFree(nullptr);
+  DisposeHandle(document);
+
+  auto* read = dynamic_cast<TGlobalVectorHandler*>(copy->FindLinkedByNumber(9988));
+  ASSERT_NE(read, nullptr);
+  ItemLogWriter before, after;
+  handler->ListTags(before);
+  read->ListTags(after);
+  const auto a = before.Record(tagUIVectorGlobalData), b = after.Record(tagUIVectorGlobalData);
+  ASSERT_EQ(a.size(), 13u);
+  ASSERT_EQ(b.size(), 13u);
+  for (size_t i = 0; i < a.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(a[i].integer, b[i].integer);
+    EXPECT_EQ(a[i].number, b[i].number);
+    EXPECT_EQ(a[i].colour.red, b[i].colour.red);
+    EXPECT_EQ(a[i].colour.green, b[i].colour.green);
+    EXPECT_EQ(a[i].colour.blue, b[i].colour.blue);
+  }
+  auto* readCustom = dynamic_cast<TCustomCnstr*>(copy->FindLinkedByNumber(10008));
+  ASSERT_NE(readCustom, nullptr);
+  EXPECT_EQ(readCustom->GetKind(), TCustomCnstr::kPairs);
+  EXPECT_EQ(TextOf(*readCustom->ForceX()), TextOf(*custom->ForceX()));
+  EXPECT_EQ(readCustom->GetLinkedObject(), copy->FindLinkedByNumber(10009));
+  auto* readAir = dynamic_cast<TAirCnstr*>(copy->FindLinkedByNumber(10006));
+  ASSERT_NE(readAir, nullptr);
+  EXPECT_EQ(readAir->GetKind(), TAirCnstr::kSpeed);
+  EXPECT_EQ(TextOf(*readAir->GetDirection()), "angle(self.v)");
+  auto* readGravity = dynamic_cast<TGravCnstr*>(copy->FindLinkedByNumber(10002));
+  ASSERT_NE(readGravity, nullptr);
+  EXPECT_EQ(readGravity->GetLinearConstant(), 9.80665);
+
+  std::vector<TLink*> objects;
+  copy->EachLinkDo([&](TLink* l) { objects.push_back(l); });
+  for (TLink* l : objects)
+    while (l->GetSize() > 0) l->Disconnect(l->LinkAt(l->GetSize()));
+  for (TLink* l : objects) delete l;
+  delete copy;
+}
