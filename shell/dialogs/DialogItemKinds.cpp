@@ -1,6 +1,8 @@
 #include "DialogItemKinds.h"
 
 #include "SimpleDialogItems.h"
+#include "TNumberField.h"
+#include "TSliderItem.h"
 #include "TTextFieldItem.h"
 #include "ZNException.h"
 
@@ -21,10 +23,10 @@ TDialogItem* MakeItemOfKind(platform::CWnd* dialog, uint32_t identifier, TItemCu
 constexpr TItemKind kItemKinds[] = {
     {1, 490, 1003, MakeItemOfKind<TTextFieldItem, &TTextFieldItem::ITextFieldItem>},
     {2, 491, 1004, MakeItemOfKind<TIntegerFieldItem, &TIntegerFieldItem::IIntegerFieldItem>},
-    {3, 617, 1005, nullptr},
-    {4, 620, 1005, nullptr},
-    {5, 618, 1006, nullptr},
-    {6, 619, 1006, nullptr},
+    {3, 617, 1005, MakeItemOfKind<TNumberField, &TNumberField::INumberField>},
+    {4, 620, 1005, MakeItemOfKind<TOptionalNumberField, &TOptionalNumberField::IOptionalNumberField>},
+    {5, 618, 1006, MakeItemOfKind<TPlainNumberField, &TPlainNumberField::IPlainNumberField>},
+    {6, 619, 1006, MakeItemOfKind<TLinkedNumberField, &TLinkedNumberField::ILinkedNumberField>},
     {7, 304, 13, MakeItemOfKind<TStaticTextItem, &TStaticTextItem::IStaticTextItem>},
     {16, 298, 11, MakeItemOfKind<TPopupItem, &TPopupItem::IPopupItem>},
     {17, 544, 11, nullptr},
@@ -42,7 +44,7 @@ constexpr TItemKind kItemKinds[] = {
     {55, 494, 1013, MakeItemOfKind<TObjectButtonItem, &TObjectButtonItem::IObjectButtonItem>},
     {64, 542, -1, nullptr},
     {80, 299, 0, MakeItemOfKind<TClusterItem, &TClusterItem::IClusterItem>},
-    {96, 623, -1, nullptr},
+    {96, 623, -1, MakeItemOfKind<TSliderItem, &TSliderItem::ISliderItem>},
 };
 
 }  // namespace
