@@ -1,6 +1,7 @@
 #include "DialogItemKinds.h"
 
 #include "SimpleDialogItems.h"
+#include "TMenuPopupItem.h"
 #include "TNumberField.h"
 #include "TSliderItem.h"
 #include "TTextFieldItem.h"
@@ -29,10 +30,10 @@ constexpr TItemKind kItemKinds[] = {
     {6, 619, 1006, MakeItemOfKind<TLinkedNumberField, &TLinkedNumberField::ILinkedNumberField>},
     {7, 304, 13, MakeItemOfKind<TStaticTextItem, &TStaticTextItem::IStaticTextItem>},
     {16, 298, 11, MakeItemOfKind<TPopupItem, &TPopupItem::IPopupItem>},
-    {17, 544, 11, nullptr},
-    {18, 548, 1011, nullptr},
-    {19, 545, 1015, nullptr},
-    {20, 547, 1010, nullptr},
+    {17, 544, 11, MakeItemOfKind<TMenuPopupItem, &TMenuPopupItem::IMenuPopupItem>},
+    {18, 548, 1011, MakeItemOfKind<TPopupPropertyItem, &TPopupPropertyItem::IPopupPropertyItem>},
+    {19, 545, 1015, MakeItemOfKind<TPopupSettingItem, &TPopupSettingItem::IPopupSettingItem>},
+    {20, 547, 1010, MakeItemOfKind<TPopupCommandItem, &TPopupCommandItem::IPopupCommandItem>},
     {21, 549, 1012, nullptr},
     {22, 551, 1011, nullptr},
     {23, 550, 1011, nullptr},
