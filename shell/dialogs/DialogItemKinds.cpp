@@ -1,6 +1,7 @@
 #include "DialogItemKinds.h"
 
 #include "SimpleDialogItems.h"
+#include "TColorPopupItem.h"
 #include "TMenuPopupItem.h"
 #include "TNumberField.h"
 #include "TSliderItem.h"
@@ -34,9 +35,9 @@ constexpr TItemKind kItemKinds[] = {
     {18, 548, 1011, MakeItemOfKind<TPopupPropertyItem, &TPopupPropertyItem::IPopupPropertyItem>},
     {19, 545, 1015, MakeItemOfKind<TPopupSettingItem, &TPopupSettingItem::IPopupSettingItem>},
     {20, 547, 1010, MakeItemOfKind<TPopupCommandItem, &TPopupCommandItem::IPopupCommandItem>},
-    {21, 549, 1012, nullptr},
-    {22, 551, 1011, nullptr},
-    {23, 550, 1011, nullptr},
+    {21, 549, 1012, MakeItemOfKind<TColorPopupItem, &TColorPopupItem::IColorPopupItem>},
+    {22, 551, 1011, MakeItemOfKind<TLinePopupItem, &TLinePopupItem::ILinePopupItem>},
+    {23, 550, 1011, MakeItemOfKind<TPatternPopupItem, &TPatternPopupItem::IPatternPopupItem>},
     {32, 301, 1002, MakeItemOfKind<TRadioItem, &TRadioItem::IRadioItem>},
     {33, 492, 1002, nullptr},
     {34, 493, 1002, nullptr},
