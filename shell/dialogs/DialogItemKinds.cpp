@@ -1,6 +1,7 @@
 #include "DialogItemKinds.h"
 
 #include "SimpleDialogItems.h"
+#include "TGridItem.h"
 #include "TColorPopupItem.h"
 #include "TMenuPopupItem.h"
 #include "TNumberField.h"
@@ -44,7 +45,7 @@ constexpr TItemKind kItemKinds[] = {
     {48, 300, 1001, MakeItemOfKind<TCheckBoxItem, &TCheckBoxItem::ICheckBoxItem>},
     {54, 303, 3, MakeItemOfKind<TButtonItem, &TButtonItem::IButtonItem>},
     {55, 494, 1013, MakeItemOfKind<TObjectButtonItem, &TObjectButtonItem::IObjectButtonItem>},
-    {64, 542, -1, nullptr},
+    {64, 542, -1, MakeItemOfKind<TValueGridItem, &TValueGridItem::IValueGridItem>},
     {80, 299, 0, MakeItemOfKind<TClusterItem, &TClusterItem::IClusterItem>},
     {96, 623, -1, MakeItemOfKind<TSliderItem, &TSliderItem::ISliderItem>},
 };

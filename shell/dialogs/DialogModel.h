@@ -28,13 +28,32 @@ public:
   virtual bool GetShortProperty(uint32_t /*code*/, int16_t* /*value*/, int16_t* /*editable*/) const { return false; }
   // The test of a linked code; false unless the object accepts it.
   virtual bool AcceptsTestCode(uint32_t /*code*/) const { return false; }
+  // A numeric value the object computes (a table cell, a coordinate) with its bounds, dimension code and
+  // whether it may be edited; false when the object does not know the code.
+  virtual bool GetComputedProperty(uint32_t /*code*/, double* /*value*/, double* /*low*/, double* /*high*/,
+                                   uint32_t* /*dimension*/, int16_t* /*editable*/) const {
+    return false;
+  }
+  // The size of the table of that code (a polygon's vertices); false when the object has none.
+  virtual bool GetTableSize(uint32_t /*code*/, int16_t* /*rows*/, int16_t* /*columns*/, int16_t* /*extra*/) const {
+    return false;
+  }
+  // What a drawn thing (class id 629) shows while its table is edited: the current row, and the editing itself.
+  virtual void SetCurrentTableRow(int16_t /*row*/, int16_t /*flag*/) {}
+  virtual void SetTableEditing(int16_t /*on*/) {}
 };
+
+// The class id of the drawn things, the objects told about table editing.
+inline constexpr int16_t kThingClassId = 629;
 
 // The value a changed item applies.
 struct TPropertyValue {
   int16_t on = 0;
   int32_t number = 0;
   Str255 text;
+  // A computed value (1006) and the table it belongs to ("    " or 0 for none).
+  double real = 0;
+  uint32_t table = 0;
 };
 
 // A command that applies one property to the objects it is given.
@@ -44,7 +63,7 @@ public:
 };
 
 // Makes the property command of a property kind (3 do, 1001 bool, 1002 choice,
-// 1003 string, 1004 short, 1013 do on the object).
+// 1003 string, 1004 short, 1006 computed value, 1013 do on the object).
 class TPropertyCommands {
 public:
   virtual ~TPropertyCommands() = default;

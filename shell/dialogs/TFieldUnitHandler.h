@@ -27,3 +27,8 @@ public:
   // Parses the formula's expression again for the handler and the dimension; the parser's error or 0.
   virtual int16_t Parse(TFormulaValue& value, FormulaDimension dimension) = 0;
 };
+
+// The application's handler, for values shown outside a document (null until
+// the simulation installs it; the grid then shows values unconverted).
+void SetDefaultFieldUnits(TFieldUnitHandler* handler);
+TFieldUnitHandler* DefaultFieldUnits();

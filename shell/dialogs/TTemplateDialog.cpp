@@ -1,6 +1,7 @@
 #include "TTemplateDialog.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cstring>
 #include <vector>
 
@@ -11,7 +12,9 @@
 #include "GetResource.h"
 #include "LittleEndian.h"
 #include "SimpleDialogItems.h"
+#include "TGridItem.h"
 #include "TMacControl.h"
+#include "TNumberField.h"
 #include "TObjectList.h"
 #include "TTextFieldItem.h"
 #include "ZNException.h"
@@ -316,6 +319,10 @@ void TTemplateDialog::LoadItemValues() {
 
 void TTemplateDialog::LoadItemValue(TDialogItem* item, bool redraw) {
   if (item == nullptr) return;
+  if (IsMemberOfClass(item, TGridItem::kClassId)) {
+    static_cast<TGridItem*>(item)->SetTarget(fEditedObjects, this, static_cast<int16_t>(fClassFilter), redraw);
+    return;
+  }
   const uint32_t code = item->fIdentifier;
   const int16_t selector = item->fSelector;
   int16_t editable = 0;
@@ -357,6 +364,21 @@ void TTemplateDialog::LoadItemValue(TDialogItem* item, bool redraw) {
         if (!object->GetShortProperty(code, &value, &objectEditable)) return;
         if (objectEditable) editable = 1;
         field->SetInteger(value);
+      });
+      field->ShowState(editable, redraw);
+      break;
+    }
+    case 1006: {
+      auto* field = dynamic_cast<TPlainNumberField*>(item);
+      if (field == nullptr) return;
+      field->Clear();
+      EachEditedObjectDo(selector, [&](TPropertyObject* object) {
+        double value = 0, low = -DBL_MAX, high = DBL_MAX;
+        uint32_t dimension = kUnknownDimension;
+        int16_t objectEditable = 1;
+        if (!object->GetComputedProperty(code, &value, &low, &high, &dimension, &objectEditable)) return;
+        if (objectEditable) editable = 1;
+        field->MergeNumber(value, low, high, dimension);
       });
       field->ShowState(editable, redraw);
       break;
@@ -404,6 +426,12 @@ void TTemplateDialog::ApplyItem(TDialogItem* item, int16_t* changed) {
       if (static_cast<TIntegerFieldItem*>(item)->GetChangedInteger(&value.number) != 1) return;
       value.number = std::clamp<int32_t>(value.number, -32767, 32767);
       break;
+    case 1006: {
+      auto* field = dynamic_cast<TPlainNumberField*>(item);
+      if (field == nullptr || !field->GetChangedNumber(&value.real)) return;
+      field->GetLinkedCode(&value.table);
+      break;
+    }
     case 3:
     case 1013:
       if (!IsPropertyCode(code)) return;

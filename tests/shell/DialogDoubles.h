@@ -42,8 +42,29 @@ public:
     return true;
   }
 
+  bool GetComputedProperty(uint32_t code, double* value, double*, double*, uint32_t* dimension,
+                           int16_t* editable) const override {
+    auto it = numbers.find(code);
+    if (it == numbers.end()) return false;
+    *value = it->second;
+    *dimension = numberDimension;
+    *editable = locked ? 0 : 1;
+    return true;
+  }
+  bool GetTableSize(uint32_t code, int16_t* rows, int16_t* columns, int16_t*) const override {
+    auto it = tables.find(code);
+    if (it == tables.end()) return false;
+    *rows = it->second;
+    *columns = 2;
+    return true;
+  }
+
   std::map<uint32_t, int16_t> bools, shorts;
   std::map<uint32_t, std::string> strings;
+  // Computed values by code (in one dimension) and table sizes (rows) by table code.
+  std::map<uint32_t, double> numbers;
+  uint32_t numberDimension = 0;
+  std::map<uint32_t, int16_t> tables;
   std::map<uint32_t, bool> commands;
   bool locked = false;
 
@@ -65,6 +86,15 @@ using ObjectA = FakeObjectOf<kClassA, FakeObject>;
 using ObjectB = FakeObjectOf<kClassB, ObjectA>;
 using ObjectC1 = FakeObjectOf<kClassC1, ObjectB>;
 using ObjectC2 = FakeObjectOf<kClassC2, ObjectB>;
+
+// A drawn thing: records the rows it was told are current and its table editing.
+class FakeThing : public FakeObjectOf<kThingClassId, FakeObject> {
+public:
+  void SetCurrentTableRow(int16_t row, int16_t flag) override { rows.push_back({row, flag}); }
+  void SetTableEditing(int16_t on) override { editing = on; }
+  std::vector<std::pair<int16_t, int16_t>> rows;
+  int16_t editing = 0;
+};
 
 // Registers the test classes and their hierarchy for the test's lifetime.
 class TestClasses {

@@ -14,7 +14,10 @@
 #include <vector>
 
 #include "TFourCC.h"
+#include "TMacApplication.h"
 #include "TMacDialog.h"
+#include "TTemplateDialog.h"
+#include "TemplateWindowFactory.h"
 #include "TWindowsDialog.h"
 #include "platform/message_box.h"
 #include "platform/module.h"
@@ -183,3 +186,25 @@ private:
   ProgramResources fResources;
   std::unique_ptr<TMacDialog> fDialog = std::make_unique<TMacDialog>();
 };
+
+// A dialog template of the number (with the given controls) and its "fltr" list, before the other resources.
+inline std::vector<platform::ResourceEntry> DialogResources(int16_t number, const std::vector<uint8_t>& fltr,
+                                                            std::vector<platform::ResourceEntry> more = {},
+                                                            const std::vector<TemplateControl>& controls = {}) {
+  more.push_back(DialogResource(number, DialogTemplateBytes(200, 100, controls)));
+  more.push_back(CodeResource("fltr", number, fltr));
+  return more;
+}
+
+// A template dialog of the number, modeless and shown, editing the objects.
+inline TTemplateDialog* OpenModeless(int16_t number, TObjectList* objects) {
+  TMacDialog* dialog = MakeTemplateWindowObject(number, nullptr);
+  auto* properties = static_cast<TTemplateDialog*>(dialog);
+  properties->SetEditedObjects(objects, nullptr, nullptr, 1);
+  properties->ShowModeless();
+  properties->RealWindow()->ShowWindow(platform::SW_SHOW);
+  // The update asked for while the window was hidden runs now that it shows.
+  while (GetMacApplication()->PerformNextCommand()) {
+  }
+  return properties;
+}
