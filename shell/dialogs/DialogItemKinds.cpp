@@ -1,6 +1,7 @@
 #include "DialogItemKinds.h"
 
 #include "SimpleDialogItems.h"
+#include "TLinkedRadioItem.h"
 #include "TGridItem.h"
 #include "TColorPopupItem.h"
 #include "TMenuPopupItem.h"
@@ -40,8 +41,8 @@ constexpr TItemKind kItemKinds[] = {
     {22, 551, 1011, MakeItemOfKind<TLinePopupItem, &TLinePopupItem::ILinePopupItem>},
     {23, 550, 1011, MakeItemOfKind<TPatternPopupItem, &TPatternPopupItem::IPatternPopupItem>},
     {32, 301, 1002, MakeItemOfKind<TRadioItem, &TRadioItem::IRadioItem>},
-    {33, 492, 1002, nullptr},
-    {34, 493, 1002, nullptr},
+    {33, 492, 1002, MakeItemOfKind<TLinkedRadioItem, &TLinkedRadioItem::ILinkedRadioItem>},
+    {34, 493, 1002, MakeItemOfKind<TBitmapRadioItem, &TBitmapRadioItem::IBitmapRadioItem>},
     {48, 300, 1001, MakeItemOfKind<TCheckBoxItem, &TCheckBoxItem::ICheckBoxItem>},
     {54, 303, 3, MakeItemOfKind<TButtonItem, &TButtonItem::IButtonItem>},
     {55, 494, 1013, MakeItemOfKind<TObjectButtonItem, &TObjectButtonItem::IObjectButtonItem>},
