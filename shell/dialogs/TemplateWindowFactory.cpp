@@ -1,5 +1,6 @@
 #include "TemplateWindowFactory.h"
 
+#include "TQuestionDialog.h"
 #include "TTemplateDialogKinds.h"
 #include "TVertexTableDialog.h"
 #include "ZNException.h"
@@ -9,7 +10,9 @@
 
 namespace {
 
-enum class DialogKind { kNone, kProperties, kMoreDetails, kMoreChoices, kVectorSettings, kFloat, kVertexTable, kPlain };
+enum class DialogKind {
+  kNone, kProperties, kMoreDetails, kMoreChoices, kVectorSettings, kFloat, kVertexTable, kPlain, kQuestion
+};
 
 struct NumberRange {
   int16_t first, last;
@@ -27,7 +30,7 @@ constexpr NumberRange kTemplateKinds[] = {
     {10410, 10414, DialogKind::kMoreChoices}, {10416, 10416, DialogKind::kMoreChoices},
     {10424, 10424, DialogKind::kVectorSettings}, {10000, 10000, DialogKind::kFloat},
     {10100, 10100, DialogKind::kFloat},       {10200, 10200, DialogKind::kVertexTable},
-    {1104, 1104, DialogKind::kPlain},
+    {1104, 1104, DialogKind::kPlain},         {1501, 1501, DialogKind::kQuestion},
 };
 
 DialogKind KindOfNumber(int16_t number) {
@@ -45,6 +48,7 @@ TMacDialog* NewDialogOfKind(DialogKind kind, int16_t* moreCommand) {
     case DialogKind::kFloat: return new TFloatDialog;
     case DialogKind::kVertexTable: return new TVertexTableDialog;
     case DialogKind::kPlain: *moreCommand = kMoreButtonCommand; return new TPlainMacDialog;
+    case DialogKind::kQuestion: return new TQuestionDialog;
     case DialogKind::kNone: break;
   }
   return nullptr;

@@ -34,29 +34,6 @@ std::vector<uint8_t> FieldAndCheckBox() {
   return f.Bytes();
 }
 
-// Runs steps one timer tick apart inside whatever loop is pumping (a modal dialog's).
-class Responder : public platform::CWnd {
-public:
-  explicit Responder(std::vector<std::function<void()>> steps) : fSteps(std::move(steps)) {
-    CreateEx(0, nullptr, "", 0, 0, 0, 1, 1, nullptr, 0);
-    SetTimer(1, 1);
-  }
-  ~Responder() override { DestroyWindow(); }
-
-protected:
-  void OnTimer(uintptr_t) override {
-    if (fNext >= fSteps.size()) {
-      KillTimer(1);
-      return;
-    }
-    fSteps[fNext++]();
-  }
-
-private:
-  std::vector<std::function<void()>> fSteps;
-  size_t fNext = 0;
-};
-
 void TypeKey(int key, const std::string& text = {}) {
   platform::HWND focus = platform::GetFocus();
   platform::InjectKeyInput(focus, key, true, text);
