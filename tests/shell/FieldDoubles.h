@@ -15,12 +15,29 @@
 
 inline constexpr int16_t kFakeParserError = 17;
 
+// An expression that keeps its text.
+class TextExpression : public TFormulaExpression {
+public:
+  void GetRecord(TExpressionRecord& record) const override { record.text = fText; }
+  void SetRecord(const TExpressionRecord& record) override { fText = record.text; }
+  std::string Text() const override { return fText; }
+  void SetText(const std::string& text) override { fText = text; }
+  void ReplaceText(const std::string&, const std::string&) override {}
+  std::string BuildSIText(int16_t) const override { return fText; }
+  void CopyFrom(const TFormulaExpression& other) override { fText = other.Text(); }
+
+private:
+  std::string fText;
+};
+
 class NumberTextEvaluator : public TFormulaEvaluator {
 public:
   NumberTextEvaluator() { SetFormulaEvaluator(this); }
   ~NumberTextEvaluator() override { SetFormulaEvaluator(nullptr); }
-  TFormulaExpression* NewExpression() override { return nullptr; }
-  void Parse(TFormulaExpression&, const Str255&, TFormulaContext*, FormulaDimension) override {}
+  TFormulaExpression* NewExpression() override { return new TextExpression; }
+  void Parse(TFormulaExpression& expression, const Str255& text, TFormulaContext*, FormulaDimension) override {
+    expression.SetText(text.Text());
+  }
   int16_t Compile(TFormulaValue& value, double scale, FormulaDimension& dimension) override {
     dimension = 0;
     const std::string text(value.TextPtr(), static_cast<size_t>(value.TextLength()));
