@@ -8,6 +8,10 @@
 
 #include "TCommand.h"
 #include "TEventHandler.h"
+#include "TNoUndoCommand.h"
+
+// Raised where documents are needed before the document subsystem is installed.
+inline constexpr int16_t kNoDocumentsError = -4;
 
 class TShellWindow;
 
@@ -79,14 +83,13 @@ void StopRunInProgress();
 
 // A Macintosh-style window as the application's window list sees it (the
 // list holds the window's object; WindowOf finds this interface again).
-class TShellWindow {
+// Its close command (31) reaches it through the command-window part.
+class TShellWindow : public TCommandWindow {
 public:
-  virtual ~TShellWindow() = default;
   virtual TObject* WindowObject() = 0;
   virtual bool IsShown() const = 0;
   virtual bool IsActive() const = 0;
-  virtual TShellDocument* GetDocument() const = 0;
-  virtual void CloseWithDocument() = 0;
+  TShellDocument* GetDocument() const override = 0;
   // Sets the cursor for a point in the host window's client coordinates; true when it did.
   virtual bool SetCursorAt(int32_t h, int32_t v) = 0;
 };

@@ -13,7 +13,7 @@
 #include "TPortDCSaver.h"
 #include "ToolboxSubstitutes.h"
 #include "ZNException.h"
-#include "ShellCommands.h"
+#include "TNoUndoCommand.h"
 #include "platform/cursor.h"
 #include "platform/window.h"
 
@@ -23,12 +23,20 @@ namespace {
 
 TMacApplication* gMacApplication = nullptr;
 
-constexpr int16_t kUndoCommand = 101;
+constexpr int16_t kUndoCommand = 101, kOpenDocumentCommand = 20;
 constexpr int16_t kUndoTexts = 248, kUndoIndex = 5, kRedoIndex = 6, kCannotUndoIndex = 11;
 constexpr UINT kMouseFirst = 0x200, kLeftDown = 0x201, kLeftUp = 0x202, kLeftDouble = 0x203;
 constexpr uintptr_t kWaitTimer = 1;
 
 bool IsUndoable(const TCommand* command) { return command->fCausesChange || command->fCanUndo; }
+
+// The application's own commands are initialised from their number alone.
+template <class Command>
+TCommand* NewAppCommand(void (Command::*initialise)(int16_t), int16_t number) {
+  auto* command = new Command;
+  (command->*initialise)(number);
+  return command;
+}
 
 // Sends an MDI arrangement message to the client, when there is one.
 TCommand* ArrangeWindows(HWND client, UINT message) {
@@ -61,6 +69,7 @@ TMacApplication::TMacApplication() : fHandlerPart(*this) {
   gMacApplication = this;
   fTarget = &fHandlerPart;
   SetApplicationContext(this);
+  SetApplicationServices(this);
 }
 
 TMacApplication::~TMacApplication() {
@@ -70,6 +79,7 @@ TMacApplication::~TMacApplication() {
   delete fDocumentList;
   fWindowList = fDocumentList = nullptr;
   if (GetApplicationContext() == this) SetApplicationContext(nullptr);
+  if (GetApplicationServices() == this) SetApplicationServices(nullptr);
   if (gMacApplication == this) gMacApplication = nullptr;
 }
 
@@ -191,7 +201,7 @@ TCommand* TMacApplication::MakeCommandForId(int32_t menuAndItem) {
 
 TCommand* TMacApplication::DoMenuCommand(int16_t number) {
   switch (number) {
-    case 1: return NewShellCommand<TAboutCommand>(number);
+    case 1: return NewAppCommand<TAboutCommand>(&TAboutCommand::IAboutCommand, number);
     case 31:
       if (TShellWindow* front = FrontWindow()) front->CloseWithDocument();
       return nullptr;
@@ -199,7 +209,7 @@ TCommand* TMacApplication::DoMenuCommand(int16_t number) {
     case 36:
       OnAppExit();
       return nullptr;
-    case kUndoCommand: return NewShellCommand<TUndoCommand>(number);
+    case kUndoCommand: return NewAppCommand<TUndoCommand>(&TUndoCommand::IUndoCommand, number);
     case 7951:
     case 24335: return ArrangeWindows(fMDIClient, WM_MDIICONARRANGE);
     case 7952:
@@ -208,8 +218,8 @@ TCommand* TMacApplication::DoMenuCommand(int16_t number) {
     case 24337: return ArrangeWindows(fMDIClient, WM_MDICASCADE);
     default: break;
   }
-  if (number >= 10 && number <= 19) return NewShellCommand<TNewCommand>(number);
-  if (number >= 20 && number <= 29) return NewShellCommand<TOpenCommand>(number);
+  if (number >= 10 && number <= 19) return NewAppCommand<TNewDocCommand>(&TNewDocCommand::INewDocCommand, number);
+  if (number >= 20 && number <= 29) return NewAppCommand<TOpenDocCommand>(&TOpenDocCommand::IOpenDocCommand, number);
   return fHandlerPart.TEventHandler::DoMenuCommand(number);
 }
 
@@ -535,6 +545,18 @@ void TMacApplication::OpenOld(int16_t command, const FileReference& file, bool s
     throw;
   }
   if (show) SetupMenus();
+}
+
+void TMacApplication::OpenDocument() {
+  FileReference file;
+  if (ChooseFile(kOpenDocumentCommand, file)) OpenOld(kOpenDocumentCommand, file, true, false);
+}
+
+void TMacApplication::SetWaitCursor(bool on) {
+  if (on)
+    fCursorBeforeWait = platform::SetCursor(LoadCursor(nullptr, IDC_WAIT));
+  else
+    platform::SetCursor(fCursorBeforeWait);
 }
 
 void TMacApplication::AddDocument(TShellDocument* document) { fDocumentList->InsertLast(document); }

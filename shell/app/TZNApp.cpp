@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "Handle.h"
-#include "ShellCommands.h"
 #include "KeyStates.h"
 #include "Menus.h"
 #include "TFourCC.h"

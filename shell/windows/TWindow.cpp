@@ -34,20 +34,6 @@ TWindow* AsWindow(TShellWindow* window) {
 
 }  // namespace
 
-void TCloseWindowCommand::ICloseWindowCommand(TWindow* window) {
-  INoUndoCommand(TWindow::kCloseCommand);
-  fDocument = window->GetDocument();
-  fWindow = window;
-}
-
-// The document goes with the window, so the command lets go of it first.
-void TCloseWindowCommand::DoIt() {
-  fDocument = nullptr;
-  HCURSOR previous = platform::SetCursor(LoadCursor(nullptr, IDC_WAIT));
-  if (fWindow) fWindow->CloseWithDocument();
-  platform::SetCursor(previous);
-}
-
 int32_t TWindow::LastDragTime() { return LastDragTick(); }
 
 TWindow::TWindow() = default;
@@ -131,7 +117,7 @@ TCommand* TWindow::DoMenuCommand(int16_t command) {
   if (command != kCloseCommand) return TView::DoMenuCommand(command);
   try {
     auto* close = new TCloseWindowCommand;
-    close->ICloseWindowCommand(this);
+    close->ICloseWindowCommand(kCloseCommand, this);
     return close;
   } catch (ZNException* failure) {
     delete failure;

@@ -19,7 +19,6 @@
 #include "platform/menu_bar.h"
 #include "platform/message.h"
 #include "platform/message_box.h"
-#include "ShellCommands.h"
 #include "Menus.h"
 #include "platform/window.h"
 
