@@ -21,8 +21,6 @@
 #include "platform/profile.h"
 #include "platform/window.h"
 
-using namespace platform;
-
 namespace {
 
 int16_t gDocZoomState = 1;
@@ -38,15 +36,15 @@ bool SwitchIs(const char* argument, const char* name) {
 class FrameMenus : public TMenuFrame {
 public:
   explicit FrameMenus(CMainFrame& frame) : fFrame(frame) {}
-  HWND GetWindowHandle() const override { return fFrame.m_hWnd; }
-  HMENU GetMenuBar() override { return GetMenu(fFrame.m_hWnd); }
-  HMENU GetFrameMenu() override { return GetMenu(fFrame.m_hWnd); }
+  platform::HWND GetWindowHandle() const override { return fFrame.m_hWnd; }
+  platform::HMENU GetMenuBar() override { return GetMenu(fFrame.m_hWnd); }
+  platform::HMENU GetFrameMenu() override { return GetMenu(fFrame.m_hWnd); }
   bool IsChildMaximized() const override { return false; }
-  void InstallAccelerators(HACCEL table) override {
+  void InstallAccelerators(platform::HACCEL table) override {
     fFrame.DestroyAccelTable();
     fFrame.m_hAccelTable = table;
   }
-  void PostMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+  void PostMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) override {
     platform::PostMessage(fFrame.m_hWnd, message, wParam, lParam);
   }
   void DrawMenuBar() override { platform::DrawMenuBar(fFrame.m_hWnd); }
@@ -91,26 +89,26 @@ TSimulatorApp::~TSimulatorApp() = default;
 
 void TSimulatorApp::LoadResourceLibraries() {
   // Missing libraries are not an error: lookups fall through to the next one.
-  fLibraries[1] = LoadLibrary("kndll2");
-  fLibraries[0] = LoadLibrary("kndll");
-  fLibraries[2] = LoadLibrary("knerr");
+  fLibraries[1] = platform::LoadLibrary("kndll2");
+  fLibraries[0] = platform::LoadLibrary("kndll");
+  fLibraries[2] = platform::LoadLibrary("knerr");
   SetResourceLibrary1(fLibraries[0]);
   SetResourceLibrary2(fLibraries[1]);
   SetResourceLibrary3(fLibraries[2]);
   AfxSetResourceHandle(fLibraries[1]);
 }
 
-BOOL TSimulatorApp::PreTranslateMessage(MSG* message) {
+platform::BOOL TSimulatorApp::PreTranslateMessage(platform::MSG* message) {
   CSplashWnd::PreTranslateAppMessage(message);
   return TZNApp::PreTranslateMessage(message);
 }
 
 void TSimulatorApp::LoadZoomSetting() {
-  const int state = GetProfileInt(kSettings, kZoomEntry, 1);
+  const int state = platform::GetProfileInt(kSettings, kZoomEntry, 1);
   gDocZoomState = state == 0 ? 0 : 1;
 }
 
-void TSimulatorApp::SaveZoomSetting() { WriteProfileInt(kSettings, kZoomEntry, gDocZoomState); }
+void TSimulatorApp::SaveZoomSetting() { platform::WriteProfileInt(kSettings, kZoomEntry, gDocZoomState); }
 
 void TSimulatorApp::MakePalettesAndScripts() {
   MakeStartupPalettes();
@@ -121,8 +119,8 @@ void TSimulatorApp::MakePalettesAndScripts() {
   }
 }
 
-BOOL TSimulatorApp::InitInstance() {
-  if (!TZNApp::InitInstance()) return FALSE;
+platform::BOOL TSimulatorApp::InitInstance() {
+  if (!TZNApp::InitInstance()) return platform::FALSE;
   LoadResourceLibraries();
   RegisterAllClasses();
   IZNApp();
@@ -133,7 +131,7 @@ BOOL TSimulatorApp::InitInstance() {
   if (!fMainFrame->LoadFrame("Kinemora")) {
     delete fMainFrame;
     fMainFrame = nullptr;
-    return FALSE;
+    return platform::FALSE;
   }
   m_pMainWnd = fMainFrame;
   fClipboardWindow = MakeClipboardWindow();
@@ -141,7 +139,7 @@ BOOL TSimulatorApp::InitInstance() {
   SetMenuFrame(gFrameMenus);
   InitMenus(fMainFrame->m_hWnd);
   MakePalettesAndScripts();
-  if (fCommandLine.embedded || fCommandLine.automated) return TRUE;
+  if (fCommandLine.embedded || fCommandLine.automated) return platform::TRUE;
   if (!fCommandLine.file.empty()) {
     try {
       OpenOld(20, FileReference{0, 0, fCommandLine.file}, true, false);
@@ -151,13 +149,13 @@ BOOL TSimulatorApp::InitInstance() {
     }
   }
   if (!IsWindowVisible(fMainFrame->m_hWnd)) {
-    WINDOWPLACEMENT placement = fMainFrame->CapturedPlacement();
-    if (placement.showCmd == 0) placement.showCmd = SW_SHOWNORMAL;
+    platform::WINDOWPLACEMENT placement = fMainFrame->CapturedPlacement();
+    if (placement.showCmd == 0) placement.showCmd = platform::SW_SHOWNORMAL;
     SetWindowPlacement(fMainFrame->m_hWnd, &placement);
     UpdateWindow(fMainFrame->m_hWnd);
   }
   RunStartupScript();
-  return TRUE;
+  return platform::TRUE;
 }
 
 std::string TSimulatorApp::StartupScriptPath() const {
@@ -195,9 +193,9 @@ int TSimulatorApp::ExitInstance() {
   SetMenuFrame(nullptr);
   delete gFrameMenus;
   gFrameMenus = nullptr;
-  AfxSetResourceHandle(nullptr);
-  for (HMODULE& library : fLibraries) {
-    if (library) FreeLibrary(library);
+  platform::AfxSetResourceHandle(nullptr);
+  for (platform::HMODULE& library : fLibraries) {
+    if (library) platform::FreeLibrary(library);
     library = nullptr;
   }
   SetResourceLibrary1(nullptr);
@@ -210,5 +208,5 @@ void TSimulatorApp::DoAbout() {
   Str255 text;
   GetIndString(text, kAboutText, 1);
   const std::string about = text.Length() ? std::string(text.Text(), static_cast<size_t>(text.Length())) : "Kinemora";
-  MessageBox(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, about.c_str(), "About Kinemora", MB_OK);
+  MessageBox(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, about.c_str(), "About Kinemora", platform::MB_OK);
 }
