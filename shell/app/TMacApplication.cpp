@@ -308,8 +308,7 @@ struct Tracking {
   }
   void Feedback(bool on, bool changed) {
     if (!Active()) return;
-    PenNormal();
-    PenMode(10);
+    PenFeedback();
     command->TrackFeedback(anchor, previous, on, changed);
   }
   void Mouse(int16_t phase, bool changed) {
