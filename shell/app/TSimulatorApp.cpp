@@ -204,9 +204,21 @@ int TSimulatorApp::ExitInstance() {
   return code;
 }
 
+// The box's title is the list's first item, its text the lines after it.
 void TSimulatorApp::DoAbout() {
-  Str255 text;
-  GetIndString(text, kAboutText, 1);
-  const std::string about = text.Length() ? std::string(text.Text(), static_cast<size_t>(text.Length())) : "Kinemora";
-  MessageBox(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, about.c_str(), "About Kinemora", platform::MB_OK);
+  auto item = [](int16_t index) {
+    Str255 text;
+    GetIndString(text, kAboutText, index);
+    return std::string(text.Text(), static_cast<size_t>(text.Length()));
+  };
+  const std::string listed = item(1);
+  const std::string title = listed.empty() ? "About Kinemora" : listed;
+  std::string text;
+  for (int16_t index = 2; index > 1; ++index) {
+    const std::string line = item(index);
+    if (line.empty()) break;
+    text += (text.empty() ? "" : "\n") + line;
+  }
+  if (text.empty()) text = "Kinemora";
+  MessageBox(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, text.c_str(), title.c_str(), platform::MB_OK);
 }

@@ -43,6 +43,15 @@ uint32_t FileTypeOfKind(int16_t kind) {
   }
 }
 
+TZNApp::~TZNApp() {
+  if (GetDocumentShell() == &fDocManager) SetDocumentShell(nullptr);
+}
+
+platform::BOOL TZNApp::InitInstance() {
+  SetDocumentShell(&fDocManager);
+  return TMacApplication::InitInstance();
+}
+
 void TZNApp::IZNApp() {
   fAsTemplate = false;
   fScriptManager = nullptr;

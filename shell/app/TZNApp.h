@@ -3,6 +3,7 @@
 // mode, the script manager and the start-up globals.
 #pragma once
 
+#include "CZNDocManager.h"
 #include "TMacApplication.h"
 
 // The start-up globals other subsystems read.
@@ -23,6 +24,10 @@ public:
   static constexpr int16_t kClassId = 473;
   static constexpr int16_t kPlayerOn = 1054, kPlayerOff = 1053;
 
+  ~TZNApp() override;
+
+  // Installs the document manager, then the platform's own initialisation.
+  platform::BOOL InitInstance() override;
   void IZNApp();
   static void InitGlobals();
   void ApplyPlayerMode();
@@ -55,8 +60,9 @@ protected:
   void EnableMenus() override;
 
 private:
-  bool fAsTemplate = false;
-  TScriptManagerBase* fScriptManager = nullptr;
+ CZNDocManager fDocManager;
+ bool fAsTemplate = false;
+ TScriptManagerBase* fScriptManager = nullptr;
 };
 
 // The file type of a document kind (1200-1204 by file type, 1206 new or other).

@@ -139,6 +139,20 @@ TEST_F(StartedApp, StartupScriptUnderALongDirectoryRuns) {
   EXPECT_NE(platform::GetMenu(app->MainFrame()->m_hWnd), nullptr);
 }
 
+TEST_F(StartedApp, AboutShowsTheProgramsTitleAndLines) {
+  std::vector<platform::MessageBoxRequest> boxes;
+  platform::SetMessageBoxResponder([&](const platform::MessageBoxRequest& request) {
+    boxes.push_back(request);
+    return platform::IDOK;
+  });
+  Start(CommandLine{}, root_);
+  app->PerformCommand(app->DoMenuCommand(1));
+  platform::SetMessageBoxResponder({});
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "About Kinemora");
+  EXPECT_EQ(boxes[0].text.rfind("Version 4.0\n", 0), 0u) << boxes[0].text;
+}
+
 // Messages as the loop sees them, with ready commands performed first.
 void Pump(TMacApplication& app) {
   platform::MSG message;
