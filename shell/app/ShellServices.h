@@ -71,6 +71,9 @@ public:
   virtual int16_t CountMenuItems() const { return 0; }
   virtual std::string GetMenuItem(int16_t /*position*/) const { return {}; }
   virtual void SetMenuItemCommand(int16_t /*position*/, int32_t /*command*/) {}
+
+  // The Scripts menu's placeholder item text, kept from the first time the entries replace it.
+  std::string fMenuPlaceholder;
 };
 
 // Installed by the program at start-up (null: not there yet).

@@ -11,6 +11,8 @@
 #include "ToolboxSubstitutes.h"
 #include "ZNException.h"
 #include "platform/application.h"
+#include "platform/cmd_ui.h"
+#include "platform/menu.h"
 
 namespace {
 
@@ -41,6 +43,10 @@ uint32_t FileTypeOfKind(int16_t kind) {
     case 1204: return StrToFourCC("km\xB4X");
     default: return StrToFourCC("FzzX");
   }
+}
+
+TZNApp::TZNApp() {
+  HandleUpdate(kFirstScriptItem, [this](platform::CCmdUI* item) { OnUpdateScriptsMenu(item); });
 }
 
 TZNApp::~TZNApp() {
@@ -222,4 +228,34 @@ void TZNApp::OnAppExit() {
     return;
   }
   TMacApplication::OnAppExit();
+}
+
+void TZNApp::OnUpdateScriptsMenu(platform::CCmdUI* item) {
+  TScriptManagerBase* scripts = fScriptManager;
+  const int16_t count = scripts ? scripts->CountMenuItems() : 0;
+  if (count <= 0) {
+    item->Enable(platform::FALSE);
+    return;
+  }
+  platform::HMENU menu = item->m_pMenu;
+  if (!menu) return;
+  if (scripts->fMenuPlaceholder.empty()) {
+    char text[256] = {};
+    platform::GetMenuString(menu, kFirstScriptItem, text, sizeof text, platform::MF_BYCOMMAND);
+    scripts->fMenuPlaceholder = text;
+  }
+  while (platform::GetMenuItemCount(menu) > static_cast<int>(item->m_nIndex))
+    platform::DeleteMenu(menu, item->m_nIndex, platform::MF_BYPOSITION);
+  for (int16_t position = 1; position <= count; ++position) {
+    const std::string name = scripts->GetMenuItem(position);
+    scripts->SetMenuItemCommand(position, static_cast<int32_t>(item->m_nID));
+    platform::InsertMenu(menu, item->m_nIndex, platform::MF_BYPOSITION | platform::MF_STRING, item->m_nID,
+                         name.c_str());
+    ++item->m_nID;
+    ++item->m_nIndex;
+  }
+  // The platform goes on after the inserted entries and leaves them enabled.
+  --item->m_nIndex;
+  item->m_nIndexMax = static_cast<platform::UINT>(platform::GetMenuItemCount(menu));
+  item->m_bEnableChanged = platform::TRUE;
 }

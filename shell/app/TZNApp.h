@@ -24,6 +24,9 @@ public:
   static constexpr int16_t kClassId = 473;
   static constexpr int16_t kPlayerOn = 1054, kPlayerOff = 1053;
 
+  static constexpr int16_t kFirstScriptItem = 5521;
+
+  TZNApp();
   ~TZNApp() override;
 
   // Installs the document manager, then the platform's own initialisation.
@@ -47,6 +50,9 @@ public:
   void OpenOld(int16_t command, const FileReference& file, bool show, bool asUntitled) override;
   void SetClipView(TClipView* view) override;
   TShellDocument* GetFrontDocument();
+  // The Scripts menu: the script manager's entries, with the commands 5521 on,
+  // in place of the placeholder item; the item is disabled without entries.
+  void OnUpdateScriptsMenu(platform::CCmdUI* item);
 
   // Every document's SaveModified; a cancel abandons the quit. Then each
   // document closes and the program quits.

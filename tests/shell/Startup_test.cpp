@@ -153,6 +153,38 @@ TEST_F(StartedApp, AboutShowsTheProgramsTitleAndLines) {
   EXPECT_EQ(boxes[0].text.rfind("Version 4.0\n", 0), 0u) << boxes[0].text;
 }
 
+TEST_F(StartedApp, ScriptsMenuShowsTheScriptEntriesInPlaceOfThePlaceholder) {
+  Start(CommandLine{}, root_);
+  platform::HMENU popup = platform::CreatePopupMenu();
+  platform::AppendMenu(popup, platform::MF_STRING, 5515, "&Run Script...");
+  platform::AppendMenu(popup, platform::MF_SEPARATOR, 0, nullptr);
+  platform::AppendMenu(popup, platform::MF_STRING, TZNApp::kFirstScriptItem, "(no scripts)");
+  auto state = [&](int position) {
+    return platform::GetMenuState(popup, static_cast<platform::UINT>(position), platform::MF_BYPOSITION);
+  };
+
+  app->MainFrame()->UpdatePopupItems(popup);
+  EXPECT_TRUE(state(2) & platform::MF_GRAYED) << "no entries: the placeholder is disabled";
+
+  scripts->menuItems = {"Bounce", "Swing", "Roll"};
+  app->MainFrame()->UpdatePopupItems(popup);
+  ASSERT_EQ(platform::GetMenuItemCount(popup), 5);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(platform::GetMenuItemID(popup, 2 + i), static_cast<platform::UINT>(5521 + i));
+    char text[32] = {};
+    platform::GetMenuString(popup, static_cast<platform::UINT>(2 + i), text, sizeof text, platform::MF_BYPOSITION);
+    EXPECT_EQ(std::string(text), scripts->menuItems[static_cast<size_t>(i)]);
+    EXPECT_FALSE(state(2 + i) & platform::MF_GRAYED);
+  }
+  EXPECT_EQ(scripts->menuCommands, (std::vector<int32_t>{5521, 5522, 5523}));
+  EXPECT_EQ(scripts->fMenuPlaceholder, "(no scripts)");
+
+  app->MainFrame()->UpdatePopupItems(popup);  // opened again: the entries are not doubled
+  EXPECT_EQ(platform::GetMenuItemCount(popup), 5);
+  platform::DestroyMenu(popup);
+}
+
 // Messages as the loop sees them, with ready commands performed first.
 void Pump(TMacApplication& app) {
   platform::MSG message;
