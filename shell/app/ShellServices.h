@@ -13,7 +13,9 @@
 // Raised where documents are needed before the document subsystem is installed.
 inline constexpr int16_t kNoDocumentsError = -4;
 
+class TModelRoot;
 class TShellWindow;
+class TTrackerView;
 
 // An open document as the application's lists, commands and quitting see it.
 class TShellDocument : public TEventHandler, public TCommandDocument {
@@ -83,6 +85,12 @@ void SetRunControl(TRunControl* run);
 TRunControl* GetRunControl();
 bool RunInProgress();
 void StopRunInProgress();
+
+// The world window's view that tracks the mouse over a world; the world
+// window installs the finder (without one no world has a tracking view).
+using WorldTrackerViewFinder = TTrackerView* (*)(TModelRoot* world);
+void SetWorldTrackerViewFinder(WorldTrackerViewFinder finder);
+TTrackerView* WorldTrackerView(TModelRoot* world);
 
 // A Macintosh-style window as the application's window list sees it (the
 // list holds the window's object; WindowOf finds this interface again).

@@ -3,6 +3,9 @@
 #include "RegisterBodyClasses.h"
 #include "RegisterConstraintClasses.h"
 #include "RegisterLinkClasses.h"
+#include "RegisterModelTrackers.h"
+#include "ShellServices.h"
+#include "SimulationStartup.h"
 #include "StartupTable.h"
 #include "TCurvedSlot.h"
 #include "TLine.h"
@@ -30,6 +33,9 @@ void AddModelStartupSteps() {
   AddStartupStep(kWorldClasses, "RegisterLineClasses", RegisterLineClasses);
 }
 
+// The factories of the bodies' and points' trackers, which find their view through the world window.
+void RegisterTrackers() { RegisterModelTrackers(WorldTrackerView); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -37,6 +43,8 @@ int main(int argc, char** argv) {
   AddShellStartupSteps();
   AddStartupStep(startup::kPaletteWindow, "TPaletteWindow::Register", TPaletteWindow::Register);
   AddModelStartupSteps();
+  AddSimulationStartupSteps();
+  AddStartupStep(startup::kTrackers, "RegisterModelTrackers", RegisterTrackers);
   AddStartupStep(startup::kAppGlobals, "InitGlobals", TZNApp::InitGlobals);
   TSimulatorApp application;
   application.SetCommandLine(ParseCommandLine(argc, argv));
