@@ -10,7 +10,7 @@
 #include "platform/windef.h"
 
 class CZNDocManager : public TDocumentShell {
- public:
+public:
   static constexpr int kSaveFilterString = 19988, kTemplateStrings = 20000;
   enum SaveFormat : platform::DWORD { kCurrentFormat = 1, kOlderFormat = 2, kPlayerOnly = 3 };
   // Too long a path for the document layer: a bad file name.

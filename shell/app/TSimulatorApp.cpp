@@ -12,7 +12,6 @@
 #include "GetResource.h"
 #include "Menus.h"
 #include "StartupTable.h"
-#include "TemplateWindowFactory.h"
 #include "ZNException.h"
 #include "ToolboxSubstitutes.h"
 #include "platform/menu_bar.h"
@@ -111,7 +110,12 @@ void TSimulatorApp::LoadZoomSetting() {
 void TSimulatorApp::SaveZoomSetting() { platform::WriteProfileInt(kSettings, kZoomEntry, gDocZoomState); }
 
 void TSimulatorApp::MakePalettesAndScripts() {
-  MakeStartupPalettes();
+  // Palette failures never stop the start-up.
+  try {
+    MakeStartupPalettes();
+  } catch (ZNException* failure) {
+    delete failure;
+  }
   if (!fMakeScriptManager) return;
   if (TScriptManagerBase* manager = fMakeScriptManager()) {
     SetScriptManager(manager);

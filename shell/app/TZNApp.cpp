@@ -8,22 +8,27 @@
 #include "KeyStates.h"
 #include "Menus.h"
 #include "TFourCC.h"
+#include "TWindowsDialog.h"
+#include "TemplateWindowFactory.h"
 #include "ToolboxSubstitutes.h"
 #include "ZNException.h"
 #include "platform/application.h"
 #include "platform/cmd_ui.h"
 #include "platform/menu.h"
+#include "platform/resource.h"
+#include "platform/win_app.h"
+#include "platform/window.h"
 
 namespace {
 
 AppGlobals gGlobals;
 bool gPlayerMode = false;
 
-constexpr int16_t kNewCommand = 10, kOpenCommand = 20, kCloseCommand = 31, kQuitCommand = 36;
+constexpr int16_t kNewCommand = 10, kOpenCommand = 20, kCloseWindowCommand = 31, kQuitCommand = 36;
 
 // Commands that end a run before they are queued or performed.
 bool StopsRun(int16_t number) {
-  return number == kQuitCommand || number == kNewCommand || number == kCloseCommand;
+  return number == kQuitCommand || number == kNewCommand || number == kCloseWindowCommand;
 }
 
 }  // namespace
@@ -258,4 +263,46 @@ void TZNApp::OnUpdateScriptsMenu(platform::CCmdUI* item) {
   --item->m_nIndex;
   item->m_nIndexMax = static_cast<platform::UINT>(platform::GetMenuItemCount(menu));
   item->m_bEnableChanged = platform::TRUE;
+}
+
+void TZNApp::MakeStartupPalettes() {
+  platform::HDC screen = platform::GetDC(nullptr);
+  const int width = platform::GetDeviceCaps(screen, platform::HORZRES);
+  const int height = platform::GetDeviceCaps(screen, platform::VERTRES);
+  platform::ReleaseDC(nullptr, screen);
+  for (int palette = 0; palette < kPaletteCount; ++palette) {
+    // Without its template in the resource library there is no palette to make, and nothing to report.
+    if (!platform::FindResource(platform::AfxGetResourceHandle(), platform::MAKEINTRESOURCE(kPaletteNumbers[palette]),
+                                platform::RT_DIALOG))
+      continue;
+    TMacDialog* dialog = MakeTemplateWindowObject(kPaletteNumbers[palette], nullptr);
+    FailNIL(dialog);
+    fPaletteHosts[palette] = dialog->RealWindow() ? dialog->RealWindow()->GetSafeHwnd() : nullptr;
+    PlacePalette(fPaletteHosts[palette], palette, width, height);
+  }
+  ApplyPlayerMode();
+}
+
+// A palette closed meanwhile has taken its window with it.
+void TZNApp::EachPalette(void (*function)(platform::HWND host, void* data), void* data) {
+  for (platform::HWND host : fPaletteHosts)
+    if (host && platform::IsWindow(host)) function(host, data);
+}
+
+void TZNApp::SavePalettePosition(platform::HWND host) {
+  for (int palette = 0; palette < kPaletteCount; ++palette) {
+    if (fPaletteHosts[palette] != host) continue;
+    if (auto* window = dynamic_cast<TWindowsDialog*>(platform::CWnd::FromHandlePermanent(host)))
+      if (TMacDialog* dialog = window->Owner()) dialog->DismissIfBlank();
+    RecordPalettePlace(host, palette);
+  }
+}
+
+// When the last document closes the palettes go out of sight, their places kept.
+void TZNApp::RemoveDocument(TShellDocument* document) {
+  TMacApplication::RemoveDocument(document);
+  if (GetDocumentList()->GetSize() != 0) return;
+  EachPalette(
+      [](platform::HWND host, void* application) { static_cast<TZNApp*>(application)->SavePalettePosition(host); },
+      this);
 }

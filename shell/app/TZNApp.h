@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CZNDocManager.h"
+#include "PalettePlaces.h"
 #include "TMacApplication.h"
 
 // The start-up globals other subsystems read.
@@ -48,6 +49,7 @@ public:
   int16_t KindOfDocument(int16_t command, const FileReference* file) override;
   void OpenNew(int16_t command, bool show) override;
   void OpenOld(int16_t command, const FileReference& file, bool show, bool asUntitled) override;
+  void RemoveDocument(TShellDocument* document) override;
   void SetClipView(TClipView* view) override;
   TShellDocument* GetFrontDocument();
   // The Scripts menu: the script manager's entries, with the commands 5521 on,
@@ -59,6 +61,13 @@ public:
   void QuitAll();
   // While a run is in progress, Exit stops it; otherwise the frame closes.
   void OnAppExit() override;
+  // The floating palettes 10000, 10100 and 10200, made hidden and put at
+  // their remembered places; a palette the factory cannot make is a failure.
+  void MakeStartupPalettes();
+  // Calls the function with each existing palette's host window, in the order 10000, 10100, 10200.
+  void EachPalette(void (*function)(platform::HWND host, void* data), void* data);
+  // Clears a blank palette's entries, hides it and records its place.
+  void SavePalettePosition(platform::HWND host);
   // Where the preferences document "QLPREFS4.QL" is (the user's configuration folder).
   static std::string PreferencesPath();
 
@@ -66,9 +75,10 @@ protected:
   void EnableMenus() override;
 
 private:
- CZNDocManager fDocManager;
- bool fAsTemplate = false;
- TScriptManagerBase* fScriptManager = nullptr;
+  CZNDocManager fDocManager;
+  platform::HWND fPaletteHosts[kPaletteCount] = {};
+  bool fAsTemplate = false;
+  TScriptManagerBase* fScriptManager = nullptr;
 };
 
 // The file type of a document kind (1200-1204 by file type, 1206 new or other).

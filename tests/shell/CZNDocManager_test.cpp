@@ -13,7 +13,7 @@
 namespace {
 
 class DocManagerTest : public ::testing::Test {
- protected:
+protected:
   platform::HMODULE library = nullptr;
   platform::FileDialogRequest asked;
   platform::FileDialogAnswer answer;

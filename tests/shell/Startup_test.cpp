@@ -10,6 +10,8 @@
 
 #include "CChildFrame.h"
 #include "CMainFrame.h"
+#include "GetResource.h"
+#include "PalettePlaces.h"
 #include "TClipboardViewer.h"
 #include "TWindow.h"
 #include "ShellDoubles.h"
@@ -19,6 +21,8 @@
 #include "platform/menu_bar.h"
 #include "platform/message.h"
 #include "platform/message_box.h"
+#include "platform/module.h"
+#include "platform/profile.h"
 #include "Menus.h"
 #include "platform/window.h"
 
@@ -82,6 +86,61 @@ TEST(CommandLine, SwitchesAndFile) {
   const CommandLine plain = ParseCommandLine(1, argv);
   EXPECT_TRUE(plain.showSplash);
   EXPECT_FALSE(plain.embedded);
+}
+
+TEST_F(ScratchHome, PalettePlacesKeepTheirKeysAndOnlyOnScreenPlacesMove) {
+  platform::HMODULE library = platform::LoadLibrary("kndll");
+  SetResourceLibrary1(library);
+  PalettePlaceOf(0) = {100, 120, 200, 150};
+  PalettePlaceOf(2) = {7, 8, 9, 10};
+  SavePalettePlaces();
+  EXPECT_EQ(platform::GetProfileInt("Settings", "Palette10000Left", 0), 100);
+  EXPECT_EQ(platform::GetProfileInt("Settings", "Palette10200Height", 0), 10);
+  PalettePlaceOf(0) = PalettePlaceOf(2) = {};
+  LoadPalettePlaces();
+  EXPECT_EQ(PalettePlaceOf(0).top, 120);
+  EXPECT_EQ(PalettePlaceOf(2).width, 9);
+
+  platform::CWnd palette;
+  ASSERT_TRUE(palette.CreateEx(0, nullptr, "palette", platform::WS_OVERLAPPED, 10, 10, 80, 60, nullptr, 0));
+  struct Case {
+    PalettePlace place;
+    int palette;
+    bool moves;
+  } cases[] = {
+      {{0, 120, 200, 150}, 0, false},     // never stored
+      {{2000, 50, 200, 150}, 0, false},   // off a 1024-pixel screen
+      {{-30, 50, 200, 150}, 2, false},    // negative: far right, read unsigned
+      {{100, 120, 200, 150}, 0, true},
+      {{300, 200, 500, 400}, 1, true},    // keeps its size
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.place.left);
+    platform::MoveWindow(palette.m_hWnd, 10, 10, 80, 60, platform::FALSE);
+    platform::RECT before{};
+    platform::GetClientRect(palette.m_hWnd, &before);
+    PalettePlaceOf(c.palette) = c.place;
+    EXPECT_EQ(PlacePalette(palette.m_hWnd, c.palette, 1024, 768), c.moves);
+    platform::RECT r{};
+    platform::GetWindowRect(palette.m_hWnd, &r);
+    EXPECT_EQ(r.left, c.moves ? c.place.left : 10);
+    if (c.moves && c.palette == 1) {
+      EXPECT_EQ(r.right - r.left, before.right);
+    } else if (c.moves) {
+      EXPECT_EQ(r.bottom - r.top, c.place.height);
+    }
+  }
+
+  platform::ShowWindow(palette.m_hWnd, platform::SW_SHOW);
+  platform::MoveWindow(palette.m_hWnd, 40, 50, 90, 70, platform::FALSE);
+  RecordPalettePlace(palette.m_hWnd, 2);
+  EXPECT_FALSE(platform::IsWindowVisible(palette.m_hWnd));
+  EXPECT_EQ(PalettePlaceOf(2).left, 40);
+  EXPECT_EQ(PalettePlaceOf(2).height, 70);
+  palette.DestroyWindow();
+  for (int i = 0; i < kPaletteCount; ++i) PalettePlaceOf(i) = {};
+  SetResourceLibrary1(nullptr);
+  platform::FreeLibrary(library);
 }
 
 TEST(FileChooser, Filters) {
