@@ -82,7 +82,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 
 IMPLEMENT_DYNAMIC(TSimulatorApp, TZNApp)
 
-TSimulatorApp::TSimulatorApp() : fProgramDirectory(platform::ProgramDirectory()) {}
+TSimulatorApp::TSimulatorApp() : fProgramDirectory(platform::ProgramDirectory()) {
+  HandleCommand(kAboutCommand, [this] { DoAbout(); });
+}
 
 TSimulatorApp::~TSimulatorApp() = default;
 

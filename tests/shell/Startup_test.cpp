@@ -206,10 +206,13 @@ TEST_F(StartedApp, AboutShowsTheProgramsTitleAndLines) {
   });
   Start(CommandLine{}, root_);
   app->PerformCommand(app->DoMenuCommand(1));
+  platform::SendMessage(app->MainFrame()->m_hWnd, platform::WM_COMMAND, TSimulatorApp::kAboutCommand, 0);
   platform::SetMessageBoxResponder({});
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].caption, "About Kinemora");
-  EXPECT_EQ(boxes[0].text.rfind("Version 4.0\n", 0), 0u) << boxes[0].text;
+  ASSERT_EQ(boxes.size(), 2u) << "the About command of the menus and of the tool bar";
+  for (const platform::MessageBoxRequest& box : boxes) {
+    EXPECT_EQ(box.caption, "About Kinemora");
+    EXPECT_EQ(box.text.rfind("Version 4.0\n", 0), 0u) << box.text;
+  }
 }
 
 TEST_F(StartedApp, ScriptsMenuShowsTheScriptEntriesInPlaceOfThePlaceholder) {
