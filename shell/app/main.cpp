@@ -4,6 +4,9 @@
 #include "RegisterConstraintClasses.h"
 #include "RegisterFieldClasses.h"
 #include "RegisterLinkClasses.h"
+#include "RegisterModelTrackers.h"
+#include "ShellServices.h"
+#include "SimulationStartup.h"
 #include "StartupTable.h"
 #include "TGlobalVectorHandler.h"
 #include "TCurvedSlot.h"
@@ -36,6 +39,9 @@ void AddModelStartupSteps() {
   AddStartupStep(kWorldClasses, "RegisterLineClasses", RegisterLineClasses);
 }
 
+// The factories of the bodies' and points' trackers, which find their view through the world window.
+void RegisterTrackers() { RegisterModelTrackers(WorldTrackerView); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -43,6 +49,8 @@ int main(int argc, char** argv) {
   AddShellStartupSteps();
   AddStartupStep(startup::kPaletteWindow, "TPaletteWindow::Register", TPaletteWindow::Register);
   AddModelStartupSteps();
+  AddSimulationStartupSteps();
+  AddStartupStep(startup::kTrackers, "RegisterModelTrackers", RegisterTrackers);
   AddStartupStep(startup::kAppGlobals, "InitGlobals", TZNApp::InitGlobals);
   TSimulatorApp application;
   application.SetCommandLine(ParseCommandLine(argc, argv));

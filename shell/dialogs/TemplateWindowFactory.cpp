@@ -4,9 +4,7 @@
 #include "TTemplateDialogKinds.h"
 #include "TVertexTableDialog.h"
 #include "ZNException.h"
-#include "platform/resource.h"
 #include "platform/resource_image.h"
-#include "platform/win_app.h"
 
 namespace {
 
@@ -74,15 +72,4 @@ TMacDialog* MakeTemplateWindowObject(int16_t number, TDialogDocument* document) 
     throw;
   }
   return dialog;
-}
-
-void MakeStartupPalettes() {
-  for (int16_t number : kStartupPalettes) {
-    // Without the resource library there is no palette to make, and nothing to report.
-    if (platform::FindResource(platform::AfxGetResourceHandle(), platform::MAKEINTRESOURCE(number),
-                               platform::RT_DIALOG) == nullptr)
-      continue;
-    const int16_t error = ErrorOfFailure([number] { MakeTemplateWindowObject(number, nullptr); });
-    if (error != 0) ShowDialogFailure(error, 0);
-  }
 }
