@@ -40,13 +40,21 @@ std::string boxes_on_floor(const std::vector<box_at>& boxes, double friction) {
          " 1" + members + "\n-1\n";
 }
 
+// What a run shows of a world that should come to rest: the largest
+// distance any box moves between the settling frame and the last, the
+// largest speed of any box from frame `quiet` on, and the first frame whose
+// run answered anything but 0 (a warning such as 2130), -1 when none did.
+struct rest_figures {
+  double drift = 0, fastest = 0;
+  int32_t answered_at = -1, answer = 0;
+};
+
 class ContactRest : public engine_world {
  protected:
-  // Runs the world for frames frames; answers the largest distance any box
-  // moves between frame settle and the last frame.
-  double largest_drift(size_t count, int32_t frames, int32_t settle) {
+  rest_figures run_to_rest(size_t count, int32_t frames, int32_t settle, int32_t quiet) {
     std::vector<uint8_t> history(QLENG_HISTORY_HEADER_BYTES + 64, 0);
-    std::vector<double> settled, last;
+    rest_figures out;
+    std::vector<double> settled, frame;
     for (int32_t f = 0; f <= frames; ++f) {
       int32_t status[13];
       int32_t code;
@@ -54,21 +62,29 @@ class ContactRest : public engine_world {
                                nullptr, nullptr, status)) == QLENG_HISTORY_FULL) {
         history.resize(history.size() * 2, 0);
       }
-      EXPECT_EQ(code, 0) << "frame " << f;
-      if (code != 0) return 1e9;
-      if (f != settle && f != frames) continue;
+      if (code != 0 && out.answered_at < 0) out.answered_at = f, out.answer = code;
+      if (code >= 1000 && code < 2000) break;  // an error ends the run
       int32_t doubles;
       std::memcpy(&doubles, history.data() + QLENG_HISTORY_FRAME_DOUBLES_AT, 4);
-      std::vector<double> frame(static_cast<size_t>(doubles));
+      frame.resize(static_cast<size_t>(doubles));
       std::memcpy(frame.data(), history.data() + QLENG_HISTORY_HEADER_BYTES + static_cast<size_t>(f) * doubles * 8,
                   frame.size() * sizeof(double));
-      (f == settle ? settled : last) = frame;
+      if (f == settle) settled = frame;
+      for (size_t i = 1; i <= count; ++i) {
+        if (f >= quiet) out.fastest = std::max(out.fastest, std::hypot(frame[i * 8 + 3], frame[i * 8 + 4]));
+        if (f == frames)
+          out.drift = std::max(out.drift, std::hypot(frame[i * 8] - settled[i * 8], frame[i * 8 + 1] - settled[i * 8 + 1]));
+      }
     }
-    double drift = 0;
-    for (size_t i = 1; i <= count; ++i) {
-      drift = std::max(drift, std::hypot(last[i * 8] - settled[i * 8], last[i * 8 + 1] - settled[i * 8 + 1]));
-    }
-    return drift;
+    return out;
+  }
+  // Rest for 10 s at step 0.01: within 1 mm of where the boxes stood at 1 s,
+  // none faster than 0.01 m/s after 5 s, and no warning on the way.
+  void expect_rest(size_t count) {
+    const rest_figures r = run_to_rest(count, 1000, 100, 500);
+    EXPECT_LT(r.drift, 1e-3);
+    EXPECT_LT(r.fastest, 0.01);
+    EXPECT_EQ(r.answer, 0) << "frame " << r.answered_at;
   }
 };
 
@@ -76,7 +92,7 @@ TEST_F(ContactRest, StackOfTenBoxesRests) {
   std::vector<box_at> boxes;
   for (int k = 0; k < 10; ++k) boxes.push_back({0, 0.2 + k * 0.401, 0.4});
   ASSERT_EQ(read(boxes_on_floor(boxes, 0.5)), 0);
-  EXPECT_LT(largest_drift(boxes.size(), 1000, 100), 1e-3);
+  expect_rest(boxes.size());
 }
 
 TEST_F(ContactRest, PyramidOfTwentyBoxesRests) {
@@ -85,7 +101,7 @@ TEST_F(ContactRest, PyramidOfTwentyBoxesRests) {
     for (int k = 0; k < 6 - row; ++k) boxes.push_back({(k - (5 - row) / 2.0) * 1.1, 0.5 + row * 1.001, 1.0});
   }
   ASSERT_EQ(read(boxes_on_floor(boxes, 0.6)), 0);
-  EXPECT_LT(largest_drift(boxes.size(), 1000, 100), 1e-3);
+  expect_rest(boxes.size());
 }
 
 }  // namespace
