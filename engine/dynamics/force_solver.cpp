@@ -29,8 +29,11 @@ namespace {
 constexpr int32_t search_one_sided_limit = 6;
 constexpr int32_t search_one_sided_wide = 4;
 constexpr int32_t search_variable_limit = 24;
-// Projected Gauss-Seidel sweeps of the program method at most.
+// Projected Gauss-Seidel sweeps of the program method at most: after a
+// program that ended without a feasible basis they start far from their
+// end, and they are the solve.
 constexpr int32_t sweep_limit = 100;
+constexpr int32_t sweep_limit_alone = 1000;
 // Sweeps end once no force changes by more than this part of the largest.
 constexpr double sweep_settled = 1e-6;
 
@@ -553,31 +556,41 @@ int32_t force_solver::solve_program(int32_t e, int32_t f) {
 // forces at or above 0, friction within its bound). The sweeps' forces stand:
 // an exact solve of the set they settle on mostly failed (contact sets hold
 // more forces than their bodies have freedoms) at the cost of an elimination.
+// A program of many degenerate rows (a large stack touching at the start)
+// can end numerically without a feasible basis although its bodies are held:
+// the sweeps then solve from the clamped forces, and the constraints count
+// as inconsistent only when their forces leave a row unmet.
 void force_solver::program_method(int32_t n, int32_t e, int32_t f, int32_t g) {
   const int32_t m = e + f;
   if (warm_start && g > 0) {
     for (int32_t i = e; i < m; ++i) forces[i] = std::fmax(forces[i], 0.0);
-  } else {
-    normal_program(e, f);
-    if (g == 0) return;
-    for (int32_t phi = m; phi < n; ++phi) forces[phi] = 0.0;
+    complementarity_sweeps(n, e, m, sweep_limit);
+    return;
   }
-  complementarity_sweeps(n, e, m);
+  const bool feasible = normal_program(e, f);
+  if (feasible && g == 0) return;
+  for (int32_t phi = m; phi < n; ++phi) forces[phi] = 0.0;
+  complementarity_sweeps(n, e, m, feasible ? sweep_limit : sweep_limit_alone);
+  if (!feasible && !forces_meet_rows(n, e, m)) post_warning(code_inconsistent);
 }
 
-void force_solver::normal_program(int32_t e, int32_t f) {
+bool force_solver::normal_program(int32_t e, int32_t f) {
   const int32_t m = e + f;
-  const bool infeasible = solve_program(e, f) == simplex_infeasible;
-  if (infeasible) post_warning(code_inconsistent);
-  for (int32_t i = e; i < m; ++i) {
-    if (forces[i] < 0.0) {
-      forces[i] = 0.0;
-      if (infeasible) post_warning(code_inconsistent);
-    }
-  }
+  const bool feasible = solve_program(e, f) != simplex_infeasible;
+  for (int32_t i = e; i < m; ++i) forces[i] = std::fmax(forces[i], 0.0);
+  return feasible;
 }
 
-void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
+bool force_solver::forces_meet_rows(int32_t n, int32_t e, int32_t m) const {
+  for (int32_t i = 0; i < m; ++i) {
+    const double y = row_times_forces(i, n);
+    const double short_of = i < e ? std::fabs(rhs[i] - y) : rhs[i] - y;
+    if (short_of > 0.001 && short_of > 0.001 * std::fabs(y)) return false;
+  }
+  return true;
+}
+
+void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m, int32_t limit) {
   // Each variable couples to few others: the sweeps visit only those. The
   // normal forces that bound each friction variable are kept summed in r.
   double* normal = work_rhs;
@@ -588,7 +601,7 @@ void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
     }
     if (i >= m) normal[i] = normal_sum(i, m);
   }
-  for (int32_t sweep = 0; sweep < sweep_limit; ++sweep) {
+  for (int32_t sweep = 0; sweep < limit; ++sweep) {
     double largest_change = 0.0, largest_force = 0.0;
     for (int32_t i = 0; i < n; ++i) {
       const double diagonal = coupling[i][i];

@@ -104,5 +104,18 @@ TEST_F(ContactRest, PyramidOfTwentyBoxesRests) {
   expect_rest(boxes.size());
 }
 
+// A pyramid of 14 rows touching at the start holds more contacts than its
+// linear program copes with at once: its bodies are held all the same, and
+// no frame calls the stack inconsistent.
+TEST_F(ContactRest, LargePyramidTouchingAtTheStartIsConsistent) {
+  std::vector<box_at> boxes;
+  for (int row = 0; row < 14; ++row) {
+    for (int k = 0; k < 14 - row; ++k) boxes.push_back({(k - (13 - row) / 2.0) * 1.1, 0.5 + row * 1.0, 1.0});
+  }
+  ASSERT_EQ(read(boxes_on_floor(boxes, 0.6)), 0);
+  const rest_figures r = run_to_rest(boxes.size(), 10, 0, 0);
+  EXPECT_EQ(r.answer, 0) << "frame " << r.answered_at;
+}
+
 }  // namespace
 }  // namespace qleng
