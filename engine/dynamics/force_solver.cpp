@@ -29,13 +29,18 @@ namespace {
 constexpr int32_t search_one_sided_limit = 6;
 constexpr int32_t search_one_sided_wide = 4;
 constexpr int32_t search_variable_limit = 24;
-// Projected Gauss-Seidel sweeps of the program method at most: after a
-// program that ended without a feasible basis they start far from their
-// end, and they are the solve.
+// Projected Gauss-Seidel sweeps of the program method at most, in one
+// round. After a program that ended without a feasible basis they start far
+// from their end and are the solve: rounds follow until the forces meet
+// their rows, up to sweep_rounds_alone.
 constexpr int32_t sweep_limit = 100;
-constexpr int32_t sweep_limit_alone = 1000;
-// Sweeps end once no force changes by more than this part of the largest.
+constexpr int32_t sweep_rounds_alone = 10;
+// Sweeps end once no force changes by more than this part of the largest,
+// or once no change moves its own row by more than row_settled (m/s^2 for
+// forces, m/s for impulses): impulses of resting contacts are round-off,
+// relative to which the sweeps never settle.
 constexpr double sweep_settled = 1e-6;
+constexpr double row_settled = 1e-12;
 
 int32_t subset_counter = 0;
 
@@ -564,14 +569,21 @@ void force_solver::program_method(int32_t n, int32_t e, int32_t f, int32_t g) {
   const int32_t m = e + f;
   if (warm_start && g > 0) {
     for (int32_t i = e; i < m; ++i) forces[i] = std::fmax(forces[i], 0.0);
-    complementarity_sweeps(n, e, m, sweep_limit);
+    complementarity_sweeps(n, e, m);
     return;
   }
   const bool feasible = normal_program(e, f);
   if (feasible && g == 0) return;
   for (int32_t phi = m; phi < n; ++phi) forces[phi] = 0.0;
-  complementarity_sweeps(n, e, m, feasible ? sweep_limit : sweep_limit_alone);
-  if (!feasible && !forces_meet_rows(n, e, m)) post_warning(code_inconsistent);
+  complementarity_sweeps(n, e, m);
+  if (feasible) return;
+  for (int32_t round = 1; !forces_meet_rows(n, e, m); ++round) {
+    if (round == sweep_rounds_alone) {
+      post_warning(code_inconsistent);
+      break;
+    }
+    complementarity_sweeps(n, e, m);
+  }
 }
 
 bool force_solver::normal_program(int32_t e, int32_t f) {
@@ -590,7 +602,7 @@ bool force_solver::forces_meet_rows(int32_t n, int32_t e, int32_t m) const {
   return true;
 }
 
-void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m, int32_t limit) {
+void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
   // Each variable couples to few others: the sweeps visit only those. The
   // normal forces that bound each friction variable are kept summed in r.
   double* normal = work_rhs;
@@ -601,8 +613,8 @@ void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m, int32
     }
     if (i >= m) normal[i] = normal_sum(i, m);
   }
-  for (int32_t sweep = 0; sweep < limit; ++sweep) {
-    double largest_change = 0.0, largest_force = 0.0;
+  for (int32_t sweep = 0; sweep < sweep_limit; ++sweep) {
+    double largest_change = 0.0, largest_force = 0.0, largest_row_change = 0.0;
     for (int32_t i = 0; i < n; ++i) {
       const double diagonal = coupling[i][i];
       // A variable that couples to nothing takes no force.
@@ -622,11 +634,15 @@ void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m, int32
         force = std::fmax(force, 0.0);
         if (friction_partner[i] >= 0) normal[friction_partner[i]] += companion[i] * (force - forces[i]);
       }
-      largest_change = std::fmax(largest_change, std::fabs(force - forces[i]));
+      const double change = std::fabs(force - forces[i]);
+      largest_change = std::fmax(largest_change, change);
+      largest_row_change = std::fmax(largest_row_change, change * diagonal);
       largest_force = std::fmax(largest_force, std::fabs(force));
       forces[i] = force;
     }
-    if (largest_change <= std::fmax(force_tolerance, sweep_settled * largest_force)) break;
+    if (largest_change <= std::fmax(force_tolerance, sweep_settled * largest_force) ||
+        largest_row_change <= row_settled)
+      break;
   }
 }
 
