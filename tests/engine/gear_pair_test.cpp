@@ -58,21 +58,11 @@ void gear_point_offsets(int32_t i, int32_t j, const std::string& share, std::str
   y = "-" + s + "*" + along("p.x") + "+" + c + "*" + along("p.y");
 }
 
-// Gear points 30 (on disc 1) and 31 (on disc 2) and the meshing constraint
-// 40 between them, ratio 2, as the program writes a gear pair.
+// The meshing constraint 40 and then its gear points 30 (on disc 1) and 31
+// (on disc 2), ratio 2, as the program writes a gear pair: the constraint
+// comes first, so it links before its points do.
 std::string gear_records() {
   binary_records out;
-  const std::pair<int16_t, const char*> points[] = {{1, "1.0+1.0/(2.000000)"}, {2, "1.0+(2.000000)"}};
-  for (const auto& [body, share] : points) {
-    std::string x, y;
-    gear_point_offsets(body, 3 - body, share, x, y);
-    out.begin(static_cast<int16_t>(29 + body), 1502);
-    out.integer(body);
-    out.formula(x);
-    out.formula(y);
-    out.constant(0);
-    out.end();
-  }
   out.begin(40, 1310);
   out.integer(-1);                 // no reference: along the line of centres
   out.constant(0);                 // the frame's angle offset
@@ -85,6 +75,17 @@ std::string gear_records() {
   for (int16_t v : {1, 0, 1}) out.integer(v);
   out.constant(0);
   out.end();
+  const std::pair<int16_t, const char*> points[] = {{1, "1.0+1.0/(2.000000)"}, {2, "1.0+(2.000000)"}};
+  for (const auto& [body, share] : points) {
+    std::string x, y;
+    gear_point_offsets(body, 3 - body, share, x, y);
+    out.begin(static_cast<int16_t>(29 + body), 1502);
+    out.integer(body);
+    out.formula(x);
+    out.formula(y);
+    out.constant(0);
+    out.end();
+  }
   return out.bytes;
 }
 
