@@ -40,7 +40,7 @@ constexpr int32_t sweep_rounds_alone = 10;
 // forces, m/s for impulses): impulses of resting contacts are round-off,
 // relative to which the sweeps never settle.
 constexpr double sweep_settled = 1e-6;
-constexpr double row_settled = 1e-12;
+constexpr double row_settled = 1e-15;
 
 int32_t subset_counter = 0;
 
