@@ -12,32 +12,44 @@
 namespace qleng {
 namespace {
 
-// A world of boxes of mass 1 on a fixed floor whose top is at y = 0, Kutta-Merson
-// at a fixed step of 0.01 with a frame at every step, gravity 9.81 at each box's
-// centre, every body in one collision group.
+// A world of boxes (or discs of diameter side) of mass 1 on a fixed floor
+// whose top is at y = 0, Kutta-Merson at a fixed step of 0.01 with a frame at
+// every step, gravity 9.81 at each body's centre, every body in one collision
+// group. Walls, when given, stand on the floor at -walls and walls.
 struct box_at {
   double x, y, side;
+  bool disc = false;
 };
 
-std::string boxes_on_floor(const std::vector<box_at>& boxes, double friction) {
+std::string boxes_on_floor(const std::vector<box_at>& boxes, double friction, double walls = 0) {
   std::string t = "0\n0 41  2 24  0 0.01 3 0 0.05 0.01 0 1 0 0.05 1 1 0.05 7 0  0 0 0 0 0 0 0 0\n-1\n"
                   "1 1203  2 4  40 1  0 0\n  1200  2 24  0 -0.5 0  0 0 0  1 1  0 0  0.6 0.6 0 0  0 0 0  1  0 0 0\n-1\n";
   char line[400];
-  std::string members;
+  std::string members = " 1";
+  int32_t count = 1;
+  for (int side = -1; walls > 0 && side <= 1; side += 2) {
+    const int id = side < 0 ? 8000 : 8001;
+    std::snprintf(line, sizeof line,
+                  "%d 1203  2 4  0.2 10  0 0\n  1200  2 24  %.17g 5 0  0 0 0  1 1  0 0  %g %g 0 0  0 0 0  1  0 0 0\n-1\n",
+                  id, side * (walls + 0.1), friction, friction);
+    t += line;
+    members += " " + std::to_string(id);
+    ++count;
+  }
   for (size_t i = 0; i < boxes.size(); ++i) {
     const box_at& b = boxes[i];
     const int id = static_cast<int>(i) + 2;
     std::snprintf(line, sizeof line,
-                  "%d 1203  2 4  %.17g %.17g  0 0\n  1200  2 24  %.17g %.17g 0  0 0 0  1 %.17g  0 0  "
+                  "%d %s  2 4  %.17g %.17g  0 0\n  1200  2 24  %.17g %.17g 0  0 0 0  1 %.17g  0 0  "
                   "%g %g 0 0  0 0 0  0  0 0 0\n-1\n%d 1500  2 6  %d 0 0 0  0 0\n-1\n%d 1310  2 0  0 0 0 1 0 0 0 0  "
                   "0 0 0 0  1 %d  1  0 0 1 -9.81  0 0 0 0 0 0 0\n-1\n",
-                  id, b.side, b.side, b.x, b.y, b.side * b.side / 6, friction, friction, 1000 + id, id,
-                  2000 + id, 1000 + id);
+                  id, b.disc ? "1202" : "1203", b.side, b.disc ? 0 : b.side, b.x, b.y,
+                  b.side * b.side / (b.disc ? 8 : 6), friction, friction, 1000 + id, id, 2000 + id, 1000 + id);
     t += line;
     members += " " + std::to_string(id);
+    ++count;
   }
-  return t + "9000 1802  2 4  0 0 0 0\n  1800  2 9  1 -1  0 0 0 0  " + std::to_string(boxes.size() + 1) +
-         " 1" + members + "\n-1\n";
+  return t + "9000 1802  2 4  0 0 0 0\n  1800  2 9  1 -1  0 0 0 0  " + std::to_string(count) + members + "\n-1\n";
 }
 
 // What a run shows of a world that should come to rest: the largest
@@ -102,6 +114,16 @@ TEST_F(ContactRest, PyramidOfTwentyBoxesRests) {
   }
   ASSERT_EQ(read(boxes_on_floor(boxes, 0.6)), 0);
   expect_rest(boxes.size());
+}
+
+// Forty discs dropped into a box settle into a pile that rests.
+TEST_F(ContactRest, DiscsDroppedIntoABoxRest) {
+  std::vector<box_at> discs;
+  for (int i = 0; i < 40; ++i) discs.push_back({-0.9 + (i % 7) * 0.26 + (i / 7 % 2) * 0.1, 0.3 + (i / 7) * 0.4, 0.25, true});
+  ASSERT_EQ(read(boxes_on_floor(discs, 0.5, 1.0)), 0);
+  const rest_figures r = run_to_rest(discs.size(), 600, 400, 400);
+  EXPECT_LT(r.drift, 1e-3);
+  EXPECT_LT(r.fastest, 0.01);
 }
 
 // A pyramid of 14 rows touching at the start holds more contacts than its
