@@ -10,7 +10,10 @@
 
 namespace {
 
-constexpr int16_t kRestLengthField = 21, kLinearRestLabelList = 3451, kRotationalRestLabelList = 3450;
+// The rest length's label is the length label; the rest angle's is the second
+// item of the list whose first labels a circle's radius.
+constexpr int16_t kRestLengthField = 21, kLinearRestLabelList = 3451, kRotationalRestLabelList = 3450,
+                  kRotationalRestLabelItem = 2;
 constexpr FormulaDimension kTorque = 0x12E00001, kForce = 0x11E00000, kEnergy = 0x12E00000, kLength = 0x01000000,
                            kAngle = 0x00010000;
 
@@ -73,7 +76,8 @@ int32_t TSpringBase::GetIndexedField(int16_t index, double& minimum, double& max
     return TXCnstr::GetIndexedField(index, minimum, maximum, dimension, value, enabled, isSet, number, label, flags);
   value = GetNumberProperty(kRestLengthCode, minimum, maximum, dimension, enabled);
   enabled = value ? 1 : 0;
-  GetIndString(label, IsRotational() ? kRotationalRestLabelList : kLinearRestLabelList, 1);
+  if (IsRotational()) GetIndString(label, kRotationalRestLabelList, kRotationalRestLabelItem);
+  else GetIndString(label, kLinearRestLabelList, 1);
   return kHandled;
 }
 

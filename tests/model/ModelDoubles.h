@@ -24,6 +24,22 @@ inline std::string TextOf(const TFormulaValue& value) {
   return text.Text();
 }
 
+// What an object answers for one numbered field of the coordinates bar.
+struct Field {
+  TFormulaValue* value = nullptr;
+  double number = 0, minimum = 0, maximum = 0;
+  int16_t enabled = 0, isSet = 0, flags = 0;
+  FormulaDimension dimension = 0;
+  Str255 label;
+  int32_t answer = 0;
+};
+inline Field FieldOf(TLink* object, int16_t index) {
+  Field f;
+  f.answer = object->GetIndexedField(index, f.minimum, f.maximum, f.dimension, f.value, f.enabled, f.isSet, f.number,
+                                     f.label, f.flags);
+  return f;
+}
+
 struct LogItem {
   LogItem() = default;
   LogItem(int16_t t, char k, int32_t i = 0) : tag(t), kind(k), integer(i) {}
