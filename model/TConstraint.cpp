@@ -304,7 +304,7 @@ int32_t TConstraint::GetFieldInfo(int16_t command, Str255& firstText, Str255& se
                                   double& lower, double& upper) {
   if (command != kActiveFieldCommand && command != kElasticityFieldCommand)
     return TThing::GetFieldInfo(command, firstText, secondText, value, lower, upper);
-  SetFormulaText(command == kActiveFieldCommand ? fActive : fElasticity, firstText, value, kNoDimensionGiven);
+  TakeFieldForControl(command == kActiveFieldCommand ? fActive : fElasticity, firstText, value, kNoDimensionGiven);
   return 1;
 }
 

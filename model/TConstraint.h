@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "TObjectList.h"
 #include "TPoint.h"
@@ -28,6 +29,16 @@ class TConstraint : public TThing {
 public:
   // Field commands of the active and elasticity formulas.
   static constexpr int16_t kActiveFieldCommand = 5399, kElasticityFieldCommand = 5398;
+  // A command of a kind's control menu that stands for one of the base field commands.
+  struct ControlAlias {
+    int16_t command, base;
+  };
+  // The base command the command stands for, else the command itself.
+  static int16_t AliasedCommand(int16_t command, std::initializer_list<ControlAlias> aliases) {
+    for (const ControlAlias& alias : aliases)
+      if (alias.command == command) return alias.base;
+    return command;
+  }
 
   TConstraint() = default;
   ~TConstraint() override;

@@ -14,6 +14,8 @@ public:
   void FillGoals() override;
   void ReadUIRecord(TObjectReader& reader) override;
   void WriteUIRecord(TObjectWriter& writer) override;
+  int32_t GetFieldInfo(int16_t command, Str255& firstText, Str255& secondText, double& value, double& lower,
+                       double& upper) override;
 };
 
 class TLDamper : public TDamperBase {

@@ -533,3 +533,21 @@ int32_t TGearCnstrPoint::ReadTag(int16_t tag, TObjectReader& reader) {
   reader.ReadVersion(2);
   return kHandled;
 }
+
+// The gear's control menu: the activity, then the ratio and the rod value,
+// each of which stops following its automatic rule once a control drives it.
+int32_t TGear::GetFieldInfo(int16_t command, Str255& firstText, Str255& secondText, double& value, double& lower,
+                            double& upper) {
+  switch (command) {
+    case 5410: return TLinearCnstr::GetFieldInfo(kActiveFieldCommand, firstText, secondText, value, lower, upper);
+    case 5411:
+      fAutoRatio = 0;
+      TakeFieldForControl(fRatio, firstText, value, kNoDimensionGiven);
+      return 1;
+    case 5412:
+      fRodAlwaysOn = 0;
+      TakeFieldForControl(fRod, firstText, value, kNoDimensionGiven);
+      return 1;
+    default: return TLinearCnstr::GetFieldInfo(command, firstText, secondText, value, lower, upper);
+  }
+}

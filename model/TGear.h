@@ -82,6 +82,8 @@ public:
   bool HitSymbol(int32_t index, double x, double y) override;
   void AdoptCurrentLength() override;
   void DrawSymbol(int32_t index, ZN_CPoint start, ZN_CPoint end, const SegmentFrame& frame, int16_t mode) override;
+  int32_t GetFieldInfo(int16_t command, Str255& firstText, Str255& secondText, double& value, double& lower,
+                       double& upper) override;
 
 private:
   // The object number of the body of the gear's point 1 or 2, or 0.

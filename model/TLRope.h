@@ -53,6 +53,8 @@ public:
   int16_t GetAlternateUITag() const override { return tagUIRope25; }
   bool HasLengthValue() const override { return PointCount() <= 2; }
   bool SkipsLengthAdjust(double /*difference*/) const override { return !IsRod(); }
+  int32_t GetFieldInfo(int16_t command, Str255& firstText, Str255& secondText, double& value, double& lower,
+                       double& upper) override;
 
 private:
   // Whether the length is a formula the engine evaluates frame by frame.

@@ -81,6 +81,10 @@ public:
   virtual double DefaultSettingC() const { return 0.1; }
   virtual int16_t AcceptsObject(TDrawLink* /*object*/, int16_t /*flag*/) { return 0; }
   virtual double DefaultSettingD() const { return 1.0; }
+  // The length offered as the lower end of a new length control.
+  virtual double GetReferenceLength() const { return GetGridStep(); }
+  // The bounding rectangle of all objects, in world units.
+  virtual DRect GetObjectBounds() const { return {-6, 6, 6, -6}; }
 
   void SetDocument(TObject* document) { fDocument = document; }
   // Links the object with the root's unit handler (the first linked object of class code "unit").

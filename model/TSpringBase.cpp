@@ -81,6 +81,32 @@ int32_t TSpringBase::GetIndexedField(int16_t index, double& minimum, double& max
   return kHandled;
 }
 
+int32_t TSpringBase::GetSpringFieldInfo(int16_t first, int16_t command, Str255& firstText, Str255& secondText,
+                                        double& value, double& lower, double& upper) {
+  if (command == first + 2) {
+    TakeFieldForControl(fRestLength, firstText, value, first == kRotationalControls ? kAngle : kLength);
+    return 1;
+  }
+  const int16_t base = AliasedCommand(command, {{first, kActiveFieldCommand}, {static_cast<int16_t>(first + 1),
+                                                                                kValueFieldCommand}});
+  const int32_t answer = TXCnstr::GetFieldInfo(base, firstText, secondText, value, lower, upper);
+  // A linear spring's coefficient control runs from a hundredth of the value to the value.
+  if (command == kLinearControls + 1) lower = std::min(value / 100, value), upper = std::max(value / 100, value);
+  return answer;
+}
+
+int32_t TSpringBase::GetFieldInfo(int16_t command, Str255& firstText, Str255& secondText, double& value,
+                                  double& lower, double& upper) {
+  return GetSpringFieldInfo(kLinearControls, command, firstText, secondText, value, lower, upper);
+}
+
+int32_t TRSpring::GetFieldInfo(int16_t command, Str255& firstText, Str255& secondText, double& value, double& lower,
+                               double& upper) {
+  if (command >= kRotationalControls && command <= kRotationalControls + 2)
+    return GetSpringFieldInfo(kRotationalControls, command, firstText, secondText, value, lower, upper);
+  return TSpringBase::GetFieldInfo(command, firstText, secondText, value, lower, upper);
+}
+
 uint32_t TSpringBase::IndexedFieldKind(int16_t index) {
   return index == kRestLengthField ? kRestLengthCode : TXCnstr::IndexedFieldKind(index);
 }

@@ -38,7 +38,9 @@ public:
   double GetGridStep() const override { return gridStep; }
   int16_t* CommandPhase() override { return phase; }
   void RefreshViews(int16_t /*code*/) override {}
+  TFormulaContext* GetFormulaContext() override { return units; }
   double gridStep = 0.1;
+  TFormulaContext* units = nullptr;
   int16_t phase[2] = {0, 0};
 };
 
