@@ -23,6 +23,7 @@ class TLDamper : public TDamperBase {
 
 public:
   int16_t GetMenuCommand() const override { return 2516; }
+  int16_t GetDialogCommand() const override { return 10413; }
   int16_t GetUITag() const override { return tagUILDamper; }
   bool HitSymbol(int32_t index, double x, double y) override;
   void GetSymbolSteps(int32_t index, std::vector<SymbolStep>& steps) override;

@@ -37,6 +37,7 @@ public:
   void ValueChanged(TFormulaValue* value) override;
   platform::HMENU GetInMenu() override;
   int16_t GetMenuCommand() const override;
+  int16_t GetDialogCommand() const override { return fType == kRope ? 10412 : 0; }
   TGeomGoal* AddSolverGoals(TGeometrySolver* solver, int32_t value, int16_t& skipBase) override;
   void FillGoals() override;
   int16_t GetUITag() const override { return UITagFor(tagUIRope); }

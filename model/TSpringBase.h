@@ -64,6 +64,7 @@ public:
 
   platform::HMENU GetInMenu() override;
   int16_t GetMenuCommand() const override { return 2509; }
+  int16_t GetDialogCommand() const override { return 10411; }
   int16_t GetUITag() const override { return tagUILSpring; }
   bool HitSymbol(int32_t index, double x, double y) override;
   void GetSymbolSteps(int32_t index, std::vector<SymbolStep>& steps) override;

@@ -52,6 +52,8 @@ public:
   virtual void GetViewTransform(Transform2D& /*transform*/) {}
   virtual void UpdateFrame() {}
   virtual void GeometryChanged() { InvalidateCaches(); }
+  // After an edit drag that involved the object ends.
+  virtual void EditFinished() {}
   virtual void DrawShape(const ZN_CRect& /*screenRect*/, int16_t /*flags*/) {}
   virtual void DrawTrackDots(const ZN_CRect& screenRect, int16_t flags);
   virtual void UpdateScreenOutline(int16_t /*flag*/) {}

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ConstraintFixture.h"
+#include "Menus.h"
 #include "TDamperBase.h"
 #include "TGear.h"
 #include "TLRope.h"
@@ -151,4 +152,41 @@ TEST_F(ControlCommands, BodyAndPointPositionsComeBackInDisplayUnits) {
   EXPECT_NEAR(Bind(body, 5201).value, 150, 1e-9);
   EXPECT_NEAR(Bind(body, 5228).value, 50, 1e-9);
   EXPECT_NEAR(Bind(point, 5230).value, 25, 1e-9);
+}
+
+// Linear springs and dampers and ropes open their own settings windows;
+// the command is theirs only while they are selected.
+TEST_F(ControlCommands, SettingsWindowsOpenForTheirKinds) {
+  RecordingDialogs dialogs;
+  auto* spring = Between<TLSpring>();
+  auto* damper = Between<TLDamper>();
+  auto* rope = Between<TLRope>();
+  rope->SetPopupProperty(kRopeTypeCode, TLRope::kRope);
+  auto* rod = Between<TLRope>();
+  rod->SetPopupProperty(kRopeTypeCode, TLRope::kRod);
+  const struct {
+    TConstraint* object;
+    int16_t command;
+  } cases[] = {{spring, 10411}, {damper, 10413}, {rope, 10412}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.command);
+    int16_t handled = 0;
+    k.object->DoMenuCommand(k.command, handled);
+    EXPECT_EQ(handled, 1);
+    ASSERT_FALSE(dialogs.opened.empty());
+    EXPECT_EQ(dialogs.opened.back(), std::make_pair(k.command, static_cast<TLink*>(k.object)));
+    EnableCommand(k.command, false);
+    k.object->SetupMenus();
+    EXPECT_FALSE(IsCommandEnabled(k.command));
+    k.object->SetSelected(1, 0);
+    k.object->SetupMenus();
+    EXPECT_TRUE(IsCommandEnabled(k.command));
+  }
+  // A rod and a rotational spring have no window of their own.
+  const size_t opened = dialogs.opened.size();
+  int16_t handled = 0;
+  rod->DoMenuCommand(10412, handled);
+  Between<TRSpring>()->DoMenuCommand(10411, handled);
+  EXPECT_EQ(handled, 0);
+  EXPECT_EQ(dialogs.opened.size(), opened);
 }

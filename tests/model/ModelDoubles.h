@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "TFrameHistory.h"
 #include "THandlerLink.h"
 #include "TLink.h"
+#include "TModelDialogs.h"
 #include "TObjectReader.h"
 #include "TObjectWriter.h"
 #include "ZNException.h"
@@ -39,6 +41,21 @@ inline Field FieldOf(TLink* object, int16_t index) {
                                      f.label, f.flags);
   return f;
 }
+
+// The model's dialogs, recording each window asked for and each warning;
+// installed while it lives.
+class RecordingDialogs : public TModelDialogs {
+public:
+  RecordingDialogs() { SetModelDialogs(this); }
+  ~RecordingDialogs() override { SetModelDialogs(nullptr); }
+  TCommand* NewSelectionDialogCommand(int16_t command, TLink* object) override {
+    opened.emplace_back(command, object);
+    return nullptr;
+  }
+  void ShowWarning(const Str255& text) override { warnings.emplace_back(text.Text()); }
+  std::vector<std::pair<int16_t, TLink*>> opened;
+  std::vector<std::string> warnings;
+};
 
 struct LogItem {
   LogItem() = default;
