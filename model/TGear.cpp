@@ -116,13 +116,23 @@ void TGear::WriteRatioEquations(TFormulaValue& ratio, bool internal, int16_t) {
   }
 }
 
+bool TGear::CircleRatio(double& ratio) const {
+  const auto circle = [](TMass* body) {
+    return body && body->IsMemberClass(TOval::kClassId) && static_cast<TOval*>(body)->IsEqualSided()
+               ? static_cast<TOval*>(body)
+               : nullptr;
+  };
+  TOval* a = circle(BodyOf(1));
+  TOval* b = circle(BodyOf(2));
+  if (!a || !b || b->GetRadius() == 0) return false;
+  ratio = a->GetRadius() / b->GetRadius();
+  return true;
+}
+
 void TGear::ComputeGearRatio() {
-  fRatio->SetCachedValue(1.0);
-  TMass* a = BodyOf(1);
-  TMass* b = BodyOf(2);
-  if (!a || !b || !a->IsMemberClass(TOval::kClassId) || !b->IsMemberClass(TOval::kClassId)) return;
-  const double r2 = static_cast<TOval*>(b)->GetRadius();
-  if (r2 != 0) fRatio->SetCachedValue(static_cast<TOval*>(a)->GetRadius() / r2);
+  double ratio = 1.0;
+  CircleRatio(ratio);
+  fRatio->SetCachedValue(ratio);
 }
 
 TFormulaValue& TGear::CurrentRatio() {

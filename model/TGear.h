@@ -39,6 +39,8 @@ public:
   static void ContactFormulas(const std::string& ratio, bool internal, int32_t first, int32_t second,
                               std::string texts[4]);
   void ComputeGearRatio();
+  // Whether both bodies are circles; then the ratio of their radii, first to second.
+  bool CircleRatio(double& ratio) const;
   // The ratio, computed first when it is automatic.
   TFormulaValue& CurrentRatio();
   bool InternalGearIsValid();

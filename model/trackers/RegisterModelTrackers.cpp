@@ -1,5 +1,6 @@
 #include "RegisterModelTrackers.h"
 
+#include "RegisterConstraintTrackers.h"
 #include "TAnchor.h"
 #include "TBasicMass.h"
 #include "TBodyCreateTracker.h"
@@ -90,4 +91,5 @@ void RegisterModelTrackers(TrackerViewOfWorld viewOfWorld) {
                              viewOfWorld ? MakePolySketchTracker : nullptr);
   SetLineTrackerFactory(viewOfWorld ? MakeLineEndTracker : nullptr);
   SetCurvedSlotTrackerFactory(viewOfWorld ? MakeCurvedSlotVertexTracker : nullptr);
+  RegisterConstraintTrackers(viewOfWorld);
 }
