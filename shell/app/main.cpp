@@ -2,6 +2,7 @@
 // start-up table with each subsystem's steps, then runs the application.
 #include "RegisterBodyClasses.h"
 #include "RegisterConstraintClasses.h"
+#include "RegisterFieldClasses.h"
 #include "RegisterLinkClasses.h"
 #include "StartupTable.h"
 #include "TCurvedSlot.h"
@@ -27,6 +28,8 @@ void AddModelStartupSteps() {
   AddStartupStep(kBodies, "RegisterGearClasses", RegisterGearClasses);
   AddStartupStep(kBodies, "RegisterPistonClasses", RegisterPistonClasses);
   AddStartupStep(kBodies, "RegisterRopeClasses", RegisterRopeClasses);
+  AddStartupStep(kBodies, "RegisterForceClasses", RegisterForceClasses);
+  AddStartupStep(kBodies, "RegisterFieldClasses", RegisterFieldClasses);
   AddStartupStep(kWorldClasses, "RegisterLineClasses", RegisterLineClasses);
 }
 

@@ -9,6 +9,7 @@
 #include "ModelDoubles.h"
 #include "RegisterBodyClasses.h"
 #include "RegisterConstraintClasses.h"
+#include "RegisterFieldClasses.h"
 #include "TConstraint.h"
 #include "TDrawWorld.h"
 #include "TOval.h"
@@ -28,6 +29,8 @@ inline void RegisterConstraintTestClasses() {
   RegisterSlotClass();
   RegisterPistonClasses();
   RegisterGearClasses();
+  RegisterForceClasses();
+  RegisterFieldClasses();
   BuildClassTable();
 }
 

@@ -10,6 +10,7 @@
 #include "Handle.h"
 #include "RegisterBodyClasses.h"
 #include "RegisterConstraintClasses.h"
+#include "RegisterFieldClasses.h"
 #include "TCurvedSlot.h"
 #include "TLine.h"
 #include "platform/application.h"
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
   RegisterGearClasses();
   RegisterLineClasses();
   RegisterCurvedSlotClasses();
+  RegisterForceClasses();
+  RegisterFieldClasses();
   BuildClassTable();
   return RUN_ALL_TESTS();
 }
