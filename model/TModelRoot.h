@@ -75,6 +75,12 @@ public:
   virtual double DefaultSettingB() const { return 0.1; }
   virtual void ClearAllMarks() {}
   virtual void RestoreViewPen() {}
+  // Whether the sketch tool (vertex editing) is the current tool.
+  virtual bool InSketchTool() const { return false; }
+  // Prepares the world's current view for drawing outside an update when the
+  // view exists and is active; answers whether it did. EndViewDrawing flushes.
+  virtual bool BeginViewDrawing() { return false; }
+  virtual void EndViewDrawing() {}
   virtual void NameChanged(TLink* /*object*/) {}
   // Receives the objects a read created, once they are linked to the root.
   virtual void ObjectsRead(TObjectSet& /*newObjects*/) {}
