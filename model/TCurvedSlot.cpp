@@ -56,11 +56,15 @@ int16_t SlotKeyIndex(uint32_t code) { return TAttrKey::WordOf(code).Low15(); }
 bool SlotKeyFirst(uint32_t code) { return TAttrKey::WordOf(code).IsNegative(); }
 bool IsSlotCoordinateKey(uint32_t code) { return IsSlotKey(code, kSlotWorldKey) || IsSlotKey(code, kSlotFormKey); }
 
+CurvedSlotCreationFactory gCurvedSlotCreationTracker = nullptr;
 CurvedSlotTrackerFactory gCurvedSlotTracker = nullptr;
 
 }  // namespace
 
-void SetCurvedSlotTrackerFactory(CurvedSlotTrackerFactory factory) { gCurvedSlotTracker = factory; }
+void SetCurvedSlotTrackerFactories(CurvedSlotCreationFactory creation, CurvedSlotTrackerFactory vertex) {
+  gCurvedSlotCreationTracker = creation;
+  gCurvedSlotTracker = vertex;
+}
 
 void RegisterCurvedSlotClasses() {
   RegisterClass<TCurvedSlot>("TCurvedSlot", FourCC("cSlt"));
@@ -931,6 +935,10 @@ void TCurvedSlot::FinishVertexEdit() {
     fTable->SetRow(i, local);
   }
   CurveChanged(1);
+}
+
+TCommand* TCurvedSlot::MakeCreationTracker(int16_t command, int32_t a, int32_t b, int32_t c) {
+  return gCurvedSlotCreationTracker ? gCurvedSlotCreationTracker(this, command, a, b, c) : nullptr;
 }
 
 TCommand* TCurvedSlot::MakeSketchTracker(int16_t command, int32_t vertex, int32_t /*edge*/) {

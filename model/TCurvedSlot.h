@@ -45,6 +45,9 @@ public:
   virtual void DrawHighlight();
 
   void SetPolar(bool on);
+  // Set while a drawing tracker places control points: the curve is rebuilt without re-assembling.
+  void SetEditing(bool on) { fEditing = on ? 1 : 0; }
+  bool IsEditing() const { return fEditing != 0; }
   bool IsPolar() const { return fPolar != 0; }
   TPointTable* GetControlPoints() const { return fTable; }
   void SetControlPoints(TPointTable* table);
@@ -145,6 +148,8 @@ public:
   // curve's centre) and the control points, drawn in world coordinates,
   // become coordinates of the slot's frame.
   void FinishVertexEdit() override;
+  // The tracker that draws a new slot.
+  TCommand* MakeCreationTracker(int16_t command, int32_t a, int32_t b, int32_t c) override;
   // The sketch tool's tracker that drags control point `vertex`.
   TCommand* MakeSketchTracker(int16_t command, int32_t vertex, int32_t edge) override;
   // A drag of the sketch tool moved or finished moving a control point.
@@ -198,6 +203,8 @@ private:
 };
 
 void RegisterCurvedSlotClasses();
-// The tracker that drags a control point, made by the tracker library.
+// The trackers that draw a new slot (the creation tracker's four values) and
+// drag a control point, made by the tracker library.
+using CurvedSlotCreationFactory = TCommand* (*)(TCurvedSlot* slot, int16_t command, int32_t a, int32_t b, int32_t c);
 using CurvedSlotTrackerFactory = TCommand* (*)(TCurvedSlot* slot, int16_t command, int32_t vertex);
-void SetCurvedSlotTrackerFactory(CurvedSlotTrackerFactory factory);
+void SetCurvedSlotTrackerFactories(CurvedSlotCreationFactory creation, CurvedSlotTrackerFactory vertex);

@@ -24,6 +24,7 @@
 #include "TPolyTrackers.h"
 #include "TCurvedSlot.h"
 #include "TCurvedSlotTrackers.h"
+#include "TSplinePoint.h"
 #include "TPolygon.h"
 #include "TOval.h"
 #include "TPointTracker.h"
@@ -491,6 +492,45 @@ TEST_F(ConstraintSnapping, AGearDraggedBetweenCirclesJoinsTheirCentres) {
   EXPECT_EQ(targets.bindings, 0);
   EXPECT_TRUE(targets.excluded.empty());
   delete tracker;
+}
+
+// Drawing a curved slot: its control points run from the press to the
+// release; ending where it began closes the curve.
+TEST_F(ConstraintSnapping, DrawingACurvedSlotPlacesItsControlPoints) {
+  const struct {
+    std::vector<Vector2D> drag;
+    int32_t curve;
+  } cases[] = {{{{0.2, 0.3}, {0.8, 0.3}, {1.5, 0.3}, {1.5, 0.3}}, kOpenCurve},
+               {{{0.2, 0.3}, {1, 1}, {0.2, 0.3}, {0.2, 0.3}}, kClosedCurve}};
+  int16_t number = 60;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.curve);
+    auto* table = Adopt(new VectorPointTable, number++);
+    auto* spline = Adopt(new TSplinePoint, number++);
+    spline->SetBody(background);
+    auto* pin = Adopt(new TPoint, number++);
+    pin->SetBody(background);
+    auto* slot = Adopt(new TCurvedSlot, number++);
+    slot->AttachPoint(spline);
+    slot->AttachPoint(pin);
+    slot->SetControlPoints(table);
+    auto* tracker = slot->MakeCreationTracker(2546, 0, 0, 0);
+    ASSERT_NE(tracker, nullptr);
+    EXPECT_TRUE(tracker->IsMemberClass(TCurvedSlotTracker::kClassId));
+    Drag(tracker, k.drag);
+    tracker->DoIt();
+    EXPECT_EQ(slot->GetCurveType(), k.curve);
+    EXPECT_FALSE(slot->IsEditing());
+    ASSERT_EQ(table->rows.size(), 2u);
+    // The control points are kept in the slot's frame, which starts at the first one.
+    Vector2D first = table->rows[0], last = table->rows[1];
+    slot->LocalToWorldPoint(first);
+    slot->LocalToWorldPoint(last);
+    EXPECT_NEAR(first.x, k.drag.front().x, 1e-9);
+    EXPECT_NEAR(first.y, k.drag.front().y, 1e-9);
+    EXPECT_NEAR(last.x, k.drag.back().x, 1e-9);
+    delete tracker;
+  }
 }
 
 // ---- Polygon and line trackers
