@@ -4,6 +4,7 @@
 
 #include "QDDraw.h"
 #include "Fonts.h"
+#include "TGlobalVectorHandler.h"
 #include "TObjectReader.h"
 #include "TObjectWriter.h"
 #include "ZNException.h"
@@ -268,9 +269,16 @@ void TVectorThing::WriteVarList(TObjectWriter& writer) {
   TThing::WriteVarList(writer);
 }
 
+// The displays' items come first, display by display in index order, as
+// WriteVarList wrote them: each display takes its own, numbered from 0.
 void TVectorThing::VarListItemChanged(int32_t index, TFormulaValue* value) {
-  for (TVectorDisplay* display : fDisplays)
-    if (display) display->VarListItemChanged(index, value);
+  int32_t start = 0;
+  for (TVectorDisplay* display : fDisplays) {
+    if (!display) continue;
+    const int32_t count = display->CountVariables();
+    if (index >= start && index < start + count) display->VarListItemChanged(index - start, value);
+    start += count;
+  }
   TThing::VarListItemChanged(index, value);
 }
 

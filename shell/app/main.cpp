@@ -5,6 +5,7 @@
 #include "RegisterFieldClasses.h"
 #include "RegisterLinkClasses.h"
 #include "StartupTable.h"
+#include "TGlobalVectorHandler.h"
 #include "TCurvedSlot.h"
 #include "TLine.h"
 #include "TPaletteWindow.h"
@@ -30,6 +31,8 @@ void AddModelStartupSteps() {
   AddStartupStep(kBodies, "RegisterRopeClasses", RegisterRopeClasses);
   AddStartupStep(kBodies, "RegisterForceClasses", RegisterForceClasses);
   AddStartupStep(kBodies, "RegisterFieldClasses", RegisterFieldClasses);
+  AddStartupStep(kBodies, "RegisterVectorClasses", RegisterVectorClasses);
+  AddExitStep(kFreeModelModules, "FreeVectorGlobals", FreeVectorGlobals);
   AddStartupStep(kWorldClasses, "RegisterLineClasses", RegisterLineClasses);
 }
 

@@ -10,6 +10,7 @@
 #include "RegisterBodyClasses.h"
 #include "RegisterConstraintClasses.h"
 #include "RegisterFieldClasses.h"
+#include "TGlobalVectorHandler.h"
 #include "TConstraint.h"
 #include "TDrawWorld.h"
 #include "TOval.h"
@@ -31,6 +32,7 @@ inline void RegisterConstraintTestClasses() {
   RegisterGearClasses();
   RegisterForceClasses();
   RegisterFieldClasses();
+  RegisterVectorClasses();
   BuildClassTable();
 }
 

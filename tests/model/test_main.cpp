@@ -11,6 +11,7 @@
 #include "RegisterBodyClasses.h"
 #include "RegisterConstraintClasses.h"
 #include "RegisterFieldClasses.h"
+#include "TGlobalVectorHandler.h"
 #include "TCurvedSlot.h"
 #include "TLine.h"
 #include "platform/application.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
   RegisterCurvedSlotClasses();
   RegisterForceClasses();
   RegisterFieldClasses();
+  RegisterVectorClasses();
   BuildClassTable();
   return RUN_ALL_TESTS();
 }
