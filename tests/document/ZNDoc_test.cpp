@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "PendulumParts.h"
 #include "RecordObjects.h"
 #include "TFile.h"
 #include "TFourCC.h"
@@ -107,6 +108,11 @@ protected:
     return document;
   }
   static World& WorldOf(TZNDoc* document) { return *static_cast<World*>(document->GetWorld()); }
+  static std::vector<TLink*> LinksOf(TZNDoc* document) {
+    std::vector<TLink*> links;
+    for (int32_t i = 1; i <= WorldOf(document).GetSize(); ++i) links.push_back(WorldOf(document).LinkAt(i));
+    return links;
+  }
   static int16_t Open(TZNDoc* document, const std::string& path) {
     TFile file(Str255::FromCString(path.c_str()));
     return ErrorOfFailure([&] {
@@ -138,6 +144,25 @@ TEST_F(ZNDoc, SaveOpenAndSaveAgainGiveTheSameBytes) {
   EXPECT_EQ(TempDirectory::Contents(folder.File("a.kn")), TempDirectory::Contents(folder.File("b.kn")));
   delete first;
   delete second;
+}
+
+TEST_F(ZNDoc, APendulumSavedAndOpenedGivesTheEngineTheSameWorldAndPeriod) {
+  TZNDoc* saved = NewDoc();
+  for (auto& part : PendulumParts()) WorldOf(saved).Connect(part.release());
+  saved->SaveToFile(folder.Name("pendulum.kn"));
+  TZNDoc* opened = NewDoc();
+  for (auto& part : ClearedPendulumParts()) WorldOf(opened).Connect(part.release());
+  ASSERT_EQ(Open(opened, folder.File("pendulum.kn")), 0);
+  const std::string description = DescribeObjects(LinksOf(opened));
+  EXPECT_EQ(description, DescribeObjects(LinksOf(saved)));
+  delete saved;
+  delete opened;
+
+  EngineRunner engine;
+  double step = 0;
+  const auto frames = engine.Run(description, 300, step);
+  ASSERT_EQ(frames.size(), 300u);
+  EXPECT_NEAR(FirstReturnTime(frames, step), PendulumPeriod(), 1e-3 * PendulumPeriod());
 }
 
 TEST_F(ZNDoc, AnUnreadableDocumentGives25003AndLeavesTheWorldAsItWas) {
