@@ -132,12 +132,14 @@ protected:
 TEST_F(ZNDoc, SaveOpenAndSaveAgainGiveTheSameBytes) {
   TZNDoc* first = NewDoc();
   WorldOf(first).Add(2, 22, WorldOf(first).Add(1, 11));
+  WorldOf(first).SetKeepRuns(true);
   first->SaveToFile(folder.Name("a.kn"));
   TZNDoc* second = NewDoc();
   ASSERT_EQ(Open(second, folder.File("a.kn")), 0);
   auto* two = static_cast<TNoteObject*>(WorldOf(second).FindLinkedByNumber(2));
   ASSERT_NE(two, nullptr);
   EXPECT_EQ(two->fOther, WorldOf(second).FindLinkedByNumber(1));
+  EXPECT_TRUE(WorldOf(second).KeepsRuns());  // the world's own records
   EXPECT_EQ(second->GetFileFormat(), 5);
   EXPECT_FALSE(second->IsReadFromOlderFormat());
   second->SaveToFile(folder.Name("b.kn"));
@@ -260,6 +262,25 @@ TEST_F(ZNDoc, TheOlderFormAsksOnceBeforeAnyFileIsTouched) {
   EXPECT_NE(saved.find(std::string("\0\x3\0d", 4)), std::string::npos);
   EXPECT_TRUE(document->IsFormat25());
   delete document;
+}
+
+TEST_F(ZNDoc, ADocumentSavedInTheOlderFormOpensWithItsValuesToSinglePrecision) {
+  const double values[] = {0.1, 1.0 / 3, -9.81};
+  TZNDoc* saved = NewDoc();
+  WorldOf(saved).Connect(new TPendulumPart(1, {{1202, {Double(values[0]), Constant(values[1]), Double(values[2])}}}));
+  saved->SetFileFormat(1);
+  const Str255 path = folder.Name("old.kn");
+  ASSERT_TRUE(saved->DoSave(&path, true));
+  ASSERT_EQ(TempDirectory::Contents(folder.File("old.kn")).substr(6, 4), "KN25");
+  TZNDoc* opened = NewDoc();
+  auto* part = new TPendulumPart(1, {{1202, {Item{'D'}, Item{'C'}, Item{'D'}}}});
+  WorldOf(opened).Connect(part);
+  ASSERT_EQ(Open(opened, folder.File("old.kn")), 0);
+  const std::vector<Item>& items = *part->Find(1202);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(items[i].number, static_cast<double>(static_cast<float>(values[i]))) << i;
+  EXPECT_TRUE(opened->IsReadFromOlderFormat());
+  delete saved;
+  delete opened;
 }
 
 TEST_F(ZNDoc, PreferencesGoToThePrivateConfigurationFolder) {
