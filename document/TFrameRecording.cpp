@@ -1,5 +1,6 @@
 #include "TFrameRecording.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -126,40 +127,47 @@ void WriteRecordingValues(TRecordingHistory& history, TObjectWriter& writer) {
   });
 }
 
-// The history block in big-endian form with its trailer; the history's own
-// block stays as it is.
-Handle NewBigEndianRecording(TRecordingHistory& history) {
+// The 8-byte value at the source, stored big-endian at the destination.
+void StoreBigEndianDouble(const char* source, char* destination) {
+  uint64_t word;
+  std::memcpy(&word, source, 8);
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  std::memcpy(destination, &word, 8);
+}
+
+// The history block in big-endian form with its trailer, written as one
+// handle record straight from the history's own block, which stays as it is.
+void WriteRecordingBlock(TRecordingHistory& history, TObjectWriter& writer) {
   const HeldFrames held(history);
   Handle source = BlockHoldingFrames(history, held);
   const int64_t valueBytes = 8 * held.ValueCount();
-  Handle block = NewHandle(static_cast<int32_t>(kRecordingHeaderBytes + valueBytes + kRecordingTrailerBytes));
-  FailNIL(block);
-  char* out = *block;
-  const char* header = held.Header();
-  CopyBigEndian(header, out, 4);
-  CopyBigEndian(header + 4, out + 4, 4);
-  CopyBigEndian(header + 8, out + 8, 8);
+  const int64_t size = kRecordingHeaderBytes + valueBytes + kRecordingTrailerBytes;
+  if (size > INT32_MAX - 4) Failure(kMemoryFull, 0);
+  writer.ReserveBytes(static_cast<int32_t>(4 + size));
+  writer.WriteLong(static_cast<int32_t>(size));
+
+  char header[kRecordingHeaderBytes];
+  const char* in = held.Header();
+  CopyBigEndian(in, header, 4);
+  CopyBigEndian(in + 4, header + 4, 4);
+  CopyBigEndian(in + 8, header + 8, 8);
   for (int32_t offset = kFirstHeaderLong; offset < kRecordingHeaderBytes; offset += 4)
-    CopyBigEndian(header + offset, out + offset, 4);
-  const char* in = *source + kRecordingHeaderBytes;
-  for (int64_t i = 0; i < held.ValueCount(); ++i)
-    CopyBigEndian(in + held.ValueOffset(i), out + kRecordingHeaderBytes + 8 * i, 8);
-  char* trailer = out + kRecordingHeaderBytes + valueBytes;
-  std::memset(trailer, 0, 8);
+    CopyBigEndian(in + offset, header + offset, 4);
+  writer.WriteBytes(header, kRecordingHeaderBytes);
+
+  constexpr int32_t kChunkValues = 1024;
+  char chunk[8 * kChunkValues];
+  const char* values = *source + kRecordingHeaderBytes;
+  for (int64_t first = 0; first < held.ValueCount(); first += kChunkValues) {
+    const int64_t n = std::min<int64_t>(kChunkValues, held.ValueCount() - first);
+    for (int64_t i = 0; i < n; ++i) StoreBigEndianDouble(values + held.ValueOffset(first + i), chunk + 8 * i);
+    writer.WriteBytes(chunk, static_cast<int32_t>(8 * n));
+  }
+
+  char trailer[kRecordingTrailerBytes] = {};
   const int32_t fields[4] = {held.Current(), history.GetFrameSize(), held.Count(), kWrittenFormat};
   for (int i = 0; i < 4; ++i) CopyBigEndian(&fields[i], trailer + 8 + 4 * i, 4);
-  return block;
-}
-
-void WriteRecordingBlock(TRecordingHistory& history, TObjectWriter& writer) {
-  Handle block = NewBigEndianRecording(history);
-  try {
-    writer.WriteHandle(block);
-  } catch (ZNException*) {
-    DisposeHandle(block);
-    throw;
-  }
-  DisposeHandle(block);
+  writer.WriteBytes(trailer, kRecordingTrailerBytes);
 }
 
 void WriteRecordedObjects(TRecordingHistory& history, TObjectWriter& writer) {
