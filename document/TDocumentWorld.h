@@ -30,6 +30,9 @@ public:
   virtual TCommand* DoMenuCommand(int16_t command, bool& handled) = 0;
   // Lists only the records the preferences document keeps of the object.
   virtual void ListPreferenceTags(TLink* object, TObjectWriter& writer) = 0;
+  // The factor of lengths in the current unit system of the world's unit
+  // handler, by which imported drawings are scaled; 1 without a handler.
+  virtual double ImportLengthScale() { return 1.0; }
 };
 
 // Makes and initialises the world of a document; installed by the world window.
@@ -49,6 +52,14 @@ public:
   // The Save As prompt: answers false when cancelled; sets the save-format
   // flag and the play-only choice from the chosen filter.
   virtual bool PromptSavePath(TZNDoc* document, Str255& path) = 0;
+  // An import's progress: it begins with the cursor waiting, the main window
+  // modal and a meter of 0 to 100 in the main frame's status bar; each step
+  // shows its text on the meter, the reading its share done; the end frees
+  // the meter and restores the window and the cursor.
+  virtual void BeginImport() {}
+  virtual void ShowImportStep(const Str255& /*text*/) {}
+  virtual void ShowImportShare(int32_t /*percent*/) {}
+  virtual void EndImport() {}
 };
 void SetDocumentShell(TDocumentShell* shell);
 TDocumentShell* GetDocumentShell();

@@ -37,6 +37,8 @@ constexpr int16_t kFrameworkList = 32643;
 constexpr int16_t kSaveItem = 2, kOpenItem = 6;
 constexpr int16_t kOverwriteOlderMessage = 19990, kOlderFormatMessage = 19991, kPlayOnlyMessage = 19992;
 constexpr int16_t kAlertList = 1100, kTooManyRecords = 141, kTooManyRecordsHint = 142;
+// The import meter's texts: converting, reading and finishing.
+constexpr int16_t kImportTextList = 1130, kImportConverting = 2345, kImportReading = 2346, kImportFinishing = 2347;
 constexpr uint32_t kDocumentType = FourCC("FzzX");
 constexpr uint32_t kPreferencesType = FourCC("pref");
 constexpr uint32_t kNoContentsType = FourCC("KMOd");
@@ -89,8 +91,18 @@ ClassList LoadClassList() {
   return ClassList{resource, count < 0 ? 0 : count};
 }
 
-// The import's progress: more than 1500 records stop it with a message.
-void ImportProgress(bool& cancel, int32_t objects, double /*fraction*/) {
+// Shows the import step's text of string list 1130 on the import meter.
+void ShowImportStep(int16_t item) {
+  if (gShell == nullptr) return;
+  Str255 text;
+  GetStringListItem(text, kImportTextList, item);
+  gShell->ShowImportStep(text);
+}
+
+// The import's progress: the share read goes to the meter; more than 1500
+// records stop it with a message.
+void ImportProgress(bool& cancel, int32_t objects, double fraction) {
+  if (gShell != nullptr) gShell->ShowImportShare(static_cast<int32_t>(fraction * 100));
   if (objects <= TZNDoc::kImportRecordLimit) return;
   Str255 first, second;
   GetStringListItem(first, kAlertList, kTooManyRecords);
@@ -445,6 +457,7 @@ void TZNDoc::ImportFromFile(TFile& file) {
 void TZNDoc::ReadImportedText(Handle text) {
   auto* reader = new TTextObjectReader;
   reader->ITextObjectReader(NewHandleStream(0, text), fWorld->GetRoot(), nullptr, nullptr);
+  ShowImportStep(kImportReading);
   try {
     reader->ReadAll(ImportProgress);
   } catch (ZNException* failure) {
@@ -454,6 +467,7 @@ void TZNDoc::ReadImportedText(Handle text) {
     throw;
   }
   fWorld->ClearReadingFlag();
+  ShowImportStep(kImportFinishing);
   reader->FinishAndFree(ImportProgress);
 }
 
@@ -462,9 +476,12 @@ void TZNDoc::ImportFile(TFile& file) {
   if (kind == 0) return;
   Handle text = NewHandle(kImportHandleSize);
   FailNIL(text);
+  const double scale = fWorld ? fWorld->ImportLengthScale() : 1.0;
+  if (gShell) gShell->BeginImport();
   try {
+    ShowImportStep(kImportConverting);
     SetHandleSize(text, 0);
-    if (gConverter) FailOSErr(gConverter(file, kind, text, 1.0));
+    if (gConverter) FailOSErr(gConverter(file, kind, text, scale));
     if (GetHandleSize(text) > 0) ReadImportedText(text);
     if (fImportKind == 0) {
       fFileType = kDocumentType;
@@ -477,9 +494,11 @@ void TZNDoc::ImportFile(TFile& file) {
     }
   } catch (ZNException* failure) {
     DisposeHandle(text);
+    if (gShell) gShell->EndImport();
     if (failure->fError != kCancelled) throw;
     delete failure;
     return;
   }
   DisposeHandle(text);
+  if (gShell) gShell->EndImport();
 }

@@ -43,6 +43,7 @@ public:
   bool HasBackgroundBody() override { return FindLinkedByNumber(0) != nullptr; }
   void OpenWindow(int16_t) override {}
   void RefreshWindow() override { ++refreshes; }
+  double ImportLengthScale() override { return 0.01; }
   TCommand* DoMenuCommand(int16_t, bool& handled) override {
     handled = false;
     return nullptr;
@@ -75,8 +76,14 @@ public:
     path = Str255::FromCString(answer.c_str());
     return true;
   }
+  void BeginImport() override { importSteps.push_back("begin"); }
+  void ShowImportStep(const Str255& text) override { importSteps.push_back(text.Text()); }
+  void ShowImportShare(int32_t percent) override { lastShare = percent; }
+  void EndImport() override { importSteps.push_back("end"); }
   std::string answer;
   int prompts = 0;
+  std::vector<std::string> importSteps;
+  int32_t lastShare = -1;
 };
 
 class ZNDoc : public ::testing::Test {
@@ -298,6 +305,30 @@ TEST_F(ZNDoc, PreferencesGoToThePrivateConfigurationFolder) {
   unsetenv("XDG_CONFIG_HOME");
 }
 
+TEST_F(ZNDoc, AnImportShowsItsStepsAndScalesToTheWorldsLengthUnit) {
+  static double scale = 0;
+  SetForeignFileConverter([](TFile&, int32_t, Handle text, double lengthScale) -> int16_t {
+    scale = lengthScale;
+    const std::string form = "KMOX QL3X 4.0 \"\" \"Win\" \"\" \"\" \"\" \"\" 1 \"    \" 100 2 2 1 -1 -1 -1";
+    SetHandleSize(text, static_cast<int32_t>(form.size()));
+    std::memcpy(*text, form.data(), form.size());
+    return 0;
+  });
+  TZNDoc* document = NewDoc();
+  document->SetImportKind(2);
+  TempDirectory::Put(folder.File("drawing.dxf"), "0\nEOF\n");
+  TFile file(folder.Name("drawing.dxf"));
+  document->ImportFromFile(file);
+  EXPECT_EQ(scale, 0.01);
+  const std::vector<std::string> steps = {"begin", "Converting the DXF file...", "Reading the converted objects...",
+                                          "Finishing the import...", "end"};
+  EXPECT_EQ(shell.importSteps, steps);
+  EXPECT_GT(shell.lastShare, 0);
+  EXPECT_EQ(WorldOf(document).GetSize(), 1);
+  EXPECT_EQ(document->GetChangeCount(), 1);
+  delete document;
+}
+
 TEST_F(ZNDoc, AnImportOfMoreThan1500RecordsStopsWithItsMessage) {
   SetForeignFileConverter([](TFile&, int32_t, Handle text, double) -> int16_t {
     std::string form = "KMOX QL3X 4.0 \"\" \"Win\" \"\" \"\" \"\" \"\" ";
@@ -315,6 +346,7 @@ TEST_F(ZNDoc, AnImportOfMoreThan1500RecordsStopsWithItsMessage) {
   EXPECT_EQ(asked.size(), 1u);
   EXPECT_EQ(WorldOf(document).GetSize(), 0);
   EXPECT_EQ(document->GetChangeCount(), 0);
+  EXPECT_EQ(shell.importSteps.back(), "end");
   delete document;
 }
 
