@@ -128,6 +128,29 @@ protected:
     });
   }
 
+  // The text form of that many notes, as a converter makes it of a drawing.
+  static std::string ImportedNotes(int count) {
+    std::string form = "KMOX QL3X 4.0 \"\" \"Win\" \"\" \"\" \"\" \"\" ";
+    for (int i = 1; i <= count; ++i) form += std::to_string(i) + " \"    \" 100 2 2 1 -1 -1 ";
+    return form + "-1";
+  }
+  // Imports a drawing that the converter turns into the text form.
+  void Import(TZNDoc* document, const std::string& form) {
+    gImportForm = form;
+    SetForeignFileConverter([](TFile&, int32_t, Handle text, double scale) -> int16_t {
+      gImportScale = scale;
+      SetHandleSize(text, static_cast<int32_t>(gImportForm.size()));
+      std::memcpy(*text, gImportForm.data(), gImportForm.size());
+      return 0;
+    });
+    document->SetImportKind(2);
+    TempDirectory::Put(folder.File("drawing.dxf"), "0\nEOF\n");
+    TFile file(folder.Name("drawing.dxf"));
+    document->ImportFromFile(file);
+  }
+  static inline std::string gImportForm;
+  static inline double gImportScale = 0;
+
   TempDirectory folder;
   Shell shell;
   std::vector<std::string> asked;
@@ -306,20 +329,9 @@ TEST_F(ZNDoc, PreferencesGoToThePrivateConfigurationFolder) {
 }
 
 TEST_F(ZNDoc, AnImportShowsItsStepsAndScalesToTheWorldsLengthUnit) {
-  static double scale = 0;
-  SetForeignFileConverter([](TFile&, int32_t, Handle text, double lengthScale) -> int16_t {
-    scale = lengthScale;
-    const std::string form = "KMOX QL3X 4.0 \"\" \"Win\" \"\" \"\" \"\" \"\" 1 \"    \" 100 2 2 1 -1 -1 -1";
-    SetHandleSize(text, static_cast<int32_t>(form.size()));
-    std::memcpy(*text, form.data(), form.size());
-    return 0;
-  });
   TZNDoc* document = NewDoc();
-  document->SetImportKind(2);
-  TempDirectory::Put(folder.File("drawing.dxf"), "0\nEOF\n");
-  TFile file(folder.Name("drawing.dxf"));
-  document->ImportFromFile(file);
-  EXPECT_EQ(scale, 0.01);
+  Import(document, ImportedNotes(1));
+  EXPECT_EQ(gImportScale, 0.01);
   const std::vector<std::string> steps = {"begin", "Converting the DXF file...", "Reading the converted objects...",
                                           "Finishing the import...", "end"};
   EXPECT_EQ(shell.importSteps, steps);
@@ -330,19 +342,8 @@ TEST_F(ZNDoc, AnImportShowsItsStepsAndScalesToTheWorldsLengthUnit) {
 }
 
 TEST_F(ZNDoc, AnImportOfMoreThan1500RecordsStopsWithItsMessage) {
-  SetForeignFileConverter([](TFile&, int32_t, Handle text, double) -> int16_t {
-    std::string form = "KMOX QL3X 4.0 \"\" \"Win\" \"\" \"\" \"\" \"\" ";
-    for (int i = 1; i <= 1600; ++i) form += std::to_string(i) + " \"    \" 100 2 2 1 -1 -1 ";
-    form += "-1";
-    SetHandleSize(text, static_cast<int32_t>(form.size()));
-    std::memcpy(*text, form.data(), form.size());
-    return 0;
-  });
   TZNDoc* document = NewDoc();
-  document->SetImportKind(2);
-  TempDirectory::Put(folder.File("drawing.dxf"), "0\nEOF\n");
-  TFile file(folder.Name("drawing.dxf"));
-  document->ImportFromFile(file);
+  Import(document, ImportedNotes(1600));
   EXPECT_EQ(asked.size(), 1u);
   EXPECT_EQ(WorldOf(document).GetSize(), 0);
   EXPECT_EQ(document->GetChangeCount(), 0);
