@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "ByteFields.h"
 #include "ErrorAlert.h"
 #include "TFourCC.h"
 #include "TFrameHistory.h"
@@ -22,19 +23,9 @@ constexpr int32_t kMaxRecordedCount = 32767;
 constexpr int32_t kStoredHeaderBytes[4] = {40, 44, 46, 48};
 constexpr int32_t kStoredValueBytes[4] = {4, 8, 10, 12};
 
-int32_t NativeLongAt(const char* bytes, int32_t offset) {
-  int32_t value;
-  std::memcpy(&value, bytes + offset, 4);
-  return value;
-}
-
-void StoreNativeLong(char* bytes, int32_t offset, int32_t value) { std::memcpy(bytes + offset, &value, 4); }
-
-double NativeDoubleAt(const char* bytes, int64_t offset) {
-  double value;
-  std::memcpy(&value, bytes + offset, 8);
-  return value;
-}
+int32_t NativeLongAt(const char* bytes, int32_t offset) { return NativeAt<int32_t>(bytes + offset); }
+void StoreNativeLong(char* bytes, int32_t offset, int32_t value) { StoreNative(bytes + offset, value); }
+double NativeDoubleAt(const char* bytes, int64_t offset) { return NativeAt<double>(bytes + offset); }
 
 // Copies an n-byte field in big-endian order.
 void CopyBigEndian(const void* source, char* destination, int16_t n) {
