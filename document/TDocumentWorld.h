@@ -33,7 +33,14 @@ public:
   // The factor of lengths in the current unit system of the world's unit
   // handler, by which imported drawings are scaled; 1 without a handler.
   virtual double ImportLengthScale() { return 1.0; }
+  // Whether the world shows itself to a player only (its own menu bar).
+  virtual bool IsPlayerMode() const { return false; }
 };
+
+// Stops the simulation that is running, if any; answers whether one ran.
+// Installed by the simulation's run command.
+using RunStopper = bool (*)();
+void SetRunStopper(RunStopper stopper);
 
 // Makes and initialises the world of a document; installed by the world window.
 using DocumentWorldFactory = TDocumentWorld* (*)(TZNDoc* document);

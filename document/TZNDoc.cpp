@@ -20,6 +20,7 @@
 #include "TTextObjectReader.h"
 #include "ZNException.h"
 #include "platform/application.h"
+#include "platform/menu.h"
 #include "platform/message_box.h"
 #include "platform/resource.h"
 
@@ -49,6 +50,8 @@ constexpr mode_t kPrivateMode = 0600;
 DocumentWorldFactory gWorldFactory = nullptr;
 ForeignFileConverter gConverter = nullptr;
 TDocumentShell* gShell = nullptr;
+RunStopper gRunStopper = nullptr;
+constexpr int16_t kPlayerMenu = 19997;
 
 bool IsFormatError(int16_t error) { return error == kBinaryFormatError || error == kTextSyntaxError; }
 
@@ -116,6 +119,7 @@ void ImportProgress(bool& cancel, int32_t objects, double fraction) {
 
 void SetDocumentWorldFactory(DocumentWorldFactory factory) { gWorldFactory = factory; }
 void SetDocumentShell(TDocumentShell* shell) { gShell = shell; }
+void SetRunStopper(RunStopper stopper) { gRunStopper = stopper; }
 void SetForeignFileConverter(ForeignFileConverter converter) { gConverter = converter; }
 TDocumentShell* GetDocumentShell() { return gShell; }
 
@@ -425,6 +429,24 @@ bool TZNDoc::DoSave(const Str255* path, bool replace) {
   }
   clearChoices();
   return saved;
+}
+
+bool TZNDoc::SaveAsByName(const Str255& path) { return PlatformDoSave(&path, true); }
+
+bool TZNDoc::CanCloseFrame() {
+  if (gRunStopper && gRunStopper()) return false;
+  return SaveModified();
+}
+
+platform::HMENU TZNDoc::GetDefaultMenu() {
+  // Shared by every document, loaded from the resource libraries on first use.
+  static const platform::HMENU playerMenu = [] {
+    const auto name = platform::MAKEINTRESOURCE(kPlayerMenu);
+    for (platform::HMODULE library : {GetResourceLibrary1(), GetResourceLibrary2(), GetResourceLibrary3()})
+      if (platform::HMENU menu = library ? platform::LoadMenu(library, name) : nullptr) return menu;
+    return static_cast<platform::HMENU>(nullptr);
+  }();
+  return fWorld && fWorld->IsPlayerMode() ? playerMenu : nullptr;
 }
 
 bool TZNDoc::ConfirmOverwriteOlder(const Str255& path, bool replace) {

@@ -9,6 +9,7 @@
 
 #include "TDocument.h"
 #include "TDocumentWorld.h"
+#include "platform/windef.h"
 
 class TObjectReader;
 
@@ -49,6 +50,14 @@ public:
   // Save (a path) or Save As (none); answers whether the document was saved.
   bool DoSave(const Str255* path, bool replace);
   bool ConfirmOverwriteOlder(const Str255& path, bool replace);
+  // Saves to the path, as a script asks; answers whether it was saved.
+  bool SaveAsByName(const Str255& path);
+  // The platform's question before a frame closes: a running simulation is
+  // stopped and the frame stays; otherwise the save question.
+  bool CanCloseFrame();
+  // The player-mode menu (menu 19997) while the world is in player mode,
+  // else none, for the platform's own.
+  platform::HMENU GetDefaultMenu();
   // Writes the preferences into "QLPREFS4.QL" of the user's configuration folder.
   void SavePreferences();
   void SetImportKind(int32_t kind) { fImportKind = kind; }

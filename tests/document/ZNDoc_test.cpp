@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "PendulumParts.h"
 #include "RecordObjects.h"
+#include "GetResource.h"
 #include "TFile.h"
 #include "TFourCC.h"
 #include "TModelRoot.h"
@@ -17,6 +19,7 @@
 #include "TempDirectory.h"
 #include "ZNException.h"
 #include "platform/message_box.h"
+#include "platform/module.h"
 
 namespace {
 
@@ -44,6 +47,7 @@ public:
   void OpenWindow(int16_t) override {}
   void RefreshWindow() override { ++refreshes; }
   double ImportLengthScale() override { return 0.01; }
+  bool IsPlayerMode() const override { return playerMode; }
   TCommand* DoMenuCommand(int16_t, bool& handled) override {
     handled = false;
     return nullptr;
@@ -62,7 +66,7 @@ public:
     return note;
   }
 
-  bool saveBlocked = false;
+  bool saveBlocked = false, playerMode = false;
   int16_t playOnly = 0;
   int refreshes = 0;
 };
@@ -101,6 +105,7 @@ protected:
     SetDocumentShell(nullptr);
     SetDocumentWorldFactory(nullptr);
     SetForeignFileConverter(nullptr);
+    SetRunStopper(nullptr);
     SetSaveFormatFlag(0);
   }
   int Next() {
@@ -311,6 +316,41 @@ TEST_F(ZNDoc, ADocumentSavedInTheOlderFormOpensWithItsValuesToSinglePrecision) {
   EXPECT_TRUE(opened->IsReadFromOlderFormat());
   delete saved;
   delete opened;
+}
+
+TEST_F(ZNDoc, ClosingTheFrameStopsARunningSimulationFirst) {
+  static bool running = true;
+  SetRunStopper([] { return std::exchange(running, false); });
+  TZNDoc* document = NewDoc();
+  document->SetChangeCount(1);
+  EXPECT_FALSE(document->CanCloseFrame());  // the run stops; the frame stays
+  EXPECT_TRUE(asked.empty());
+  answers = {platform::IDNO};
+  EXPECT_TRUE(document->CanCloseFrame());  // nothing runs: the save question
+  EXPECT_EQ(asked.size(), 1u);
+  delete document;
+}
+
+TEST_F(ZNDoc, APlayerModeWorldHasThePlayerMenu) {
+  platform::HMODULE library = platform::LoadLibrary("kndll2");
+  SetResourceLibrary3(library);
+  TZNDoc* document = NewDoc();
+  EXPECT_EQ(document->GetDefaultMenu(), nullptr);
+  WorldOf(document).playerMode = true;
+  EXPECT_NE(document->GetDefaultMenu(), nullptr);
+  delete document;
+  SetResourceLibrary3(platform::LoadLibrary("knerr"));
+  platform::FreeLibrary(library);
+}
+
+TEST_F(ZNDoc, SavingByNameAnswersWhetherItSaved) {
+  TZNDoc* document = NewDoc();
+  EXPECT_TRUE(document->SaveAsByName(folder.Name("script.kn")));
+  EXPECT_STREQ(document->GetTitle().Text(), "script.kn");
+  answers = {platform::IDOK};
+  EXPECT_FALSE(document->SaveAsByName(folder.Name("missing/script.kn")));
+  EXPECT_EQ(asked.size(), 1u);  // the failure alert
+  delete document;
 }
 
 TEST_F(ZNDoc, PreferencesGoToThePrivateConfigurationFolder) {
