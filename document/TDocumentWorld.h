@@ -9,6 +9,7 @@
 
 class TCommand;
 class TLink;
+struct EventRecord;
 class TObjectWriter;
 class TZNDoc;
 
@@ -35,6 +36,11 @@ public:
   virtual double ImportLengthScale() { return 1.0; }
   // Whether the world shows itself to a player only (its own menu bar).
   virtual bool IsPlayerMode() const { return false; }
+  // The document's idle time and keys go to the world first; a key the
+  // world takes (answer non-zero) goes no further.
+  virtual void DoIdle(int16_t /*phase*/) {}
+  virtual int16_t DoKeyDown(int16_t /*character*/, int32_t /*keyData*/, EventRecord* /*event*/) { return 0; }
+  virtual int16_t DoCommandKey(int16_t /*character*/, int32_t /*keyData*/) { return 0; }
 };
 
 // Stops the simulation that is running, if any; answers whether one ran.

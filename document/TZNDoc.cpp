@@ -431,6 +431,21 @@ bool TZNDoc::DoSave(const Str255* path, bool replace) {
   return saved;
 }
 
+bool TZNDoc::DoIdle(int16_t phase) {
+  if (fWorld) fWorld->DoIdle(phase);
+  return false;
+}
+
+int16_t TZNDoc::DoKeyDown(int16_t character, int32_t keyData, EventRecord* event) {
+  const int16_t taken = fWorld ? fWorld->DoKeyDown(character, keyData, event) : 0;
+  return taken ? taken : TStandardFileDocument::DoKeyDown(character, keyData, event);
+}
+
+int16_t TZNDoc::DoCommandKey(int16_t character, int32_t keyData) {
+  const int16_t taken = fWorld ? fWorld->DoCommandKey(character, keyData) : 0;
+  return taken ? taken : TStandardFileDocument::DoCommandKey(character, keyData);
+}
+
 bool TZNDoc::SaveAsByName(const Str255& path) { return PlatformDoSave(&path, true); }
 
 bool TZNDoc::CanCloseFrame() {

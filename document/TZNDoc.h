@@ -39,6 +39,10 @@ public:
   void SaveToFile(const Str255& path) override;
   void SetChangeCount(int32_t count) override;
   TCommand* DoMenuCommand(int16_t command) override;
+  // Idle time goes to the world; keys too, and on to the next handler when the world leaves them.
+  bool DoIdle(int16_t phase) override;
+  int16_t DoKeyDown(int16_t character, int32_t keyData, EventRecord* event) override;
+  int16_t DoCommandKey(int16_t character, int32_t keyData) override;
 
   void ReadDocumentData(TFile& file, bool bigEndian);
   void LoadDefaultContents();

@@ -48,6 +48,9 @@ public:
   void RefreshWindow() override { ++refreshes; }
   double ImportLengthScale() override { return 0.01; }
   bool IsPlayerMode() const override { return playerMode; }
+  void DoIdle(int16_t) override { ++idles; }
+  int16_t DoKeyDown(int16_t character, int32_t, EventRecord*) override { return character == 'w' ? 1 : 0; }
+  int16_t DoCommandKey(int16_t character, int32_t) override { return character == 'w' ? 1 : 0; }
   TCommand* DoMenuCommand(int16_t, bool& handled) override {
     handled = false;
     return nullptr;
@@ -68,7 +71,15 @@ public:
 
   bool saveBlocked = false, playerMode = false;
   int16_t playOnly = 0;
-  int refreshes = 0;
+  int refreshes = 0, idles = 0;
+};
+
+// The handler after the document: it takes every key it is given.
+class NextHandler : public TEventHandler {
+public:
+  int16_t DoKeyDown(int16_t, int32_t, EventRecord*) override { return ++keys, 2; }
+  int16_t DoCommandKey(int16_t, int32_t) override { return ++keys, 2; }
+  int keys = 0;
 };
 
 // Answers the Save As prompt with a path, or cancels it.
@@ -328,6 +339,22 @@ TEST_F(ZNDoc, ClosingTheFrameStopsARunningSimulationFirst) {
   answers = {platform::IDNO};
   EXPECT_TRUE(document->CanCloseFrame());  // nothing runs: the save question
   EXPECT_EQ(asked.size(), 1u);
+  delete document;
+}
+
+TEST_F(ZNDoc, IdleTimeAndKeysGoToTheWorldFirst) {
+  NextHandler next;
+  TZNDoc* document = NewDoc();
+  document->SetNextHandler(&next);
+  EXPECT_FALSE(document->DoIdle(0));
+  EXPECT_EQ(WorldOf(document).idles, 1);
+  EXPECT_EQ(document->DoKeyDown('w', 0, nullptr), 1);
+  EXPECT_EQ(document->DoCommandKey('w', 0), 1);
+  EXPECT_EQ(next.keys, 0);
+  EXPECT_EQ(document->DoKeyDown('x', 0, nullptr), 2);
+  EXPECT_EQ(document->DoCommandKey('x', 0), 2);
+  EXPECT_EQ(next.keys, 2);
+  document->SetNextHandler(nullptr);
   delete document;
 }
 
