@@ -13,6 +13,11 @@ struct EventRecord;
 class TObjectWriter;
 class TZNDoc;
 
+// The size of a view in pixels, 0 by 0 for none.
+struct ImportViewSize {
+  int32_t width = 0, height = 0;
+};
+
 class TDocumentWorld {
 public:
   virtual ~TDocumentWorld() = default;
@@ -34,6 +39,8 @@ public:
   // The factor of lengths in the current unit system of the world's unit
   // handler, by which imported drawings are scaled; 1 without a handler.
   virtual double ImportLengthScale() { return 1.0; }
+  // The size of the world's main view, which an imported drawing is fitted to.
+  virtual ImportViewSize MainViewSize() const { return {}; }
   // Whether the world shows itself to a player only (its own menu bar).
   virtual bool IsPlayerMode() const { return false; }
   // The document's idle time and keys go to the world first; a key the
@@ -52,11 +59,14 @@ void SetRunStopper(RunStopper stopper);
 using DocumentWorldFactory = TDocumentWorld* (*)(TZNDoc* document);
 void SetDocumentWorldFactory(DocumentWorldFactory factory);
 
-// Converts a foreign file of the import kind into the text form of the
-// object format in the handle, with the length scale and the view size;
+// Converts a drawing file (DXF) into the text form of the object format in
+// the handle, with the length scale, the size of the world's main view, a
+// progress report of the share done (0 to 100) and the text form's version;
 // answers a file or format error, 0 on success. Installed by the importers.
 class TFile;
-using ForeignFileConverter = int16_t (*)(TFile& file, int32_t kind, Handle text, double scale);
+using ImportShareReport = void (*)(int32_t percent);
+using ForeignFileConverter = int16_t (*)(TFile& file, Handle text, double scale, ImportViewSize view,
+                                         ImportShareReport progress, double version);
 void SetForeignFileConverter(ForeignFileConverter converter);
 
 class TDocumentShell {

@@ -39,6 +39,9 @@ constexpr int16_t kSaveItem = 2, kOpenItem = 6;
 constexpr int16_t kOverwriteOlderMessage = 19990, kOlderFormatMessage = 19991, kPlayOnlyMessage = 19992;
 constexpr int16_t kAlertList = 1100, kTooManyRecords = 141, kTooManyRecordsHint = 142;
 // The import meter's texts: converting, reading and finishing.
+// The import kinds that read a DXF drawing, and the text form's version it is converted to.
+constexpr int32_t kDXFImport = 2, kDXFImportNew = 3;
+constexpr double kImportTextVersion = 3.0;
 constexpr int16_t kImportTextList = 1130, kImportConverting = 2345, kImportReading = 2346, kImportFinishing = 2347;
 constexpr uint32_t kDocumentType = FourCC("FzzX");
 constexpr uint32_t kPreferencesType = FourCC("pref");
@@ -102,10 +105,14 @@ void ShowImportStep(int16_t item) {
   gShell->ShowImportStep(text);
 }
 
+void ShowConverterShare(int32_t percent) {
+  if (gShell != nullptr) gShell->ShowImportShare(percent);
+}
+
 // The import's progress: the share read goes to the meter; more than 1500
 // records stop it with a message.
 void ImportProgress(bool& cancel, int32_t objects, double fraction) {
-  if (gShell != nullptr) gShell->ShowImportShare(static_cast<int32_t>(fraction * 100));
+  ShowConverterShare(static_cast<int32_t>(fraction * 100));
   if (objects <= TZNDoc::kImportRecordLimit) return;
   Str255 first, second;
   GetStringListItem(first, kAlertList, kTooManyRecords);
@@ -518,7 +525,10 @@ void TZNDoc::ImportFile(TFile& file) {
   try {
     ShowImportStep(kImportConverting);
     SetHandleSize(text, 0);
-    if (gConverter) FailOSErr(gConverter(file, kind, text, scale));
+    if (gConverter && (kind == kDXFImport || kind == kDXFImportNew)) {
+      const ImportViewSize view = fWorld ? fWorld->MainViewSize() : ImportViewSize{};
+      FailOSErr(gConverter(file, text, scale, view, ShowConverterShare, kImportTextVersion));
+    }
     if (GetHandleSize(text) > 0) ReadImportedText(text);
     if (fImportKind == 0) {
       fFileType = kDocumentType;

@@ -47,6 +47,7 @@ public:
   void OpenWindow(int16_t) override {}
   void RefreshWindow() override { ++refreshes; }
   double ImportLengthScale() override { return 0.01; }
+  ImportViewSize MainViewSize() const override { return {640, 480}; }
   bool IsPlayerMode() const override { return playerMode; }
   void DoIdle(int16_t) override { ++idles; }
   int16_t DoKeyDown(int16_t character, int32_t, EventRecord*) override { return character == 'w' ? 1 : 0; }
@@ -151,21 +152,26 @@ protected:
     return form + "-1";
   }
   // Imports a drawing that the converter turns into the text form.
-  void Import(TZNDoc* document, const std::string& form) {
+  void Import(TZNDoc* document, const std::string& form, int32_t kind = 2) {
     gImportForm = form;
-    SetForeignFileConverter([](TFile&, int32_t, Handle text, double scale) -> int16_t {
+    SetForeignFileConverter([](TFile&, Handle text, double scale, ImportViewSize view, ImportShareReport progress,
+                               double version) -> int16_t {
       gImportScale = scale;
+      gImportView = view;
+      gImportVersion = version;
+      progress(50);
       SetHandleSize(text, static_cast<int32_t>(gImportForm.size()));
       std::memcpy(*text, gImportForm.data(), gImportForm.size());
       return 0;
     });
-    document->SetImportKind(2);
+    document->SetImportKind(kind);
     TempDirectory::Put(folder.File("drawing.dxf"), "0\nEOF\n");
     TFile file(folder.Name("drawing.dxf"));
     document->ImportFromFile(file);
   }
   static inline std::string gImportForm;
-  static inline double gImportScale = 0;
+  static inline double gImportScale = 0, gImportVersion = 0;
+  static inline ImportViewSize gImportView;
 
   TempDirectory folder;
   Shell shell;
@@ -399,12 +405,24 @@ TEST_F(ZNDoc, AnImportShowsItsStepsAndScalesToTheWorldsLengthUnit) {
   TZNDoc* document = NewDoc();
   Import(document, ImportedNotes(1));
   EXPECT_EQ(gImportScale, 0.01);
+  EXPECT_EQ(gImportView.width, 640);
+  EXPECT_EQ(gImportView.height, 480);
+  EXPECT_EQ(gImportVersion, 3.0);
   const std::vector<std::string> steps = {"begin", "Converting the DXF file...", "Reading the converted objects...",
                                           "Finishing the import...", "end"};
   EXPECT_EQ(shell.importSteps, steps);
   EXPECT_GT(shell.lastShare, 0);
   EXPECT_EQ(WorldOf(document).GetSize(), 1);
   EXPECT_EQ(document->GetChangeCount(), 1);
+  delete document;
+}
+
+TEST_F(ZNDoc, OnlyDrawingImportsAreConverted) {
+  TZNDoc* document = NewDoc();
+  gImportScale = 0;
+  Import(document, ImportedNotes(1), 7);
+  EXPECT_EQ(gImportScale, 0);  // the converter was not called
+  EXPECT_EQ(WorldOf(document).GetSize(), 0);
   delete document;
 }
 
