@@ -48,12 +48,19 @@ public:
   virtual void DoIdle(int16_t /*phase*/) {}
   virtual int16_t DoKeyDown(int16_t /*character*/, int32_t /*keyData*/, EventRecord* /*event*/) { return 0; }
   virtual int16_t DoCommandKey(int16_t /*character*/, int32_t /*keyData*/) { return 0; }
+  // Enables the world's own commands, after the document's.
+  virtual void DoSetupMenus() {}
 };
 
 // Stops the simulation that is running, if any; answers whether one ran.
 // Installed by the simulation's run command.
 using RunStopper = bool (*)();
 void SetRunStopper(RunStopper stopper);
+
+// Makes the command that imports a DXF drawing into the document (command
+// 1753); installed by the importers.
+using DXFImportCommandFactory = TCommand* (*)(TZNDoc* document);
+void SetDXFImportCommandFactory(DXFImportCommandFactory factory);
 
 // Makes and initialises the world of a document; installed by the world window.
 using DocumentWorldFactory = TDocumentWorld* (*)(TZNDoc* document);

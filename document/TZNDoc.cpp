@@ -33,6 +33,8 @@ constexpr int16_t kBinaryFormatError = -25002;
 constexpr int16_t kTextSyntaxError = -25001;
 constexpr int16_t kCancelled = -25008;
 constexpr int16_t kImportCommand = 1753;
+// Close, the DXF import and four more commands of the document.
+constexpr int16_t kAlwaysEnabledCommands[] = {31, kImportCommand, 5360, 10000, 10100, 10200};
 constexpr int32_t kImportHandleSize = 10240;
 constexpr int16_t kFrameworkList = 32643;
 constexpr int16_t kSaveItem = 2, kOpenItem = 6;
@@ -54,6 +56,7 @@ DocumentWorldFactory gWorldFactory = nullptr;
 ForeignFileConverter gConverter = nullptr;
 TDocumentShell* gShell = nullptr;
 RunStopper gRunStopper = nullptr;
+DXFImportCommandFactory gDXFImportFactory = nullptr;
 constexpr int16_t kPlayerMenu = 19997;
 
 bool IsFormatError(int16_t error) { return error == kBinaryFormatError || error == kTextSyntaxError; }
@@ -127,6 +130,7 @@ void ImportProgress(bool& cancel, int32_t objects, double fraction) {
 void SetDocumentWorldFactory(DocumentWorldFactory factory) { gWorldFactory = factory; }
 void SetDocumentShell(TDocumentShell* shell) { gShell = shell; }
 void SetRunStopper(RunStopper stopper) { gRunStopper = stopper; }
+void SetDXFImportCommandFactory(DXFImportCommandFactory factory) { gDXFImportFactory = factory; }
 void SetForeignFileConverter(ForeignFileConverter converter) { gConverter = converter; }
 TDocumentShell* GetDocumentShell() { return gShell; }
 
@@ -177,8 +181,17 @@ TCommand* TZNDoc::DoMenuCommand(int16_t command) {
     if (answer || handled) return answer;
   }
   if ((command & 0x8000) != 0 || (command != 0 && command != kImportCommand)) return TDocument::DoMenuCommand(command);
-  // 0 gives no command; the DXF import command belongs to the exchange subsystem, which is not here.
-  return nullptr;
+  // 0 gives no command.
+  return command == kImportCommand && gDXFImportFactory ? gDXFImportFactory(this) : nullptr;
+}
+
+void TZNDoc::DoSetupMenus() {
+  TStandardFileDocument::DoSetupMenus();
+  const bool savable = fWorld && !fWorld->IsSaveBlocked();
+  EnableCommand(kSaveAsCommand, savable);
+  EnableCommand(kSaveCommand, savable && IsModified());
+  for (int16_t command : kAlwaysEnabledCommands) EnableCommand(command, true);
+  if (fWorld) fWorld->DoSetupMenus();
 }
 
 void TZNDoc::ReadDocument(TFile& file) {

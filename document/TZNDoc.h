@@ -43,6 +43,9 @@ public:
   bool DoIdle(int16_t phase) override;
   int16_t DoKeyDown(int16_t character, int32_t keyData, EventRecord* event) override;
   int16_t DoCommandKey(int16_t character, int32_t keyData) override;
+  // Save As while the world lets itself be saved, Save when it changed too,
+  // and the document's other commands; then the world's.
+  void DoSetupMenus() override;
 
   void ReadDocumentData(TFile& file, bool bigEndian);
   void LoadDefaultContents();

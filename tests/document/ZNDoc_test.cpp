@@ -12,6 +12,7 @@
 #include "PendulumParts.h"
 #include "RecordObjects.h"
 #include "GetResource.h"
+#include "Menus.h"
 #include "TFile.h"
 #include "TFourCC.h"
 #include "TModelRoot.h"
@@ -50,6 +51,7 @@ public:
   ImportViewSize MainViewSize() const override { return {640, 480}; }
   bool IsPlayerMode() const override { return playerMode; }
   void DoIdle(int16_t) override { ++idles; }
+  void DoSetupMenus() override { ++menuSetups; }
   int16_t DoKeyDown(int16_t character, int32_t, EventRecord*) override { return character == 'w' ? 1 : 0; }
   int16_t DoCommandKey(int16_t character, int32_t) override { return character == 'w' ? 1 : 0; }
   TCommand* DoMenuCommand(int16_t, bool& handled) override {
@@ -72,7 +74,7 @@ public:
 
   bool saveBlocked = false, playerMode = false;
   int16_t playOnly = 0;
-  int refreshes = 0, idles = 0;
+  int refreshes = 0, idles = 0, menuSetups = 0;
 };
 
 // The handler after the document: it takes every key it is given.
@@ -361,6 +363,37 @@ TEST_F(ZNDoc, IdleTimeAndKeysGoToTheWorldFirst) {
   EXPECT_EQ(document->DoCommandKey('x', 0), 2);
   EXPECT_EQ(next.keys, 2);
   document->SetNextHandler(nullptr);
+  delete document;
+}
+
+TEST_F(ZNDoc, SaveNeedsASavableWorldAndSaveAlsoAChange) {
+  TZNDoc* document = NewDoc();
+  const struct {
+    bool blocked;
+    int32_t changes;
+    bool saveAs, save;
+  } cases[] = {{false, 0, true, false}, {false, 2, true, true}, {true, 2, false, false}};
+  for (const auto& c : cases) {
+    WorldOf(document).saveBlocked = c.blocked;
+    document->SetChangeCount(c.changes);
+    document->DoSetupMenus();
+    EXPECT_EQ(IsCommandEnabled(32), c.saveAs) << c.blocked << c.changes;
+    EXPECT_EQ(IsCommandEnabled(30), c.save) << c.blocked << c.changes;
+    EXPECT_TRUE(IsCommandEnabled(1753));
+  }
+  EXPECT_EQ(WorldOf(document).menuSetups, 3);
+  WorldOf(document).saveBlocked = false;
+  delete document;
+}
+
+TEST_F(ZNDoc, TheDXFImportCommandComesFromTheImporters) {
+  static TZNDoc* asked = nullptr;
+  TZNDoc* document = NewDoc();
+  EXPECT_EQ(document->DoMenuCommand(1753), nullptr);
+  SetDXFImportCommandFactory([](TZNDoc* d) -> TCommand* { return asked = d, nullptr; });
+  document->DoMenuCommand(1753);
+  EXPECT_EQ(asked, document);
+  SetDXFImportCommandFactory(nullptr);
   delete document;
 }
 
