@@ -57,6 +57,18 @@ public:
 using RunStopper = bool (*)();
 void SetRunStopper(RunStopper stopper);
 
+// The document's object in the script host: made on first use, detached
+// when the document goes away.
+class TDocumentScriptObject {
+public:
+  virtual ~TDocumentScriptObject() = default;
+  virtual void Detach() = 0;
+};
+// Makes and initialises the script object of the document (with its trace
+// hook and parent script object); installed by the script host.
+using DocumentScriptObjectFactory = TDocumentScriptObject* (*)(TZNDoc* document);
+void SetDocumentScriptObjectFactory(DocumentScriptObjectFactory factory);
+
 // Makes the command that imports a DXF drawing into the document (command
 // 1753); installed by the importers.
 using DXFImportCommandFactory = TCommand* (*)(TZNDoc* document);

@@ -57,6 +57,7 @@ ForeignFileConverter gConverter = nullptr;
 TDocumentShell* gShell = nullptr;
 RunStopper gRunStopper = nullptr;
 DXFImportCommandFactory gDXFImportFactory = nullptr;
+DocumentScriptObjectFactory gScriptObjectFactory = nullptr;
 constexpr int16_t kPlayerMenu = 19997;
 
 bool IsFormatError(int16_t error) { return error == kBinaryFormatError || error == kTextSyntaxError; }
@@ -131,10 +132,12 @@ void SetDocumentWorldFactory(DocumentWorldFactory factory) { gWorldFactory = fac
 void SetDocumentShell(TDocumentShell* shell) { gShell = shell; }
 void SetRunStopper(RunStopper stopper) { gRunStopper = stopper; }
 void SetDXFImportCommandFactory(DXFImportCommandFactory factory) { gDXFImportFactory = factory; }
+void SetDocumentScriptObjectFactory(DocumentScriptObjectFactory factory) { gScriptObjectFactory = factory; }
 void SetForeignFileConverter(ForeignFileConverter converter) { gConverter = converter; }
 TDocumentShell* GetDocumentShell() { return gShell; }
 
 TZNDoc::~TZNDoc() {
+  if (fScriptObject) fScriptObject->Detach();
   delete fWorld;
   DisposeIfHandle(fPrepared25);
   InvalidateMenus();
@@ -464,6 +467,11 @@ int16_t TZNDoc::DoKeyDown(int16_t character, int32_t keyData, EventRecord* event
 int16_t TZNDoc::DoCommandKey(int16_t character, int32_t keyData) {
   const int16_t taken = fWorld ? fWorld->DoCommandKey(character, keyData) : 0;
   return taken ? taken : TStandardFileDocument::DoCommandKey(character, keyData);
+}
+
+TDocumentScriptObject* TZNDoc::GetScriptDocument() {
+  if (!fScriptObject && gScriptObjectFactory) fScriptObject = gScriptObjectFactory(this);
+  return fScriptObject;
 }
 
 bool TZNDoc::SaveAsByName(const Str255& path) { return PlatformDoSave(&path, true); }

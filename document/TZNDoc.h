@@ -83,6 +83,9 @@ public:
   const Str255& GetPathName() const { return fPathName; }
   void SetPathName(const Str255& path) { fPathName = path; }
 
+  // The document's script object, made on first use; none without a script host.
+  TDocumentScriptObject* GetScriptDocument();
+
   // The path of the preferences document.
   static std::string PreferencesPath();
 
@@ -114,4 +117,5 @@ private:
   int16_t fReadFromOlder = 0;
   Str255 fPathName;
   Handle fPrepared25 = nullptr;
+  TDocumentScriptObject* fScriptObject = nullptr;  // owned by the script host, detached when the document goes
 };

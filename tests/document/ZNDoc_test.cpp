@@ -397,6 +397,23 @@ TEST_F(ZNDoc, TheDXFImportCommandComesFromTheImporters) {
   delete document;
 }
 
+TEST_F(ZNDoc, TheScriptObjectIsMadeOnceAndDetachedWithTheDocument) {
+  struct ScriptObject : TDocumentScriptObject {
+    void Detach() override { detached = true; }
+    bool detached = false;
+  };
+  static ScriptObject object;
+  static int made = 0;
+  SetDocumentScriptObjectFactory([](TZNDoc*) -> TDocumentScriptObject* { return ++made, &object; });
+  TZNDoc* document = NewDoc();
+  EXPECT_EQ(document->GetScriptDocument(), &object);
+  EXPECT_EQ(document->GetScriptDocument(), &object);
+  EXPECT_EQ(made, 1);
+  delete document;
+  EXPECT_TRUE(object.detached);
+  SetDocumentScriptObjectFactory(nullptr);
+}
+
 TEST_F(ZNDoc, APlayerModeWorldHasThePlayerMenu) {
   platform::HMODULE library = platform::LoadLibrary("kndll2");
   SetResourceLibrary3(library);
