@@ -34,6 +34,9 @@ public:
   void DisposeNow() override {}
   void Connected(TLink* object) override;
   void LinkRemoved(TLink* object) override;
+  bool HasReadableTag(int16_t tag) const override {
+    return tag == tagUIRootOptions || tag == tagUIKeepRuns || THandlerLink::HasReadableTag(tag);
+  }
   int32_t ReadTag(int16_t tag, TObjectReader& reader) override;
   void WriteTag(int16_t tag, TObjectWriter& writer) override;
   void ListTags(TObjectWriter& writer) override;

@@ -141,6 +141,7 @@ void TObjectReader::CheckFileType(const Str255& type) {
     fVersion = info.version;
     fLengths = info.lengths;
     fFullMode = info.fullMode;
+    if (info.numberFormat != 0) fNumberFormat = info.numberFormat;
   }
   gUntypedStreamFlag = type.IsEmpty() ? 1 : 0;
 }
