@@ -8,6 +8,7 @@
 #include "GetResource.h"
 #include "Handle.h"
 #include "Menus.h"
+#include "NextWorldNumber.h"
 #include "TFourCC.h"
 #include "TObjectReader.h"
 #include "TObjectWriter.h"
@@ -167,7 +168,23 @@ void TStopWhen::ReadVarList(int32_t count, TObjectReader& reader) {
 
 TObject* NewStopWhen() { return new (std::nothrow) TStopWhen; }
 
+namespace {
+
+TStopWhenStartup*& StopWhenStartup() {
+  static TStopWhenStartup* startup = nullptr;
+  return startup;
+}
+
+}  // namespace
+
+void SetStopWhenStartup(TStopWhenStartup* startup) { StopWhenStartup() = startup; }
+
 void RegisterStopWhen() {
   RegisterObjectClass(Str255::FromCString("TStopWhen").AsStringPtr(), FourCC("Stop"), TStopWhen::kClassId, NewStopWhen,
                       static_cast<int32_t>(sizeof(TStopWhen)));
+  SetNextWorldNumber(1);
+  if (TStopWhenStartup* startup = StopWhenStartup()) {
+    startup->ClearPlayOnlySwitch();
+    startup->StartWindowModule();
+  }
 }
