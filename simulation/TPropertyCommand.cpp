@@ -70,23 +70,21 @@ void TObjectPropertyCommand::AddObject(TLink* object) {
   object->NotePropertyCommand(fCode, fObjects);
 }
 
+int32_t TObjectPropertyCommand::NoteTagOf(int16_t tag, void* data) {
+  auto* note = static_cast<TagNote*>(data);
+  if (!note->command->WantsSnapshots()) return 0;
+  if (tag == kWholeObjectTag)
+    note->command->NoteWholeObject(note->object);
+  else
+    note->command->NoteTagChanged(note->object, tag);
+  return 0;
+}
+
 void TObjectPropertyCommand::NoteObject(TLink* object) {
-  struct Note {
-    TObjectPropertyCommand* command;
-    TLink* object;
-  } note{this, object};
+  TagNote note{this, object};
   int16_t found = 0;
   object->ResolveFormulaName(
-      fCode, found,
-      [](int16_t tag, void* data) {
-        auto* n = static_cast<Note*>(data);
-        if (!n->command->WantsSnapshots()) return int32_t{0};
-        if (tag == kWholeObjectTag)
-          n->command->NoteWholeObject(n->object);
-        else
-          n->command->NoteTagChanged(n->object, tag);
-        return int32_t{0};
-      },
+      fCode, found, NoteTagOf,
       [](TLink* requesting, void* data) { static_cast<TObjectPropertyCommand*>(data)->RequestAssembly(requesting); },
       &note, this);
 }
@@ -109,19 +107,9 @@ void TObjectPropertyCommand::NoteMovingObjects() {
   if (!fTarget) return;
   fTarget->EachLinkDo([&](TLink* object) {
     if (InSet(object)) return NoteWholeObject(object);
-    struct Note {
-      TObjectPropertyCommand* command;
-      TLink* object;
-    } note{this, object};
+    TagNote note{this, object};
     int16_t handled = 0;
-    object->ListObjectTags(
-        handled,
-        [](int16_t tag, void* data) {
-          auto* n = static_cast<Note*>(data);
-          n->command->NoteTagChanged(n->object, tag);
-          return int32_t{0};
-        },
-        &note);
+    object->ListObjectTags(handled, NoteTagOf, &note);
     if (!handled) NoteWholeObject(object);
   });
 }

@@ -83,6 +83,12 @@ protected:
   // the records of their moving parts when they can name them.
   void NoteMovingObjects();
   bool InSet(const TLink* object) const;
+  // Notes one record of the object in both snapshots; the whole-object tag notes it whole.
+  struct TagNote {
+    TObjectPropertyCommand* command;
+    TLink* object;
+  };
+  static int32_t NoteTagOf(int16_t tag, void* data);
 
   int16_t fNeedsAssembly = 0;
   TPropertyGeometryManager* fGeometryManager = nullptr;

@@ -25,7 +25,7 @@ bool IsJoinedPoint(TLink* object) {
   if (!IsMemberOfClass(object, TPoint::kClassId)) return false;
   bool joined = false;
   object->EachLinkDo([&](TLink* linked) {
-    if (IsMemberOfClass(linked, TConstraint::kClassId) && linked != object)
+    if (IsMemberOfClass(linked, TConstraint::kClassId))
       joined = joined || static_cast<TConstraint*>(linked)->PointCount() > 1;
   });
   return joined;
