@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "ConstraintFixture.h"
+#include "FirstGeometryFormula.h"
+#include "TPin.h"
 #include "TPropertyCommand.h"
 #include "TPropertyWorld.h"
 #include "TSetNumberPropertyCommand.h"
@@ -283,6 +285,37 @@ TEST_F(JoinedBodyTest, FailedAssembliesEndAsTheirErrorsSay) {
     EXPECT_DOUBLE_EQ(X(leader), 0.0);
     EXPECT_DOUBLE_EQ(X(follower), 1.5);
     delete command;
+  }
+}
+
+// A body other than the background comes first, then a point, then a constraint.
+TEST_F(PropertyCommandTest, FirstGeometryFormulaPrefersBodiesThenPointsThenConstraints) {
+  TOval* disc = Circle(20, 1, 2);
+  TPoint* point = PointOn(disc, 21);
+  auto* pin = Join<TPin>(30, {PointOn(background, 31), point});
+  TMass* backgroundBody = background;
+  TFormulaValue *discX = nullptr, *y = nullptr, *r = nullptr;
+  disc->GetPositionFormulas(discX, y, r);
+  const struct {
+    std::vector<TLink*> group;
+    TLink* object;
+    TFormulaValue* formula;
+  } cases[] = {
+      {{pin, point, backgroundBody, disc}, disc, discX},
+      {{pin, backgroundBody, point}, point, point->XValue()},
+      {{backgroundBody, pin}, pin, pin->GetBaseAngleValue()},
+      {{backgroundBody}, nullptr, nullptr},
+      {{}, nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    TObjectList group;
+    group.IObjectList();
+    for (TLink* object : c.group) group.InsertLast(object);
+    TFormulaValue* formula = discX;
+    uint32_t code = 0;
+    EXPECT_EQ(FirstGeometryFormula(&group, formula, code), c.object);
+    EXPECT_EQ(formula, c.formula);
+    EXPECT_EQ(code, kPlacementCode);
   }
 }
 
