@@ -142,7 +142,9 @@ void TStopWhen::ReadConditions(TObjectReader& reader) {
   for (Stored& s : stored) {
     s.result = reader.ReadBoolean() ? 1 : 0;
     s.action = reader.ReadByte() & 0xFF;
+    reader.NoteGenericValue(2);
   }
+  reader.NoteGenericValue(3);
   if (fWorld) fWorld->ClearStopFrame();
   SetConditionCount(n);
   for (int32_t i = 1; i <= n; ++i) {
