@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ClassRegistry.h"
 #include "ConstraintFixture.h"
 #include "FirstGeometryFormula.h"
 #include "TPin.h"
@@ -286,6 +287,73 @@ TEST_F(JoinedBodyTest, FailedAssembliesEndAsTheirErrorsSay) {
     EXPECT_DOUBLE_EQ(X(follower), 1.5);
     delete command;
   }
+}
+
+// The world's geometry manager, recording what the commands ask of it.
+class GeometryManagerDouble : public TLink, public TPropertyGeometryManager {
+  ZN_CLASS_ID(TLink, 990)
+
+public:
+  void NoteDependents(TObjectSet*, TSnapshotCommand*) override { calls.push_back("dependents"); }
+  TGeometryChange* BeginPropertyChange(TObjectSet*, TLink*) override {
+    calls.push_back("begin");
+    return reinterpret_cast<TGeometryChange*>(&changeRecord);
+  }
+  void EndPropertyChange(TGeometryChange* change) override {
+    EXPECT_EQ(change, reinterpret_cast<TGeometryChange*>(&changeRecord));
+    calls.push_back("end");
+  }
+  void PrepareAssembly(TObjectSet*, int16_t options) override {
+    EXPECT_EQ(options, kAllAssemblyOptions);
+    calls.push_back("prepare");
+  }
+  void NoteFormula(TFormulaValue*) override { calls.push_back("formula"); }
+  int16_t GetMode() override { return mode; }
+  void SetMode(int16_t value) override { mode = value; }
+
+  std::vector<std::string> calls;
+  int16_t mode = 0;
+  int changeRecord = 0;
+};
+
+TObject* NewGeometryManagerDouble() { return new GeometryManagerDouble; }
+
+class GeometryManagerTest : public JoinedBodyTest {
+protected:
+  static void SetUpTestSuite() {
+    FreeClassTable();
+    RegisterBodyClasses();
+    RegisterConstraintClasses();
+    RegisterObjectClass(Str255::FromCString("GeometryManagerDouble").AsStringPtr(), kGeometryManagerCode,
+                        GeometryManagerDouble::kClassId, NewGeometryManagerDouble,
+                        static_cast<int32_t>(sizeof(GeometryManagerDouble)));
+    BuildClassTable();
+  }
+  void SetUp() override {
+    JoinedBodyTest::SetUp();
+    manager = Make<GeometryManagerDouble>(90);
+  }
+  GeometryManagerDouble* manager = nullptr;
+};
+
+// A position change brackets the change with the manager, prepares the
+// assembly and leaves the manager's mode at 0.
+TEST_F(GeometryManagerTest, PositionChangeGoesThroughTheManager) {
+  manager->mode = 2;
+  TSetNumberPropertyCommand* command = NumberCommand(kBodyX, 2.0, {leader});
+  command->DoIt();
+  EXPECT_EQ(manager->calls, (std::vector<std::string>{"dependents", "dependents", "begin", "prepare", "end"}));
+  EXPECT_EQ(manager->mode, 0);
+  EXPECT_DOUBLE_EQ(X(follower), 3.5);
+  delete command;
+
+  auto* formula = new TSetNumberPropertyCommand;
+  TFormulaValue typed(Str255::FromCString("2*1"));
+  ASSERT_TRUE(typed.IsFormula());
+  formula->ISetNumberPropertyCommand(1, world, 1, kBodyX, &typed);
+  EXPECT_EQ(manager->calls.back(), "formula");
+  EXPECT_TRUE(formula->GetValue()->IsFormula());
+  delete formula;
 }
 
 // A body other than the background comes first, then a point, then a constraint.
