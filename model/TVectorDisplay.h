@@ -12,6 +12,7 @@
 #include "ZN_CRect.h"
 
 class TFormulaValue;
+class TGlobalVectorHandler;
 class TObjectWriter;
 class TVectorThing;
 
@@ -31,16 +32,6 @@ public:
   virtual void VarListItemChanged(int32_t item, TFormulaValue* source) = 0;
   virtual void Draw(ZN_CPoint anchor, const Vector2D& origin) = 0;
   virtual Vector2D GetValue() = 0;
-};
-
-// Field constraints by the vector index they serve: 3 gravity, 4 air
-// resistance, 5 custom field, 7 electrostatics.
-class TGlobalVectorHandler : public TWorldVectorHandler {
-public:
-  // Whether the world has the constraint; its kind number and object number.
-  virtual bool GetFieldConstraint(int16_t index, int16_t& kind, int16_t& number) = 0;
-  virtual void PrepareVectorPen() = 0;
-  virtual void MarkOrigin(ZN_CPoint anchor) = 0;
 };
 
 using VectorDisplayFactory = TVectorDisplay* (*)(int16_t kind, int16_t index, TVectorThing* owner,

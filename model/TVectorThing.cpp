@@ -4,6 +4,7 @@
 
 #include "QDDraw.h"
 #include "Fonts.h"
+#include "TGlobalVectorHandler.h"
 #include "TObjectReader.h"
 #include "TObjectWriter.h"
 #include "ZNException.h"

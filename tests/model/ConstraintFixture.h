@@ -9,6 +9,8 @@
 #include "ModelDoubles.h"
 #include "RegisterBodyClasses.h"
 #include "RegisterConstraintClasses.h"
+#include "RegisterFieldClasses.h"
+#include "TGlobalVectorHandler.h"
 #include "TConstraint.h"
 #include "TDrawWorld.h"
 #include "TOval.h"
@@ -28,6 +30,9 @@ inline void RegisterConstraintTestClasses() {
   RegisterSlotClass();
   RegisterPistonClasses();
   RegisterGearClasses();
+  RegisterForceClasses();
+  RegisterFieldClasses();
+  RegisterVectorClasses();
   BuildClassTable();
 }
 

@@ -4,10 +4,9 @@
 
 #include <vector>
 
-#include "ClassRegistry.h"
+#include "ConstraintFixture.h"
 #include "EngineTestSupport.h"
 #include "ObjectSets.h"
-#include "RegisterBodyClasses.h"
 #include "TStopWhen.h"
 #include "WorldSettingsRecords.h"
 
@@ -27,9 +26,7 @@ class WorldTemplateTest : public EngineTest {
 protected:
   static void SetUpTestSuite() {
     EngineTest::SetUpTestSuite();
-    FreeClassTable();
-    RegisterBodyClasses();
-    BuildClassTable();
+    RegisterConstraintTestClasses();
   }
   void SetUp() override {
     EngineTest::SetUp();
@@ -41,6 +38,8 @@ protected:
     world.EachLinkDo([&](TLink* l) {
       if (l != engine && l != &stop) made.push_back(l);
     });
+    for (TLink* l : made)
+      while (l->GetSize() > 0) l->Disconnect(l->LinkAt(l->GetSize()));
     while (world.GetSize() > 0) world.Disconnect(world.LinkAt(world.GetSize()));
     for (TLink* l : made) delete l;
     EngineTest::TearDown();

@@ -13,6 +13,7 @@
 #include "Handle.h"
 #include "RegisterBodyClasses.h"
 #include "RegisterConstraintClasses.h"
+#include "RegisterFieldClasses.h"
 #include "THandleStream.h"
 #include "TNamedLink.h"
 #include "TObjectReader.h"
@@ -25,7 +26,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 namespace fuzz {
 
-// The classes a stream may name by their codes: bodies, points and every constraint kind.
+// The classes a stream may name by their codes: bodies, points, every constraint kind, forces and fields.
 inline void RegisterModelClasses() {
   RegisterBodyClasses();
   RegisterConstraintClasses();
@@ -34,6 +35,8 @@ inline void RegisterModelClasses() {
   RegisterSlotClass();
   RegisterPistonClasses();
   RegisterGearClasses();
+  RegisterForceClasses();
+  RegisterFieldClasses();
   BuildClassTable();
 }
 
