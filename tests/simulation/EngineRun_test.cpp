@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,8 +13,6 @@
 #include "EngineTestSupport.h"
 #include "ObjectSets.h"
 #include "RunTestSupport.h"
-#include "TConstraintGoal.h"
-#include "TCustomConstraint.h"
 #include "TEngineFrameHistory.h"
 #include "TPin.h"
 #include "TStopWhen.h"
@@ -21,6 +20,8 @@
 namespace {
 
 constexpr double kGravity = 9.81;
+// The standard gravity of the world template.
+constexpr double kTemplateGravity = 9.80665;
 
 // A disc of mass 2 under a constant force of 19.62 on its centre point: free
 // fall at g from rest at the origin, frames every 0.1 s.
@@ -238,22 +239,22 @@ TEST_F(StopConditionRunTest, BackToStartAndRunAgain) {
   EXPECT_EQ(world->CountRecordedFrames(), 102);
 }
 
-// Gravity as the force fields will give it: a constant force on a point,
-// its components in the background's frame.
-class BackgroundFrameForce : public TCustomConstraint {
-public:
-  TThing* GetReferenceBody() override { return background; }
-  TThing* background = nullptr;
-};
-
-// The pendulum of the model's own objects: a disc on a pin at the origin,
-// gravity as a constant force on its centre, written for the engine with
-// the engine's settings by the engine data writer and run by the run command.
+// The pendulum of the model's own objects: a disc on a pin at the origin in
+// a world made from the world template, whose gravity pulls it, written for
+// the engine with the engine's settings by the engine data writer and run by
+// the run command.
 class ModelPendulumRunTest : public EngineTestOn<ConstraintWorld> {
 protected:
   static void SetUpTestSuite() {
     EngineTestOn<ConstraintWorld>::SetUpTestSuite();
     RegisterConstraintTestClasses();
+  }
+  void SetUp() override {
+    EngineTestOn<ConstraintWorld>::SetUp();
+    ConstraintWorld::world->Disconnect(background);
+    delete background;
+    LoadTemplate(10, ConstraintWorld::world);
+    background = static_cast<TZeroMass*>(ConstraintWorld::world->FindLinkedByNumber(0));
   }
   // The disc hangs `length` below the pin, `angle` from the vertical.
   TOval* BuildPendulum(double length, double angle) {
@@ -261,25 +262,21 @@ protected:
     TOval* disc = Circle(20, x, y, 0.1);
     auto* pin = Join<TPin>(30, {PointOn(background, 31), PointOn(disc, 32, -x, -y)});
     pin->SetAlwaysActive(1);
-    auto* gravity = Join<BackgroundFrameForce>(40, {PointOn(disc, 41)});
-    gravity->background = background;
-    gravity->SetFormulaConstant(1, gravity->GetActiveValue());
-    gravity->ResizeGoals(1);
-    gravity->GoalAt(1)->SetNumbers(0, 1);
-    gravity->GoalAt(1)->SetConstant(-kGravity * disc->GetMassValue());
     return disc;
   }
-  // The engine data of the engine's settings and the world's objects, as the world sends them.
+  // The engine data of the engine's settings and the world's objects, as the
+  // world sends them: the groups first (the engine asks them which bodies
+  // they hold when it links the bodies), then bodies, points and constraints.
   std::string EngineData() {
     TObjectList objects;
     objects.IObjectList();
-    for (bool (TLink::*kind)() const : {&TLink::IsMass, &TLink::IsPoint})
+    auto group = [](TLink* l) { return !l->IsMass() && !l->IsPoint() && !l->IsConstraint(); };
+    for (auto kind : std::initializer_list<std::function<bool(TLink*)>>{
+             group, [](TLink* l) { return l->IsMass(); }, [](TLink* l) { return l->IsPoint(); },
+             [](TLink* l) { return l->IsConstraint(); }})
       ConstraintWorld::world->EachLinkDo([&](TLink* l) {
-        if ((l->*kind)()) objects.InsertLast(l);
+        if (kind(l)) objects.InsertLast(l);
       });
-    ConstraintWorld::world->EachLinkDo([&](TLink* l) {
-      if (!l->IsMass() && !l->IsPoint()) objects.InsertLast(l);
-    });
     TObjectWriter* writer = WriteObjectsWithList(&objects, 0, engine, kNativeObjects, nullptr);
     Handle handle = writer->TakeHandle();
     writer->Free();
@@ -310,7 +307,7 @@ TEST_F(ModelPendulumRunTest, SwingsWithThePhysicalPendulumsPeriod) {
   ASSERT_GE(crossings.size(), 3u);
   const double m = disc->GetMassValue(), inertia = disc->GetMomentValue() + m * length * length;
   const double expected =
-      2 * M_PI * std::sqrt(inertia / (m * kGravity * length)) * (1 + amplitude * amplitude / 16);
+      2 * M_PI * std::sqrt(inertia / (m * kTemplateGravity * length)) * (1 + amplitude * amplitude / 16);
   EXPECT_NEAR(crossings[2] - crossings[0], expected, 0.001 * expected);
 }
 
