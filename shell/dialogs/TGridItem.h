@@ -17,6 +17,7 @@
 
 class TFieldUnitHandler;
 class TGridCellField;
+class TMacDialog;
 class TObjectList;
 class TTemplateDialog;
 
