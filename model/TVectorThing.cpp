@@ -164,6 +164,20 @@ TGlobalVectorHandler* TVectorThing::GetVectorHandler() {
   return fHandler;
 }
 
+int16_t TVectorThing::HitVectorTip(ZN_CPoint point, int16_t& index) {
+  if (fSuppressed || GetVectorHandler() == nullptr) return 0;
+  ZN_CPoint anchor{0, 0};
+  Vector2D origin{0, 0};
+  GetVectorAnchor(anchor, origin);
+  for (int16_t i = 0; i < kVectorCount; ++i) {
+    int16_t part = 0;
+    if (!fDisplays[i] || !fShown[i] || !fDisplays[i]->HitTest(point, anchor, origin, part)) continue;
+    index = i;
+    return part;
+  }
+  return 0;
+}
+
 void TVectorThing::GetVectorAnchor(ZN_CPoint& screen, Vector2D& world) {
   GetLabelPoint(screen);
   GetPosition(world);

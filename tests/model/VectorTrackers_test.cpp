@@ -12,11 +12,27 @@
 #include "TrackerDoubles.h"
 #include "VectorDrawing.h"
 
+namespace {
+
+// A world shown at 100 pixels a unit, y upward.
+class ScreenWorld : public GridWorld {
+public:
+  void WorldToScreen(const Vector2D& point, ZN_CPoint& screen) override {
+    screen = ZN_CPoint(static_cast<int16_t>(std::lround(point.x * 100)), static_cast<int16_t>(std::lround(-point.y * 100)));
+  }
+};
+
+}  // namespace
+
 class VectorTrackers : public ConstraintWorld {
 protected:
   static void SetUpTestSuite() { RegisterConstraintTestClasses(); }
   void SetUp() override {
-    ConstraintWorld::SetUp();
+    ModelTest::SetUp();
+    TConstraint::MakeSharedValues();
+    world = new ScreenWorld;
+    world->Initialize();
+    background = Make<TZeroMass>(0);
     SetVectorDisplayFactory(NewVectorDisplayOfKind);
     handler = Make<TGlobalVectorHandler>(9988);
     body = Make<TRectangle>(5);
@@ -69,6 +85,11 @@ TEST_F(VectorTrackers, DraggingTheXTipChangesOnlyVx) {
   body->SetVelocity({2, 3});
   body->SetVectorProperty(kVelocityVector, 1);
   ASSERT_TRUE(body->HasVectorDisplay(0));
+  // The body finds the velocity's tip under the mouse, (0.4, 0.6) from its origin.
+  int16_t index = -1;
+  EXPECT_EQ(body->HitVectorTip(ZN_CPoint(140, -160), index), kResultantPart);
+  EXPECT_EQ(index, 0);
+  EXPECT_EQ(body->HitVectorTip(ZN_CPoint(100, -100), index), 0);
   auto* tracker = new TVectorTipTracker;
   tracker->StartVectorTracking(&view, body, 0, handler, TVectorTipTracker::kDragX);
   // From the x tip at (1.4, 1) to (1.8, 1.5): the mouse is held to y = 1.
