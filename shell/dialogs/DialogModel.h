@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "PString.h"
 #include "RGBColor.h"
@@ -54,6 +55,27 @@ public:
   // What a drawn thing (class id 629) shows while its table is edited: the current row, and the editing itself.
   virtual void SetCurrentTableRow(int16_t /*row*/, int16_t /*flag*/) {}
   virtual void SetTableEditing(int16_t /*on*/) {}
+};
+
+// What a property dialog needs of the world whose objects it edits (the
+// world's controller implements it): the objects the selection pop-up lists,
+// in the order of the world's lists, and selecting one of them.
+struct TListedObject {
+  TPropertyObject* object = nullptr;
+  // The reference text, followed by " - " and the name when they differ.
+  Str255 text;
+  // Whether the object is a draw link (the selection pop-up selects only those).
+  bool drawLink = false;
+};
+class TDialogWorld {
+public:
+  virtual ~TDialogWorld() = default;
+  // Every object that qualifies for listing.
+  virtual std::vector<TListedObject> ListedObjects() = 0;
+  // Whether the object is `other` or depends on it.
+  virtual bool FindsThis(TPropertyObject* object, TPropertyObject* other) = 0;
+  // Deselects everything, selects the object and refreshes the world's main view.
+  virtual void SelectOnly(TPropertyObject* object) = 0;
 };
 
 // The class id of the drawn things, the objects told about table editing.

@@ -85,6 +85,8 @@ platform::RECT TGridItem::CellRect(const platform::RECT& item, int16_t column) {
 
 TGridItem::~TGridItem() {
   if (fFont != nullptr) platform::DeleteObject(fFont);
+  if (fEditorOwned) delete fEditor;
+  fEditor = nullptr;
   fAddVertexItem = fDeleteVertexItem = nullptr;
   if (fObjects != nullptr) {
     fObjects->DeleteAll();
@@ -129,8 +131,11 @@ void TGridItem::MakeEditor() {
     delete editor;
     throw;
   }
+  if (fEditorOwned) delete fEditor;
   fEditor = editor;
-  if (TWindowsDialog* window = AsDialogWindow(editor->GetDialogWindow())) window->AddItem(editor);
+  TWindowsDialog* window = AsDialogWindow(editor->GetDialogWindow());
+  if (window != nullptr) window->AddItem(editor);
+  fEditorOwned = window == nullptr;
   fEditorCode = fListCode;
   editor->fIdentifier = fListCode;
   editor->SetLinkedCode(fIdentifier);
@@ -165,7 +170,11 @@ int32_t TGridItem::ClientWidth() const {
   return r.right - r.left;
 }
 
+// The list box window, or null (an attached grid has no list box: attaching makes no control).
+platform::HWND TGridItem::ListWindow() const { return fControl != nullptr ? fControl->GetSafeHwnd() : nullptr; }
+
 void TGridItem::ControlCreated() {
+  if (ListWindow() == nullptr) return;
   const int32_t width = ClientWidth();
   fControl->SendMessage(platform::LB_SETHORIZONTALEXTENT, static_cast<platform::WPARAM>(fColumns / 2 * width));
   fClientWidth = width;
@@ -176,6 +185,7 @@ void TGridItem::ControlCreated() {
 
 void TGridItem::SetupFont() {
   TWindowsDialog* window = DialogWindow();
+  if (ListWindow() == nullptr) return;
   if (window == nullptr || window->GetSafeHwnd() == nullptr) return;
   auto dialogFont = reinterpret_cast<platform::HFONT>(window->SendMessage(platform::WM_GETFONT));
   if (dialogFont == nullptr || platform::GetObject(dialogFont, sizeof fFontDescription, &fFontDescription) == 0) return;
@@ -281,7 +291,8 @@ void TGridItem::EnsureEditor() {
   TDialogBusy busy;
   if (fEditor == nullptr || fEditor->LinkedCode() != fIdentifier) MakeEditor();
   TMacControl* edit = fEditor->GetControl();
-  if (fRowCount >= fCurrentRowIndex + 1 || edit == nullptr || edit->GetSafeHwnd() == nullptr) return;
+  if (fRowCount >= fCurrentRowIndex + 1 || edit == nullptr || edit->GetSafeHwnd() == nullptr || ListWindow() == nullptr)
+    return;
   fCurrentRowIndex = fRowCount - 1;
   TWindowsDialog* window = DialogWindow();
   const platform::HWND focus = platform::GetFocus();
@@ -316,7 +327,7 @@ void TGridItem::ClearObjects() {
 }
 
 void TGridItem::SetTarget(TObjectList* selection, TMacDialog* dialog, int16_t classId, bool redraw) {
-  if (!IsMemberOfClass(dialog, TTemplateDialog::kClassId)) return;
+  if (!IsMemberOfClass(dialog, TTemplateDialog::kClassId) || ListWindow() == nullptr) return;
   fDialog = static_cast<TTemplateDialog*>(dialog);
   ClearObjects();
   int16_t rows = 0, columns = 0;
@@ -460,6 +471,7 @@ void TGridItem::ArmEditor(int16_t armed) {
 
 void TGridItem::Click(uint32_t, int32_t x, int32_t y) {
   ArmEditor(1);
+  if (ListWindow() == nullptr) return;
   const int32_t width = ClientWidth();
   const int16_t column = x < width - (width - width / 7) / fColumns ? 1 : fColumns;
   const int32_t count = EntryCount(fControl);
@@ -481,6 +493,7 @@ void TGridItem::Click(uint32_t, int32_t x, int32_t y) {
 int32_t TGridItem::ColumnSplit() const { return (ClientWidth() / 7 + ClientWidth()) / fColumns; }
 
 void TGridItem::MoveToRow(int32_t rowIndex, int16_t column) {
+  if (ListWindow() == nullptr) return;
   TDialogBusy busy;
   ArmEditor(0);
   fKeyboardColumn = column;

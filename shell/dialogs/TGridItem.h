@@ -110,11 +110,14 @@ protected:
   template <class F>
   void EachThing(F&& f);
   TWindowsDialog* DialogWindow() const;
+  platform::HWND ListWindow() const;
 
   TTemplateDialog* fDialog = nullptr;
   TFieldUnitHandler* fUnits = nullptr;
   TObjectList* fObjects = nullptr;
   TGridCellField* fEditor = nullptr;
+  // Set when no dialog window took the editor among its items (a grid without a list box).
+  bool fEditorOwned = false;
   int16_t fCurrentRow = 1, fCurrentColumn = 1;
   uint32_t fEditorCode = kDefaultListCode;
   uint32_t fListCode = kDefaultListCode;

@@ -460,7 +460,11 @@ int16_t TTemplateDialog::DoItemHit(TDialogItem* item) {
 }
 
 void TTemplateDialog::ApplyItem(TDialogItem* item, int16_t* changed) {
-  if (!IsMemberOfClass(item, TDialogItem::kClassId) || item->fIdentifier == kSelectionCode) return;
+  if (!IsMemberOfClass(item, TDialogItem::kClassId)) return;
+  if (item->fIdentifier == kSelectionCode) {
+    if (auto* selection = dynamic_cast<TMenuPopupItem*>(item)) SelectChosenObject(selection);
+    return;
+  }
   const uint32_t code = item->fIdentifier;
   TPropertyValue value;
   int16_t filter = item->fSelector;
@@ -630,4 +634,37 @@ int32_t TTemplateDialog::PoseModally() {
 void TTemplateDialog::RefreshContents() {
   for (uint32_t code : {FourCC("otpt"), FourCC("inpt")})
     if (TDialogItem* item = FindItem(code)) LoadItemValue(item, true);
+  auto* selection = dynamic_cast<TMenuPopupItem*>(FindItem(kSelectionCode));
+  if (selection == nullptr) return;
+  selection->ResetEntries();
+  selection->ClearMarks();
+  if (auto* world = dynamic_cast<TDialogWorld*>(fWorld)) {
+    for (const TListedObject& listed : world->ListedObjects()) {
+      bool mark = false;
+      EachEditedObjectDo(1, [&](TPropertyObject* object) { mark = mark || world->FindsThis(listed.object, object); });
+      Str255 text = Str255::FromCString("  ");
+      text.AppendPString(listed.text);
+      selection->AddEntry(text, mark ? 1 : 0);
+      const bool inList = fEditedObjects != nullptr && fEditedObjects->Contains(listed.object);
+      if (inList && (selection->fSelector == 0 || listed.object->DescendsFrom(static_cast<int16_t>(fClassFilter))))
+        selection->NoteValueIndex(static_cast<int16_t>(selection->GetEntryCount() - 1));
+    }
+  }
+  selection->FinishLoad(1, true);
+}
+
+void TTemplateDialog::SelectChosenObject(TMenuPopupItem* selection) {
+  int16_t chosen = 0;
+  auto* world = dynamic_cast<TDialogWorld*>(fWorld);
+  if (world == nullptr || !selection->GetChoice(&chosen)) return;
+  Str255 text;
+  selection->GetItemText(static_cast<int16_t>(selection->GetControl()->SendMessage(platform::CB_GETCURSEL)), text);
+  if (text.IsEmpty()) return;
+  text.Delete(1, 2);
+  for (const TListedObject& listed : world->ListedObjects()) {
+    if (listed.drawLink && listed.text == text) {
+      world->SelectOnly(listed.object);
+      return;
+    }
+  }
 }

@@ -17,6 +17,7 @@
 #include "TMacDialog.h"
 #include "TViewCommand.h"
 
+class TMenuPopupItem;
 class TNumberField;
 class TTemplateDialog;
 
@@ -113,6 +114,8 @@ protected:
   // The linked code of a text field item (its kinds' test of the objects); 1 when it has one.
   static int16_t LinkedTestCode(TDialogItem* item, uint32_t* testCode);
   void ShareUnitHandler(TNumberField* field);
+  // The selection pop-up's choice: the world selects the draw link of the chosen entry.
+  void SelectChosenObject(TMenuPopupItem* selection);
   virtual bool FiltersObjects(int16_t filtered) const;
 
 private:

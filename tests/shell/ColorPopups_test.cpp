@@ -17,11 +17,11 @@ constexpr platform::COLORREF kRed = platform::RGB(255, 0, 0), kGreen = platform:
 
 // A colour pop-up of white, red, green, blue and a custom entry, linked to "line" (foreground) and "patt"
 // (background), followed by that line and pattern pop-up.
-FltrBytes ColourDialogEntries(const char* name, const char* foreLink = "line") {
+FltrBytes ColourDialogEntries(const char* name, const char* foreLink = "line", int16_t count = 5) {
   FltrBytes f;
   f.Entry(21, "colr").Record(101, kDrawnCombo, 4, 4, 40, 80, "").Layout(0);
   f.Long(static_cast<int32_t>(StrToFourCC(foreLink))).Long(static_cast<int32_t>(FourCC("0000")));
-  f.Long(static_cast<int32_t>(FourCC("patt"))).Short(5);
+  f.Long(static_cast<int32_t>(FourCC("patt"))).Short(count);
   const platform::COLORREF colours[12] = {platform::RGB(255, 255, 255), kRed, kGreen, kBlue, 0};
   for (platform::COLORREF c : colours) f.Long(static_cast<int32_t>(c));
   f.Text(name);
@@ -150,6 +150,13 @@ TEST(ColourPopups, LinkedCodesOfZerosAreSkipped) {
   colour.NoteColour(DeviceToRGBColor(kRed));
   colour.FinishLoad(1, true);
   EXPECT_EQ(line.fForeColour, 0u);
+}
+
+TEST(ColourPopups, CountsBeyondTwelveKeepTwelveColoursAndTheEntriesAfter) {
+  ItemsDialog dialog(ColourDialogEntries("Paint", "line", 40).Bytes());
+  ASSERT_EQ(dialog.Count(), 3);
+  EXPECT_EQ(static_cast<TColorPopupItem*>(dialog.At(1))->ColourCount(), 12);
+  EXPECT_EQ(static_cast<TColorPopupItem*>(dialog.At(1))->GetEntryCount(), 12);
 }
 
 TEST(ColourPopups, LineEntryZeroIsDrawnDotted) {

@@ -91,6 +91,20 @@ TEST(GridCells, TheCellCodeCarriesTheRowAndTheFirstColumnFlag) {
   EXPECT_EQ(TGridItem::CellCode(FourCC("ppLV"), TGridItem::MakeCell(5, 2)) >> 16, 5u);
 }
 
+TEST(GridCells, AnAttachedGridHasNoListAndIgnoresEverything) {
+  EnsureEditClass();
+  FltrBytes f;
+  f.Entry(64, "pptb", 1, 1).Layout(1);
+  ItemsDialog dialog(f.Bytes());
+  ASSERT_EQ(dialog.Count(), 1);
+  auto& grid = *static_cast<TGridItem*>(dialog.At(1));
+  EXPECT_EQ(grid.GetControl(), nullptr);
+  grid.Click(0, 5, 5);
+  grid.NextCell();
+  grid.SetTableSize(3, 2);
+  EXPECT_EQ(grid.RowCount(), 0);
+}
+
 TEST_F(GridTest, RowsAreTheSmallestTableWhereACountOfZeroIsReplaced) {
   const std::vector<std::pair<std::vector<int16_t>, int32_t>> cases = {
       {{5, 3}, 3}, {{0, 5, 3}, 3}, {{5, 0}, 0}, {{5, 0, 3}, 3}};

@@ -110,3 +110,62 @@ TEST_F(BindingTest, UnchangedItemsMakeNoCommand) {
 }
 
 }  // namespace
+
+namespace {
+
+class FakeWorld : public TObject, public TDialogWorld {
+public:
+  std::vector<TListedObject> ListedObjects() override { return listed; }
+  bool FindsThis(TPropertyObject* object, TPropertyObject* other) override {
+    return object == other || (dependent.first == object && dependent.second == other);
+  }
+  void SelectOnly(TPropertyObject* object) override { selected = object; }
+  std::vector<TListedObject> listed;
+  std::pair<TPropertyObject*, TPropertyObject*> dependent{nullptr, nullptr};
+  TPropertyObject* selected = nullptr;
+};
+
+TEST(SelectionPopup, ListsTheWorldsObjectsMarksTheEditedOnesAndSelectsTheChosen) {
+  EnsureEditClass();
+  RecordingApp app;
+  RecordingPropertyCommands commands;
+  TestClasses classes;
+  FltrBytes f;
+  f.Entry(17, "sel_").Record(101, kBindingComboStyle, 4, 4, 120, 80, "").Layout(0).Short(0);
+  ProgramResources resources(DialogResources(kPropertiesDialog, f.Bytes()));
+  ObjectA a, b, c;
+  FakeWorld world;
+  auto listed = [](TPropertyObject* o, const char* text, bool drawLink) {
+    TListedObject l;
+    l.object = o;
+    l.text = Str255::FromCString(text);
+    l.drawLink = drawLink;
+    return l;
+  };
+  world.listed = {listed(&a, "Body[1] - Wheel", true), listed(&b, "Body[2]", true), listed(&c, "Spring[3]", true)};
+  world.dependent = {&c, &b};  // the spring hangs on the edited body
+  std::unique_ptr<TObjectList> objects(ListOf({&b}));
+  TMacDialog* made = MakeTemplateWindowObject(kPropertiesDialog, nullptr);
+  auto* dialog = static_cast<TTemplateDialog*>(made);
+  dialog->SetEditedObjects(objects.get(), nullptr, &world, 1);
+  dialog->ShowModeless();
+  dialog->RealWindow()->ShowWindow(platform::SW_SHOW);
+  dialog->fClassFilter = kClassA;  // the class of the edited objects, as the dialog's groups give it
+  dialog->RefreshContents();
+  auto& selection = *static_cast<TMenuPopupItem*>(dialog->FindItem(FourCC("sel_")));
+  std::vector<std::string> entries;
+  for (int16_t i = 0; i < selection.GetEntryCount(); ++i) {
+    Str255 text;
+    selection.GetItemText(i, text);
+    entries.emplace_back(text.Text());
+  }
+  EXPECT_EQ(entries, (std::vector<std::string>{"  Body[1] - Wheel", "* Body[2]", "* Spring[3]"}));
+  EXPECT_EQ(selection.GetControl()->SendMessage(platform::CB_GETCURSEL), 1);
+  selection.GetControl()->SendMessage(platform::CB_SETCURSEL, 0);
+  EXPECT_EQ(dialog->DoItemHit(&selection), 0);
+  EXPECT_EQ(world.selected, &a);
+  EXPECT_TRUE(commands.log.made.empty());
+  platform::DestroyWindow(dialog->GetWindowHandle());
+}
+
+}  // namespace
