@@ -3,7 +3,6 @@
 #include "QDRect.h"
 #include "SystemMetrics.h"
 #include "TObject.h"
-#include "TPictureRecord.h"
 #include "platform/cursor.h"
 #include "platform/window.h"
 
@@ -19,6 +18,8 @@ struct PortState {
   int32_t dcKind = kWindowDC;
   bool printing = false;
   bool recording = false;
+  HDC recordingReference = nullptr;
+  void (*abandonRecording)() = nullptr;
   int focusCount = 0;
   TFocusedView* focusedView = nullptr;
   TWindowPort* ports = nullptr;
@@ -184,7 +185,7 @@ GrafPtr QDGetPort(GrafPtr* out) {
 
 void SetPort(GrafPtr port) {
   PortState& s = S();
-  AbandonPicture();
+  if (s.recording && s.abandonRecording) s.abandonRecording();
   if (s.focusedView) {
     TFocusedView* view = s.focusedView;
     s.focusedView = nullptr;
@@ -245,6 +246,10 @@ bool IsPrinting() { return S().printing; }
 void SetPrinting(bool on) { S().printing = on; }
 bool IsRecordingPicture() { return S().recording; }
 void SetRecordingPicture(bool on) { S().recording = on; }
+void SetRecordingContext(HDC reference, void (*abandon)()) {
+  S().recordingReference = reference;
+  S().abandonRecording = abandon;
+}
 
 void SetClip(RgnHandle region) {
   GrafPtr port = GetPort();
@@ -311,7 +316,7 @@ void GetMouse(ZN_CPoint& point) {
 HGDIOBJ PortSelectObject(HDC hdc, HGDIOBJ object) {
   if (!S().recording || hdc != S().dc) return SelectObject(hdc, object);
   // A metafile context cannot answer what it replaces: the reference context mirrors it.
-  HGDIOBJ replaced = SelectObject(GetReferenceDC(), object);
+  HGDIOBJ replaced = SelectObject(S().recordingReference, object);
   const auto answer = reinterpret_cast<uintptr_t>(replaced);
   if (answer >= NULLREGION && answer <= COMPLEXREGION) return replaced;
   SelectObject(hdc, object);

@@ -115,6 +115,10 @@ bool IsPrinting();
 void SetPrinting(bool on);
 bool IsRecordingPicture();
 void SetRecordingPicture(bool on);
+// Given by the picture code as it starts recording: the context that mirrors
+// the metafile's selections, and what SetPort calls to end the recording (a
+// recording never spans two ports).
+void SetRecordingContext(platform::HDC reference, void (*abandon)());
 
 TWindowPort* FirstPort();
 using PortFunction = void (*)(TWindowPort* port, void* data);

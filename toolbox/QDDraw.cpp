@@ -220,6 +220,11 @@ void PenNormal() {
   PenMode(R2_COPYPEN);
 }
 
+void PenFeedback() {
+  PenNormal();
+  PenMode(R2_NOTXORPEN);
+}
+
 void PenMode(int32_t mode) {
   GrafPtr port = GetPort();
   if (!port) return;

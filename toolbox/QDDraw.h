@@ -33,6 +33,8 @@ void GetPen(int32_t& packedPoint);
 void GetPenState(PenState& state);
 void SetPenState(const PenState& state);
 void PenNormal();
+// The normal pen inverting what it draws: mouse-tracking feedback drawn twice is gone.
+void PenFeedback();
 void PenMode(int32_t mode);
 void PenPat(int16_t pattern);
 void PenSize(int16_t width, int16_t height);

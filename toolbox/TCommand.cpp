@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "TEventHandler.h"
+#include "TApplicationContext.h"
 #include "TObjectList.h"
 #include "ToolboxSubstitutes.h"
 #include "ZNException.h"

@@ -6,16 +6,13 @@
 #include "ZNException.h"
 
 namespace {
-TApplicationContext* gApplication = nullptr;
 TIdleClient* gIdleClient = nullptr;
 }  // namespace
 
-void SetApplicationContext(TApplicationContext* application) { gApplication = application; }
-TApplicationContext* GetApplicationContext() { return gApplication; }
-
 TEventHandler::~TEventHandler() {
-  if (gApplication && gApplication->GetTarget() == this)
-    gApplication->SetTarget(fNextHandler ? fNextHandler : gApplication->GetHandlerPart());
+  TApplicationContext* application = GetApplicationContext();
+  if (application && application->GetTarget() == this)
+    application->SetTarget(fNextHandler ? fNextHandler : application->GetHandlerPart());
   fNextHandler = nullptr;
 }
 
@@ -125,7 +122,8 @@ TEventHandler* TEventHandler::FirstInChainThat(ChainTest test, void* data) {
 TIdleClient* SetIdleClient(TIdleClient* client) {
   TIdleClient* previous = gIdleClient;
   gIdleClient = client;
-  if (TEventHandler* part = gApplication ? gApplication->GetHandlerPart() : nullptr)
+  TApplicationContext* application = GetApplicationContext();
+  if (TEventHandler* part = application ? application->GetHandlerPart() : nullptr)
     part->fIdleFreq = client ? kIdleClientFrequency : TEventHandler::kNoIdle;
   return previous;
 }

@@ -45,6 +45,7 @@ HMETAFILE EndRecording() {
   SetCurrentDC(r.savedDC);
   SetCurrentWindow(r.savedWindow);
   SetRecordingPicture(false);
+  SetRecordingContext(nullptr, nullptr);
   r = Recording{};
   return metafile;
 }
@@ -191,6 +192,7 @@ PicHandle OpenPicture(const ZN_CRect& frame) {
   SetCurrentDC(CreateMetaFile(nullptr));
   r.reference = CreateCompatibleDC(nullptr);
   SetRecordingPicture(true);
+  SetRecordingContext(r.reference, AbandonPicture);
   SelectNullObjects();
   return picture;
 }

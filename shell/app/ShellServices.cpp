@@ -3,6 +3,7 @@
 namespace {
 TDocumentFactory* gDocumentFactory = nullptr;
 TRunControl* gRunControl = nullptr;
+WorldTrackerViewFinder gTrackerViewFinder = nullptr;
 }  // namespace
 
 void SetDocumentFactory(TDocumentFactory* factory) { gDocumentFactory = factory; }
@@ -13,3 +14,5 @@ bool RunInProgress() { return gRunControl && gRunControl->RunInProgress(); }
 void StopRunInProgress() {
   if (RunInProgress()) gRunControl->StopRun();
 }
+void SetWorldTrackerViewFinder(WorldTrackerViewFinder finder) { gTrackerViewFinder = finder; }
+TTrackerView* WorldTrackerView(TModelRoot* world) { return gTrackerViewFinder ? gTrackerViewFinder(world) : nullptr; }

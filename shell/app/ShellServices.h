@@ -8,8 +8,14 @@
 
 #include "TCommand.h"
 #include "TEventHandler.h"
+#include "TNoUndoCommand.h"
 
+// Raised where documents are needed before the document subsystem is installed.
+inline constexpr int16_t kNoDocumentsError = -4;
+
+class TModelRoot;
 class TShellWindow;
+class TTrackerView;
 
 // An open document as the application's lists, commands and quitting see it.
 class TShellDocument : public TEventHandler, public TCommandDocument {
@@ -67,6 +73,9 @@ public:
   virtual int16_t CountMenuItems() const { return 0; }
   virtual std::string GetMenuItem(int16_t /*position*/) const { return {}; }
   virtual void SetMenuItemCommand(int16_t /*position*/, int32_t /*command*/) {}
+
+  // The Scripts menu's placeholder item text, kept from the first time the entries replace it.
+  std::string fMenuPlaceholder;
 };
 
 // Installed by the program at start-up (null: not there yet).
@@ -77,16 +86,21 @@ TRunControl* GetRunControl();
 bool RunInProgress();
 void StopRunInProgress();
 
+// The world window's view that tracks the mouse over a world; the world
+// window installs the finder (without one no world has a tracking view).
+using WorldTrackerViewFinder = TTrackerView* (*)(TModelRoot* world);
+void SetWorldTrackerViewFinder(WorldTrackerViewFinder finder);
+TTrackerView* WorldTrackerView(TModelRoot* world);
+
 // A Macintosh-style window as the application's window list sees it (the
 // list holds the window's object; WindowOf finds this interface again).
-class TShellWindow {
+// Its close command (31) reaches it through the command-window part.
+class TShellWindow : public TCommandWindow {
 public:
-  virtual ~TShellWindow() = default;
   virtual TObject* WindowObject() = 0;
   virtual bool IsShown() const = 0;
   virtual bool IsActive() const = 0;
-  virtual TShellDocument* GetDocument() const = 0;
-  virtual void CloseWithDocument() = 0;
+  TShellDocument* GetDocument() const override = 0;
   // Sets the cursor for a point in the host window's client coordinates; true when it did.
   virtual bool SetCursorAt(int32_t h, int32_t v) = 0;
 };

@@ -15,8 +15,6 @@
 #include "platform/gdi.h"
 #include "platform/window.h"
 
-using namespace platform;
-
 namespace {
 
 struct Step {
@@ -41,7 +39,7 @@ std::string& Log() {
 
 ScreenRectangle gScreenRectangle{};
 TObjectList* gGlobalObjects = nullptr;
-HDC gMemoryDC = nullptr;
+platform::HDC gMemoryDC = nullptr;
 
 void Add(std::vector<Step>& steps, int16_t place, const char* name, StartupFunction run, bool tolerant) {
   // After every step of this place or an earlier one.
@@ -72,7 +70,7 @@ void MakeGlobalObjectList() {
 void FreeGlobalObjectList() { gGlobalObjects = FreeObjectList(gGlobalObjects); }
 
 void DeleteMemoryDC() {
-  if (gMemoryDC) DeleteDC(gMemoryDC);
+  if (gMemoryDC) platform::DeleteDC(gMemoryDC);
   gMemoryDC = nullptr;
 }
 
@@ -124,8 +122,9 @@ TObjectList* GetGlobalObjectList() { return gGlobalObjects; }
 void SetGlobalDefaults() {
   SetCurrentDC(nullptr);
   SetCurrentWindow(nullptr);
-  gMemoryDC = CreateCompatibleDC(nullptr);
-  gScreenRectangle = ComputeScreenRectangle(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  gMemoryDC = platform::CreateCompatibleDC(nullptr);
+  gScreenRectangle = ComputeScreenRectangle(platform::GetSystemMetrics(platform::SM_CXSCREEN),
+                                            platform::GetSystemMetrics(platform::SM_CYSCREEN));
   SetPrinting(false);
 }
 

@@ -13,25 +13,31 @@
 #include "TPortDCSaver.h"
 #include "ToolboxSubstitutes.h"
 #include "ZNException.h"
-#include "ShellCommands.h"
+#include "TNoUndoCommand.h"
 #include "platform/cursor.h"
 #include "platform/window.h"
-
-using namespace platform;
 
 namespace {
 
 TMacApplication* gMacApplication = nullptr;
 
-constexpr int16_t kUndoCommand = 101;
+constexpr int16_t kUndoCommand = 101, kOpenDocumentCommand = 20;
 constexpr int16_t kUndoTexts = 248, kUndoIndex = 5, kRedoIndex = 6, kCannotUndoIndex = 11;
-constexpr UINT kMouseFirst = 0x200, kLeftDown = 0x201, kLeftUp = 0x202, kLeftDouble = 0x203;
+constexpr platform::UINT kMouseFirst = 0x200, kLeftDown = 0x201, kLeftUp = 0x202, kLeftDouble = 0x203;
 constexpr uintptr_t kWaitTimer = 1;
 
 bool IsUndoable(const TCommand* command) { return command->fCausesChange || command->fCanUndo; }
 
+// The application's own commands are initialised from their number alone.
+template <class Command>
+TCommand* NewAppCommand(void (Command::*initialise)(int16_t), int16_t number) {
+  auto* command = new Command;
+  (command->*initialise)(number);
+  return command;
+}
+
 // Sends an MDI arrangement message to the client, when there is one.
-TCommand* ArrangeWindows(HWND client, UINT message) {
+TCommand* ArrangeWindows(platform::HWND client, platform::UINT message) {
   if (client) SendMessage(client, message, 0, 0);
   return nullptr;
 }
@@ -61,6 +67,7 @@ TMacApplication::TMacApplication() : fHandlerPart(*this) {
   gMacApplication = this;
   fTarget = &fHandlerPart;
   SetApplicationContext(this);
+  SetApplicationServices(this);
 }
 
 TMacApplication::~TMacApplication() {
@@ -70,6 +77,7 @@ TMacApplication::~TMacApplication() {
   delete fDocumentList;
   fWindowList = fDocumentList = nullptr;
   if (GetApplicationContext() == this) SetApplicationContext(nullptr);
+  if (GetApplicationServices() == this) SetApplicationServices(nullptr);
   if (gMacApplication == this) gMacApplication = nullptr;
 }
 
@@ -90,7 +98,7 @@ void TMacApplication::IMacApplication(uint32_t creator) {
   if (fClipboardWindow) ClaimClipboard(fClipboardWindow);
   fUndoDone = true;
   fUndoCommand = 0;
-  LoadCursor(nullptr, IDC_ARROW);
+  platform::LoadCursor(nullptr, platform::IDC_ARROW);
 }
 
 int TMacApplication::Run() {
@@ -98,20 +106,20 @@ int TMacApplication::Run() {
   return CWinApp::Run();
 }
 
-BOOL TMacApplication::PumpMessage() {
+platform::BOOL TMacApplication::PumpMessage() {
   while (PerformNextCommand()) {
   }
   TPortDCSaver saver(TPortDCSaver::PortHoldsWindowDC());
   return CWinApp::PumpMessage();
 }
 
-BOOL TMacApplication::OnIdle(long count) {
-  const BOOL more = CWinApp::OnIdle(count);
+platform::BOOL TMacApplication::OnIdle(long count) {
+  const platform::BOOL more = CWinApp::OnIdle(count);
   Idle(1);
   return more;
 }
 
-BOOL TMacApplication::SaveAllModified() {
+platform::BOOL TMacApplication::SaveAllModified() {
   TShellDocument* refused = nullptr;
   if (fDocumentList)
     fDocumentList->FirstThatDo([&](TObject* entry) {
@@ -119,18 +127,18 @@ BOOL TMacApplication::SaveAllModified() {
       if (!document->SaveModified()) refused = document;
       return refused != nullptr;
     });
-  if (refused) return FALSE;
+  if (refused) return platform::FALSE;
   fQuitting = true;
-  return TRUE;
+  return platform::TRUE;
 }
 
 int32_t TMacApplication::PollEvent(int16_t) { return PumpMessage(); }
 
 // ---- messages as Toolbox events
 
-bool TMacApplication::GetNextMessage(int16_t kind, MSG* message) {
+bool TMacApplication::GetNextMessage(int16_t kind, platform::MSG* message) {
   TPortDCSaver saver(TPortDCSaver::PortHoldsWindowDC());
-  constexpr UINT take = PM_REMOVE | PM_NOYIELD;
+  constexpr platform::UINT take = platform::PM_REMOVE | platform::PM_NOYIELD;
   switch (static_cast<uint16_t>(kind)) {
     case 0:
       return PeekMessage(message, nullptr, 0, kMouseFirst, take) ||
@@ -138,7 +146,7 @@ bool TMacApplication::GetNextMessage(int16_t kind, MSG* message) {
     case 6: return PeekMessage(message, nullptr, kLeftDown, kLeftDown, take);
     case 7: return PeekMessage(message, nullptr, kLeftUp, kLeftUp, take);
     case 12: return PeekMessage(message, nullptr, 0x100, 0x108, take);
-    case 0xBEEF: return PeekMessage(message, nullptr, kLeftDown, kLeftUp, PM_NOYIELD);
+    case 0xBEEF: return PeekMessage(message, nullptr, kLeftDown, kLeftUp, platform::PM_NOYIELD);
     case 0xDBC1: return PeekMessage(message, GetCurrentWindow(), kLeftDouble, kLeftDouble, take);
     case 0xDEAD: return PeekMessage(message, nullptr, kMouseFirst, kMouseFirst, take);
     default: return PeekMessage(message, nullptr, 0, 0, take);
@@ -146,7 +154,7 @@ bool TMacApplication::GetNextMessage(int16_t kind, MSG* message) {
 }
 
 bool TMacApplication::GetNextEvent(int16_t kind, EventRecord* event) {
-  MSG message{};
+  platform::MSG message{};
   const bool taken = GetNextMessage(kind, &message);
   if (taken && event) {
     event->what = kind;
@@ -156,13 +164,14 @@ bool TMacApplication::GetNextEvent(int16_t kind, EventRecord* event) {
   return taken;
 }
 
-bool TMacApplication::WaitNextEvent(int16_t, MSG* message, int32_t sleepTicks) {
+bool TMacApplication::WaitNextEvent(int16_t, platform::MSG* message, int32_t sleepTicks) {
   TPortDCSaver saver(TPortDCSaver::PortHoldsWindowDC());
-  const HWND main = GetMainWindowHandle();
+  const platform::HWND main = GetMainWindowHandle();
   // Without a main window the timer is a thread timer with an id of its own.
-  const uintptr_t timer = SetTimer(main, kWaitTimer, static_cast<UINT>(std::max(sleepTicks, 0) * 50 / 3), nullptr);
+  const uintptr_t timer =
+      platform::SetTimer(main, kWaitTimer, static_cast<platform::UINT>(std::max(sleepTicks, 0) * 50 / 3), nullptr);
   GetMessage(message, nullptr, 0, 0);
-  while (message->message == WM_PAINT) {
+  while (message->message == platform::WM_PAINT) {
     m_msgCur = *message;
     if (!PreTranslateMessage(message)) {
       TranslateMessage(message);
@@ -170,8 +179,8 @@ bool TMacApplication::WaitNextEvent(int16_t, MSG* message, int32_t sleepTicks) {
     }
     GetMessage(message, nullptr, 0, 0);
   }
-  KillTimer(main, timer);
-  return message->message != WM_TIMER;
+  platform::KillTimer(main, timer);
+  return message->message != platform::WM_TIMER;
 }
 
 // ---- commands
@@ -191,7 +200,7 @@ TCommand* TMacApplication::MakeCommandForId(int32_t menuAndItem) {
 
 TCommand* TMacApplication::DoMenuCommand(int16_t number) {
   switch (number) {
-    case 1: return NewShellCommand<TAboutCommand>(number);
+    case 1: return NewAppCommand<TAboutCommand>(&TAboutCommand::IAboutCommand, number);
     case 31:
       if (TShellWindow* front = FrontWindow()) front->CloseWithDocument();
       return nullptr;
@@ -199,17 +208,17 @@ TCommand* TMacApplication::DoMenuCommand(int16_t number) {
     case 36:
       OnAppExit();
       return nullptr;
-    case kUndoCommand: return NewShellCommand<TUndoCommand>(number);
+    case kUndoCommand: return NewAppCommand<TUndoCommand>(&TUndoCommand::IUndoCommand, number);
     case 7951:
-    case 24335: return ArrangeWindows(fMDIClient, WM_MDIICONARRANGE);
+    case 24335: return ArrangeWindows(fMDIClient, platform::WM_MDIICONARRANGE);
     case 7952:
-    case 24336: return ArrangeWindows(fMDIClient, WM_MDITILE);
+    case 24336: return ArrangeWindows(fMDIClient, platform::WM_MDITILE);
     case 7953:
-    case 24337: return ArrangeWindows(fMDIClient, WM_MDICASCADE);
+    case 24337: return ArrangeWindows(fMDIClient, platform::WM_MDICASCADE);
     default: break;
   }
-  if (number >= 10 && number <= 19) return NewShellCommand<TNewCommand>(number);
-  if (number >= 20 && number <= 29) return NewShellCommand<TOpenCommand>(number);
+  if (number >= 10 && number <= 19) return NewAppCommand<TNewDocCommand>(&TNewDocCommand::INewDocCommand, number);
+  if (number >= 20 && number <= 29) return NewAppCommand<TOpenDocCommand>(&TOpenDocCommand::IOpenDocCommand, number);
   return fHandlerPart.TEventHandler::DoMenuCommand(number);
 }
 
@@ -299,8 +308,7 @@ struct Tracking {
   }
   void Feedback(bool on, bool changed) {
     if (!Active()) return;
-    PenNormal();
-    PenMode(10);
+    PenFeedback();
     command->TrackFeedback(anchor, previous, on, changed);
   }
   void Mouse(int16_t phase, bool changed) {
@@ -325,8 +333,8 @@ bool Differs(const LongPoint& a, const LongPoint& b) { return a.h != b.h || a.v 
 
 TCommand* TMacApplication::TrackCommandMouse(int32_t hThreshold, int32_t vThreshold, TCommand* command) {
   Tracking t{command, command->fStartPoint, command->fStartPoint, command->fStartPoint};
-  const HWND capture = GetCurrentWindow();
-  if (capture) SetCapture(capture);
+  const platform::HWND capture = GetCurrentWindow();
+  if (capture) platform::SetCapture(capture);
   auto within = [&](const LongPoint& p) {
     return std::abs(p.h - t.anchor.h) < hThreshold && std::abs(p.v - t.anchor.v) < vThreshold;
   };
@@ -337,18 +345,18 @@ TCommand* TMacApplication::TrackCommandMouse(int32_t hThreshold, int32_t vThresh
     t.Feedback(true, true);
     int32_t lastCheck = 0;
     while (t.Active() && !t.command->TrackingEnded()) {
-      MSG message{};
+      platform::MSG message{};
       if (GetNextMessage(kMouseMove, &message)) {
         t.next = MousePoint();
         if (!PreTranslateMessage(&message)) {
-          TranslateMessage(&message);
-          DispatchMessage(&message);
+          platform::TranslateMessage(&message);
+          platform::DispatchMessage(&message);
         }
       } else if (GetNextMessage(kPeekButton, &message)) {
         t.next = MousePoint();
       } else if (GetNextMessage(0, &message)) {
-        TranslateMessage(&message);
-        DispatchMessage(&message);
+        platform::TranslateMessage(&message);
+        platform::DispatchMessage(&message);
       }
       if (!t.moved) {
         if (within(t.next)) t.next = t.anchor;
@@ -368,10 +376,10 @@ TCommand* TMacApplication::TrackCommandMouse(int32_t hThreshold, int32_t vThresh
     t.Feedback(false, true);
     t.Mouse(TCommand::kTrackRelease, true);
   } catch (...) {
-    ReleaseCapture();
+    platform::ReleaseCapture();
     throw;
   }
-  ReleaseCapture();
+  platform::ReleaseCapture();
   return t.command;
 }
 
@@ -423,15 +431,15 @@ void TMacApplication::Idle(int16_t phase) {
 }
 
 bool TMacApplication::AdjustCursor() {
-  POINT screen;
-  GetCursorPos(&screen);
+  platform::POINT screen;
+  platform::GetCursorPos(&screen);
   TShellWindow* active = ActiveWindow();
   if (!active) return false;
   GrafPtr port = nullptr;
   if (MacFindWindow(static_cast<int32_t>((static_cast<uint32_t>(screen.y) << 16) | (screen.x & 0xFFFF)), &port) !=
       kInContent)
     return false;
-  ScreenToClient(GetActiveWindow(), &screen);
+  platform::ScreenToClient(platform::GetActiveWindow(), &screen);
   return active->SetCursorAt(screen.x, screen.y);
 }
 
@@ -537,12 +545,24 @@ void TMacApplication::OpenOld(int16_t command, const FileReference& file, bool s
   if (show) SetupMenus();
 }
 
+void TMacApplication::OpenDocument() {
+  FileReference file;
+  if (ChooseFile(kOpenDocumentCommand, file)) OpenOld(kOpenDocumentCommand, file, true, false);
+}
+
+void TMacApplication::SetWaitCursor(bool on) {
+  if (on)
+    fCursorBeforeWait = platform::SetCursor(platform::LoadCursor(nullptr, platform::IDC_WAIT));
+  else
+    platform::SetCursor(fCursorBeforeWait);
+}
+
 void TMacApplication::AddDocument(TShellDocument* document) { fDocumentList->InsertLast(document); }
 void TMacApplication::AddWindow(TShellWindow* window) { fWindowList->InsertLast(window->WindowObject()); }
 void TMacApplication::RemoveDocument(TShellDocument* document) { fDocumentList->Delete(document); }
 void TMacApplication::RemoveWindow(TShellWindow* window) { fWindowList->Delete(window->WindowObject()); }
 
-void TMacApplication::SelectWindow(HWND host) {
+void TMacApplication::SelectWindow(platform::HWND host) {
   SetActiveWindow(host);
   SetFocus(host);
 }
@@ -569,9 +589,10 @@ bool ChooseFile(int16_t command, FileReference& file) {
   GetMacApplication()->HandlePendingEvents();
   const std::string pattern = command == 20 ? "*.kn" : command == 5515 ? "*.qbs" : file.path.empty() ? "*.kn" : file.path;
   const std::string filter = FileChooserFilter(pattern);
-  TStandardFileDialog dialog(TRUE, pattern.c_str(), pattern.c_str(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                             filter.c_str(), AfxGetMainWnd(), nullptr);
-  if (dialog.DoModal() == IDCANCEL) {
+  TStandardFileDialog dialog(platform::TRUE, pattern.c_str(), pattern.c_str(),
+                             platform::OFN_HIDEREADONLY | platform::OFN_OVERWRITEPROMPT, filter.c_str(),
+                             platform::AfxGetMainWnd(), nullptr);
+  if (dialog.DoModal() == platform::IDCANCEL) {
     file.path.clear();
     file.type = 0xFFFFFFFFu;
     return false;

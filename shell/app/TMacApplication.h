@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "ShellServices.h"
+#include "TApplicationServices.h"
 #include "TCommandQueue.h"
 #include "TEventHandler.h"
 #include "platform/win_app.h"
@@ -37,7 +38,9 @@ private:
   TMacApplication& fApplication;
 };
 
-class TMacApplication : public platform::CWinApp, public TApplicationContext {
+// It is also the services the command classes ask for: opening documents,
+// About and the wait cursor.
+class TMacApplication : public platform::CWinApp, public TApplicationContext, public TApplicationServices {
   DECLARE_DYNAMIC(TMacApplication)
 
 public:
@@ -62,7 +65,9 @@ public:
   virtual TShellWindow* ActiveWindow();
   virtual TShellDocument* DoMakeDocument(int16_t kind);
   virtual int16_t KindOfDocument(int16_t command, const struct FileReference* file);
-  virtual void OpenNew(int16_t command, bool show);
+  void OpenNew(int16_t command, bool show) override;
+  // Open: asks for a document file and opens it.
+  void OpenDocument() override;
   virtual void OpenOld(int16_t command, const struct FileReference& file, bool show, bool asUntitled);
   virtual void AddDocument(TShellDocument* document);
   virtual void AddWindow(TShellWindow* window);
@@ -72,7 +77,8 @@ public:
   virtual void SetupMenus();
   virtual void SetClipView(TClipView* view);
   virtual void ShowError(int16_t error, int32_t message);
-  virtual void DoAbout() {}
+  void DoAbout() override {}
+  void SetWaitCursor(bool on) override;
   // The Exit command (the platform's own closes the main frame).
   virtual void OnAppExit() { CWinApp::OnAppExit(); }
   virtual TScriptManagerBase* GetScriptManager() { return nullptr; }
@@ -155,6 +161,7 @@ private:
   TClipView* fPreviousClipView = nullptr;
   bool fClaimedDuringCommand = false;
 
+  platform::HCURSOR fCursorBeforeWait = nullptr;
   bool fUndoDone = true;
   int16_t fUndoCommand = 0;
 };

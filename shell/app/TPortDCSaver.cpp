@@ -2,17 +2,15 @@
 
 #include "GrafPort.h"
 
-using namespace platform;
-
 bool TPortDCSaver::PortHoldsWindowDC() { return GetCurrentDC() && GetCurrentWindow() && !IsRecordingPicture(); }
 
 TPortDCSaver::TPortDCSaver(bool release) {
   if (!release) return;
-  HDC dc = GetCurrentDC();
+  platform::HDC dc = GetCurrentDC();
   fWindow = GetCurrentWindow();
-  fBrush = PortSelectObject(dc, GetStockObject(BLACK_BRUSH));
-  fPen = PortSelectObject(dc, GetStockObject(BLACK_PEN));
-  fFont = PortSelectObject(dc, GetStockObject(SYSTEM_FONT));
+  fBrush = PortSelectObject(dc, platform::GetStockObject(platform::BLACK_BRUSH));
+  fPen = PortSelectObject(dc, platform::GetStockObject(platform::BLACK_PEN));
+  fFont = PortSelectObject(dc, platform::GetStockObject(platform::SYSTEM_FONT));
   ReleaseDC(fWindow, dc);
   SetCurrentDC(nullptr);
   fActive = 1;
@@ -21,7 +19,7 @@ TPortDCSaver::TPortDCSaver(bool release) {
 // The saved objects belong to the port: they are selected back, never deleted.
 TPortDCSaver::~TPortDCSaver() {
   if (!fActive || GetCurrentDC() || !fWindow || GetCurrentWindow() != fWindow) return;
-  HDC dc = GetDC(fWindow);
+  platform::HDC dc = GetDC(fWindow);
   if (!dc) return;
   SetCurrentDC(dc);
   PortSelectObject(dc, fBrush);

@@ -12,7 +12,6 @@
 #include "GetResource.h"
 #include "Menus.h"
 #include "StartupTable.h"
-#include "TemplateWindowFactory.h"
 #include "ZNException.h"
 #include "ToolboxSubstitutes.h"
 #include "platform/menu_bar.h"
@@ -20,8 +19,6 @@
 #include "platform/module.h"
 #include "platform/profile.h"
 #include "platform/window.h"
-
-using namespace platform;
 
 namespace {
 
@@ -38,15 +35,15 @@ bool SwitchIs(const char* argument, const char* name) {
 class FrameMenus : public TMenuFrame {
 public:
   explicit FrameMenus(CMainFrame& frame) : fFrame(frame) {}
-  HWND GetWindowHandle() const override { return fFrame.m_hWnd; }
-  HMENU GetMenuBar() override { return GetMenu(fFrame.m_hWnd); }
-  HMENU GetFrameMenu() override { return GetMenu(fFrame.m_hWnd); }
+  platform::HWND GetWindowHandle() const override { return fFrame.m_hWnd; }
+  platform::HMENU GetMenuBar() override { return GetMenu(fFrame.m_hWnd); }
+  platform::HMENU GetFrameMenu() override { return GetMenu(fFrame.m_hWnd); }
   bool IsChildMaximized() const override { return false; }
-  void InstallAccelerators(HACCEL table) override {
+  void InstallAccelerators(platform::HACCEL table) override {
     fFrame.DestroyAccelTable();
     fFrame.m_hAccelTable = table;
   }
-  void PostMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+  void PostMessage(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) override {
     platform::PostMessage(fFrame.m_hWnd, message, wParam, lParam);
   }
   void DrawMenuBar() override { platform::DrawMenuBar(fFrame.m_hWnd); }
@@ -85,35 +82,42 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
 
 IMPLEMENT_DYNAMIC(TSimulatorApp, TZNApp)
 
-TSimulatorApp::TSimulatorApp() : fProgramDirectory(platform::ProgramDirectory()) {}
+TSimulatorApp::TSimulatorApp() : fProgramDirectory(platform::ProgramDirectory()) {
+  HandleCommand(kAboutCommand, [this] { DoAbout(); });
+}
 
 TSimulatorApp::~TSimulatorApp() = default;
 
 void TSimulatorApp::LoadResourceLibraries() {
   // Missing libraries are not an error: lookups fall through to the next one.
-  fLibraries[1] = LoadLibrary("kndll2");
-  fLibraries[0] = LoadLibrary("kndll");
-  fLibraries[2] = LoadLibrary("knerr");
+  fLibraries[1] = platform::LoadLibrary("kndll2");
+  fLibraries[0] = platform::LoadLibrary("kndll");
+  fLibraries[2] = platform::LoadLibrary("knerr");
   SetResourceLibrary1(fLibraries[0]);
   SetResourceLibrary2(fLibraries[1]);
   SetResourceLibrary3(fLibraries[2]);
   AfxSetResourceHandle(fLibraries[1]);
 }
 
-BOOL TSimulatorApp::PreTranslateMessage(MSG* message) {
+platform::BOOL TSimulatorApp::PreTranslateMessage(platform::MSG* message) {
   CSplashWnd::PreTranslateAppMessage(message);
   return TZNApp::PreTranslateMessage(message);
 }
 
 void TSimulatorApp::LoadZoomSetting() {
-  const int state = GetProfileInt(kSettings, kZoomEntry, 1);
+  const int state = platform::GetProfileInt(kSettings, kZoomEntry, 1);
   gDocZoomState = state == 0 ? 0 : 1;
 }
 
-void TSimulatorApp::SaveZoomSetting() { WriteProfileInt(kSettings, kZoomEntry, gDocZoomState); }
+void TSimulatorApp::SaveZoomSetting() { platform::WriteProfileInt(kSettings, kZoomEntry, gDocZoomState); }
 
 void TSimulatorApp::MakePalettesAndScripts() {
-  MakeStartupPalettes();
+  // Palette failures never stop the start-up.
+  try {
+    MakeStartupPalettes();
+  } catch (ZNException* failure) {
+    delete failure;
+  }
   if (!fMakeScriptManager) return;
   if (TScriptManagerBase* manager = fMakeScriptManager()) {
     SetScriptManager(manager);
@@ -121,8 +125,8 @@ void TSimulatorApp::MakePalettesAndScripts() {
   }
 }
 
-BOOL TSimulatorApp::InitInstance() {
-  if (!TZNApp::InitInstance()) return FALSE;
+platform::BOOL TSimulatorApp::InitInstance() {
+  if (!TZNApp::InitInstance()) return platform::FALSE;
   LoadResourceLibraries();
   RegisterAllClasses();
   IZNApp();
@@ -133,7 +137,7 @@ BOOL TSimulatorApp::InitInstance() {
   if (!fMainFrame->LoadFrame("Kinemora")) {
     delete fMainFrame;
     fMainFrame = nullptr;
-    return FALSE;
+    return platform::FALSE;
   }
   m_pMainWnd = fMainFrame;
   fClipboardWindow = MakeClipboardWindow();
@@ -141,7 +145,7 @@ BOOL TSimulatorApp::InitInstance() {
   SetMenuFrame(gFrameMenus);
   InitMenus(fMainFrame->m_hWnd);
   MakePalettesAndScripts();
-  if (fCommandLine.embedded || fCommandLine.automated) return TRUE;
+  if (fCommandLine.embedded || fCommandLine.automated) return platform::TRUE;
   if (!fCommandLine.file.empty()) {
     try {
       OpenOld(20, FileReference{0, 0, fCommandLine.file}, true, false);
@@ -151,13 +155,13 @@ BOOL TSimulatorApp::InitInstance() {
     }
   }
   if (!IsWindowVisible(fMainFrame->m_hWnd)) {
-    WINDOWPLACEMENT placement = fMainFrame->CapturedPlacement();
-    if (placement.showCmd == 0) placement.showCmd = SW_SHOWNORMAL;
+    platform::WINDOWPLACEMENT placement = fMainFrame->CapturedPlacement();
+    if (placement.showCmd == 0) placement.showCmd = platform::SW_SHOWNORMAL;
     SetWindowPlacement(fMainFrame->m_hWnd, &placement);
     UpdateWindow(fMainFrame->m_hWnd);
   }
   RunStartupScript();
-  return TRUE;
+  return platform::TRUE;
 }
 
 std::string TSimulatorApp::StartupScriptPath() const {
@@ -195,9 +199,9 @@ int TSimulatorApp::ExitInstance() {
   SetMenuFrame(nullptr);
   delete gFrameMenus;
   gFrameMenus = nullptr;
-  AfxSetResourceHandle(nullptr);
-  for (HMODULE& library : fLibraries) {
-    if (library) FreeLibrary(library);
+  platform::AfxSetResourceHandle(nullptr);
+  for (platform::HMODULE& library : fLibraries) {
+    if (library) platform::FreeLibrary(library);
     library = nullptr;
   }
   SetResourceLibrary1(nullptr);
@@ -206,9 +210,21 @@ int TSimulatorApp::ExitInstance() {
   return code;
 }
 
+// The box's title is the list's first item, its text the lines after it.
 void TSimulatorApp::DoAbout() {
-  Str255 text;
-  GetIndString(text, kAboutText, 1);
-  const std::string about = text.Length() ? std::string(text.Text(), static_cast<size_t>(text.Length())) : "Kinemora";
-  MessageBox(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, about.c_str(), "About Kinemora", MB_OK);
+  auto item = [](int16_t index) {
+    Str255 text;
+    GetIndString(text, kAboutText, index);
+    return std::string(text.Text(), static_cast<size_t>(text.Length()));
+  };
+  const std::string listed = item(1);
+  const std::string title = listed.empty() ? "About Kinemora" : listed;
+  std::string text;
+  for (int16_t index = 2; index > 1; ++index) {
+    const std::string line = item(index);
+    if (line.empty()) break;
+    text += (text.empty() ? "" : "\n") + line;
+  }
+  if (text.empty()) text = "Kinemora";
+  MessageBox(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, text.c_str(), title.c_str(), platform::MB_OK);
 }

@@ -5,24 +5,30 @@
 #include <cstring>
 
 #include "Handle.h"
-#include "ShellCommands.h"
 #include "KeyStates.h"
 #include "Menus.h"
 #include "TFourCC.h"
+#include "TWindowsDialog.h"
+#include "TemplateWindowFactory.h"
 #include "ToolboxSubstitutes.h"
 #include "ZNException.h"
 #include "platform/application.h"
+#include "platform/cmd_ui.h"
+#include "platform/menu.h"
+#include "platform/resource.h"
+#include "platform/win_app.h"
+#include "platform/window.h"
 
 namespace {
 
 AppGlobals gGlobals;
 bool gPlayerMode = false;
 
-constexpr int16_t kNewCommand = 10, kOpenCommand = 20, kCloseCommand = 31, kQuitCommand = 36;
+constexpr int16_t kNewCommand = 10, kOpenCommand = 20, kCloseWindowCommand = 31, kQuitCommand = 36;
 
 // Commands that end a run before they are queued or performed.
 bool StopsRun(int16_t number) {
-  return number == kQuitCommand || number == kNewCommand || number == kCloseCommand;
+  return number == kQuitCommand || number == kNewCommand || number == kCloseWindowCommand;
 }
 
 }  // namespace
@@ -42,6 +48,19 @@ uint32_t FileTypeOfKind(int16_t kind) {
     case 1204: return StrToFourCC("km\xB4X");
     default: return StrToFourCC("FzzX");
   }
+}
+
+TZNApp::TZNApp() {
+  HandleUpdate(kFirstScriptItem, [this](platform::CCmdUI* item) { OnUpdateScriptsMenu(item); });
+}
+
+TZNApp::~TZNApp() {
+  if (GetDocumentShell() == &fDocManager) SetDocumentShell(nullptr);
+}
+
+platform::BOOL TZNApp::InitInstance() {
+  SetDocumentShell(&fDocManager);
+  return TMacApplication::InitInstance();
 }
 
 void TZNApp::IZNApp() {
@@ -214,4 +233,76 @@ void TZNApp::OnAppExit() {
     return;
   }
   TMacApplication::OnAppExit();
+}
+
+void TZNApp::OnUpdateScriptsMenu(platform::CCmdUI* item) {
+  TScriptManagerBase* scripts = fScriptManager;
+  const int16_t count = scripts ? scripts->CountMenuItems() : 0;
+  if (count <= 0) {
+    item->Enable(platform::FALSE);
+    return;
+  }
+  platform::HMENU menu = item->m_pMenu;
+  if (!menu) return;
+  if (scripts->fMenuPlaceholder.empty()) {
+    char text[256] = {};
+    platform::GetMenuString(menu, kFirstScriptItem, text, sizeof text, platform::MF_BYCOMMAND);
+    scripts->fMenuPlaceholder = text;
+  }
+  while (platform::GetMenuItemCount(menu) > static_cast<int>(item->m_nIndex))
+    platform::DeleteMenu(menu, item->m_nIndex, platform::MF_BYPOSITION);
+  for (int16_t position = 1; position <= count; ++position) {
+    const std::string name = scripts->GetMenuItem(position);
+    scripts->SetMenuItemCommand(position, static_cast<int32_t>(item->m_nID));
+    platform::InsertMenu(menu, item->m_nIndex, platform::MF_BYPOSITION | platform::MF_STRING, item->m_nID,
+                         name.c_str());
+    ++item->m_nID;
+    ++item->m_nIndex;
+  }
+  // The platform goes on after the inserted entries and leaves them enabled.
+  --item->m_nIndex;
+  item->m_nIndexMax = static_cast<platform::UINT>(platform::GetMenuItemCount(menu));
+  item->m_bEnableChanged = platform::TRUE;
+}
+
+void TZNApp::MakeStartupPalettes() {
+  platform::HDC screen = platform::GetDC(nullptr);
+  const int width = platform::GetDeviceCaps(screen, platform::HORZRES);
+  const int height = platform::GetDeviceCaps(screen, platform::VERTRES);
+  platform::ReleaseDC(nullptr, screen);
+  for (int palette = 0; palette < kPaletteCount; ++palette) {
+    // Without its template in the resource library there is no palette to make, and nothing to report.
+    if (!platform::FindResource(platform::AfxGetResourceHandle(), platform::MAKEINTRESOURCE(kPaletteNumbers[palette]),
+                                platform::RT_DIALOG))
+      continue;
+    TMacDialog* dialog = MakeTemplateWindowObject(kPaletteNumbers[palette], nullptr);
+    FailNIL(dialog);
+    fPaletteHosts[palette] = dialog->RealWindow() ? dialog->RealWindow()->GetSafeHwnd() : nullptr;
+    PlacePalette(fPaletteHosts[palette], palette, width, height);
+  }
+  ApplyPlayerMode();
+}
+
+// A palette closed meanwhile has taken its window with it.
+void TZNApp::EachPalette(void (*function)(platform::HWND host, void* data), void* data) {
+  for (platform::HWND host : fPaletteHosts)
+    if (host && platform::IsWindow(host)) function(host, data);
+}
+
+void TZNApp::SavePalettePosition(platform::HWND host) {
+  for (int palette = 0; palette < kPaletteCount; ++palette) {
+    if (fPaletteHosts[palette] != host) continue;
+    if (auto* window = dynamic_cast<TWindowsDialog*>(platform::CWnd::FromHandlePermanent(host)))
+      if (TMacDialog* dialog = window->Owner()) dialog->DismissIfBlank();
+    RecordPalettePlace(host, palette);
+  }
+}
+
+// When the last document closes the palettes go out of sight, their places kept.
+void TZNApp::RemoveDocument(TShellDocument* document) {
+  TMacApplication::RemoveDocument(document);
+  if (GetDocumentList()->GetSize() != 0) return;
+  EachPalette(
+      [](platform::HWND host, void* application) { static_cast<TZNApp*>(application)->SavePalettePosition(host); },
+      this);
 }

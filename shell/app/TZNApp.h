@@ -3,6 +3,8 @@
 // mode, the script manager and the start-up globals.
 #pragma once
 
+#include "CZNDocManager.h"
+#include "PalettePlaces.h"
 #include "TMacApplication.h"
 
 // The start-up globals other subsystems read.
@@ -23,6 +25,13 @@ public:
   static constexpr int16_t kClassId = 473;
   static constexpr int16_t kPlayerOn = 1054, kPlayerOff = 1053;
 
+  static constexpr int16_t kFirstScriptItem = 5521;
+
+  TZNApp();
+  ~TZNApp() override;
+
+  // Installs the document manager, then the platform's own initialisation.
+  platform::BOOL InitInstance() override;
   void IZNApp();
   static void InitGlobals();
   void ApplyPlayerMode();
@@ -40,14 +49,25 @@ public:
   int16_t KindOfDocument(int16_t command, const FileReference* file) override;
   void OpenNew(int16_t command, bool show) override;
   void OpenOld(int16_t command, const FileReference& file, bool show, bool asUntitled) override;
+  void RemoveDocument(TShellDocument* document) override;
   void SetClipView(TClipView* view) override;
   TShellDocument* GetFrontDocument();
+  // The Scripts menu: the script manager's entries, with the commands 5521 on,
+  // in place of the placeholder item; the item is disabled without entries.
+  void OnUpdateScriptsMenu(platform::CCmdUI* item);
 
   // Every document's SaveModified; a cancel abandons the quit. Then each
   // document closes and the program quits.
   void QuitAll();
   // While a run is in progress, Exit stops it; otherwise the frame closes.
   void OnAppExit() override;
+  // The floating palettes 10000, 10100 and 10200, made hidden and put at
+  // their remembered places; a palette the factory cannot make is a failure.
+  void MakeStartupPalettes();
+  // Calls the function with each existing palette's host window, in the order 10000, 10100, 10200.
+  void EachPalette(void (*function)(platform::HWND host, void* data), void* data);
+  // Clears a blank palette's entries, hides it and records its place.
+  void SavePalettePosition(platform::HWND host);
   // Where the preferences document "QLPREFS4.QL" is (the user's configuration folder).
   static std::string PreferencesPath();
 
@@ -55,6 +75,8 @@ protected:
   void EnableMenus() override;
 
 private:
+  CZNDocManager fDocManager;
+  platform::HWND fPaletteHosts[kPaletteCount] = {};
   bool fAsTemplate = false;
   TScriptManagerBase* fScriptManager = nullptr;
 };

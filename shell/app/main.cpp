@@ -2,8 +2,13 @@
 // start-up table with each subsystem's steps, then runs the application.
 #include "RegisterBodyClasses.h"
 #include "RegisterConstraintClasses.h"
+#include "RegisterFieldClasses.h"
 #include "RegisterLinkClasses.h"
+#include "RegisterModelTrackers.h"
+#include "ShellServices.h"
+#include "SimulationStartup.h"
 #include "StartupTable.h"
+#include "TGlobalVectorHandler.h"
 #include "TCurvedSlot.h"
 #include "TLine.h"
 #include "TPaletteWindow.h"
@@ -27,8 +32,15 @@ void AddModelStartupSteps() {
   AddStartupStep(kBodies, "RegisterGearClasses", RegisterGearClasses);
   AddStartupStep(kBodies, "RegisterPistonClasses", RegisterPistonClasses);
   AddStartupStep(kBodies, "RegisterRopeClasses", RegisterRopeClasses);
+  AddStartupStep(kBodies, "RegisterForceClasses", RegisterForceClasses);
+  AddStartupStep(kBodies, "RegisterFieldClasses", RegisterFieldClasses);
+  AddStartupStep(kBodies, "RegisterVectorClasses", RegisterVectorClasses);
+  AddExitStep(kFreeModelModules, "FreeVectorGlobals", FreeVectorGlobals);
   AddStartupStep(kWorldClasses, "RegisterLineClasses", RegisterLineClasses);
 }
+
+// The factories of the bodies' and points' trackers, which find their view through the world window.
+void RegisterTrackers() { RegisterModelTrackers(WorldTrackerView); }
 
 }  // namespace
 
@@ -37,6 +49,8 @@ int main(int argc, char** argv) {
   AddShellStartupSteps();
   AddStartupStep(startup::kPaletteWindow, "TPaletteWindow::Register", TPaletteWindow::Register);
   AddModelStartupSteps();
+  AddSimulationStartupSteps();
+  AddStartupStep(startup::kTrackers, "RegisterModelTrackers", RegisterTrackers);
   AddStartupStep(startup::kAppGlobals, "InitGlobals", TZNApp::InitGlobals);
   TSimulatorApp application;
   application.SetCommandLine(ParseCommandLine(argc, argv));

@@ -40,7 +40,8 @@ void TMacEdit::OnSetFocus(platform::CWnd* oldFocus) {
   NoteCommitting(dialog->Owner());
   fHasFocus = 1;
   platform::DWORD start = 0, end = 0;
-  SendMessage(EM_GETSEL, reinterpret_cast<platform::WPARAM>(&start), reinterpret_cast<platform::LPARAM>(&end));
+  SendMessage(platform::EM_GETSEL, reinterpret_cast<platform::WPARAM>(&start),
+              reinterpret_cast<platform::LPARAM>(&end));
   fSelectionStart = static_cast<int16_t>(start);
   fSelectionEnd = static_cast<int16_t>(end);
 }
@@ -53,8 +54,8 @@ void TMacEdit::OnKillFocus(platform::CWnd* newFocus) {
   TWindowsDialog* dialog = DialogWindow();
   if (error == 0) {
     if (gNoAlertShowing == 1 && dialog != nullptr) dialog->ItemHit(fItem, 0);
-    SendMessage(EM_SETSEL, 0, 0);
-    SendMessage(EM_SCROLLCARET);
+    SendMessage(platform::EM_SETSEL, 0, 0);
+    SendMessage(platform::EM_SCROLLCARET);
   } else if (dialog != nullptr) {
     dialog->fEntryAccepted = 0;
     ReportError(dialog->Owner(), error);

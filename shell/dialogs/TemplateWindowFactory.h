@@ -3,18 +3,9 @@
 // The palettes (10000, 10100) come back existing but hidden.
 #pragma once
 
-#include "TMacDialog.h"
-
-// The dialog object of the action-choice dialog.
-class TPlainMacDialog : public TMacDialog {
-  ZN_CLASS_ID(TMacDialog, 637)
-};
+#include "TActionDialog.h"
 
 inline constexpr int16_t kMoreButtonCommand = 10000;
-inline constexpr int16_t kStartupPalettes[] = {10000, 10100, 10200};
 
 // The dialog object of the number, or null for a number without one.
 TMacDialog* MakeTemplateWindowObject(int16_t number, TDialogDocument* document);
-// The start-up palettes, made hidden; a palette whose template the resource library lacks is
-// left out, one that fails to be made is shown as a failure and left out.
-void MakeStartupPalettes();

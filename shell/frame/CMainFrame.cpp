@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "GetResource.h"
+#include "PalettePlaces.h"
 #include "TObjectList.h"
 #include "ToolboxSubstitutes.h"
 #include "platform/cmd_ui.h"
@@ -86,11 +87,13 @@ bool ParseWindowPlacement(const std::string& text, WINDOWPLACEMENT& placement) {
 }
 
 bool LoadWindowPlacement(WINDOWPLACEMENT& placement) {
+  LoadPalettePlaces();
   const std::string text = GetProfileString(kSettings, kWindowPos, "");
   return !text.empty() && ParseWindowPlacement(text, placement);
 }
 
 void SaveWindowPlacement(const WINDOWPLACEMENT& placement) {
+  SavePalettePlaces();
   WriteProfileString(kSettings, kWindowPos, FormatWindowPlacement(placement));
 }
 

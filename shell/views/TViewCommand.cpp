@@ -10,7 +10,7 @@ TViewCommand::~TViewCommand() {
 }
 
 void TViewCommand::IViewCommand(int16_t number) {
-  INoUndoCommand(number);
+  INoUndoCommand(number, nullptr, nullptr, nullptr);
   fStaysQueued = 1;
   fFreeOnCompletion = 0;
   fQueuePriority = kViewCommandPriority;

@@ -3,7 +3,7 @@
 // failures silently. The base of the deferred update commands.
 #pragma once
 
-#include "ShellCommands.h"
+#include "TNoUndoCommand.h"
 
 class TViewCommand : public TNoUndoCommand {
   ZN_CLASS_ID(TNoUndoCommand, 639)

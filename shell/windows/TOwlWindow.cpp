@@ -8,8 +8,6 @@
 #include "platform/frame_wnd.h"
 #include "platform/win_app.h"
 
-using namespace platform;
-
 IMPLEMENT_DYNCREATE(TOwlWindow, TOwlView)
 
 namespace {
@@ -49,10 +47,11 @@ bool TOwlWindow::QueryEndSession() {
 
 // Closing always takes the command route, so a document asks to save first.
 void TOwlWindow::OnClose() {
-  if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd) main->SendMessage(WM_COMMAND, TWindow::kCloseCommand, 0);
+  if (CWnd* main = platform::AfxGetMainWnd(); main && main->m_hWnd)
+    main->SendMessage(platform::WM_COMMAND, TWindow::kCloseCommand, 0);
 }
 
-void TOwlWindow::OnGetMinMaxInfo(MINMAXINFO* info) {
+void TOwlWindow::OnGetMinMaxInfo(platform::MINMAXINFO* info) {
   TWindow* window = GetMacWindow();
   if (!window || !info) return;
   const ZN_CRect& limits = window->fSizeLimits;
@@ -61,8 +60,8 @@ void TOwlWindow::OnGetMinMaxInfo(MINMAXINFO* info) {
   info->ptMaxTrackSize.x = std::min<int32_t>(info->ptMaxTrackSize.x, limits.right);
   info->ptMaxTrackSize.y = std::min<int32_t>(info->ptMaxTrackSize.y, limits.bottom);
   info->ptMaxPosition = {-SystemMetrics::cxFrame, -SystemMetrics::cyCaption - SystemMetrics::cyFrame};
-  RECT frame{0, 0, 0, 0};
-  if (HWND parent = platform::GetParent(m_hWnd)) platform::GetWindowRect(parent, &frame);
+  platform::RECT frame{0, 0, 0, 0};
+  if (platform::HWND parent = platform::GetParent(m_hWnd)) platform::GetWindowRect(parent, &frame);
   info->ptMaxSize = {std::max<int32_t>(limits.left, frame.right - frame.left),
                      std::max<int32_t>(limits.top, frame.bottom - frame.top)};
 }
@@ -74,27 +73,27 @@ void TOwlWindow::ResizeHostedWindow(int32_t width, int32_t height, int top) {
   fSizeSync = 0;
   window->Resize(width, height, false);
   fSizeSync = 1;
-  if (HWND child = platform::GetWindow(m_hWnd, GW_CHILD)) {
-    RECT client;
+  if (platform::HWND child = platform::GetWindow(m_hWnd, platform::GW_CHILD)) {
+    platform::RECT client;
     platform::GetClientRect(child, &client);
-    platform::MoveWindow(child, 0, top, client.right, client.bottom, FALSE);
+    platform::MoveWindow(child, 0, top, client.right, client.bottom, platform::FALSE);
   }
 }
 
-void TOwlWindow::OnSize(UINT type, int cx, int cy) {
+void TOwlWindow::OnSize(platform::UINT type, int cx, int cy) {
   if (VideoRecording()) return;
-  HWND parent = platform::GetParent(m_hWnd);
-  WINDOWPLACEMENT placement{};
+  platform::HWND parent = platform::GetParent(m_hWnd);
+  platform::WINDOWPLACEMENT placement{};
   if (parent) platform::GetWindowPlacement(parent, &placement);
-  if (placement.showCmd == SW_SHOWMINIMIZED) return;
-  if (placement.showCmd == SW_SHOWMAXIMIZED) {
+  if (placement.showCmd == platform::SW_SHOWMINIMIZED) return;
+  if (placement.showCmd == platform::SW_SHOWMAXIMIZED) {
     if (InMaximisedSize()) return;
     InMaximisedSize() = true;
     CView::OnSize(type, cx, cy);
     if (TWindow* window = GetMacWindow()) {
-      RECT frame;
+      platform::RECT frame;
       platform::GetClientRect(parent, &frame);
-      POINT own{0, 0}, frameOrigin{0, 0};
+      platform::POINT own{0, 0}, frameOrigin{0, 0};
       ClientToScreen(&own);
       platform::ClientToScreen(parent, &frameOrigin);
       ResizeHostedWindow(std::max<int32_t>(window->fSizeLimits.left, frame.right),
@@ -117,7 +116,7 @@ void TOwlWindow::OnDestroy() {
   TOwlView::OnDestroy();
 }
 
-void TOwlWindow::OnDraw(HDC) {
+void TOwlWindow::OnDraw(platform::HDC) {
   if (TWindow* window = GetMacWindow()) {
     ::SetPort(window->GetPort());
     window->Update();

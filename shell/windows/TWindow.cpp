@@ -13,8 +13,6 @@
 #include "platform/cursor.h"
 #include "platform/win_app.h"
 
-using namespace platform;
-
 namespace {
 
 int32_t& LastDragTick() {
@@ -22,8 +20,8 @@ int32_t& LastDragTick() {
   return tick;
 }
 
-RECT HostScreenRect(const TOwlView* host) {
-  RECT r{0, 0, 0, 0};
+platform::RECT HostScreenRect(const TOwlView* host) {
+  platform::RECT r{0, 0, 0, 0};
   if (host && host->m_hWnd) GetWindowRect(host->m_hWnd, &r);
   return r;
 }
@@ -33,20 +31,6 @@ TWindow* AsWindow(TShellWindow* window) {
 }
 
 }  // namespace
-
-void TCloseWindowCommand::ICloseWindowCommand(TWindow* window) {
-  INoUndoCommand(TWindow::kCloseCommand);
-  fDocument = window->GetDocument();
-  fWindow = window;
-}
-
-// The document goes with the window, so the command lets go of it first.
-void TCloseWindowCommand::DoIt() {
-  fDocument = nullptr;
-  HCURSOR previous = platform::SetCursor(LoadCursor(nullptr, IDC_WAIT));
-  if (fWindow) fWindow->CloseWithDocument();
-  platform::SetCursor(previous);
-}
 
 int32_t TWindow::LastDragTime() { return LastDragTick(); }
 
@@ -62,7 +46,7 @@ void TWindow::IWindow(TShellDocument* document, TWindowPort* port, bool resizabl
   fHostWindow = port ? dynamic_cast<TOwlView*>(port->fWindow) : nullptr;
   if (fHostWindow) fHostWindow->SetView(this);
   ::SetPort(port);
-  const RECT r = HostScreenRect(fHostWindow);
+  const platform::RECT r = HostScreenRect(fHostWindow);
   LongPoint location{r.left, r.top}, size{r.right - r.left, r.bottom - r.top};
   IView(nullptr, nullptr, location, size, 4, 4);
   try {
@@ -131,7 +115,7 @@ TCommand* TWindow::DoMenuCommand(int16_t command) {
   if (command != kCloseCommand) return TView::DoMenuCommand(command);
   try {
     auto* close = new TCloseWindowCommand;
-    close->ICloseWindowCommand(this);
+    close->ICloseWindowCommand(kCloseCommand, this);
     return close;
   } catch (ZNException* failure) {
     delete failure;
@@ -158,8 +142,8 @@ void TWindow::Activate(bool active) {
     } else {
       fActive = false;
       if (app) app->SetTarget(app->GetHandlerPart());
-      if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
-        if (HWND top = platform::GetWindow(main->m_hWnd, GW_CHILD)) {
+      if (platform::CWnd* main = platform::AfxGetMainWnd(); main && main->m_hWnd)
+        if (platform::HWND top = platform::GetWindow(main->m_hWnd, platform::GW_CHILD)) {
           platform::SetActiveWindow(top);
           platform::SetFocus(top);
         }
@@ -188,7 +172,7 @@ void TWindow::Close() {
 void TWindow::Resize(int32_t width, int32_t height, bool invalidate) {
   if (width == fSize.h && height == fSize.v) return;
   if (fHostWindow && fHostWindow->m_hWnd) {
-    RECT client;
+    platform::RECT client;
     fHostWindow->GetClientRect(&client);
     const int32_t hostWidth = client.right - 2 * SystemMetrics::cxFrame;
     const int32_t hostHeight = client.bottom - SystemMetrics::cyCaption - 2 * SystemMetrics::cyFrame;
@@ -210,22 +194,22 @@ void TWindow::Resize(int32_t width, int32_t height, bool invalidate) {
 void TWindow::SetLocation(int32_t h, int32_t v, bool invalidate) {
   TView::SetLocation(h, v, invalidate);
   if (!fPort || !fHostWindow || !fHostWindow->m_hWnd) return;
-  const RECT r = HostScreenRect(fHostWindow);
+  const platform::RECT r = HostScreenRect(fHostWindow);
   if (r.left == h && r.top == v) return;
-  POINT at{h, v};
-  if (HWND parent = platform::GetParent(fHostWindow->m_hWnd)) ScreenToClient(parent, &at);
+  platform::POINT at{h, v};
+  if (platform::HWND parent = platform::GetParent(fHostWindow->m_hWnd)) platform::ScreenToClient(parent, &at);
   MacMoveWindow(fPort, static_cast<int16_t>(at.x), static_cast<int16_t>(at.y), invalidate);
 }
 
 void TWindow::DragWindow(LongPoint) {
   LastDragTick() = TickCount();
-  const RECT r = HostScreenRect(fHostWindow);
+  const platform::RECT r = HostScreenRect(fHostWindow);
   SetLocation(r.left, r.top, false);
 }
 
 void TWindow::CenterWindow(bool horizontal, bool vertical, bool) {
   if (!fHostWindow || !fHostWindow->m_hWnd || (!horizontal && !vertical)) return;
-  RECT reference{0, 0, 0, 0};
+  platform::RECT reference{0, 0, 0, 0};
   if (fPort) {
     ZN_CRect r{0, 0, 0, 0};
     fPort->GetPortRect(r);
@@ -235,13 +219,13 @@ void TWindow::CenterWindow(bool horizontal, bool vertical, bool) {
     LocalToGlobal(bottomRight);
     reference = {topLeft.h, topLeft.v, bottomRight.h, bottomRight.v};
   }
-  RECT window;
+  platform::RECT window;
   fHostWindow->GetWindowRect(&window);
   const int width = window.right - window.left, height = window.bottom - window.top;
-  POINT at{(reference.left + reference.right - width) / 2, (reference.top + reference.bottom - height) / 2};
-  RECT client;
+  platform::POINT at{(reference.left + reference.right - width) / 2, (reference.top + reference.bottom - height) / 2};
+  platform::RECT client;
   fHostWindow->GetClientRect(&client);
-  fHostWindow->MoveWindow(at.x, at.y, client.right, client.bottom, FALSE);
+  fHostWindow->MoveWindow(at.x, at.y, client.right, client.bottom, platform::FALSE);
 }
 
 void TWindow::SetTargetView(TView* view) {
@@ -308,7 +292,7 @@ bool TWindow::Focus() {
 
 bool TWindow::HandleMouseDown(LongPoint point, TToolboxEvent* event, LongPoint hysteresis, TCommand*& command) {
   command = nullptr;
-  POINT screen{point.h, point.v};
+  platform::POINT screen{point.h, point.v};
   if (event) {
     const ZN_CPoint where = PointFromLong(event->record.where);
     screen = {where.h, where.v};
@@ -320,9 +304,9 @@ bool TWindow::HandleMouseDown(LongPoint point, TToolboxEvent* event, LongPoint h
   const int16_t part =
       MacFindWindow(SetPt(static_cast<int16_t>(screen.x), static_cast<int16_t>(screen.y)), &port);
   // Sub-views have ports of their own over child windows of the host.
-  const HWND hit = port ? port->WindowHandle() : nullptr;
-  const HWND own = fPort ? fPort->WindowHandle() : nullptr;
-  if (!hit || !own || (hit != own && !IsChild(own, hit)) || part != kInContent) return true;
+  const platform::HWND hit = port ? port->WindowHandle() : nullptr;
+  const platform::HWND own = fPort ? fPort->WindowHandle() : nullptr;
+  if (!hit || !own || (hit != own && !platform::IsChild(own, hit)) || part != kInContent) return true;
   TMacApplication* app = GetMacApplication();
   if (app && AsWindow(app->ActiveWindow()) != this) {
     SelectWindow();

@@ -9,22 +9,8 @@
 #include <string>
 
 #include "ShellServices.h"
-#include "ShellCommands.h"
 #include "TView.h"
 #include "ZN_CRect.h"
-
-class TWindow;
-
-// Command 31 of a window: closes the window, asking its document first.
-class TCloseWindowCommand : public TNoUndoCommand {
-  ZN_CLASS_ID(TNoUndoCommand, 330)
-
-public:
-  void ICloseWindowCommand(TWindow* window);
-  void DoIt() override;
-
-  TWindow* fWindow = nullptr;  // the command's view
-};
 
 class TWindow : public TView, public TShellWindow {
   ZN_CLASS_ID(TView, 336)

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "ShellCommands.h"
 #include "ShellDoubles.h"
 #include "TViewCommand.h"
 #include "ZNException.h"
@@ -99,7 +98,7 @@ TEST_F(CommandTest, ChangeCountAfterUndoPastZeroBecomesOne) {
   command->fDocument = &document;
   app.PerformCommand(command);
   EXPECT_EQ(document.changeCount, 1);
-  app.PerformCommand(NewShellCommand<TUndoCommand>(101));
+  app.PerformCommand(app.DoMenuCommand(101));
   EXPECT_EQ(document.changeCount, 0);
   EXPECT_EQ(command->fDone, 0);
 }
@@ -125,6 +124,7 @@ TEST_F(CommandTest, MenuCommandsOfTheApplication) {
     EXPECT_EQ(command != nullptr, c.classId != 0);
     if (command) {
       EXPECT_EQ(command->GetClassId(), c.classId);
+      EXPECT_TRUE(command->IsMemberClass(325)) << "every one is a command that cannot be undone";
     }
     delete command;
   }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "CMainFrame.h"
 #include "GetResource.h"
 #include "TColumnToolBar.h"
@@ -51,7 +53,8 @@ protected:
     AfxSetResourceHandle(dll2);
     SetResourceLibrary2(dll2);
     SetResourceLibrary3(err);
-    profile = ::testing::TempDir() + "main_frame_bars.ini";
+    // One file per process: the suite runs in several shards at once.
+    profile = ::testing::TempDir() + "main_frame_bars_" + std::to_string(::getpid()) + ".ini";
     std::remove(profile.c_str());
     SetProfileFile(profile);
   }

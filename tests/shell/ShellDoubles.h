@@ -85,7 +85,11 @@ public:
   }
   void RunScriptFile(const std::string& path) override { files.push_back(path); }
   bool ScriptRunning() const override { return running; }
-  std::vector<std::string> scripts, files;
+  int16_t CountMenuItems() const override { return static_cast<int16_t>(menuItems.size()); }
+  std::string GetMenuItem(int16_t position) const override { return menuItems[static_cast<size_t>(position - 1)]; }
+  void SetMenuItemCommand(int16_t, int32_t command) override { menuCommands.push_back(command); }
+  std::vector<std::string> scripts, files, menuItems;
+  std::vector<int32_t> menuCommands;
   int16_t status = 0;
   bool running = false;
 };

@@ -10,6 +10,8 @@
 
 #include "CChildFrame.h"
 #include "CMainFrame.h"
+#include "GetResource.h"
+#include "PalettePlaces.h"
 #include "TClipboardViewer.h"
 #include "TWindow.h"
 #include "ShellDoubles.h"
@@ -19,7 +21,8 @@
 #include "platform/menu_bar.h"
 #include "platform/message.h"
 #include "platform/message_box.h"
-#include "ShellCommands.h"
+#include "platform/module.h"
+#include "platform/profile.h"
 #include "Menus.h"
 #include "platform/window.h"
 
@@ -85,6 +88,61 @@ TEST(CommandLine, SwitchesAndFile) {
   EXPECT_FALSE(plain.embedded);
 }
 
+TEST_F(ScratchHome, PalettePlacesKeepTheirKeysAndOnlyOnScreenPlacesMove) {
+  platform::HMODULE library = platform::LoadLibrary("kndll");
+  SetResourceLibrary1(library);
+  PalettePlaceOf(0) = {100, 120, 200, 150};
+  PalettePlaceOf(2) = {7, 8, 9, 10};
+  SavePalettePlaces();
+  EXPECT_EQ(platform::GetProfileInt("Settings", "Palette10000Left", 0), 100);
+  EXPECT_EQ(platform::GetProfileInt("Settings", "Palette10200Height", 0), 10);
+  PalettePlaceOf(0) = PalettePlaceOf(2) = {};
+  LoadPalettePlaces();
+  EXPECT_EQ(PalettePlaceOf(0).top, 120);
+  EXPECT_EQ(PalettePlaceOf(2).width, 9);
+
+  platform::CWnd palette;
+  ASSERT_TRUE(palette.CreateEx(0, nullptr, "palette", platform::WS_OVERLAPPED, 10, 10, 80, 60, nullptr, 0));
+  struct Case {
+    PalettePlace place;
+    int palette;
+    bool moves;
+  } cases[] = {
+      {{0, 120, 200, 150}, 0, false},     // never stored
+      {{2000, 50, 200, 150}, 0, false},   // off a 1024-pixel screen
+      {{-30, 50, 200, 150}, 2, false},    // negative: far right, read unsigned
+      {{100, 120, 200, 150}, 0, true},
+      {{300, 200, 500, 400}, 1, true},    // keeps its size
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.place.left);
+    platform::MoveWindow(palette.m_hWnd, 10, 10, 80, 60, platform::FALSE);
+    platform::RECT before{};
+    platform::GetClientRect(palette.m_hWnd, &before);
+    PalettePlaceOf(c.palette) = c.place;
+    EXPECT_EQ(PlacePalette(palette.m_hWnd, c.palette, 1024, 768), c.moves);
+    platform::RECT r{};
+    platform::GetWindowRect(palette.m_hWnd, &r);
+    EXPECT_EQ(r.left, c.moves ? c.place.left : 10);
+    if (c.moves && c.palette == 1) {
+      EXPECT_EQ(r.right - r.left, before.right);
+    } else if (c.moves) {
+      EXPECT_EQ(r.bottom - r.top, c.place.height);
+    }
+  }
+
+  platform::ShowWindow(palette.m_hWnd, platform::SW_SHOW);
+  platform::MoveWindow(palette.m_hWnd, 40, 50, 90, 70, platform::FALSE);
+  RecordPalettePlace(palette.m_hWnd, 2);
+  EXPECT_FALSE(platform::IsWindowVisible(palette.m_hWnd));
+  EXPECT_EQ(PalettePlaceOf(2).left, 40);
+  EXPECT_EQ(PalettePlaceOf(2).height, 70);
+  palette.DestroyWindow();
+  for (int i = 0; i < kPaletteCount; ++i) PalettePlaceOf(i) = {};
+  SetResourceLibrary1(nullptr);
+  platform::FreeLibrary(library);
+}
+
 TEST(FileChooser, Filters) {
   EXPECT_EQ(FileChooserFilter("*.kn"), "*.kn|*.kn|*.*|*.*||");
   EXPECT_EQ(FileChooserFilter("*.*"), "*.*|*.*||");
@@ -138,6 +196,55 @@ TEST_F(StartedApp, StartupScriptUnderALongDirectoryRuns) {
   ASSERT_EQ(scripts->files.size(), 1u);
   EXPECT_EQ(scripts->files[0], (directory / "znstart.qbs").string());
   EXPECT_NE(platform::GetMenu(app->MainFrame()->m_hWnd), nullptr);
+}
+
+TEST_F(StartedApp, AboutShowsTheProgramsTitleAndLines) {
+  std::vector<platform::MessageBoxRequest> boxes;
+  platform::SetMessageBoxResponder([&](const platform::MessageBoxRequest& request) {
+    boxes.push_back(request);
+    return platform::IDOK;
+  });
+  Start(CommandLine{}, root_);
+  app->PerformCommand(app->DoMenuCommand(1));
+  platform::SendMessage(app->MainFrame()->m_hWnd, platform::WM_COMMAND, TSimulatorApp::kAboutCommand, 0);
+  platform::SetMessageBoxResponder({});
+  ASSERT_EQ(boxes.size(), 2u) << "the About command of the menus and of the tool bar";
+  for (const platform::MessageBoxRequest& box : boxes) {
+    EXPECT_EQ(box.caption, "About Kinemora");
+    EXPECT_EQ(box.text.rfind("Version 4.0\n", 0), 0u) << box.text;
+  }
+}
+
+TEST_F(StartedApp, ScriptsMenuShowsTheScriptEntriesInPlaceOfThePlaceholder) {
+  Start(CommandLine{}, root_);
+  platform::HMENU popup = platform::CreatePopupMenu();
+  platform::AppendMenu(popup, platform::MF_STRING, 5515, "&Run Script...");
+  platform::AppendMenu(popup, platform::MF_SEPARATOR, 0, nullptr);
+  platform::AppendMenu(popup, platform::MF_STRING, TZNApp::kFirstScriptItem, "(no scripts)");
+  auto state = [&](int position) {
+    return platform::GetMenuState(popup, static_cast<platform::UINT>(position), platform::MF_BYPOSITION);
+  };
+
+  app->MainFrame()->UpdatePopupItems(popup);
+  EXPECT_TRUE(state(2) & platform::MF_GRAYED) << "no entries: the placeholder is disabled";
+
+  scripts->menuItems = {"Bounce", "Swing", "Roll"};
+  app->MainFrame()->UpdatePopupItems(popup);
+  ASSERT_EQ(platform::GetMenuItemCount(popup), 5);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(platform::GetMenuItemID(popup, 2 + i), static_cast<platform::UINT>(5521 + i));
+    char text[32] = {};
+    platform::GetMenuString(popup, static_cast<platform::UINT>(2 + i), text, sizeof text, platform::MF_BYPOSITION);
+    EXPECT_EQ(std::string(text), scripts->menuItems[static_cast<size_t>(i)]);
+    EXPECT_FALSE(state(2 + i) & platform::MF_GRAYED);
+  }
+  EXPECT_EQ(scripts->menuCommands, (std::vector<int32_t>{5521, 5522, 5523}));
+  EXPECT_EQ(scripts->fMenuPlaceholder, "(no scripts)");
+
+  app->MainFrame()->UpdatePopupItems(popup);  // opened again: the entries are not doubled
+  EXPECT_EQ(platform::GetMenuItemCount(popup), 5);
+  platform::DestroyMenu(popup);
 }
 
 // Messages as the loop sees them, with ready commands performed first.

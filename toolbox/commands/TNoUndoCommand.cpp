@@ -35,7 +35,7 @@ void TCloseWindowCommand::ICloseWindowCommand(int16_t command, TCommandWindow* w
 void TCloseWindowCommand::DoIt() {
   fDocument = nullptr;
   WaitCursorScope wait;
-  if (fWindow) fWindow->Close();
+  if (fWindow) fWindow->CloseWithDocument();
 }
 
 void TUndoCommand::IUndoCommand(int16_t command) { INoUndoCommand(command, nullptr, nullptr, nullptr); }

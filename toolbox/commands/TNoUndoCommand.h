@@ -36,10 +36,10 @@ public:
 class TCommandWindow {
 public:
   virtual ~TCommandWindow() = default;
-  virtual TCommandDocument* GetDocument() = 0;
+  virtual TCommandDocument* GetDocument() const = 0;
   // With a document, the document decides whether it may close and closes
   // the window; without one the window closes itself.
-  virtual void Close() = 0;
+  virtual void CloseWithDocument() = 0;
 };
 
 // Command 31 of a window.

@@ -12,11 +12,11 @@ struct CountingCommand : TCommand {
 };
 
 struct FakeWindow : TCommandWindow {
-  FakeDocument document;
+  mutable FakeDocument document;
   FakeServices* services = nullptr;
   bool failClose = false;
-  TCommandDocument* GetDocument() override { return &document; }
-  void Close() override {
+  TCommandDocument* GetDocument() const override { return &document; }
+  void CloseWithDocument() override {
     services->calls.push_back("Close");
     if (failClose) Failure(-128, 0);
   }
