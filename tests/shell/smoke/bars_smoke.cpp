@@ -1,7 +1,9 @@
 // Starts the program's main frame as kn --nosplash does, on a real X server,
 // and checks that the tool bars and the status bar show below the menu bar
-// with their button pictures; saves what the frame shows as a PNG file:
+// with their button pictures; saves what the frame shows as a PNG file and
+// reads it back for the buttons in the band under the menu bar:
 // shell_bars_smoke <file.png>.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,6 +12,7 @@
 #include "TSimulatorApp.h"
 #include "TZNApp.h"
 #include "platform/application.h"
+#include "platform/screen_image.h"
 
 using namespace platform;
 
@@ -47,6 +50,30 @@ bool BarsShow(CMainFrame& frame) {
          page == RGB(255, 255, 255) && face == GetSysColor(COLOR_BTNFACE);
 }
 
+// In the saved image, the band under the menu bar as high as the Standard bar
+// holds button faces and the first button's white page.
+bool ButtonsInTheBarBand(const char* path, CMainFrame& frame) {
+  ImagePixels image;
+  if (!ReadImageFile(path, image)) return false;
+  RECT client, standard;
+  frame.GetWindowRect(&client);
+  frame.ToolBars()[0]->GetWindowRect(&standard);
+  // The image shows the frame down to the status bar; the client area ends its bars' band.
+  RECT status;
+  frame.StatusBar().GetWindowRect(&status);
+  const int imageTop = static_cast<int>(status.bottom) - image.height;
+  const int from = static_cast<int>(standard.top) - imageTop, to = static_cast<int>(standard.bottom) - imageTop;
+  if (from < 0 || to > image.height || from >= to) return false;
+  int faces = 0, pages = 0;
+  for (int y = from; y < to; ++y)
+    for (int x = 0; x < std::min(image.width, 120); ++x) {
+      faces += image.At(x, y) == GetSysColor(COLOR_BTNFACE);
+      pages += image.At(x, y) == RGB(255, 255, 255);
+    }
+  std::printf("bars_smoke: bar band rows %d..%d of the image: %d face pixels, %d white\n", from, to, faces, pages);
+  return faces > 100 && pages > 20;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,10 +96,10 @@ int main(int argc, char** argv) {
   CMainFrame& frame = *application.MainFrame();
   PumpFor(1500);
   const bool shown = BarsShow(frame);
-  const bool saved = SaveWindowImage(frame.m_hWnd, argv[1]);
+  const bool saved = SaveWindowImage(frame.m_hWnd, argv[1]) && ButtonsInTheBarBand(argv[1], frame);
   application.ExitInstance();
   frame.DestroyWindow();
   delete &frame;
-  std::printf("bars_smoke: %s, %s\n", shown ? "bars shown" : "bars missing", saved ? argv[1] : "not saved");
+  std::printf("bars_smoke: %s, %s\n", shown ? "bars shown" : "bars missing", saved ? argv[1] : "not saved or no buttons in it");
   return shown && saved ? 0 : 1;
 }
