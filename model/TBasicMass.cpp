@@ -232,11 +232,11 @@ void TBasicMass::SetComputedProperty(uint32_t code, double value) {
   ResetGeometry();
 }
 
-void TBasicMass::SetNumberPropertyEx(uint32_t code, TFormulaValue* value, int32_t solver) {
+void TBasicMass::SetNumberPropertyForAssembly(uint32_t code, TFormulaValue* value, TGeometrySolver* solver) {
   Dimension d[kMaxDimensions];
   GetDimensions(d);
   const int16_t i = DimensionIndexOf(code);
-  if (i < 0) return TMass::SetNumberPropertyEx(code, value, solver);
+  if (i < 0) return TMass::SetNumberPropertyForAssembly(code, value, solver);
   if (value) ReplaceFormulaValue(value, d[i].value);
   SetComputedProperty(code, value ? value->GetValue() : 0);
 }
@@ -269,7 +269,7 @@ void TBasicMass::SetIndexedField(int32_t indexOrCode, TFormulaValue* value) {
   uint32_t code = static_cast<uint32_t>(indexOrCode);
   if (indexOrCode >= kFirstDimensionField && indexOrCode <= AngleField())
     code = IndexedFieldKind(static_cast<int16_t>(indexOrCode));
-  if (DimensionIndexOf(code) >= 0) return SetNumberPropertyEx(code, value, 0);
+  if (DimensionIndexOf(code) >= 0) return SetNumberPropertyForAssembly(code, value, nullptr);
   TMass::SetIndexedField(code == kAngleFieldCode ? static_cast<int32_t>(code) : indexOrCode, value);
 }
 

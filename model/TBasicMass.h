@@ -64,7 +64,7 @@ public:
   int32_t GetComputedProperty(uint32_t code, double& value, double& minimum, double& maximum,
                               FormulaDimension& dimension, int16_t& enabled) override;
   void SetComputedProperty(uint32_t code, double value) override;
-  void SetNumberPropertyEx(uint32_t code, TFormulaValue* value, int32_t solver) override;
+  void SetNumberPropertyForAssembly(uint32_t code, TFormulaValue* value, TGeometrySolver* solver) override;
   // Fields 19 on: the dimensions, then the angle.
   int32_t GetIndexedField(int16_t index, double& minimum, double& maximum, FormulaDimension& dimension,
                           TFormulaValue*& value, int16_t& enabled, int16_t& isSet, double& number, Str255& label,

@@ -648,8 +648,8 @@ void TCurvedSlot::SetComputedProperty(uint32_t code, double value) {
   ResumeMoves(previous);
 }
 
-void TCurvedSlot::SetNumberPropertyEx(uint32_t code, TFormulaValue* value, int32_t solver) {
-  if (!IsSlotCoordinateKey(code)) return TSlot::SetNumberPropertyEx(code, value, solver);
+void TCurvedSlot::SetNumberPropertyForAssembly(uint32_t code, TFormulaValue* value, TGeometrySolver* solver) {
+  if (!IsSlotCoordinateKey(code)) return TSlot::SetNumberPropertyForAssembly(code, value, solver);
   SetComputedProperty(code, value ? value->GetValue() : 0);
 }
 

@@ -86,7 +86,7 @@ public:
   int32_t GetComputedProperty(uint32_t code, double& value, double& minimum, double& maximum,
                               FormulaDimension& dimension, int16_t& enabled) override;
   void SetComputedProperty(uint32_t code, double value) override;
-  void SetNumberPropertyEx(uint32_t code, TFormulaValue* value, int32_t solver) override;
+  void SetNumberPropertyForAssembly(uint32_t code, TFormulaValue* value, TGeometrySolver* solver) override;
   int32_t HasCommandProperty(uint32_t code) override;
   void DoCommandProperty(uint32_t code) override;
   bool AffectsGeometry(uint32_t code) const override;

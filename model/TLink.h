@@ -175,9 +175,6 @@ public:
   virtual void CollectRigidCluster(TLink* /*sender*/, TObjectList* /*bodies*/, TObjectList* /*constraints*/) {}
   virtual void GetDefaultColor(RGBColor& colour);
   virtual void NoteNotSaved(TObjectWriter& /*writer*/) {}
-  virtual void SetNumberPropertyEx(uint32_t code, TFormulaValue* value, int32_t /*extra*/) {
-    SetNumberProperty(code, value);
-  }
   virtual void GetIDText(Str255& text) const { GetReferenceText(text); }
   virtual TLink* FindThis(LinkTest test, void* data);
   virtual bool IsComplete() const { return true; }

@@ -448,8 +448,7 @@ void TMass::AddToGeometrySolver(TGeometrySolver* solver) {
     if (values[i]->IsFormula()) AddPositionGoal(solver, i);
 }
 
-void TMass::SetNumberPropertyEx(uint32_t code, TFormulaValue* value, int32_t solver) {
-  auto* geometry = reinterpret_cast<TGeometrySolver*>(static_cast<intptr_t>(solver));
+void TMass::SetNumberPropertyForAssembly(uint32_t code, TFormulaValue* value, TGeometrySolver* solver) {
   int16_t coordinate = -1;
   if (code == kPosX || code == kFieldX) coordinate = 0;
   else if (code == kPosY || code == kFieldY) coordinate = 1;
@@ -457,12 +456,12 @@ void TMass::SetNumberPropertyEx(uint32_t code, TFormulaValue* value, int32_t sol
   if (coordinate >= 0) {
     TFormulaValue* fields[3] = {fPosX, fPosY, fPosR};
     if (value) ReplaceFormulaValue(value, fields[coordinate]);
-    if (!fields[coordinate]->IsFormula() && geometry) AddPositionGoal(geometry, coordinate);
+    if (!fields[coordinate]->IsFormula() && solver) AddPositionGoal(solver, coordinate);
     return;
   }
   if (code == kHoldCode) return;
   if (code == kComX || code == kComY) return SetComputedProperty(code, value ? value->GetValue() : 0);
-  TVectorMass::SetNumberPropertyEx(code, value, solver);
+  TVectorMass::SetNumberPropertyForAssembly(code, value, solver);
 }
 
 int32_t TMass::GetPopupProperty(uint32_t code, int16_t& item, int16_t& enabled) {

@@ -144,7 +144,7 @@ public:
   TFormulaValue* GetNumberProperty(uint32_t code, double& minimum, double& maximum, FormulaDimension& dimension,
                                    int16_t& enabled) override;
   void SetNumberProperty(uint32_t code, TFormulaValue* value) override;
-  void SetNumberPropertyEx(uint32_t code, TFormulaValue* value, int32_t solver) override;
+  void SetNumberPropertyForAssembly(uint32_t code, TFormulaValue* value, TGeometrySolver* solver) override;
   int32_t GetPopupProperty(uint32_t code, int16_t& item, int16_t& enabled) override;
   void SetPopupProperty(uint32_t code, int16_t item) override;
   int32_t GetBoolProperty(uint32_t code, int16_t& value, int16_t& enabled) override;

@@ -500,8 +500,8 @@ void TPolygon::SetComputedProperty(uint32_t code, double value) {
   }
 }
 
-void TPolygon::SetNumberPropertyEx(uint32_t code, TFormulaValue* value, int32_t solver) {
-  if (!IsVertexKey(code, false)) return TMass::SetNumberPropertyEx(code, value, solver);
+void TPolygon::SetNumberPropertyForAssembly(uint32_t code, TFormulaValue* value, TGeometrySolver* solver) {
+  if (!IsVertexKey(code, false)) return TMass::SetNumberPropertyForAssembly(code, value, solver);
   SetComputedProperty(code, value ? value->GetValue() : 0);
 }
 

@@ -123,13 +123,10 @@ struct run_result {
   double frame_step;
 };
 
-// A fixture run, with its settings text `from` replaced by `to` when given.
-run_result run_fixture(const char* name, int32_t frames, const std::string& from = "",
-                       const std::string& to = "") {
+// A run of a world description.
+run_result run_text(std::string text, int32_t frames) {
   EXPECT_EQ(init_engine(), 0);
   void* w = new_world();
-  std::string text = fixture(name);
-  if (!from.empty()) text.replace(text.find(from), from.size(), to);
   EXPECT_EQ(read_world(w, text.data(), static_cast<int32_t>(text.size())), 0);
   history h(frames, 64);
   run_result out{};
@@ -145,6 +142,14 @@ run_result run_fixture(const char* name, int32_t frames, const std::string& from
   out.frame_step = step;
   free_engine();
   return out;
+}
+
+// A fixture run, with its settings text `from` replaced by `to` when given.
+run_result run_fixture(const char* name, int32_t frames, const std::string& from = "",
+                       const std::string& to = "") {
+  std::string text = fixture(name);
+  if (!from.empty()) text.replace(text.find(from), from.size(), to);
+  return run_text(text, frames);
 }
 
 TEST(Physics, ValueDriveGivesFreeFall) {
@@ -168,7 +173,9 @@ double elliptic_k(double k) {
   return 3.141592653589793 / (2 * a);
 }
 
-// Fixed-step Kutta-Merson, and both integrators with a variable step.
+// Fixed-step Kutta-Merson, and both integrators with a variable step; then
+// the same world written with the pin and the gravity drive before the body
+// and the points they name.
 TEST(Physics, PinnedPendulumKeepsItsExactPeriodAndEnergy) {
   struct integrator_case {
     std::string settings;  // integrator, ..., variable step flag, integration tolerance
@@ -186,9 +193,7 @@ TEST(Physics, PinnedPendulumKeepsItsExactPeriodAndEnergy) {
   const double pivot_moment = 0.001 + mass * length * length;
   const double period = 4 * std::sqrt(pivot_moment / (mass * g * length)) *
                         elliptic_k(std::sin(3.141592653589793 / 4));
-  for (const integrator_case& c : cases) {
-    SCOPED_TRACE(c.settings);
-    const run_result r = run_fixture("pendulum.txt", 300, fixed, c.settings);
+  auto check_swing = [&](const run_result& r, const integrator_case& c) {
     // Released at rest from the horizontal: it is back there, at rest, after
     // one period, where the angle rate turns from rising to falling.
     double back = 0.0;
@@ -209,7 +214,18 @@ TEST(Physics, PinnedPendulumKeepsItsExactPeriodAndEnergy) {
       drift = std::fmax(drift, std::fabs(energy));
     }
     EXPECT_LT(drift, c.energy_error);
+  };
+  for (const integrator_case& c : cases) {
+    SCOPED_TRACE(c.settings);
+    check_swing(run_fixture("pendulum.txt", 300, fixed, c.settings), c);
   }
+  SCOPED_TRACE("pin first");
+  const std::string text = fixture("pendulum.txt");
+  const size_t body_at = text.find("1 1202"), pin_at = text.find("20 1310");
+  check_swing(run_text(text.substr(0, body_at) + text.substr(pin_at) +
+                           text.substr(body_at, pin_at - body_at),
+                       300),
+              cases[0]);
 }
 
 }  // namespace

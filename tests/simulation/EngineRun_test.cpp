@@ -266,14 +266,17 @@ protected:
   }
   // The engine data of the engine's settings and the world's objects, as the
   // world sends them: the groups first (the engine asks them which bodies
-  // they hold when it links the bodies), then bodies, points and constraints.
-  std::string EngineData() {
+  // they hold when it links the bodies), then bodies, points and constraints,
+  // or the constraints before the bodies and points they name.
+  std::string EngineData(bool constraintsFirst = false) {
     TObjectList objects;
     objects.IObjectList();
     auto group = [](TLink* l) { return !l->IsMass() && !l->IsPoint() && !l->IsConstraint(); };
-    for (auto kind : std::initializer_list<std::function<bool(TLink*)>>{
-             group, [](TLink* l) { return l->IsMass(); }, [](TLink* l) { return l->IsPoint(); },
-             [](TLink* l) { return l->IsConstraint(); }})
+    auto mass = [](TLink* l) { return l->IsMass(); };
+    auto point = [](TLink* l) { return l->IsPoint(); };
+    auto constraint = [](TLink* l) { return l->IsConstraint(); };
+    using Kinds = std::vector<std::function<bool(TLink*)>>;
+    for (auto kind : constraintsFirst ? Kinds{group, constraint, mass, point} : Kinds{group, mass, point, constraint})
       ConstraintWorld::world->EachLinkDo([&](TLink* l) {
         if (kind(l)) objects.InsertLast(l);
       });
@@ -284,31 +287,38 @@ protected:
     DisposeHandle(handle);
     return bytes;
   }
+  void CheckSwing(TOval* disc, double length, double amplitude, const std::string& data) {
+    EngineRunWorld run(env, *engine);
+    ASSERT_EQ(run.Load(data), 0);
+    run.Perform(run.NewRun(300));
+    ASSERT_EQ(run.current, 300);
+    ASSERT_EQ(run.CountRecordedFrames(), 301);
+    EXPECT_NEAR(run.Value(0, 0), length * std::sin(amplitude), 1e-9);
+
+    std::vector<double> crossings;
+    for (int16_t k = 0; k < 300; ++k) {
+      const double x0 = run.Value(k, 0), x1 = run.Value(static_cast<int16_t>(k + 1), 0);
+      if ((x0 > 0) != (x1 > 0)) crossings.push_back(0.01 * (k + x0 / (x0 - x1)));
+    }
+    ASSERT_GE(crossings.size(), 3u);
+    const double m = disc->GetMassValue(), inertia = disc->GetMomentValue() + m * length * length;
+    const double expected =
+        2 * M_PI * std::sqrt(inertia / (m * kTemplateGravity * length)) * (1 + amplitude * amplitude / 16);
+    EXPECT_NEAR(crossings[2] - crossings[0], expected, 0.001 * expected);
+  }
   FakeEnvironment env;
 };
 
+// In either order of the records.
 TEST_F(ModelPendulumRunTest, SwingsWithThePhysicalPendulumsPeriod) {
   const double length = 1.0, amplitude = 0.05;
   TOval* disc = BuildPendulum(length, amplitude);
   engine->SetBoolProperty(FourCC("dtA/"), 0);
   engine->SetComputedProperty(FourCC("dt_/"), 0.01);
-  EngineRunWorld run(env, *engine);
-  ASSERT_EQ(run.Load(EngineData()), 0);
-  run.Perform(run.NewRun(300));
-  ASSERT_EQ(run.current, 300);
-  ASSERT_EQ(run.CountRecordedFrames(), 301);
-  EXPECT_NEAR(run.Value(0, 0), length * std::sin(amplitude), 1e-9);
-
-  std::vector<double> crossings;
-  for (int16_t k = 0; k < 300; ++k) {
-    const double x0 = run.Value(k, 0), x1 = run.Value(static_cast<int16_t>(k + 1), 0);
-    if ((x0 > 0) != (x1 > 0)) crossings.push_back(0.01 * (k + x0 / (x0 - x1)));
+  for (bool constraintsFirst : {false, true}) {
+    SCOPED_TRACE(constraintsFirst ? "constraints first" : "constraints last");
+    CheckSwing(disc, length, amplitude, EngineData(constraintsFirst));
   }
-  ASSERT_GE(crossings.size(), 3u);
-  const double m = disc->GetMassValue(), inertia = disc->GetMomentValue() + m * length * length;
-  const double expected =
-      2 * M_PI * std::sqrt(inertia / (m * kTemplateGravity * length)) * (1 + amplitude * amplitude / 16);
-  EXPECT_NEAR(crossings[2] - crossings[0], expected, 0.001 * expected);
 }
 
 }  // namespace

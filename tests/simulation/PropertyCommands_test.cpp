@@ -10,6 +10,7 @@
 #include "ClassRegistry.h"
 #include "ConstraintFixture.h"
 #include "FirstGeometryFormula.h"
+#include "TGeometrySolver.h"
 #include "TPin.h"
 #include "TPropertyCommand.h"
 #include "TPropertyWorld.h"
@@ -36,6 +37,7 @@ public:
     ++assemblies;
     EXPECT_NE(solver, nullptr);
     if (assemblyError) Failure(assemblyError, 0);
+    leaderHeld = leader && solver->FindFrame(leader->GetNumber()) != nullptr;
     if (!leader || !follower || !toMove->Contains(follower)) return;
     Vector2D at;
     leader->GetPosition(at);
@@ -50,6 +52,7 @@ public:
   TThing* follower = nullptr;
   double offset = 0;
   int16_t assemblyError = 0;
+  bool leaderHeld = false;  // the solver holds the leader at its new position
   int afterChanges = 0, assemblies = 0, pushes = 0, refreshes = 0, editsEnded = 0;
 };
 
@@ -227,6 +230,7 @@ TEST_F(JoinedBodyTest, PositionOfAJoinedBodyMovesBothAndUndoRestoresBoth) {
   command->DoIt();
   EXPECT_TRUE(command->Assembles());
   EXPECT_EQ(propertyWorld->assemblies, 1);
+  EXPECT_TRUE(propertyWorld->leaderHeld);
   EXPECT_DOUBLE_EQ(X(leader), 2.0);
   EXPECT_DOUBLE_EQ(X(follower), 3.5);
   EXPECT_EQ(propertyWorld->editsEnded, 1);
