@@ -9,9 +9,10 @@
 
 #include "qleng.h"
 
-// Calls on_frame(n, frame) for frames 0 to frames, where frame holds the
-// frame's doubles (body records of 8 doubles first, in description order).
-// A run ends early at an error; warnings do not end it.
+// Calls on_frame(n, frame, code) for frames 0 to frames, where frame holds
+// the frame's doubles (body records of 8 doubles first, in description order)
+// and code is the frame's answer: 0 or a warning. A run ends early at an
+// error; warnings do not end it.
 template <class OnFrame>
 void run_qleng_frames(std::string text, int frames, OnFrame on_frame) {
   init_engine();
@@ -35,7 +36,7 @@ void run_qleng_frames(std::string text, int frames, OnFrame on_frame) {
     frame.resize(static_cast<size_t>(doubles));
     std::memcpy(frame.data(), history.data() + QLENG_HISTORY_HEADER_BYTES + static_cast<size_t>(n) * doubles * 8,
                 frame.size() * sizeof(double));
-    on_frame(n, frame.data());
+    on_frame(n, frame.data(), code);
   }
   free_engine();
 }

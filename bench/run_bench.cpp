@@ -235,7 +235,7 @@ std::string description(const scene& s) {
 
 trajectory run_qleng(const scene& s) {
   trajectory t;
-  run_qleng_frames(description(s), s.frames, [&](int, const double* f) {
+  run_qleng_frames(description(s), s.frames, [&](int, const double* f, int32_t) {
     std::vector<double> state(s.rods.size() * 6);
     for (size_t i = 0; i < s.rods.size(); ++i) std::memcpy(&state[i * 6], f + i * 8, 48);
     t.push_back(state);

@@ -234,16 +234,7 @@ void TDocument::ShowCommandStatus(int32_t command) {
 void TDocument::GetCommandStatusText(int32_t command, Str255& text) {
   text = Str255();
   if (command == 0) return;
-  Handle help = GetResource(FourCC("hCmd"), static_cast<int16_t>(command));
-  if (help && GetHandleSize(help) > 0) {
-    const auto length = static_cast<uint8_t>((*help)[0]);
-    if (length < GetHandleSize(help)) {
-      text = Str255::FromCString(std::string(*help + 1, length).c_str());
-      ReleaseResource(help);
-      return;
-    }
-  }
-  if (help) ReleaseResource(help);
+  if (GetCStringResource(FourCC("hCmd"), static_cast<int16_t>(command), text)) return;
   GetCmdName(static_cast<int16_t>(command), text);
 }
 

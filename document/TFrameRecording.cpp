@@ -1,8 +1,10 @@
 #include "TFrameRecording.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
+#include "ByteFields.h"
 #include "ErrorAlert.h"
 #include "TFourCC.h"
 #include "TFrameHistory.h"
@@ -21,19 +23,9 @@ constexpr int32_t kMaxRecordedCount = 32767;
 constexpr int32_t kStoredHeaderBytes[4] = {40, 44, 46, 48};
 constexpr int32_t kStoredValueBytes[4] = {4, 8, 10, 12};
 
-int32_t NativeLongAt(const char* bytes, int32_t offset) {
-  int32_t value;
-  std::memcpy(&value, bytes + offset, 4);
-  return value;
-}
-
-void StoreNativeLong(char* bytes, int32_t offset, int32_t value) { std::memcpy(bytes + offset, &value, 4); }
-
-double NativeDoubleAt(const char* bytes, int64_t offset) {
-  double value;
-  std::memcpy(&value, bytes + offset, 8);
-  return value;
-}
+int32_t NativeLongAt(const char* bytes, int32_t offset) { return NativeAt<int32_t>(bytes + offset); }
+void StoreNativeLong(char* bytes, int32_t offset, int32_t value) { StoreNative(bytes + offset, value); }
+double NativeDoubleAt(const char* bytes, int64_t offset) { return NativeAt<double>(bytes + offset); }
 
 // Copies an n-byte field in big-endian order.
 void CopyBigEndian(const void* source, char* destination, int16_t n) {
@@ -51,18 +43,47 @@ void ShowRecordingAlert(int16_t error) {
   ErrorAlert(error, MessageNumber(kRecordingMessageList, kRecordingMessageItem));
 }
 
-int64_t RecordedValueCount(const TRecordingHistory& history) {
-  return static_cast<int64_t>(history.FrameCount()) * history.GetFrameSize();
-}
-
 bool IsRecordedCount(int64_t n) { return n >= 0 && n <= kMaxRecordedCount; }
 
-// The history's block, which must hold the frames its counts claim.
-Handle BlockHoldingFrames(const TRecordingHistory& history) {
+// The frames a history holds, oldest first, as they are written: all its
+// frames, or once a ring has wrapped, frame 0 (which keeps its slot) and the
+// newest frames, one per ring slot. The header written says how many.
+class HeldFrames {
+public:
+  explicit HeldFrames(const TRecordingHistory& history)
+      : fValues(history.GetFrameSize()), fCount(history.FrameCount()), fCurrent(history.GetFrame()) {
+    std::memcpy(fHeader, history.Header(), kRecordingHeaderBytes);
+    fRing = NativeLongAt(fHeader, kRingOffset);
+    if (fRing > 0 && fCount > fRing + 1) {
+      fSkipped = fCount - fRing - 1;
+      fCount = fRing + 1;
+      fCurrent = fCurrent > fSkipped ? fCurrent - fSkipped : 0;
+      StoreNativeLong(fHeader, kFrameCountOffset, fCount);
+    }
+  }
+  int32_t Count() const { return fCount; }
+  int16_t Current() const { return static_cast<int16_t>(fCurrent); }
+  int64_t ValueCount() const { return static_cast<int64_t>(fCount) * fValues; }
+  const char* Header() const { return fHeader; }
+  // The byte offset, from the history's first value, of value i of the written values.
+  int64_t ValueOffset(int64_t i) const {
+    const int64_t index = i / fValues, frame = index == 0 ? 0 : index + fSkipped;
+    int64_t slot = frame;
+    if (fRing > 0 && fRing < frame) slot = frame % fRing == 0 ? fRing : frame % fRing;
+    return 8 * (slot * fValues + i % fValues);
+  }
+
+private:
+  char fHeader[kRecordingHeaderBytes];
+  int32_t fValues, fCount, fCurrent, fRing = 0, fSkipped = 0;
+};
+
+// The history's block, which must hold the frames written.
+Handle BlockHoldingFrames(const TRecordingHistory& history, const HeldFrames& held) {
   int16_t bits = 0;
   Handle block = nullptr;
   history.GetBufferForWriting(&bits, &block);
-  if (block == nullptr || kRecordingHeaderBytes + 8 * RecordedValueCount(history) > GetHandleSize(block))
+  if (block == nullptr || kRecordingHeaderBytes + 8 * held.ValueCount() > GetHandleSize(block))
     Failure(kRecordingUnreadable, 0);
   return block;
 }
@@ -82,54 +103,62 @@ void WithHistoryLocked(TRecordingHistory& history, Body&& body) {
 }
 
 void WriteRecordingValues(TRecordingHistory& history, TObjectWriter& writer) {
-  BlockHoldingFrames(history);
+  const HeldFrames held(history);
+  BlockHoldingFrames(history, held);
   WithHistoryLocked(history, [&] {
-    writer.WriteLong(history.GetFrame());
-    const char* header = history.Header();
+    writer.WriteLong(held.Current());
+    const char* header = held.Header();
     writer.WriteLong(NativeLongAt(header, 0));
     writer.WriteLong(NativeLongAt(header, 4));
     writer.WriteDouble(NativeDoubleAt(header, 8));
     for (int32_t offset = kFirstHeaderLong; offset < kRecordingHeaderBytes; offset += 4)
       writer.WriteLong(NativeLongAt(header, offset));
     const char* data = history.DataStart();
-    const int64_t n = RecordedValueCount(history);
-    for (int64_t i = 0; i < n; ++i) writer.WriteDouble(NativeDoubleAt(data, 8 * i));
+    for (int64_t i = 0; i < held.ValueCount(); ++i) writer.WriteDouble(NativeDoubleAt(data, held.ValueOffset(i)));
   });
 }
 
-// The history block in big-endian form with its trailer; the history's own
-// block stays as it is.
-Handle NewBigEndianRecording(TRecordingHistory& history) {
-  Handle source = BlockHoldingFrames(history);
-  const int64_t n = RecordedValueCount(history);
-  const int64_t valueBytes = 8 * n;
-  Handle block = NewHandle(static_cast<int32_t>(kRecordingHeaderBytes + valueBytes + kRecordingTrailerBytes));
-  FailNIL(block);
-  char* out = *block;
-  const char* in = *source;
-  CopyBigEndian(in, out, 4);
-  CopyBigEndian(in + 4, out + 4, 4);
-  CopyBigEndian(in + 8, out + 8, 8);
-  for (int32_t offset = kFirstHeaderLong; offset < kRecordingHeaderBytes; offset += 4)
-    CopyBigEndian(in + offset, out + offset, 4);
-  for (int64_t i = 0; i < n; ++i)
-    CopyBigEndian(in + kRecordingHeaderBytes + 8 * i, out + kRecordingHeaderBytes + 8 * i, 8);
-  char* trailer = out + kRecordingHeaderBytes + valueBytes;
-  std::memset(trailer, 0, 8);
-  const int32_t fields[4] = {history.GetFrame(), history.GetFrameSize(), history.FrameCount(), kWrittenFormat};
-  for (int i = 0; i < 4; ++i) CopyBigEndian(&fields[i], trailer + 8 + 4 * i, 4);
-  return block;
+// The 8-byte value at the source, stored big-endian at the destination.
+void StoreBigEndianDouble(const char* source, char* destination) {
+  uint64_t word;
+  std::memcpy(&word, source, 8);
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  std::memcpy(destination, &word, 8);
 }
 
+// The history block in big-endian form with its trailer, written as one
+// handle record straight from the history's own block, which stays as it is.
 void WriteRecordingBlock(TRecordingHistory& history, TObjectWriter& writer) {
-  Handle block = NewBigEndianRecording(history);
-  try {
-    writer.WriteHandle(block);
-  } catch (ZNException*) {
-    DisposeHandle(block);
-    throw;
+  const HeldFrames held(history);
+  Handle source = BlockHoldingFrames(history, held);
+  const int64_t valueBytes = 8 * held.ValueCount();
+  const int64_t size = kRecordingHeaderBytes + valueBytes + kRecordingTrailerBytes;
+  if (size > INT32_MAX - 4) Failure(kMemoryFull, 0);
+  writer.ReserveBytes(static_cast<int32_t>(4 + size));
+  writer.WriteLong(static_cast<int32_t>(size));
+
+  char header[kRecordingHeaderBytes];
+  const char* in = held.Header();
+  CopyBigEndian(in, header, 4);
+  CopyBigEndian(in + 4, header + 4, 4);
+  CopyBigEndian(in + 8, header + 8, 8);
+  for (int32_t offset = kFirstHeaderLong; offset < kRecordingHeaderBytes; offset += 4)
+    CopyBigEndian(in + offset, header + offset, 4);
+  writer.WriteBytes(header, kRecordingHeaderBytes);
+
+  constexpr int32_t kChunkValues = 1024;
+  char chunk[8 * kChunkValues];
+  const char* values = *source + kRecordingHeaderBytes;
+  for (int64_t first = 0; first < held.ValueCount(); first += kChunkValues) {
+    const int64_t n = std::min<int64_t>(kChunkValues, held.ValueCount() - first);
+    for (int64_t i = 0; i < n; ++i) StoreBigEndianDouble(values + held.ValueOffset(first + i), chunk + 8 * i);
+    writer.WriteBytes(chunk, static_cast<int32_t>(8 * n));
   }
-  DisposeHandle(block);
+
+  char trailer[kRecordingTrailerBytes] = {};
+  const int32_t fields[4] = {held.Current(), history.GetFrameSize(), held.Count(), kWrittenFormat};
+  for (int i = 0; i < 4; ++i) CopyBigEndian(&fields[i], trailer + 8 + 4 * i, 4);
+  writer.WriteBytes(trailer, kRecordingTrailerBytes);
 }
 
 void WriteRecordedObjects(TRecordingHistory& history, TObjectWriter& writer) {
@@ -143,13 +172,13 @@ void WriteRecordedObjects(TRecordingHistory& history, TObjectWriter& writer) {
   }
 }
 
-// The header as read: the counts fit 16 bits, the ring fits the frames and
-// the values fit what is left of the record.
+// The header as read: the counts and the ring fit 16 bits and the values fit
+// what is left of the record.
 bool IsReadableHeader(const char* header, TObjectReader& reader) {
   const int64_t count = NativeLongAt(header, kFrameCountOffset);
   const int64_t values = NativeLongAt(header, kValuesOffset);
   const int64_t ring = NativeLongAt(header, kRingOffset);
-  return IsRecordedCount(count) && IsRecordedCount(values) && ring >= 0 && ring <= count &&
+  return IsRecordedCount(count) && IsRecordedCount(values) && IsRecordedCount(ring) &&
          reader.CanHoldItems(static_cast<int32_t>(count * values));
 }
 

@@ -20,6 +20,7 @@
 #include "TTextObjectReader.h"
 #include "ZNException.h"
 #include "platform/application.h"
+#include "platform/menu.h"
 #include "platform/message_box.h"
 #include "platform/resource.h"
 
@@ -32,11 +33,18 @@ constexpr int16_t kBinaryFormatError = -25002;
 constexpr int16_t kTextSyntaxError = -25001;
 constexpr int16_t kCancelled = -25008;
 constexpr int16_t kImportCommand = 1753;
+// Close, the DXF import and four more commands of the document.
+constexpr int16_t kAlwaysEnabledCommands[] = {31, kImportCommand, 5360, 10000, 10100, 10200};
 constexpr int32_t kImportHandleSize = 10240;
 constexpr int16_t kFrameworkList = 32643;
 constexpr int16_t kSaveItem = 2, kOpenItem = 6;
 constexpr int16_t kOverwriteOlderMessage = 19990, kOlderFormatMessage = 19991, kPlayOnlyMessage = 19992;
 constexpr int16_t kAlertList = 1100, kTooManyRecords = 141, kTooManyRecordsHint = 142;
+// The import meter's texts: converting, reading and finishing.
+// The import kinds that read a DXF drawing, and the text form's version it is converted to.
+constexpr int32_t kDXFImport = 2, kDXFImportNew = 3;
+constexpr double kImportTextVersion = 3.0;
+constexpr int16_t kImportTextList = 1130, kImportConverting = 2345, kImportReading = 2346, kImportFinishing = 2347;
 constexpr uint32_t kDocumentType = FourCC("FzzX");
 constexpr uint32_t kPreferencesType = FourCC("pref");
 constexpr uint32_t kNoContentsType = FourCC("KMOd");
@@ -47,6 +55,10 @@ constexpr mode_t kPrivateMode = 0600;
 DocumentWorldFactory gWorldFactory = nullptr;
 ForeignFileConverter gConverter = nullptr;
 TDocumentShell* gShell = nullptr;
+RunStopper gRunStopper = nullptr;
+DXFImportCommandFactory gDXFImportFactory = nullptr;
+DocumentScriptObjectFactory gScriptObjectFactory = nullptr;
+constexpr int16_t kPlayerMenu = 19997;
 
 bool IsFormatError(int16_t error) { return error == kBinaryFormatError || error == kTextSyntaxError; }
 
@@ -89,8 +101,22 @@ ClassList LoadClassList() {
   return ClassList{resource, count < 0 ? 0 : count};
 }
 
-// The import's progress: more than 1500 records stop it with a message.
-void ImportProgress(bool& cancel, int32_t objects, double /*fraction*/) {
+// Shows the import step's text of string list 1130 on the import meter.
+void ShowImportStep(int16_t item) {
+  if (gShell == nullptr) return;
+  Str255 text;
+  GetStringListItem(text, kImportTextList, item);
+  gShell->ShowImportStep(text);
+}
+
+void ShowConverterShare(int32_t percent) {
+  if (gShell != nullptr) gShell->ShowImportShare(percent);
+}
+
+// The import's progress: the share read goes to the meter; more than 1500
+// records stop it with a message.
+void ImportProgress(bool& cancel, int32_t objects, double fraction) {
+  ShowConverterShare(static_cast<int32_t>(fraction * 100));
   if (objects <= TZNDoc::kImportRecordLimit) return;
   Str255 first, second;
   GetStringListItem(first, kAlertList, kTooManyRecords);
@@ -104,10 +130,14 @@ void ImportProgress(bool& cancel, int32_t objects, double /*fraction*/) {
 
 void SetDocumentWorldFactory(DocumentWorldFactory factory) { gWorldFactory = factory; }
 void SetDocumentShell(TDocumentShell* shell) { gShell = shell; }
+void SetRunStopper(RunStopper stopper) { gRunStopper = stopper; }
+void SetDXFImportCommandFactory(DXFImportCommandFactory factory) { gDXFImportFactory = factory; }
+void SetDocumentScriptObjectFactory(DocumentScriptObjectFactory factory) { gScriptObjectFactory = factory; }
 void SetForeignFileConverter(ForeignFileConverter converter) { gConverter = converter; }
 TDocumentShell* GetDocumentShell() { return gShell; }
 
 TZNDoc::~TZNDoc() {
+  if (fScriptObject) fScriptObject->Detach();
   delete fWorld;
   DisposeIfHandle(fPrepared25);
   InvalidateMenus();
@@ -154,8 +184,17 @@ TCommand* TZNDoc::DoMenuCommand(int16_t command) {
     if (answer || handled) return answer;
   }
   if ((command & 0x8000) != 0 || (command != 0 && command != kImportCommand)) return TDocument::DoMenuCommand(command);
-  // 0 gives no command; the DXF import command belongs to the exchange subsystem, which is not here.
-  return nullptr;
+  // 0 gives no command.
+  return command == kImportCommand && gDXFImportFactory ? gDXFImportFactory(this) : nullptr;
+}
+
+void TZNDoc::DoSetupMenus() {
+  TStandardFileDocument::DoSetupMenus();
+  const bool savable = fWorld && !fWorld->IsSaveBlocked();
+  EnableCommand(kSaveAsCommand, savable);
+  EnableCommand(kSaveCommand, savable && IsModified());
+  for (int16_t command : kAlwaysEnabledCommands) EnableCommand(command, true);
+  if (fWorld) fWorld->DoSetupMenus();
 }
 
 void TZNDoc::ReadDocument(TFile& file) {
@@ -415,6 +454,44 @@ bool TZNDoc::DoSave(const Str255* path, bool replace) {
   return saved;
 }
 
+bool TZNDoc::DoIdle(int16_t phase) {
+  if (fWorld) fWorld->DoIdle(phase);
+  return false;
+}
+
+int16_t TZNDoc::DoKeyDown(int16_t character, int32_t keyData, EventRecord* event) {
+  const int16_t taken = fWorld ? fWorld->DoKeyDown(character, keyData, event) : 0;
+  return taken ? taken : TStandardFileDocument::DoKeyDown(character, keyData, event);
+}
+
+int16_t TZNDoc::DoCommandKey(int16_t character, int32_t keyData) {
+  const int16_t taken = fWorld ? fWorld->DoCommandKey(character, keyData) : 0;
+  return taken ? taken : TStandardFileDocument::DoCommandKey(character, keyData);
+}
+
+TDocumentScriptObject* TZNDoc::GetScriptDocument() {
+  if (!fScriptObject && gScriptObjectFactory) fScriptObject = gScriptObjectFactory(this);
+  return fScriptObject;
+}
+
+bool TZNDoc::SaveAsByName(const Str255& path) { return PlatformDoSave(&path, true); }
+
+bool TZNDoc::CanCloseFrame() {
+  if (gRunStopper && gRunStopper()) return false;
+  return SaveModified();
+}
+
+platform::HMENU TZNDoc::GetDefaultMenu() {
+  // Shared by every document, loaded from the resource libraries on first use.
+  static const platform::HMENU playerMenu = [] {
+    const auto name = platform::MAKEINTRESOURCE(kPlayerMenu);
+    for (platform::HMODULE library : {GetResourceLibrary1(), GetResourceLibrary2(), GetResourceLibrary3()})
+      if (platform::HMENU menu = library ? platform::LoadMenu(library, name) : nullptr) return menu;
+    return static_cast<platform::HMENU>(nullptr);
+  }();
+  return fWorld && fWorld->IsPlayerMode() ? playerMenu : nullptr;
+}
+
 bool TZNDoc::ConfirmOverwriteOlder(const Str255& path, bool replace) {
   if (AskAboutDocument(kOverwriteOlderMessage, platform::MB_OKCANCEL) != platform::IDOK) return false;
   const int32_t keptFormat = fFormatCode;
@@ -445,6 +522,7 @@ void TZNDoc::ImportFromFile(TFile& file) {
 void TZNDoc::ReadImportedText(Handle text) {
   auto* reader = new TTextObjectReader;
   reader->ITextObjectReader(NewHandleStream(0, text), fWorld->GetRoot(), nullptr, nullptr);
+  ShowImportStep(kImportReading);
   try {
     reader->ReadAll(ImportProgress);
   } catch (ZNException* failure) {
@@ -454,6 +532,7 @@ void TZNDoc::ReadImportedText(Handle text) {
     throw;
   }
   fWorld->ClearReadingFlag();
+  ShowImportStep(kImportFinishing);
   reader->FinishAndFree(ImportProgress);
 }
 
@@ -462,9 +541,15 @@ void TZNDoc::ImportFile(TFile& file) {
   if (kind == 0) return;
   Handle text = NewHandle(kImportHandleSize);
   FailNIL(text);
+  const double scale = fWorld ? fWorld->ImportLengthScale() : 1.0;
+  if (gShell) gShell->BeginImport();
   try {
+    ShowImportStep(kImportConverting);
     SetHandleSize(text, 0);
-    if (gConverter) FailOSErr(gConverter(file, kind, text, 1.0));
+    if (gConverter && (kind == kDXFImport || kind == kDXFImportNew)) {
+      const ImportViewSize view = fWorld ? fWorld->MainViewSize() : ImportViewSize{};
+      FailOSErr(gConverter(file, text, scale, view, ShowConverterShare, kImportTextVersion));
+    }
     if (GetHandleSize(text) > 0) ReadImportedText(text);
     if (fImportKind == 0) {
       fFileType = kDocumentType;
@@ -477,9 +562,11 @@ void TZNDoc::ImportFile(TFile& file) {
     }
   } catch (ZNException* failure) {
     DisposeHandle(text);
+    if (gShell) gShell->EndImport();
     if (failure->fError != kCancelled) throw;
     delete failure;
     return;
   }
   DisposeHandle(text);
+  if (gShell) gShell->EndImport();
 }

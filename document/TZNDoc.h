@@ -9,6 +9,7 @@
 
 #include "TDocument.h"
 #include "TDocumentWorld.h"
+#include "platform/windef.h"
 
 class TObjectReader;
 
@@ -38,6 +39,13 @@ public:
   void SaveToFile(const Str255& path) override;
   void SetChangeCount(int32_t count) override;
   TCommand* DoMenuCommand(int16_t command) override;
+  // Idle time goes to the world; keys too, and on to the next handler when the world leaves them.
+  bool DoIdle(int16_t phase) override;
+  int16_t DoKeyDown(int16_t character, int32_t keyData, EventRecord* event) override;
+  int16_t DoCommandKey(int16_t character, int32_t keyData) override;
+  // Save As while the world lets itself be saved, Save when it changed too,
+  // and the document's other commands; then the world's.
+  void DoSetupMenus() override;
 
   void ReadDocumentData(TFile& file, bool bigEndian);
   void LoadDefaultContents();
@@ -49,6 +57,14 @@ public:
   // Save (a path) or Save As (none); answers whether the document was saved.
   bool DoSave(const Str255* path, bool replace);
   bool ConfirmOverwriteOlder(const Str255& path, bool replace);
+  // Saves to the path, as a script asks; answers whether it was saved.
+  bool SaveAsByName(const Str255& path);
+  // The platform's question before a frame closes: a running simulation is
+  // stopped and the frame stays; otherwise the save question.
+  bool CanCloseFrame();
+  // The player-mode menu (menu 19997) while the world is in player mode,
+  // else none, for the platform's own.
+  platform::HMENU GetDefaultMenu();
   // Writes the preferences into "QLPREFS4.QL" of the user's configuration folder.
   void SavePreferences();
   void SetImportKind(int32_t kind) { fImportKind = kind; }
@@ -66,6 +82,9 @@ public:
   TDocumentWorld* GetWorld() const { return fWorld; }
   const Str255& GetPathName() const { return fPathName; }
   void SetPathName(const Str255& path) { fPathName = path; }
+
+  // The document's script object, made on first use; none without a script host.
+  TDocumentScriptObject* GetScriptDocument();
 
   // The path of the preferences document.
   static std::string PreferencesPath();
@@ -98,4 +117,5 @@ private:
   int16_t fReadFromOlder = 0;
   Str255 fPathName;
   Handle fPrepared25 = nullptr;
+  TDocumentScriptObject* fScriptObject = nullptr;  // owned by the script host, detached when the document goes
 };

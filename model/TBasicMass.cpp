@@ -286,6 +286,7 @@ int32_t TBasicMass::GetFieldInfo(int16_t command, Str255& firstText, Str255& sec
   for (int16_t i = 0; i < n; ++i)
     if (i == hit || IsEqualSided()) SetFormulaText(d[i].value, firstText, old, kLengthDimension);
   value = old;
+  ToDisplayValue(value, kLengthDimension);
   const double step = GetOwner() ? GetOwner()->GetGridStep() : 0.1;
   const double edge = FieldRangeExtent().right * d[hit].edgeShare;
   lower = step, upper = std::max(10 * step, edge);

@@ -4,12 +4,14 @@
 
 #include "GeomSolver.h"
 #include "GetResource.h"
+#include "Menus.h"
 #include "QDDraw.h"
 #include "TConstraintGoal.h"
 #include "TMass.h"
 #include "TModelRoot.h"
 #include "TObjectReader.h"
 #include "TObjectWriter.h"
+#include "TModelDialogs.h"
 #include "TSnapshotNotes.h"
 #include "ToolboxSubstitutes.h"
 #include "ZNException.h"
@@ -304,7 +306,7 @@ int32_t TConstraint::GetFieldInfo(int16_t command, Str255& firstText, Str255& se
                                   double& lower, double& upper) {
   if (command != kActiveFieldCommand && command != kElasticityFieldCommand)
     return TThing::GetFieldInfo(command, firstText, secondText, value, lower, upper);
-  SetFormulaText(command == kActiveFieldCommand ? fActive : fElasticity, firstText, value, kNoDimensionGiven);
+  TakeFieldForControl(command == kActiveFieldCommand ? fActive : fElasticity, firstText, value, kNoDimensionGiven);
   return 1;
 }
 
@@ -313,6 +315,19 @@ int32_t TConstraint::GetFieldInfo(int16_t command, Str255& firstText, Str255& se
 void TConstraint::Connected(TLink* object) {
   TThing::Connected(object);
   if (object && object->IsMemberClass(TModelRoot::kClassId)) AttachedToWorld();
+}
+
+TCommand* TConstraint::DoMenuCommand(int16_t command, int16_t& handled) {
+  const int16_t window = GetDialogCommand();
+  if (window == 0 || command != window) return TThing::DoMenuCommand(command, handled);
+  handled = 1;
+  TModelDialogs* dialogs = GetModelDialogs();
+  return dialogs ? dialogs->NewSelectionDialogCommand(command, this) : nullptr;
+}
+
+void TConstraint::SetupMenus() {
+  TThing::SetupMenus();
+  if (GetDialogCommand() != 0 && IsSelected()) EnableCommand(GetDialogCommand(), true);
 }
 
 void TConstraint::LinkRemoved(TLink* object) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "TObjectList.h"
 #include "TPoint.h"
@@ -26,8 +27,21 @@ class TConstraint : public TThing {
   ZN_CLASS_ID(TThing, 367)
 
 public:
+  // The command that opens the object's own settings window (the window
+  // template of the same number); 0 when it has none.
+  virtual int16_t GetDialogCommand() const { return 0; }
   // Field commands of the active and elasticity formulas.
   static constexpr int16_t kActiveFieldCommand = 5399, kElasticityFieldCommand = 5398;
+  // A command of a kind's control menu that stands for one of the base field commands.
+  struct ControlAlias {
+    int16_t command, base;
+  };
+  // The base command the command stands for, else the command itself.
+  static int16_t AliasedCommand(int16_t command, std::initializer_list<ControlAlias> aliases) {
+    for (const ControlAlias& alias : aliases)
+      if (alias.command == command) return alias.base;
+    return command;
+  }
 
   TConstraint() = default;
   ~TConstraint() override;
@@ -108,6 +122,10 @@ public:
   uint32_t IndexedFieldKind(int16_t index) override;
   void Connected(TLink* object) override;
   void LinkRemoved(TLink* object) override;
+  // The object's window command opens its settings window through the model's dialogs.
+  TCommand* DoMenuCommand(int16_t command, int16_t& handled) override;
+  // The handler chain's set-up, then the window command is enabled while the object is selected.
+  void SetupMenus() override;
   void NotifyLinked(TLink* changed, TLink* first, TLink* second, TSnapshotNotes* command) override;
   void RedrawWith(TLink* object) override;
   void GetKindName(Str255& text) const override { text = Str255::FromCString("Constraint"); }

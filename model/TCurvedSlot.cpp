@@ -21,6 +21,7 @@
 #include "ToolboxSubstitutes.h"
 #include "VertexListText.h"
 #include "ZNException.h"
+#include "platform/gdi.h"
 
 namespace {
 
@@ -45,17 +46,25 @@ constexpr double kAssemblyTolerance = 1e-6;
 // The clip rectangle of an open curve reaches this many extents beyond its control points.
 constexpr double kOpenCurveReach = 10;
 constexpr int16_t kHandleSlack = 4;
+// A control point's handle reaches this far from it on every side; the
+// coordinates bar's labels of plain and polar coordinates.
+constexpr int16_t kControlHandleHalf = 3;
+constexpr int16_t kSlotXLabelList = 3447, kSlotYLabelList = 3448, kSlotAngleLabelList = 3449, kSlotRadiusLabelList = 3450;
 
 bool IsSlotKey(uint32_t code, uint32_t key) { return SameTwoCharCode(code, key); }
 int16_t SlotKeyIndex(uint32_t code) { return TAttrKey::WordOf(code).Low15(); }
 bool SlotKeyFirst(uint32_t code) { return TAttrKey::WordOf(code).IsNegative(); }
 bool IsSlotCoordinateKey(uint32_t code) { return IsSlotKey(code, kSlotWorldKey) || IsSlotKey(code, kSlotFormKey); }
 
+CurvedSlotCreationFactory gCurvedSlotCreationTracker = nullptr;
 CurvedSlotTrackerFactory gCurvedSlotTracker = nullptr;
 
 }  // namespace
 
-void SetCurvedSlotTrackerFactory(CurvedSlotTrackerFactory factory) { gCurvedSlotTracker = factory; }
+void SetCurvedSlotTrackerFactories(CurvedSlotCreationFactory creation, CurvedSlotTrackerFactory vertex) {
+  gCurvedSlotCreationTracker = creation;
+  gCurvedSlotTracker = vertex;
+}
 
 void RegisterCurvedSlotClasses() {
   RegisterClass<TCurvedSlot>("TCurvedSlot", FourCC("cSlt"));
@@ -813,12 +822,66 @@ void TCurvedSlot::SelectVertex(int16_t vertex) {
   InvalidateDisplay();
 }
 
+void TCurvedSlot::DrawHighlight() {
+  for (int16_t i = 1; i <= VertexCount(); ++i) {
+    ZN_CPoint p;
+    CurveLocalToScreen(fTable->GetRow(i), p);
+    FrameRect({static_cast<int16_t>(p.v - kControlHandleHalf), static_cast<int16_t>(p.h - kControlHandleHalf),
+               static_cast<int16_t>(p.v + kControlHandleHalf + 1), static_cast<int16_t>(p.h + kControlHandleHalf + 1)});
+  }
+}
+
+void TCurvedSlot::SetVertexEditing(int16_t on) {
+  if ((on != 0) == (fHighlight != 0)) return;
+  TModelRoot* world = GetOwner();
+  if (world && world->BeginViewDrawing()) {
+    PenMode(platform::R2_NOTXORPEN);
+    DrawHighlight();
+    world->RestoreViewPen();
+    world->EndViewDrawing();
+  }
+  fHighlight = on ? 1 : 0;
+}
+
+void TCurvedSlot::SelectionChanged(int16_t on, int16_t flag) {
+  TSlot::SelectionChanged(on, flag);
+  if (!on) SetVertexEditing(0);
+}
+
+void TCurvedSlot::SetupMenus() {
+  TSlot::SetupMenus();
+  EnableConversionCommands();
+}
+
+int32_t TCurvedSlot::GetIndexedField(int16_t index, double& minimum, double& maximum, FormulaDimension& dimension,
+                                     TFormulaValue*& value, int16_t& enabled, int16_t& isSet, double& number,
+                                     Str255& label, int16_t& flags) {
+  const uint32_t key = SketchFieldKey(index);
+  if (!key) return TSlot::GetIndexedField(index, minimum, maximum, dimension, value, enabled, isSet, number, label, flags);
+  Str255 fieldLabel;
+  if (IsPolar()) GetIndString(fieldLabel, index == 17 ? kSlotRadiusLabelList : kSlotAngleLabelList, 1);
+  else GetIndString(fieldLabel, index == 17 ? kSlotXLabelList : kSlotYLabelList, 1);
+  return AnswerSketchField(key, fieldLabel, minimum, maximum, dimension, value, enabled, isSet, number, label, flags);
+}
+
+uint32_t TCurvedSlot::IndexedFieldKind(int16_t index) {
+  const uint32_t key = SketchFieldKey(index);
+  return key ? key : TSlot::IndexedFieldKind(index);
+}
+
+void TCurvedSlot::SetIndexedField(int32_t indexOrCode, TFormulaValue* value) {
+  const uint32_t key = indexOrCode == 17 || indexOrCode == 18 ? SketchFieldKey(static_cast<int16_t>(indexOrCode)) : 0;
+  if (key) return SetSketchField(key, value);
+  TSlot::SetIndexedField(indexOrCode, value);
+}
+
 int16_t TCurvedSlot::HitTestVertices(ZN_CPoint point, int16_t& vertex) {
   vertex = 0;
   for (int16_t i = 1; i <= VertexCount(); ++i) {
     ZN_CPoint p;
     CurveLocalToScreen(fTable->GetRow(i), p);
-    if (std::abs(point.h - p.h) <= 3 + kHandleSlack && std::abs(point.v - p.v) <= 3 + kHandleSlack) {
+    if (std::abs(point.h - p.h) <= kControlHandleHalf + kHandleSlack &&
+        std::abs(point.v - p.v) <= kControlHandleHalf + kHandleSlack) {
       vertex = i;
       return 1;
     }
@@ -872,6 +935,10 @@ void TCurvedSlot::FinishVertexEdit() {
     fTable->SetRow(i, local);
   }
   CurveChanged(1);
+}
+
+TCommand* TCurvedSlot::MakeCreationTracker(int16_t command, int32_t a, int32_t b, int32_t c) {
+  return gCurvedSlotCreationTracker ? gCurvedSlotCreationTracker(this, command, a, b, c) : nullptr;
 }
 
 TCommand* TCurvedSlot::MakeSketchTracker(int16_t command, int32_t vertex, int32_t /*edge*/) {

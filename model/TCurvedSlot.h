@@ -41,8 +41,13 @@ public:
   virtual void ResumeMoves(int16_t previous) { fMovesSuspended = previous; }
   virtual void ScreenToCurveLocal(ZN_CPoint point, Vector2D& local);
   virtual void CurveLocalToScreen(const Vector2D& local, ZN_CPoint& point);
+  // Frames the handle of every control point in the current pen.
+  virtual void DrawHighlight();
 
   void SetPolar(bool on);
+  // Set while a drawing tracker places control points: the curve is rebuilt without re-assembling.
+  void SetEditing(bool on) { fEditing = on ? 1 : 0; }
+  bool IsEditing() const { return fEditing != 0; }
   bool IsPolar() const { return fPolar != 0; }
   TPointTable* GetControlPoints() const { return fTable; }
   void SetControlPoints(TPointTable* table);
@@ -126,10 +131,25 @@ public:
   void SelectVertex(int16_t vertex) override;
   int16_t HitTestVertices(ZN_CPoint point, int16_t& vertex) override;
   bool IsClosedOutline() const override { return fCurveType == kClosedCurve; }
+  int16_t SelectedVertex() const override { return fSelected; }
+  // The control points' highlight, drawn in the inverting pen when the world's view can be drawn into.
+  void SetVertexEditing(int16_t on) override;
+  bool IsHighlighted() const { return fHighlight != 0; }
+  void SelectionChanged(int16_t on, int16_t flag) override;
+  void SetupMenus() override;
+  // In the sketch tool, fields 17 and 18 are the selected control point's
+  // coordinates (radius and angle when polar).
+  int32_t GetIndexedField(int16_t index, double& minimum, double& maximum, FormulaDimension& dimension,
+                          TFormulaValue*& value, int16_t& enabled, int16_t& isSet, double& number, Str255& label,
+                          int16_t& flags) override;
+  uint32_t IndexedFieldKind(int16_t index) override;
+  void SetIndexedField(int32_t indexOrCode, TFormulaValue* value) override;
   // Placing a newly drawn slot: its points go to the curve's start (a closed
   // curve's centre) and the control points, drawn in world coordinates,
   // become coordinates of the slot's frame.
   void FinishVertexEdit() override;
+  // The tracker that draws a new slot.
+  TCommand* MakeCreationTracker(int16_t command, int32_t a, int32_t b, int32_t c) override;
   // The sketch tool's tracker that drags control point `vertex`.
   TCommand* MakeSketchTracker(int16_t command, int32_t vertex, int32_t edge) override;
   // A drag of the sketch tool moved or finished moving a control point.
@@ -169,6 +189,7 @@ private:
   TSplinePoint* fSplinePoint = nullptr;
   int16_t fGuard = 0;
   int16_t fSelected = 0;
+  int16_t fHighlight = 0;
   int16_t fCopyCurve = 0;
   int32_t fPointsPerSegment = 10;
   DRect fBounds{0, 0, 0, 0};
@@ -182,6 +203,8 @@ private:
 };
 
 void RegisterCurvedSlotClasses();
-// The tracker that drags a control point, made by the tracker library.
+// The trackers that draw a new slot (the creation tracker's four values) and
+// drag a control point, made by the tracker library.
+using CurvedSlotCreationFactory = TCommand* (*)(TCurvedSlot* slot, int16_t command, int32_t a, int32_t b, int32_t c);
 using CurvedSlotTrackerFactory = TCommand* (*)(TCurvedSlot* slot, int16_t command, int32_t vertex);
-void SetCurvedSlotTrackerFactory(CurvedSlotTrackerFactory factory);
+void SetCurvedSlotTrackerFactories(CurvedSlotCreationFactory creation, CurvedSlotTrackerFactory vertex);

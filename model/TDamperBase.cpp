@@ -50,3 +50,9 @@ void TRDamper::Initialize() {
 FormulaDimension TRDamper::GetCoefficientDimension() const {
   return GetExponent() == 0 ? 0x12E00001 : ScaledDimension(0x12E00000, 0x00F10000, static_cast<int16_t>(-GetExponent()));
 }
+
+int32_t TDamperBase::GetFieldInfo(int16_t command, Str255& firstText, Str255& secondText, double& value,
+                                  double& lower, double& upper) {
+  const int16_t base = AliasedCommand(command, {{5340, kActiveFieldCommand}, {5341, kValueFieldCommand}});
+  return TXCnstr::GetFieldInfo(base, firstText, secondText, value, lower, upper);
+}

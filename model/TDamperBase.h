@@ -14,6 +14,8 @@ public:
   void FillGoals() override;
   void ReadUIRecord(TObjectReader& reader) override;
   void WriteUIRecord(TObjectWriter& writer) override;
+  int32_t GetFieldInfo(int16_t command, Str255& firstText, Str255& secondText, double& value, double& lower,
+                       double& upper) override;
 };
 
 class TLDamper : public TDamperBase {
@@ -21,6 +23,7 @@ class TLDamper : public TDamperBase {
 
 public:
   int16_t GetMenuCommand() const override { return 2516; }
+  int16_t GetDialogCommand() const override { return 10413; }
   int16_t GetUITag() const override { return tagUILDamper; }
   bool HitSymbol(int32_t index, double x, double y) override;
   void GetSymbolSteps(int32_t index, std::vector<SymbolStep>& steps) override;

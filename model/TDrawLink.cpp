@@ -3,6 +3,7 @@
 #include "GetResource.h"
 #include "Menus.h"
 #include "TEventHandler.h"
+#include "TFormulaValue.h"
 #include "TFourCC.h"
 #include "TModelRoot.h"
 #include "TObjectReader.h"
@@ -42,6 +43,19 @@ void TDrawLink::SetFormulaText(TFormulaValue* value, const Str255& text, double&
   if (!value->IsFormula()) oldConstant = value->GetValue();
   value->SetFormulaTextFor(text, GetFormulaContext(), flags);
   ValueChanged(value);
+}
+
+void TDrawLink::TakeFieldForControl(TFormulaValue* field, const Str255& text, double& value,
+                                    FormulaDimension dimension) {
+  value = field->GetValue();
+  double oldConstant = value;
+  SetFormulaText(field, text, oldConstant, dimension);
+  ToDisplayValue(value, dimension);
+}
+
+void TDrawLink::ToDisplayValue(double& value, FormulaDimension dimension) {
+  if (dimension == kNoDimensionGiven) return;
+  if (const TFormulaContext* context = GetFormulaContext()) context->ToDisplayUnits(value, dimension);
 }
 
 void TDrawLink::DetachLabelEdit(int16_t /*flag*/) {

@@ -94,6 +94,12 @@ public:
 
   // DrawUnder, then Draw.
   void Render(const ZN_CRect& screenRect, int16_t flags);
+  // Makes the field follow a new control: the control's reference text becomes
+  // the field's formula in the dimension, and `value` the field's value before
+  // the change, in display units.
+  void TakeFieldForControl(TFormulaValue* field, const Str255& text, double& value, FormulaDimension dimension);
+  // The value in the display unit of the dimension (none for an unknown dimension or without units).
+  void ToDisplayValue(double& value, FormulaDimension dimension);
   bool IsNameShown() const { return fNameShown != 0; }
 
 private:

@@ -22,15 +22,18 @@ TFrameHistory::~TFrameHistory() {
   delete fEntries;
 }
 
-void TFrameHistory::Initialize() {
+void TFrameHistory::Initialize() { MakeEntryList(); }
+
+void TFrameHistory::MakeEntryList() {
   if (fEntries) return;
   fEntries = new (std::nothrow) TObjectList;
   FailNIL(fEntries);
   fEntries->IObjectList();
 }
 
+// Only the entry list is made here: the subclass's Initialize makes a new data block.
 void TFrameHistory::AddEntry(TLink* object, int16_t number, int32_t values) {
-  Initialize();
+  MakeEntryList();
   auto* entry = new (std::nothrow) THistoryEntry(object, number, values);
   FailNIL(entry);
   fEntries->InsertLast(entry);

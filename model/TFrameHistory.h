@@ -62,6 +62,8 @@ public:
   THistoryEntry* EntryAt(int32_t index) const;
 
 private:
+  void MakeEntryList();
+
   TObjectList* fEntries = nullptr;
 };
 

@@ -1,15 +1,18 @@
 #include "TGear.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "Menus.h"
 #include "QDDraw.h"
 #include "TConstraintGoal.h"
+#include "TModelDialogs.h"
 #include "TModelRoot.h"
 #include "TObjectReader.h"
 #include "TObjectWriter.h"
 #include "TOval.h"
+#include "ToolboxSubstitutes.h"
 #include "ZNException.h"
 
 namespace {
@@ -17,6 +20,8 @@ namespace {
 constexpr FormulaDimension kLength = 0x01000000, kAngle = 0x00010000;
 // References of record 5404: the meshing constraint, then the two contact points.
 constexpr int32_t kMeshReference = 0;
+// The warning that an internal pair's contact point lies at infinity.
+constexpr int16_t kGearAlertList = 32578, kContactAtInfinityAlert = 53;
 
 Str255 Text(const std::string& s) { return Str255::FromCString(s.c_str()); }
 
@@ -111,13 +116,23 @@ void TGear::WriteRatioEquations(TFormulaValue& ratio, bool internal, int16_t) {
   }
 }
 
+bool TGear::CircleRatio(double& ratio) const {
+  const auto circle = [](TMass* body) {
+    return body && body->IsMemberClass(TOval::kClassId) && static_cast<TOval*>(body)->IsEqualSided()
+               ? static_cast<TOval*>(body)
+               : nullptr;
+  };
+  TOval* a = circle(BodyOf(1));
+  TOval* b = circle(BodyOf(2));
+  if (!a || !b || b->GetRadius() == 0) return false;
+  ratio = a->GetRadius() / b->GetRadius();
+  return true;
+}
+
 void TGear::ComputeGearRatio() {
-  fRatio->SetCachedValue(1.0);
-  TMass* a = BodyOf(1);
-  TMass* b = BodyOf(2);
-  if (!a || !b || !a->IsMemberClass(TOval::kClassId) || !b->IsMemberClass(TOval::kClassId)) return;
-  const double r2 = static_cast<TOval*>(b)->GetRadius();
-  if (r2 != 0) fRatio->SetCachedValue(static_cast<TOval*>(a)->GetRadius() / r2);
+  double ratio = 1.0;
+  CircleRatio(ratio);
+  fRatio->SetCachedValue(ratio);
 }
 
 TFormulaValue& TGear::CurrentRatio() {
@@ -532,4 +547,83 @@ int32_t TGearCnstrPoint::ReadTag(int16_t tag, TObjectReader& reader) {
   for (TFormulaValue* value : {fX, fY, fAngle}) reader.ReadFormulaValue(value);
   reader.ReadVersion(2);
   return kHandled;
+}
+
+// The gear's control menu: the activity, then the ratio and the rod value,
+// each of which stops following its automatic rule once a control drives it.
+int32_t TGear::GetFieldInfo(int16_t command, Str255& firstText, Str255& secondText, double& value, double& lower,
+                            double& upper) {
+  switch (command) {
+    case 5410: return TLinearCnstr::GetFieldInfo(kActiveFieldCommand, firstText, secondText, value, lower, upper);
+    case 5411:
+      fAutoRatio = 0;
+      TakeFieldForControl(fRatio, firstText, value, kNoDimensionGiven);
+      return 1;
+    case 5412:
+      fRodAlwaysOn = 0;
+      TakeFieldForControl(fRod, firstText, value, kNoDimensionGiven);
+      return 1;
+    default: return TLinearCnstr::GetFieldInfo(command, firstText, secondText, value, lower, upper);
+  }
+}
+
+// Editing.
+
+void TGear::MovePointToBodyCentre(int index) {
+  TMass* body = BodyOf(index);
+  if (!body || body->GetNumber() == 0) return;
+  TPoint* point = PointAt(index);
+  Vector2D centre;
+  body->GetPosition(centre);
+  point->SetPose({centre.x, centre.y, point->GetAngle()});
+}
+
+void TGear::EditFinished() {
+  MovePointToBodyCentre(1);
+  MovePointToBodyCentre(2);
+  const double remembered = fRatio->GetValue();
+  if (fAutoRatio) ComputeGearRatio();
+  if (!IsInternal() || fRatio->IsFormula() || InternalGearIsValid()) return;
+  fRatio->SetCachedValue(remembered);
+  Str255 text;
+  GetIndString(text, kGearAlertList, kContactAtInfinityAlert);
+  if (TModelDialogs* dialogs = GetModelDialogs()) dialogs->ShowWarning(text);
+}
+
+// Engine variables.
+
+int32_t TGear::FormulaVariables(TFormulaValue* variables[2]) const {
+  int32_t count = 0;
+  for (TFormulaValue* value : {fRod, fRatio})
+    if (value && value->IsFormula()) variables[count++] = value;
+  return count;
+}
+
+int32_t TGear::CountVarList() {
+  TFormulaValue* variables[2];
+  return FormulaVariables(variables) + TLinearCnstr::CountVarList();
+}
+
+void TGear::WriteVarList(TObjectWriter& writer) {
+  TFormulaValue* variables[2];
+  const int32_t own = FormulaVariables(variables);
+  for (int32_t i = 0; i < own; ++i) writer.WriteFormulaValue(variables[i]);
+  TLinearCnstr::WriteVarList(writer);
+}
+
+void TGear::ReadVarList(int32_t count, TObjectReader& reader) {
+  TFormulaValue* variables[2];
+  const int32_t own = std::clamp(FormulaVariables(variables), 0, std::max(count, 0));
+  for (int32_t i = 0; i < own; ++i) reader.SkipItem();
+  TLinearCnstr::ReadVarList(count - own, reader);
+}
+
+void TGear::VarListItemChanged(int32_t index, TFormulaValue* value) {
+  TFormulaValue* variables[2];
+  const int32_t own = FormulaVariables(variables);
+  if (value && index >= 0 && index < own) {
+    variables[index]->SetCachedValue(value->GetValue());
+    InvalidateCaches();
+  }
+  TLinearCnstr::VarListItemChanged(index, value);
 }

@@ -39,11 +39,15 @@ public:
   static void ContactFormulas(const std::string& ratio, bool internal, int32_t first, int32_t second,
                               std::string texts[4]);
   void ComputeGearRatio();
+  // Whether both bodies are circles; then the ratio of their radii, first to second.
+  bool CircleRatio(double& ratio) const;
   // The ratio, computed first when it is automatic.
   TFormulaValue& CurrentRatio();
   bool InternalGearIsValid();
   // Whether the ratio gives a contact point at a finite place: not 0, and for an external pair not -1.
   bool RatioIsUsable(double ratio) const;
+  // Point 1 or 2, unless its body is the ground, goes to its body's centre keeping its angle.
+  void MovePointToBodyCentre(int index);
 
   TFormulaValue* GetRatio() const { return fRatio; }
   TFormulaValue* GetRod() const { return fRod; }
@@ -82,6 +86,17 @@ public:
   bool HitSymbol(int32_t index, double x, double y) override;
   void AdoptCurrentLength() override;
   void DrawSymbol(int32_t index, ZN_CPoint start, ZN_CPoint end, const SegmentFrame& frame, int16_t mode) override;
+  // The points go to their bodies' centres and an automatic ratio follows
+  // the bodies; an internal pair that this leaves with its contact point at
+  // infinity keeps its old ratio and the user is warned.
+  void EditFinished() override;
+  // Engine variables: the rod value, then the ratio, each while it holds a formula.
+  int32_t CountVarList() override;
+  void WriteVarList(TObjectWriter& writer) override;
+  void ReadVarList(int32_t count, TObjectReader& reader) override;
+  void VarListItemChanged(int32_t index, TFormulaValue* value) override;
+  int32_t GetFieldInfo(int16_t command, Str255& firstText, Str255& secondText, double& value, double& lower,
+                       double& upper) override;
 
 private:
   // The object number of the body of the gear's point 1 or 2, or 0.
@@ -89,6 +104,8 @@ private:
   TMass* BodyOf(int index) const;
   // Fails with -25140 (the values restored by the caller) unless the ratio is usable and the pair valid.
   void CheckRatio();
+  // The rod value and the ratio in the order of the variable list, the constants left out; answers the count.
+  int32_t FormulaVariables(TFormulaValue* variables[2]) const;
 
   int16_t fAutoRatio = 0;
   TFormulaValue* fRatio = nullptr;

@@ -1,10 +1,12 @@
 #include "TLRope.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "GeomSolver.h"
 #include "Menus.h"
 #include "TConstraintGoal.h"
+#include "TModelRoot.h"
 #include "TObjectReader.h"
 #include "TObjectWriter.h"
 #include "ToolboxSubstitutes.h"
@@ -216,4 +218,21 @@ void TLRope::AdoptCurrentLength() {
   if (HasLengthValue() && GetValue()->IsFormula() && IsMarkedWithPoints()) GetValue()->SetCachedValue(current);
   else SetFormulaConstant(current, GetValue());
   ValueChanged(GetValue());
+}
+
+// The length control runs from the world's reference length to the larger of
+// ten times that and the larger side of the objects' bounds.
+int32_t TLRope::GetFieldInfo(int16_t command, Str255& firstText, Str255& secondText, double& value, double& lower,
+                             double& upper) {
+  const int16_t base = AliasedCommand(
+      command, {{5310, kActiveFieldCommand}, {5311, kValueFieldCommand}, {5312, kElasticityFieldCommand}});
+  const int32_t answer = TLinearCnstr::GetFieldInfo(base, firstText, secondText, value, lower, upper);
+  if (command != 5311 || !GetOwner()) return answer;
+  const double reference = GetOwner()->GetReferenceLength();
+  const DRect bounds = GetOwner()->GetObjectBounds();
+  const double side = std::max(std::abs(bounds.right - bounds.left), std::abs(bounds.top - bounds.bottom));
+  lower = reference, upper = std::max(10 * reference, side);
+  ToDisplayValue(lower, GetCoefficientDimension());
+  ToDisplayValue(upper, GetCoefficientDimension());
+  return answer;
 }

@@ -37,6 +37,7 @@ public:
   void ValueChanged(TFormulaValue* value) override;
   platform::HMENU GetInMenu() override;
   int16_t GetMenuCommand() const override;
+  int16_t GetDialogCommand() const override { return fType == kRope ? 10412 : 0; }
   TGeomGoal* AddSolverGoals(TGeometrySolver* solver, int32_t value, int16_t& skipBase) override;
   void FillGoals() override;
   int16_t GetUITag() const override { return UITagFor(tagUIRope); }
@@ -53,6 +54,8 @@ public:
   int16_t GetAlternateUITag() const override { return tagUIRope25; }
   bool HasLengthValue() const override { return PointCount() <= 2; }
   bool SkipsLengthAdjust(double /*difference*/) const override { return !IsRod(); }
+  int32_t GetFieldInfo(int16_t command, Str255& firstText, Str255& secondText, double& value, double& lower,
+                       double& upper) override;
 
 private:
   // Whether the length is a formula the engine evaluates frame by frame.

@@ -90,7 +90,7 @@ void TLinearCnstr::ForEachFormulaValue(FormulaFunction function, void* data) {
 int32_t TLinearCnstr::GetFieldInfo(int16_t command, Str255& firstText, Str255& secondText, double& value,
                                    double& lower, double& upper) {
   if (command != kValueFieldCommand) return TTwoPointCnstr::GetFieldInfo(command, firstText, secondText, value, lower, upper);
-  SetFormulaText(fValue, firstText, value, GetCoefficientDimension());
+  TakeFieldForControl(fValue, firstText, value, GetCoefficientDimension());
   return 1;
 }
 

@@ -18,8 +18,10 @@
 
 class GrafPort;
 class TFormulaContext;
+class TGeometrySolver;
 class TModelRoot;
 class TObjectReader;
+class TObjectSet;
 class TObjectWriter;
 class TScriptObject;
 class TSnapshotNotes;
@@ -187,6 +189,29 @@ public:
   virtual TFormulaContext* GetFormulaContext();
   virtual void SetDataSource(TObject* /*object*/) {}
   virtual TLink* GetPartnerObject() const { return nullptr; }
+
+  // The number format changed (the unit handler tells its linked objects).
+  virtual void FormatChanged() {}
+  // Lists the tags the object keeps in the preferences document.
+  virtual void ListPreferenceTags(TObjectWriter& /*writer*/) {}
+  // Property commands: told when the object joins one; the tag that holds
+  // the property (kWholeObjectTag when no single one does) and, when the
+  // change needs an assembly, the assembly request; the objects an assembly
+  // of the change must move and must keep; the assembly mark (1 keeps the
+  // object fixed in the next assembly, 0 lets it move); a number set while
+  // the solver assembles; a 32-bit property.
+  virtual void NotePropertyCommand(uint32_t /*code*/, TObjectSet* /*objects*/) {}
+  virtual void ResolveFormulaName(uint32_t /*code*/, int16_t& found, TagFunction tagFunction,
+                                  LinkFunction /*assemblyFunction*/, void* tagData, void* /*assemblyData*/) {
+    found = 0;
+    tagFunction(kWholeObjectTag, tagData);
+  }
+  virtual void CollectAssemblyObjects(TObjectList* /*toMove*/, TObjectList* /*toKeep*/) {}
+  virtual void SetAssemblyMark(int16_t /*flag*/) {}
+  virtual void SetNumberPropertyForAssembly(uint32_t code, TFormulaValue* value, TGeometrySolver* /*solver*/) {
+    SetNumberProperty(code, value);
+  }
+  virtual void SetLongProperty(uint32_t /*code*/, int32_t /*value*/) {}
 
   // Links.
   void Connect(TLink* other);

@@ -591,8 +591,7 @@ int32_t TMass::GetFieldInfo(int16_t command, Str255& firstText, Str255& secondTe
                             double& upper) {
   double old = 0, second = 0;
   const auto take = [&](TFormulaValue* field, const Str255& text, FormulaDimension dimension) {
-    old = field->GetValue();
-    SetFormulaText(field, text, old, dimension);
+    TakeFieldForControl(field, text, old, dimension);
   };
   const DRect extent = FieldRangeExtent();
   switch (command) {
@@ -616,6 +615,7 @@ int32_t TMass::GetFieldInfo(int16_t command, Str255& firstText, Str255& secondTe
     case 5205: {
       const Pose2D v = GetVelocityPose();
       value = std::hypot(v.x, v.y);
+      ToDisplayValue(value, kSpeedDimension);
       second = std::atan2(v.y, v.x);
       const std::string speed(firstText.Text(), static_cast<size_t>(firstText.Length())),
           direction(secondText.Text(), static_cast<size_t>(secondText.Length()));

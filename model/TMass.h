@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "BaseDimensions.h"
 #include "TVectorMass.h"
 
 class TGeometrySolver;
@@ -19,10 +20,8 @@ inline constexpr int16_t kFillPatternCount = 24;
 // The mode in which the moment of inertia is the user's value.
 inline constexpr int32_t kMomentGiven = 1;
 // Dimension codes of the body's values.
-inline constexpr FormulaDimension kLengthDimension = 0x1000000, kAngleDimension = 0x10000,
-                                  kSpeedDimension = 0x1f00000, kAngularSpeedDimension = 0xf10000,
-                                  kMassDimension = 0x10000000, kMomentDimension = 0x12000000,
-                                  kChargeDimension = 0x101000, kAreaDimension = 0x2000000,
+inline constexpr FormulaDimension kSpeedDimension = 0x1f00000, kAngularSpeedDimension = 0xf10000,
+                                  kMomentDimension = 0x12000000, kAreaDimension = 0x2000000,
                                   kDensityDimension = 0x1e000000;
 
 // A material of the 'mate' table.

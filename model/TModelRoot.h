@@ -34,6 +34,9 @@ public:
   void DisposeNow() override {}
   void Connected(TLink* object) override;
   void LinkRemoved(TLink* object) override;
+  bool HasReadableTag(int16_t tag) const override {
+    return tag == tagUIRootOptions || tag == tagUIKeepRuns || THandlerLink::HasReadableTag(tag);
+  }
   int32_t ReadTag(int16_t tag, TObjectReader& reader) override;
   void WriteTag(int16_t tag, TObjectWriter& writer) override;
   void ListTags(TObjectWriter& writer) override;
@@ -75,12 +78,22 @@ public:
   virtual double DefaultSettingB() const { return 0.1; }
   virtual void ClearAllMarks() {}
   virtual void RestoreViewPen() {}
+  // Whether the sketch tool (vertex editing) is the current tool.
+  virtual bool InSketchTool() const { return false; }
+  // Prepares the world's current view for drawing outside an update when the
+  // view exists and is active; answers whether it did. EndViewDrawing flushes.
+  virtual bool BeginViewDrawing() { return false; }
+  virtual void EndViewDrawing() {}
   virtual void NameChanged(TLink* /*object*/) {}
   // Receives the objects a read created, once they are linked to the root.
   virtual void ObjectsRead(TObjectSet& /*newObjects*/) {}
   virtual double DefaultSettingC() const { return 0.1; }
   virtual int16_t AcceptsObject(TDrawLink* /*object*/, int16_t /*flag*/) { return 0; }
   virtual double DefaultSettingD() const { return 1.0; }
+  // The length offered as the lower end of a new length control.
+  virtual double GetReferenceLength() const { return GetGridStep(); }
+  // The bounding rectangle of all objects, in world units.
+  virtual DRect GetObjectBounds() const { return {-6, 6, 6, -6}; }
 
   void SetDocument(TObject* document) { fDocument = document; }
   // Links the object with the root's unit handler (the first linked object of class code "unit").

@@ -141,6 +141,7 @@ void TObjectReader::CheckFileType(const Str255& type) {
     fVersion = info.version;
     fLengths = info.lengths;
     fFullMode = info.fullMode;
+    if (info.numberFormat != 0) fNumberFormat = info.numberFormat;
   }
   gUntypedStreamFlag = type.IsEmpty() ? 1 : 0;
 }
@@ -607,8 +608,11 @@ TLink* TObjectReader::FindObjectByNumber(int32_t number) {
   for (const auto& [streamNumber, object] : fRenumbered)
     if (streamNumber == number) return object;
   if (fTarget == nullptr) return nullptr;
-  if (fTarget->GetNumber() == number) return fTarget;
-  return fTarget->FindLinkedByNumber(number);
+  // The root bears a number too (1 unless set): an object of the world with
+  // the same number is the one a record refers to, as after an undo the body
+  // of a point made again is.
+  if (TLink* linked = fTarget->FindLinkedByNumber(number)) return linked;
+  return fTarget->GetNumber() == number ? fTarget : nullptr;
 }
 
 void TObjectReader::MakeNumbersUnique() {

@@ -267,6 +267,8 @@ void TObjectWriter::WriteBytes(const void* bytes, int32_t count) {
   fStream->Write(count, bytes);
 }
 
+void TObjectWriter::ReserveBytes(int32_t count) { fStream->Reserve(count); }
+
 void TObjectWriter::WriteObjectRef(const TLink* object) { WriteShort(object ? object->GetNumber() : -1); }
 
 void TObjectWriter::BeginObject(TLink* object) {

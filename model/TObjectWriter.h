@@ -95,6 +95,8 @@ public:
   virtual void NoteTag(TLink* /*object*/, int16_t /*tag*/) {}
 
   void WriteBytes(const void* bytes, int32_t count);
+  // Room for that many bytes to come, made at once (a long record grows the stream once).
+  void ReserveBytes(int32_t count);
   // The referenced object's number, -1 for none.
   void WriteObjectRef(const TLink* object);
   void WriteClassCode(uint32_t code) { WriteFourCharCode(code); }

@@ -104,7 +104,7 @@ int32_t TPiston::GetFieldInfo(int16_t command, Str255& firstText, Str255& second
   if (command == kActivityCommand)
     return TLinearCnstr::GetFieldInfo(kActiveFieldCommand, firstText, secondText, value, lower, upper);
   if (command >= kFirstLimitCommand && command <= kLastLimitCommand) {
-    SetFormulaText(fLimitValue, firstText, value, GetKindDimension(fLimitKind));
+    TakeFieldForControl(fLimitValue, firstText, value, GetKindDimension(fLimitKind));
     return 1;
   }
   for (const auto& drive : kDriveCommands) {
@@ -118,7 +118,7 @@ int32_t TPiston::GetFieldInfo(int16_t command, Str255& firstText, Str255& second
       }
     }
     fDriveKind = drive.kind;
-    SetFormulaText(GetValue(), firstText, value, GetKindDimension(fDriveKind));
+    TakeFieldForControl(GetValue(), firstText, value, GetKindDimension(fDriveKind));
     GoalsChanged();
     return 1;
   }

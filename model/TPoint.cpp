@@ -642,13 +642,16 @@ int32_t TPoint::GetFieldInfo(int16_t command, Str255& firstText, Str255& secondT
       TFormulaValue* field = command == 5230 ? fX : command == 5231 ? fY : fAngle;
       field->GetText(firstText);
       value = field->GetValue();
+      ToDisplayValue(value, command == 5232 ? kAngleDimension : kLengthDimension);
       return 1;
     }
     case 5233:
       fX->GetText(firstText);
       value = fX->GetValue();
+      ToDisplayValue(value, kLengthDimension);
       fY->GetText(secondText);
       lower = fY->GetValue();
+      ToDisplayValue(lower, kLengthDimension);
       return 1;
     default: return TVectorPoint::GetFieldInfo(command, firstText, secondText, value, lower, upper);
   }

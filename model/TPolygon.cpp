@@ -7,8 +7,9 @@
 #include "EngineServices.h"
 #include "ErrorAlert.h"
 #include "GetResource.h"
-#include "QDDraw.h"
 #include "IsPointNearRay.h"
+#include "QDDraw.h"
+#include "QDRect.h"
 #include "Scrap.h"
 #include "TDXFWriter.h"
 #include "TModelRoot.h"
@@ -17,6 +18,7 @@
 #include "TPointText.h"
 #include "ToolboxSubstitutes.h"
 #include "ZNException.h"
+#include "platform/gdi.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -32,6 +34,9 @@ constexpr double kNegligibleCoordinate = 1e-18;
 constexpr int16_t kHandleHalf = 3, kVertexSlack = 4, kEdgeEndSlack = 2;
 
 bool IsKey(uint32_t code, uint32_t key) { return SameTwoCharCode(code, key); }
+// Labels of the coordinates bar: plain x and y, and the angle.
+constexpr int16_t kPolygonXLabelList = 3447, kPolygonYLabelList = 3448, kPolygonAngleLabelList = 3449;
+
 int16_t KeyVertex(uint32_t code) { return TAttrKey::WordOf(code).Low15(); }
 bool KeyIsX(uint32_t code) { return TAttrKey::WordOf(code).IsNegative(); }
 
@@ -717,10 +722,70 @@ void TPolygon::DrawVertexHandle(int16_t vertex) {
   else FrameRect(handle);
 }
 
+// The handles are drawn (switching on) or taken away (switching off) in
+// the inverting pen, with the flag set while they are drawn.
 void TPolygon::SetVertexEditing(int16_t on) {
   if ((on != 0) == (fVertexEditing != 0)) return;
+  TModelRoot* world = GetOwner();
+  if (world && world->BeginViewDrawing()) {
+    PenMode(platform::R2_NOTXORPEN);
+    if (on) fVertexEditing = 1;
+    ZN_CRect box{0, 0, 0, 0};
+    GetScreenRect(0, box);
+    InsetRect(box, -1, -1);
+    DrawVertexHandles(box, 0, 0);
+    world->EndViewDrawing();
+  }
   fVertexEditing = on ? 1 : 0;
-  InvalidateDisplay();
+}
+
+void TPolygon::DrawVertexHandles(const ZN_CRect& /*screenRect*/, int16_t /*oldState*/, int16_t /*newState*/) {
+  if (!fVertexEditing) return;
+  if (!GetOwner() || !GetOwner()->InSketchTool()) DrawVertexHandle(SelectedVertex());
+  DrawCentreMark(GetCentreOfMassScreenPoint());
+}
+
+void TPolygon::DrawHandles(const ZN_CRect& screenRect, int16_t oldState, int16_t newState) {
+  if (GetOwner() && GetOwner()->InSketchTool()) {
+    PenMode(platform::R2_NOTXORPEN);
+    for (int16_t i = 1; i <= VertexCount(); ++i) DrawVertexHandle(i);
+  } else {
+    TMass::DrawHandles(screenRect, oldState, newState);
+  }
+  DrawVertexHandles(screenRect, oldState, newState);
+}
+
+void TPolygon::SetupMenus() {
+  TMass::SetupMenus();
+  EnableConversionCommands();
+}
+
+// Coordinates bar: the selected vertex in the sketch tool, else the body's angle as field 19.
+int32_t TPolygon::GetIndexedField(int16_t index, double& minimum, double& maximum, FormulaDimension& dimension,
+                                  TFormulaValue*& value, int16_t& enabled, int16_t& isSet, double& number,
+                                  Str255& label, int16_t& flags) {
+  if (const uint32_t key = SketchFieldKey(index))
+    return AnswerSketchField(key, FieldLabel(index == 17 ? kPolygonXLabelList : kPolygonYLabelList), minimum, maximum,
+                             dimension, value, enabled, isSet, number, label, flags);
+  if (GetOwner() && GetOwner()->InSketchTool()) return kNotHandled;
+  if (index == 19)
+    return AnswerIndexedField(kAngleFieldCode, kPolygonAngleLabelList, minimum, maximum, dimension, value, enabled, isSet,
+                              number, label, flags);
+  return TMass::GetIndexedField(index, minimum, maximum, dimension, value, enabled, isSet, number, label, flags);
+}
+
+uint32_t TPolygon::IndexedFieldKind(int16_t index) {
+  if (const uint32_t key = SketchFieldKey(index)) return key;
+  if (GetOwner() && GetOwner()->InSketchTool()) return 0;
+  return index == 19 ? kAngleFieldCode : TMass::IndexedFieldKind(index);
+}
+
+void TPolygon::SetIndexedField(int32_t indexOrCode, TFormulaValue* value) {
+  if (indexOrCode == 17 || indexOrCode == 18) {
+    if (const uint32_t key = SketchFieldKey(static_cast<int16_t>(indexOrCode))) return SetSketchField(key, value);
+  }
+  if (indexOrCode == 19 && !(GetOwner() && GetOwner()->InSketchTool())) return SetNumberProperty(kAngleFieldCode, value);
+  TMass::SetIndexedField(indexOrCode, value);
 }
 
 void TPolygon::SelectionChanged(int16_t on, int16_t flag) {

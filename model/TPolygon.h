@@ -165,6 +165,16 @@ public:
   // The 7 x 7 handle of the vertex: inverted when it is the selected vertex, framed otherwise.
   void DrawVertexHandle(int16_t vertex) override;
   void SetVertexEditing(int16_t on) override;
+  int16_t SelectedVertex() const override { return static_cast<int16_t>(fSelectedVertex); }
+  // The selected vertex's handle outside the sketch tool, then the centre mark, while vertices are edited.
+  virtual void DrawVertexHandles(const ZN_CRect& screenRect, int16_t oldState, int16_t newState);
+  void DrawHandles(const ZN_CRect& screenRect, int16_t oldState, int16_t newState) override;
+  void SetupMenus() override;
+  int32_t GetIndexedField(int16_t index, double& minimum, double& maximum, FormulaDimension& dimension,
+                          TFormulaValue*& value, int16_t& enabled, int16_t& isSet, double& number, Str255& label,
+                          int16_t& flags) override;
+  uint32_t IndexedFieldKind(int16_t index) override;
+  void SetIndexedField(int32_t indexOrCode, TFormulaValue* value) override;
   bool IsEditingVertices() const { return fVertexEditing != 0; }
   void SelectionChanged(int16_t on, int16_t flag) override;
   int16_t HitTestVertices(ZN_CPoint point, int16_t& vertex) override;

@@ -5,6 +5,12 @@
 #include "TObjectReader.h"
 #include "TObjectWriter.h"
 
+namespace {
+
+constexpr FormulaDimension kRopeAngleDimension = 0x00010000;
+
+}  // namespace
+
 TRRope::~TRRope() {
   fMaximum = DisposeFormulaValue(fMaximum);
   fMinimum = DisposeFormulaValue(fMinimum);
@@ -27,7 +33,7 @@ TFormulaValue* TRRope::GetNumberProperty(uint32_t code, double& minimum, double&
                                          FormulaDimension& dimension, int16_t& enabled) {
   if (code != kMinimumAngleCode && code != kMaximumAngleCode)
     return TTwoPointCnstr::GetNumberProperty(code, minimum, maximum, dimension, enabled);
-  dimension = 0x00010000;
+  dimension = kRopeAngleDimension;
   return code == kMinimumAngleCode ? fMinimum : fMaximum;
 }
 
@@ -75,4 +81,14 @@ void TRRope::WriteUIRecord(TObjectWriter& writer) {
   TTwoPointCnstr::WriteUIRecord(writer);
   writer.WriteFormulaValue(fMinimum);
   writer.WriteFormulaValue(fMaximum);
+}
+
+int32_t TRRope::GetFieldInfo(int16_t command, Str255& firstText, Str255& secondText, double& value, double& lower,
+                             double& upper) {
+  if (command == 5351) {
+    TakeFieldForControl(fMaximum, firstText, value, kRopeAngleDimension);
+    return 1;
+  }
+  const int16_t base = AliasedCommand(command, {{5350, kActiveFieldCommand}, {5352, kElasticityFieldCommand}});
+  return TTwoPointCnstr::GetFieldInfo(base, firstText, secondText, value, lower, upper);
 }

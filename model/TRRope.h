@@ -30,6 +30,8 @@ public:
   int16_t GetUITag() const override { return tagUIRotRope; }
   void ReadUIRecord(TObjectReader& reader) override;
   void WriteUIRecord(TObjectWriter& writer) override;
+  int32_t GetFieldInfo(int16_t command, Str255& firstText, Str255& secondText, double& value, double& lower,
+                       double& upper) override;
 
 private:
   TFormulaValue* fMaximum = nullptr;

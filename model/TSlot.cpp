@@ -296,3 +296,10 @@ void TSlot::WriteUIRecord(TObjectWriter& writer) {
   TJointCnstr::WriteUIRecord(writer);
   writer.NullOperationA(2);
 }
+
+// The slot's control menu shares the pin's activity command.
+int32_t TSlot::GetFieldInfo(int16_t command, Str255& firstText, Str255& secondText, double& value, double& lower,
+                            double& upper) {
+  const int16_t base = AliasedCommand(command, {{5240, kActiveFieldCommand}});
+  return TJointCnstr::GetFieldInfo(base, firstText, secondText, value, lower, upper);
+}

@@ -58,6 +58,9 @@ public:
   void AssemblePoints(int16_t value, TPoint* point) override;
   TGeomGoal* AddSolverGoals(TGeometrySolver* solver, int32_t value, int16_t& skipBase) override;
   void PointAttached(TPoint* point) override;
+  int32_t GetFieldInfo(int16_t command, Str255& firstText, Str255& secondText, double& value, double& lower,
+                       double& upper) override;
+
   int32_t GoalCount() const override { return 1 + (IsLocked() ? 1 : 0); }
   void FillGoals() override;
   int16_t GetUITag() const override { return tagUISlot; }

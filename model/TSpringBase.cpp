@@ -10,7 +10,10 @@
 
 namespace {
 
-constexpr int16_t kRestLengthField = 21, kLinearRestLabelList = 3451, kRotationalRestLabelList = 3450;
+// The rest length's label is the length label; the rest angle's is the second
+// item of the list whose first labels a circle's radius.
+constexpr int16_t kRestLengthField = 21, kLinearRestLabelList = 3451, kRotationalRestLabelList = 3450,
+                  kRotationalRestLabelItem = 2;
 constexpr FormulaDimension kTorque = 0x12E00001, kForce = 0x11E00000, kEnergy = 0x12E00000, kLength = 0x01000000,
                            kAngle = 0x00010000;
 
@@ -73,8 +76,35 @@ int32_t TSpringBase::GetIndexedField(int16_t index, double& minimum, double& max
     return TXCnstr::GetIndexedField(index, minimum, maximum, dimension, value, enabled, isSet, number, label, flags);
   value = GetNumberProperty(kRestLengthCode, minimum, maximum, dimension, enabled);
   enabled = value ? 1 : 0;
-  GetIndString(label, IsRotational() ? kRotationalRestLabelList : kLinearRestLabelList, 1);
+  if (IsRotational()) GetIndString(label, kRotationalRestLabelList, kRotationalRestLabelItem);
+  else GetIndString(label, kLinearRestLabelList, 1);
   return kHandled;
+}
+
+int32_t TSpringBase::GetSpringFieldInfo(int16_t first, int16_t command, Str255& firstText, Str255& secondText,
+                                        double& value, double& lower, double& upper) {
+  if (command == first + 2) {
+    TakeFieldForControl(fRestLength, firstText, value, first == kRotationalControls ? kAngle : kLength);
+    return 1;
+  }
+  const int16_t base = AliasedCommand(command, {{first, kActiveFieldCommand}, {static_cast<int16_t>(first + 1),
+                                                                                kValueFieldCommand}});
+  const int32_t answer = TXCnstr::GetFieldInfo(base, firstText, secondText, value, lower, upper);
+  // A linear spring's coefficient control runs from a hundredth of the value to the value.
+  if (command == kLinearControls + 1) lower = std::min(value / 100, value), upper = std::max(value / 100, value);
+  return answer;
+}
+
+int32_t TSpringBase::GetFieldInfo(int16_t command, Str255& firstText, Str255& secondText, double& value,
+                                  double& lower, double& upper) {
+  return GetSpringFieldInfo(kLinearControls, command, firstText, secondText, value, lower, upper);
+}
+
+int32_t TRSpring::GetFieldInfo(int16_t command, Str255& firstText, Str255& secondText, double& value, double& lower,
+                               double& upper) {
+  if (command >= kRotationalControls && command <= kRotationalControls + 2)
+    return GetSpringFieldInfo(kRotationalControls, command, firstText, secondText, value, lower, upper);
+  return TSpringBase::GetFieldInfo(command, firstText, secondText, value, lower, upper);
 }
 
 uint32_t TSpringBase::IndexedFieldKind(int16_t index) {

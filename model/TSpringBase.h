@@ -39,8 +39,15 @@ public:
   void FillGoals() override;
   void ReadUIRecord(TObjectReader& reader) override;
   void WriteUIRecord(TObjectWriter& writer) override;
+  int32_t GetFieldInfo(int16_t command, Str255& firstText, Str255& secondText, double& value, double& lower,
+                       double& upper) override;
 
 protected:
+  // The control commands from `first` on: the activity, the coefficient, then
+  // the rest length (linear commands) or rest angle (rotational ones).
+  int32_t GetSpringFieldInfo(int16_t first, int16_t command, Str255& firstText, Str255& secondText, double& value,
+                             double& lower, double& upper);
+  static constexpr int16_t kLinearControls = 5320, kRotationalControls = 5330;
   // The damping of a linear kind in kg/s, of a rotational one in N m s/rad.
   FormulaDimension DampingDimension() const { return IsRotational() ? 0x12FF0001 : 0x10F00000; }
 
@@ -57,6 +64,7 @@ public:
 
   platform::HMENU GetInMenu() override;
   int16_t GetMenuCommand() const override { return 2509; }
+  int16_t GetDialogCommand() const override { return 10411; }
   int16_t GetUITag() const override { return tagUILSpring; }
   bool HitSymbol(int32_t index, double x, double y) override;
   void GetSymbolSteps(int32_t index, std::vector<SymbolStep>& steps) override;
@@ -98,6 +106,8 @@ public:
   int16_t GetUITag() const override { return tagUIRSpring; }
   const char* GetJointIcon() const override { return IsLocked() ? "RLockSpringCnstrIcon" : "RSpringCnstrIcon"; }
   FormulaDimension GetCoefficientDimension() const override;
+  int32_t GetFieldInfo(int16_t command, Str255& firstText, Str255& secondText, double& value, double& lower,
+                       double& upper) override;
 };
 
 class TRDampSpring : public TRSpring {

@@ -5,16 +5,24 @@
 #include "Fonts.h"
 #include "GetResource.h"
 #include "GrafPort.h"
+#include "Menus.h"
 #include "ModelColors.h"
 #include "Numerics.h"
 #include "QDDraw.h"
 #include "Scrap.h"
 #include "TModelRoot.h"
 #include "TObjectReader.h"
+#include "TAttrKey.h"
+#include "TFormulaValue.h"
 #include "TObjectWriter.h"
 #include "TPointText.h"
 
 namespace {
+
+// The object conversion commands that outlines offer, and the key of a
+// vertex's coordinates in the sketch tool.
+constexpr int16_t kConversionCommands[] = {1801, 1800};
+constexpr uint32_t kSketchFieldKey = FourCC("pp__");
 
 // Position codes whose records the thing's position tags name.
 constexpr uint32_t kPositionCodes[] = {FourCC("p2_x"), FourCC("p2_y"), FourCC("p__x"), FourCC("p__y"), FourCC("p__r"),
@@ -415,4 +423,30 @@ int32_t TThing::ReadTag(int16_t tag, TObjectReader& reader) {
   reader.ReadColor(colour);
   StoreColor(colour);
   return kHandled;
+}
+
+// The coordinates bar while the sketch tool edits a vertex.
+
+uint32_t TThing::SketchFieldKey(int16_t index) {
+  if ((index != 17 && index != 18) || SelectedVertex() == 0 || !GetOwner() || !GetOwner()->InSketchTool()) return 0;
+  TAttrKey key(kSketchFieldKey);
+  key.SetIndex(SelectedVertex(), index == 17);
+  return key.GetCode();
+}
+
+int32_t TThing::AnswerSketchField(uint32_t key, const Str255& fieldLabel, double& minimum, double& maximum,
+                                  FormulaDimension& dimension, TFormulaValue*& value, int16_t& enabled,
+                                  int16_t& isSet, double& number, Str255& label, int16_t& flags) {
+  if (GetComputedProperty(key, number, minimum, maximum, dimension, enabled) != kHandled) return kNotHandled;
+  value = nullptr;
+  isSet = 1, enabled = 1, flags = 0;
+  label = fieldLabel;
+  return kHandled;
+}
+
+void TThing::SetSketchField(uint32_t key, TFormulaValue* value) { SetComputedProperty(key, value ? value->GetValue() : 0); }
+
+void TThing::EnableConversionCommands() {
+  if (!IsSelected() || MemSpaceIsLow()) return;
+  for (const int16_t command : kConversionCommands) EnableCommand(command, true);
 }

@@ -52,6 +52,8 @@ public:
   virtual void GetViewTransform(Transform2D& /*transform*/) {}
   virtual void UpdateFrame() {}
   virtual void GeometryChanged() { InvalidateCaches(); }
+  // After an edit drag that involved the object ends.
+  virtual void EditFinished() {}
   virtual void DrawShape(const ZN_CRect& /*screenRect*/, int16_t /*flags*/) {}
   virtual void DrawTrackDots(const ZN_CRect& screenRect, int16_t flags);
   virtual void UpdateScreenOutline(int16_t /*flag*/) {}
@@ -98,6 +100,8 @@ public:
   virtual void FinishOutline() {}
   virtual int16_t ValidateVertices() { return 0; }
   virtual void SetVertexEditing(int16_t /*on*/) {}
+  // The vertex the sketch tool has selected (0 for none).
+  virtual int16_t SelectedVertex() const { return 0; }
   // A cross with the centre-mark text beside it, inverting what lies below.
   virtual void DrawCentreMark(ZN_CPoint screenPoint);
   virtual void ThingHookA() {}
@@ -118,6 +122,19 @@ public:
   // The first hot point the test accepts, -1 when none.
   virtual int16_t FindHotPoint(HotPointTest test, void* data);
   virtual bool AffectsGeometry(uint32_t /*code*/) const { return false; }
+
+  // The coordinates bar's fields of the selected vertex while the sketch tool
+  // is current: field 17 its first component, 18 its second, by the "pp"
+  // key; 0 for any other field or state.
+  uint32_t SketchFieldKey(int16_t index);
+  // Answers a sketch field: the computed coordinate with the label, shown, no formula.
+  int32_t AnswerSketchField(uint32_t key, const Str255& fieldLabel, double& minimum, double& maximum,
+                            FormulaDimension& dimension, TFormulaValue*& value, int16_t& enabled, int16_t& isSet,
+                            double& number, Str255& label, int16_t& flags);
+  // Sets a sketch field to the formula value's current value (0 without one).
+  void SetSketchField(uint32_t key, TFormulaValue* value);
+  // Enables the object conversion commands while the object is selected and memory allows.
+  void EnableConversionCommands();
 
   // Overrides.
   void Initialize() override;

@@ -73,6 +73,7 @@ public:
   int16_t IsLockedRotation() const { return IsLocked() && IsRotational() ? 1 : 0; }
   TLink* GetGroundObject() const { return IsRotational() ? fGround : nullptr; }
   double GetSymbolWidth() const { return fSymbolWidth; }
+  void SetSymbolWidth(double width) { fSymbolWidth = width; }
   // The symbol width of new constraints, in screen pixels.
   static void SetDefaultSymbolWidth(double width);
   const SegmentFrame& GetFirstFrame() const { return fFirstFrame; }

@@ -1,5 +1,6 @@
 #include "TVectorMass.h"
 
+#include "TGlobalVectorHandler.h"
 #include "TObjectReader.h"
 #include "TObjectWriter.h"
 #include "ZNException.h"

@@ -17,10 +17,17 @@ public:
     TVectorThing::GetVectorFormula(index, yComponent, enabled, ready, text);
     Str255 reference;
     GetReferenceText(reference);
-    const char* part = index == 0 ? ".v." : index == 1 ? ".a." : nullptr;
-    if (part == nullptr) return;
-    const std::string out = std::string(reference.Text(), static_cast<size_t>(reference.Length())) + part +
-                            (yComponent ? "y" : "x");
+    const std::string r(reference.Text(), static_cast<size_t>(reference.Length()));
+    // The velocity, the acceleration and the total constraint force on the point.
+    std::string out;
+    if (index == 0) out = r + VectorFormulaTemplate(kPointVelocityTemplate);
+    if (index == 1) out = r + VectorFormulaTemplate(kAccelerationTemplate);
+    if (index == 2) {
+      out = VectorFormulaTemplate(kPointForceTemplate);
+      out.replace(out.find("^0"), 2, r);
+    }
+    if (out.empty()) return;
+    out += yComponent ? "y" : "x";
     text = Str255::FromCString(out.c_str());
   }
   int32_t ReadTag(int16_t tag, TObjectReader& reader) override {

@@ -4,6 +4,7 @@
 
 #include "QDDraw.h"
 #include "Fonts.h"
+#include "TGlobalVectorHandler.h"
 #include "TObjectReader.h"
 #include "TObjectWriter.h"
 #include "ZNException.h"
@@ -163,6 +164,20 @@ TGlobalVectorHandler* TVectorThing::GetVectorHandler() {
   return fHandler;
 }
 
+int16_t TVectorThing::HitVectorTip(ZN_CPoint point, int16_t& index) {
+  if (fSuppressed || GetVectorHandler() == nullptr) return 0;
+  ZN_CPoint anchor{0, 0};
+  Vector2D origin{0, 0};
+  GetVectorAnchor(anchor, origin);
+  for (int16_t i = 0; i < kVectorCount; ++i) {
+    int16_t part = 0;
+    if (!fDisplays[i] || !fShown[i] || !fDisplays[i]->HitTest(point, anchor, origin, part)) continue;
+    index = i;
+    return part;
+  }
+  return 0;
+}
+
 void TVectorThing::GetVectorAnchor(ZN_CPoint& screen, Vector2D& world) {
   GetLabelPoint(screen);
   GetPosition(world);
@@ -268,9 +283,16 @@ void TVectorThing::WriteVarList(TObjectWriter& writer) {
   TThing::WriteVarList(writer);
 }
 
+// The displays' items come first, display by display in index order, as
+// WriteVarList wrote them: each display takes its own, numbered from 0.
 void TVectorThing::VarListItemChanged(int32_t index, TFormulaValue* value) {
-  for (TVectorDisplay* display : fDisplays)
-    if (display) display->VarListItemChanged(index, value);
+  int32_t start = 0;
+  for (TVectorDisplay* display : fDisplays) {
+    if (!display) continue;
+    const int32_t count = display->CountVariables();
+    if (index >= start && index < start + count) display->VarListItemChanged(index - start, value);
+    start += count;
+  }
   TThing::VarListItemChanged(index, value);
 }
 

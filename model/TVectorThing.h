@@ -24,7 +24,8 @@ public:
 
   virtual void MarkVectorOrigin() {}
   virtual void DrawVectors(const ZN_CRect& screenRect, int16_t flags);
-  virtual int16_t HitVectorTip(ZN_CPoint /*point*/, int16_t& /*index*/) { return 0; }
+  // The part of a shown vector under the screen point (2 tip, 3 x tip, 4 y tip) and its index; 0 for none.
+  virtual int16_t HitVectorTip(ZN_CPoint point, int16_t& index);
   virtual int32_t CountVectorVariables();
   virtual void LinkedAdded(TLink* /*object*/) {}
   virtual void LinkedChanged(int16_t /*code*/) {}

@@ -12,8 +12,8 @@ struct FileTypeEntry {
 };
 
 constexpr FileTypeEntry kFileTypes[] = {
-    {"QL3X", {5, true, true}}, {"QL30", {5, true, false}}, {"3", {5, true, false}}, {"KN25", {1, false, false}},
-    {"KN25S", {2, false, false}}, {"1", {4, false, false}},  {"S", {6, false, false}},
+    {"QL3X", {5, true, true}}, {"QL30", {5, true, false}}, {"3", {5, true, false}}, {"KN25", {1, false, false, kFormat32}},
+    {"KN25S", {2, false, false, kFormat32}}, {"1", {4, false, false}},  {"S", {6, false, false}},
 };
 
 struct CharacterPair {

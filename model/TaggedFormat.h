@@ -29,18 +29,20 @@ inline constexpr int16_t kUnknownTag = 4999;
 inline constexpr int16_t kBinaryFormatError = -25002;
 inline constexpr int16_t kTextFormatError = -25001;
 
-// What a file type makes of the rest of the stream.
+// Number formats of a stream's doubles, by their bits.
+inline constexpr int16_t kFormat32 = 32, kFormat64 = 64, kFormat80 = 80, kFormat96 = 96;
+
+// What a file type makes of the rest of the stream. The older format's
+// streams hold singles; 0 leaves the number format to the reader's maker.
 struct FileTypeInfo {
   int16_t version = 5;
   bool lengths = false;
   bool fullMode = false;
+  int16_t numberFormat = 0;
 };
 // The entry of the type; false for an unknown or empty type, which keeps
 // the version and carries neither lengths nor header strings.
 bool LookupFileType(const Str255& type, FileTypeInfo& info);
-
-// Number formats of a stream's doubles, by their bits.
-inline constexpr int16_t kFormat32 = 32, kFormat64 = 64, kFormat80 = 80, kFormat96 = 96;
 // The header's name of a number format, or 0 for a name that is none.
 int16_t NumberFormatOfName(const Str255& name);
 int32_t NumberFormatBytes(int16_t bits);

@@ -296,4 +296,38 @@ HBITMAP CButton::GetBitmap() const {
   return reinterpret_cast<HBITMAP>(platform::SendMessage(m_hWnd, BM_GETIMAGE, IMAGE_BITMAP, 0));
 }
 
+IMPLEMENT_DYNAMIC(CBitmapButton, CButton)
+
+CBitmapButton::~CBitmapButton() { FreeFaces(); }
+
+void CBitmapButton::FreeFaces() {
+  if (m_selected != nullptr && m_selected != m_normal) DeleteObject(m_selected);
+  if (m_normal != nullptr) DeleteObject(m_normal);
+  m_normal = m_selected = nullptr;
+}
+
+BOOL CBitmapButton::LoadBitmaps(HMODULE module, UINT normal, UINT selected) {
+  FreeFaces();
+  m_normal = LoadBitmap(module, MAKEINTRESOURCE(normal));
+  if (m_normal == nullptr) return FALSE;
+  m_selected = LoadBitmap(module, MAKEINTRESOURCE(selected));
+  if (m_selected == nullptr) m_selected = m_normal;
+  if (m_hWnd != nullptr) {
+    SetWindowLongPtr(m_hWnd, GWL_STYLE, static_cast<intptr_t>(GetStyle() | BS_BITMAP));
+    SetBitmap(m_normal);
+  }
+  return TRUE;
+}
+
+LRESULT CBitmapButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = CButton::WindowProc(message, wParam, lParam);
+  if (m_normal != nullptr && m_hWnd != nullptr &&
+      (message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_MOUSEMOVE || message == WM_KILLFOCUS ||
+       message == BM_SETSTATE)) {
+    const HBITMAP face = (GetState() & BST_PUSHED) != 0 ? m_selected : m_normal;
+    if (GetBitmap() != face) SetBitmap(face);
+  }
+  return result;
+}
+
 }  // namespace platform

@@ -27,4 +27,24 @@ class CButton : public CWnd {
   HBITMAP GetBitmap() const;
 };
 
+// A push button that shows a bitmap: the normal face while it is up, the
+// selected face while it is pressed. It owns both bitmaps.
+class CBitmapButton : public CButton {
+  DECLARE_DYNAMIC(CBitmapButton)
+
+ public:
+  ~CBitmapButton() override;
+  // Loads both faces from the module's bitmap resources (a missing selected
+  // face reuses the normal one); false when the normal face is missing.
+  BOOL LoadBitmaps(HMODULE module, UINT normal, UINT selected);
+  HBITMAP NormalFace() const { return m_normal; }
+  HBITMAP SelectedFace() const { return m_selected; }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void FreeFaces();
+  HBITMAP m_normal = nullptr;
+  HBITMAP m_selected = nullptr;
+};
+
 }  // namespace platform

@@ -1,6 +1,8 @@
 #include "edit.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -10,6 +12,8 @@
 #include "control_paint.h"
 #include "edit_internal.h"
 #include "keyboard.h"
+#include "keystate.h"
+#include "scroll_bar.h"
 #include "window_internal.h"
 
 namespace platform {
@@ -37,6 +41,8 @@ struct EditState {
   bool formatSet = false;
   RECT format{0, 0, 0, 0};  // EM_SETRECT's rectangle
   bool selecting = false;   // the mouse drags out a selection
+  int passwordChar = -1;    // shown for every character; -1: '*' with ES_PASSWORD, else none
+  HWND bars[2] = {nullptr, nullptr};  // the field's own scroll bars (WS_VSCROLL, WS_HSCROLL), children of it
   internal::EditLook look;
 };
 
@@ -53,19 +59,49 @@ bool ReadOnly(HWND w) { return w->style & ES_READONLY; }
 int Length(HWND w) { return static_cast<int>(w->text.size()); }
 bool IsBreak(char c) { return c == '\r' || c == '\n'; }
 
-RECT FormatRect(HWND w, const EditState& s) {
-  if (s.formatSet) return s.format;
+char PasswordChar(HWND w, const EditState& s) {
+  if (s.passwordChar >= 0) return static_cast<char>(s.passwordChar);
+  return (w->style & ES_PASSWORD) && !Multi(w) ? '*' : '\0';
+}
+
+// The text as the field shows it: a password field's characters all alike.
+std::string ShownText(HWND w) {
+  char hidden = PasswordChar(w, Edits()[w]);
+  return hidden ? std::string(w->text.size(), hidden) : w->text;
+}
+
+// Text going into the field in the case its style asks for.
+std::string Cased(HWND w, std::string text) {
+  if (w->style & ES_UPPERCASE)
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  else if (w->style & ES_LOWERCASE)
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The part of the client area inside the border, less the field's scroll bars.
+RECT InsideBorder(HWND w, const EditState& s) {
   RECT rc;
   GetClientRect(w, &rc);
-  int b = internal::ControlBorder(w);
-  return RECT{rc.left + b + 1, rc.top + b + 1, std::max(rc.left + b + 1, rc.right - b - 1),
-              std::max(rc.top + b + 1, rc.bottom - b - 1)};
+  const int b = internal::ControlBorder(w);
+  RECT inside{rc.left + b, rc.top + b, rc.right - b, rc.bottom - b};
+  if (s.bars[0]) inside.right -= GetSystemMetrics(SM_CXVSCROLL);
+  if (s.bars[1]) inside.bottom -= GetSystemMetrics(SM_CYHSCROLL);
+  inside.right = std::max(inside.left, inside.right);
+  inside.bottom = std::max(inside.top, inside.bottom);
+  return inside;
+}
+
+RECT FormatRect(HWND w, const EditState& s) {
+  if (s.formatSet) return s.format;
+  RECT in = InsideBorder(w, s);
+  return RECT{in.left + 1, in.top + 1, std::max(in.left + 1, in.right - 1), std::max(in.top + 1, in.bottom - 1)};
 }
 
 // A context for measuring the field's text in its font.
 class Measure {
  public:
-  explicit Measure(HWND w) : w_(w), dc_(GetDC(w)) {
+  explicit Measure(HWND w) : w_(w), dc_(GetDC(w)), shown_(ShownText(w)) {
     SelectObject(dc_, internal::ControlFont(w));
     TEXTMETRIC tm;
     GetTextMetrics(dc_, &tm);
@@ -77,7 +113,7 @@ class Measure {
   Measure& operator=(const Measure&) = delete;
   int Width(int from, int to) const {
     SIZE size{0, 0};
-    if (to > from) GetTextExtentPoint32(dc_, w_->text.c_str() + from, to - from, &size);
+    if (to > from) GetTextExtentPoint32(dc_, shown_.c_str() + from, to - from, &size);
     return size.cx;
   }
   int lineHeight() const { return lineHeight_; }
@@ -86,6 +122,7 @@ class Measure {
  private:
   HWND w_;
   HDC dc_;
+  std::string shown_;
   int lineHeight_ = 1, charWidth_ = 1;
 };
 
@@ -169,13 +206,87 @@ int VisibleLines(HWND w, const EditState& s, const Measure& m) {
   return std::max(1, (f.bottom - f.top) / m.lineHeight());
 }
 
-void Redraw(HWND w) { InvalidateRect(w, nullptr, TRUE); }
+// Tells the field's scroll bars what shows: the lines (the top line's place
+// among them) and the widest line's pixels (the offset into them).
+void SyncBars(HWND w, const EditState& s) {
+  if (!s.bars[0] && !s.bars[1]) return;
+  Measure m(w);
+  std::vector<Line> lines = Lines(w, s, m);
+  RECT f = FormatRect(w, s);
+  SCROLLINFO info;
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  info.nMin = 0;
+  if (s.bars[0]) {
+    info.nMax = static_cast<int>(lines.size()) - 1;
+    info.nPage = static_cast<UINT>(VisibleLines(w, s, m));
+    info.nPos = s.firstLine;
+    SetScrollInfo(s.bars[0], SB_CTL, &info, TRUE);
+  }
+  if (s.bars[1]) {
+    int widest = 0;
+    for (const Line& line : lines) widest = std::max(widest, m.Width(line.start, line.end));
+    info.nMax = widest;
+    info.nPage = static_cast<UINT>(std::max(1, static_cast<int>(f.right - f.left)));
+    info.nPos = s.xOffset;
+    SetScrollInfo(s.bars[1], SB_CTL, &info, TRUE);
+  }
+}
+
+void Redraw(HWND w) {
+  InvalidateRect(w, nullptr, TRUE);
+  SyncBars(w, Edits()[w]);
+}
+
+// The field's scroll bars, made with it and kept along its right and bottom edges inside the border.
+void MakeBars(HWND w, EditState& s) {
+  if (w->style & WS_VSCROLL)
+    s.bars[0] = CreateWindowEx(0, "SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_VERT, 0, 0, 0, 0, w, nullptr, nullptr,
+                               nullptr);
+  if (w->style & WS_HSCROLL)
+    s.bars[1] = CreateWindowEx(0, "SCROLLBAR", "", WS_CHILD | WS_VISIBLE | SBS_HORZ, 0, 0, 0, 0, w, nullptr, nullptr,
+                               nullptr);
+}
+
+void PlaceBars(HWND w, const EditState& s) {
+  const RECT in = InsideBorder(w, s);
+  const int cx = GetSystemMetrics(SM_CXVSCROLL), cy = GetSystemMetrics(SM_CYHSCROLL);
+  if (s.bars[0]) MoveWindow(s.bars[0], in.right, in.top, cx, in.bottom - in.top, TRUE);
+  if (s.bars[1]) MoveWindow(s.bars[1], in.left, in.bottom, in.right - in.left, cy, TRUE);
+}
+
 
 void PlaceCaret(HWND w, EditState& s) {
   if (GetFocus() != w) return;
   Measure m(w);
   POINT p = PointOf(w, s, m, Lines(w, s, m), s.caret);
   SetCaretPos(p.x, p.y);
+}
+
+// A press on one of the field's scroll bars scrolls the lines or the columns.
+void ScrollByBar(HWND w, EditState& s, bool vertical, UINT code, int position) {
+  Measure m(w);
+  const int lineCount = static_cast<int>(Lines(w, s, m).size()), page = VisibleLines(w, s, m);
+  const RECT f = FormatRect(w, s);
+  const int width = std::max(1, static_cast<int>(f.right - f.left));
+  int& at = vertical ? s.firstLine : s.xOffset;
+  const int step = vertical ? 1 : m.charWidth(), pageStep = vertical ? page : width;
+  switch (code) {
+    case SB_LINEUP: at -= step; break;
+    case SB_LINEDOWN: at += step; break;
+    case SB_PAGEUP: at -= pageStep; break;
+    case SB_PAGEDOWN: at += pageStep; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: at = position; break;
+    case SB_TOP: at = 0; break;
+    case SB_BOTTOM: at = INT32_MAX / 2; break;
+    default: return;
+  }
+  int widest = 0;
+  if (!vertical)
+    for (const Line& line : Lines(w, s, m)) widest = std::max(widest, m.Width(line.start, line.end));
+  at = std::clamp(at, 0, std::max(0, vertical ? lineCount - page : widest - width + 1));
+  Redraw(w);
+  PlaceCaret(w, s);
 }
 
 // Scrolls so that the caret shows.
@@ -246,6 +357,7 @@ void Remember(HWND w, EditState& s, bool typing) {
 // limit and refused when it does not fit; false when nothing changed.
 bool Replace(HWND w, EditState& s, std::string text, bool byUser, bool canUndo, bool typing = false) {
   if (!Multi(w)) text = text.substr(0, text.find_first_of("\r\n"));
+  text = Cased(w, std::move(text));
   int start = SelStart(s), end = SelEnd(s);
   size_t kept = w->text.size() - static_cast<size_t>(end - start);
   bool cut = kept + text.size() > s.limit;
@@ -272,8 +384,9 @@ std::string Selected(HWND w, const EditState& s) {
   return w->text.substr(static_cast<size_t>(SelStart(s)), static_cast<size_t>(SelEnd(s) - SelStart(s)));
 }
 
+// A password field never gives its text away.
 bool CopyToClipboard(HWND w, const EditState& s) {
-  if (SelStart(s) == SelEnd(s) || !OpenClipboard(w)) return false;
+  if (PasswordChar(w, s) || SelStart(s) == SelEnd(s) || !OpenClipboard(w)) return false;
   std::string text = Selected(w, s);
   EmptyClipboard();
   SetClipboardData(CF_TEXT, text.c_str(), text.size() + 1);
@@ -378,6 +491,10 @@ void Char(HWND w, EditState& s, WPARAM c) {
     return;
   }
   if (c < 0x20 || c == 0x7F) return;  // other control characters (Ctrl+letters are the keys' business)
+  if ((w->style & ES_NUMBER) && !std::isdigit(static_cast<int>(c))) {
+    MessageBeep(0);
+    return;
+  }
   Replace(w, s, std::string(1, static_cast<char>(c)), true, true, true);
 }
 
@@ -413,7 +530,8 @@ void Paint(HWND w, HDC dc) {
   for (int i = s.firstLine; i < last; ++i) {
     const Line& line = lines[static_cast<size_t>(i)];
     int x = LineLeft(w, f, m, line) - s.xOffset, y = f.top + (i - s.firstLine) * m.lineHeight();
-    const char* text = w->text.c_str();
+    const std::string shown = ShownText(w);
+    const char* text = shown.c_str();
     SetTextColor(dc, textColor);
     TextOut(dc, x, y, text + line.start, line.end - line.start);
     int a = std::max(selStart, line.start), b = std::min(selEnd, line.end);
@@ -539,9 +657,16 @@ LRESULT EditProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETDLGCODE: return DialogCode(w);
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: return PaintControl(w, Paint);
+    case WM_CREATE: MakeBars(w, s); return 0;
     case WM_SIZE:
       s.formatSet = false;
+      PlaceBars(w, s);
       Redraw(w);
+      return 0;
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+      if (lParam && (reinterpret_cast<HWND>(lParam) == s.bars[0] || reinterpret_cast<HWND>(lParam) == s.bars[1]))
+        ScrollByBar(w, s, message == WM_VSCROLL, LOWORD(wParam), static_cast<int16_t>(HIWORD(wParam)));
       return 0;
     case WM_ENABLE: Redraw(w); return 0;
     case WM_SETFOCUS: Focus(w, s, true); return 0;
@@ -576,6 +701,7 @@ LRESULT EditProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR: Char(w, s, wParam); return 0;
     case WM_SETTEXT:
       result = DefWindowProc(w, message, wParam, lParam);
+      w->text = Cased(w, w->text);
       s.anchor = s.caret = s.xOffset = s.firstLine = 0;
       s.canUndo = s.typing = false;
       Changed(w, s);
@@ -586,6 +712,12 @@ LRESULT EditProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
       if (!ReadOnly(w) && CopyToClipboard(w, s)) Replace(w, s, "", false, true);
       return 0;
     case WM_COPY: CopyToClipboard(w, s); return 0;
+    case EM_SETPASSWORDCHAR:
+      s.passwordChar = static_cast<int>(wParam & 0xFF);
+      Redraw(w);
+      PlaceCaret(w, s);
+      return 0;
+    case EM_GETPASSWORDCHAR: return static_cast<unsigned char>(PasswordChar(w, s));
     case WM_PASTE: PasteFromClipboard(w, s); return 0;
     case WM_CLEAR:
       if (!ReadOnly(w)) Replace(w, s, "", false, true);

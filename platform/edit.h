@@ -11,7 +11,13 @@
 // focus gives EN_SETFOCUS and EN_KILLFOCUS. Typed or pasted text beyond the
 // limit, or beyond the box of a field that does not scroll (no ES_AUTOHSCROLL
 // on one line, no ES_AUTOVSCROLL on several), is refused with EN_MAXTEXT.
-// The caret shows while the field has the focus. No scroll bars are drawn.
+// The caret shows while the field has the focus. A password field
+// (ES_PASSWORD, one line) shows one character ('*', or EM_SETPASSWORDCHAR's)
+// for each and never copies or cuts its text; ES_NUMBER takes only typed
+// digits; ES_UPPERCASE and ES_LOWERCASE change the case of text coming in.
+// WS_VSCROLL and WS_HSCROLL give the field scroll bars of its own ("SCROLLBAR"
+// children along its right and bottom edges inside the border) that show and
+// scroll its lines and columns.
 #include <string>
 
 #include "control_messages.h"
@@ -64,6 +70,9 @@ class CEdit : public CTextControl {
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
   void LimitText(int count = 0) { Send(EM_LIMITTEXT, static_cast<WPARAM>(count)); }
   void SetLimitText(UINT count) { Send(EM_SETLIMITTEXT, count); }
+  // 0 shows the text as it is.
+  void SetPasswordChar(char shown) { Send(EM_SETPASSWORDCHAR, static_cast<unsigned char>(shown)); }
+  char GetPasswordChar() const { return static_cast<char>(Send(EM_GETPASSWORDCHAR)); }
   UINT GetLimitText() const { return static_cast<UINT>(Send(EM_GETLIMITTEXT)); }
 };
 

@@ -23,6 +23,7 @@ struct ListState {
   int selection = -1;
   int top = 0;
   int itemHeight = 0;
+  int horizontalExtent = 0;  // the width the items may scroll sideways over (kept; no scroll bar is drawn)
   int pressedAt = -1;  // the selection when the button went down
   int caret = -1;      // the item with the focus, in a list of several selections
   int anchor = -1;     // where an extended selection is made from
@@ -388,6 +389,8 @@ LRESULT ListProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
       s.itemHeight = LOWORD(lParam);
       Redraw(w);
       return LB_OKAY;
+    case LB_GETHORIZONTALEXTENT: return s.horizontalExtent;
+    case LB_SETHORIZONTALEXTENT: s.horizontalExtent = static_cast<int>(wParam); return 0;
     case LB_GETITEMRECT:
       if (!Valid(s, wParam) || !lParam) return LB_ERR;
       *reinterpret_cast<RECT*>(lParam) = ItemRect(w, s, static_cast<int>(wParam));

@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "dib.h"
 #include "gdi_internal.h"
 
 namespace platform {
@@ -365,49 +366,37 @@ private:
     return true;
   }
 
-  // A bitmap in device-independent form (header, colours, rows bottom first)
-  // at parameter `at`: 32-bit, or 1-bit with two colours. Forms of other
-  // depths or with compression give no bitmap (passed over); `bad` marks
-  // data that does not fit.
+  // A packed device-independent bitmap at parameter `at`, read as dib.h reads
+  // one; a 1-bit one stays monochrome (black where its colour is dark), so a
+  // pattern brush made of it paints in the context's text and back colours.
+  // Compressed forms and depths dib.h does not read give no bitmap (passed
+  // over); `bad` marks a header that is missing or rows that do not fit.
   HBITMAP ReadDib(size_t at, bool& bad) const {
-    constexpr size_t kHeaderBytes = 40;
-    bad = count_ < at || (count_ - at) * 2 < kHeaderBytes;
+    bad = count_ < at || (count_ - at) * 2 < sizeof(BITMAPINFOHEADER);
     if (bad) return nullptr;
-    const uint8_t* info = Bytes(at);
-    auto field = [&](size_t offset) {
-      uint32_t v;
-      std::memcpy(&v, info + offset, 4);
-      return v;
-    };
-    const auto width = static_cast<int32_t>(field(4)), height = static_cast<int32_t>(field(8));
-    const uint16_t bitCount = static_cast<uint16_t>(info[14] | info[15] << 8);
-    bad = field(0) != kHeaderBytes || width <= 0 || width > 0x7FFF || height == 0 || height < -0x7FFF ||
-          height > 0x7FFF;
-    if (bad || field(16) != 0 || (bitCount != 32 && bitCount != 1)) return nullptr;
-    const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(std::abs(height));
-    const size_t colours = bitCount == 1 ? (field(32) ? field(32) : 2) : 0;
-    const size_t stride = bitCount == 1 ? (w + 31) / 32 * 4 : w * 4;
-    const size_t available = (count_ - at) * 2 - kHeaderBytes;
-    bad = colours > 2 || colours * 4 + stride * h > available;
-    if (bad || !hdc_) return nullptr;
-    const uint8_t* table = info + kHeaderBytes;
-    const uint8_t* bits = table + colours * 4;
-    const size_t outStride = bitCount == 1 ? (w + 15) / 16 * 2 : w * 4;  // the rows CreateBitmap takes
-    std::vector<uint8_t> rows(outStride * h, 0);
-    for (size_t row = 0; row < h; ++row) {
-      const uint8_t* from = bits + (height > 0 ? h - 1 - row : row) * stride;
-      uint8_t* to = rows.data() + row * outStride;
-      if (bitCount == 32) {
-        std::memcpy(to, from, w * 4);
-        continue;
-      }
-      for (size_t x = 0; x < w; ++x) {
-        const size_t index = (from[x / 8] >> (7 - x % 8)) & 1;
-        const uint8_t* c = index < colours ? table + index * 4 : nullptr;
-        if (c && c[0] + c[1] + c[2] >= 3 * 128) to[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-      }
+    const size_t available = (count_ - at) * 2;
+    BITMAPINFOHEADER header;
+    std::memcpy(&header, Bytes(at), sizeof header);
+    HBITMAP bitmap = CreateBitmapFromPackedDib(Bytes(at), available);
+    if (!bitmap) {
+      const WORD depth = header.biBitCount;
+      const bool readableForm = header.biCompression == BI_RGB &&
+                                (depth == 1 || depth == 4 || depth == 8 || depth == 24 || depth == 32);
+      bad = header.biSize != sizeof header || readableForm;
+      return nullptr;
     }
-    return CreateBitmap(width, static_cast<int>(h), 1, bitCount, rows.data());
+    if (!hdc_) {
+      DeleteObject(bitmap);
+      return nullptr;
+    }
+    if (header.biBitCount == 1) {
+      QImage& image = bitmap->image;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+          image.setPixel(x, y, qGray(image.pixel(x, y)) >= 128 ? 0xFFFFFFFFu : 0xFF000000u);
+      bitmap->monochrome = true;
+    }
+    return bitmap;
   }
 
   bool PlayStretchDib() {

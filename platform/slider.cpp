@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "control_paint.h"
 #include "keyboard.h"
@@ -16,6 +17,7 @@ struct SliderState {
   int line = 1, page = 20;
   int ticFrequency = 1;
   bool ticksCleared = false;
+  std::vector<int> tics;  // ticks set one by one (TBM_SETTIC), in order
   bool dragging = false;
   bool pressed = false;
   int grip = 0;  // where in the thumb the drag took it
@@ -69,17 +71,22 @@ void Paint(HWND w, HDC dc) {
   RECT channel = ChannelRect(w);
   FillRect(dc, &channel, GetSysColorBrush(COLOR_WINDOW));
   internal::DrawEdge(dc, channel, false);
-  if ((w->style & TBS_AUTOTICKS) && !(w->style & TBS_NOTICKS) && !s.ticksCleared && s.ticFrequency > 0) {
+  const bool autoTicks = (w->style & TBS_AUTOTICKS) && !s.ticksCleared && s.ticFrequency > 0;
+  if (!(w->style & TBS_NOTICKS) && (autoTicks || !s.tics.empty())) {
     HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNTEXT));
     HPEN old = SelectObject(dc, pen);
-    int at = 4 + ThumbAcross(w) + 2;
-    for (int p = s.min;; p += s.ticFrequency) {  // every step, and the end
-      int q = std::min(p, s.max);
-      RECT tick = Box(w, Offset(w, s, q), Offset(w, s, q) + 1, at, at + 3);
+    const int at = 4 + ThumbAcross(w) + 2;
+    auto tickAt = [&](int pos) {
+      RECT tick = Box(w, Offset(w, s, pos), Offset(w, s, pos) + 1, at, at + 3);
       MoveToEx(dc, tick.left, tick.top, nullptr);
       LineTo(dc, Vertical(w) ? tick.right : tick.left, Vertical(w) ? tick.top : tick.bottom);
-      if (q == s.max) break;
+    };
+    // Every step (or only the ends), and the ticks set one by one.
+    for (int p = s.min;; p += autoTicks ? s.ticFrequency : std::max(1, s.max - s.min)) {
+      tickAt(std::min(p, s.max));
+      if (p >= s.max) break;
     }
+    for (int pos : s.tics) tickAt(pos);
     SelectObject(dc, old);
     DeleteObject(pen);
   }
@@ -193,11 +200,25 @@ LRESULT SliderProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case TBM_CLEARTICS:
       s.ticksCleared = true;
+      s.tics.clear();
       if (wParam) InvalidateRect(w, nullptr, TRUE);
       return 0;
-    case TBM_GETNUMTICS:
-      if (!(w->style & TBS_AUTOTICKS) || (w->style & TBS_NOTICKS) || s.ticksCleared) return (w->style & TBS_NOTICKS) ? 0 : 2;
-      return (s.max - s.min + s.ticFrequency - 1) / s.ticFrequency + 1;
+    case TBM_SETTIC: {
+      const int pos = static_cast<int>(lParam);
+      if (pos < s.min || pos > s.max) return FALSE;
+      auto at = std::lower_bound(s.tics.begin(), s.tics.end(), pos);
+      if (at == s.tics.end() || *at != pos) s.tics.insert(at, pos);
+      InvalidateRect(w, nullptr, TRUE);
+      return TRUE;
+    }
+    case TBM_GETTIC: return wParam < s.tics.size() ? s.tics[wParam] : -1;
+    case TBM_GETTICPOS: return wParam < s.tics.size() ? Offset(w, s, s.tics[wParam]) : -1;
+    case TBM_GETNUMTICS: {
+      if (w->style & TBS_NOTICKS) return 0;
+      const bool autoTicks = (w->style & TBS_AUTOTICKS) && !s.ticksCleared;
+      const int steps = autoTicks ? (s.max - s.min + s.ticFrequency - 1) / s.ticFrequency + 1 : 2;
+      return steps + static_cast<LRESULT>(s.tics.size());
+    }
     case TBM_SETLINESIZE: return std::exchange(s.line, static_cast<int>(lParam));
     case TBM_GETLINESIZE: return s.line;
     case TBM_SETPAGESIZE: return std::exchange(s.page, static_cast<int>(lParam));

@@ -1,7 +1,8 @@
 #pragma once
 // The trackbar window class "msctls_trackbar32" (TBS_HORZ or TBS_VERT), drawn
 // by the layer: a sunken channel, a thumb and, with TBS_AUTOTICKS, a tick at
-// every tick-frequency step. It moves itself and then tells its parent
+// every tick-frequency step; ticks set one by one (TBM_SETTIC) show with the
+// ends' ticks. It moves itself and then tells its parent
 // (WM_HSCROLL or WM_VSCROLL, the control in lParam): the arrows TB_LINEUP or
 // TB_LINEDOWN by the line size, the page keys and clicks in the channel
 // TB_PAGEUP or TB_PAGEDOWN by the page size, Home TB_TOP, End TB_BOTTOM,
@@ -31,6 +32,10 @@ class CSliderCtrl : public CWnd {
   void SetTicFreq(int frequency) { Send(TBM_SETTICFREQ, static_cast<WPARAM>(frequency)); }
   void ClearTics(BOOL redraw = FALSE) { Send(TBM_CLEARTICS, static_cast<WPARAM>(redraw)); }
   UINT GetNumTics() const { return static_cast<UINT>(Send(TBM_GETNUMTICS)); }
+  // A tick at a position of the range (false outside it); the set ticks by index, and where they stand.
+  BOOL SetTic(int position) { return static_cast<BOOL>(Send(TBM_SETTIC, 0, position)); }
+  int GetTic(int index) const { return static_cast<int>(Send(TBM_GETTIC, static_cast<WPARAM>(index))); }
+  int GetTicPos(int index) const { return static_cast<int>(Send(TBM_GETTICPOS, static_cast<WPARAM>(index))); }
   int SetLineSize(int size) { return static_cast<int>(Send(TBM_SETLINESIZE, 0, size)); }
   int GetLineSize() const { return static_cast<int>(Send(TBM_GETLINESIZE)); }
   int SetPageSize(int size) { return static_cast<int>(Send(TBM_SETPAGESIZE, 0, size)); }

@@ -11,10 +11,12 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "application.h"
 #include "cwnd.h"
 #include "gdi_internal.h"
+#include "menu.h"
 #include "window_internal.h"
 #include "cursor.h"
 #include "frame_host.h"
@@ -240,7 +242,10 @@ class HostWidget : public QWidget {
   void Geometry() {
     if (!w_ || w_->destroying) return;
     if (w_->dockSide) {
-      QPoint origin = mapTo(window(), QPoint()) - w_->parent->widget->mapTo(window(), QPoint());
+      // A floating bar's tool window is placed on the screen; a docked bar sits in its frame's container.
+      QPoint origin = w_->floater ? w_->floater->geometry().topLeft() + mapTo(window(), QPoint()) -
+                                        internal::ClientOrigin(w_->parent)
+                                  : mapTo(window(), QPoint()) - w_->parent->widget->mapTo(window(), QPoint());
       QRect g(origin, size());
       if (g != w_->rect) SetWindowPos(w_, nullptr, g.x(), g.y(), g.width(), g.height(), SWP_NOZORDER | SWP_NOACTIVATE);
       return;
@@ -338,6 +343,8 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     internal::RegisterScrollBarClass();
     internal::RegisterTrackbarClass();
     internal::RegisterProgressClass();
+    internal::RegisterToolBarClass();
+    internal::RegisterStatusBarClass();
     RegisterMdiClientClass();
     return true;
   }();
@@ -419,6 +426,8 @@ void DestroyTree(HWND w) {
   for (HWND child : std::vector<HWND>(w->children))
     if (internal::IsLive(child) && !child->destroying) DestroyTree(child);
   SendMessage(w, WM_NCDESTROY, 0, 0);
+  // A top-level window's menu goes with it.
+  if (HMENU menu = std::exchange(w->menu, nullptr); menu && !IsChildStyle(w)) DestroyMenu(menu);
   internal::ForgetWindow(w);
   if (w->parent && internal::IsLive(w->parent)) {
     auto& list = IsChildStyle(w) ? w->parent->children : w->parent->owned;

@@ -45,11 +45,13 @@ struct Window {
   CWnd* object = nullptr;       // the CWnd this window belongs to, if any
   CWnd* ownedObject = nullptr;  // a CWnd made by FromHandle, deleted with the window
   bool destroying = false;
-  HMENU menu = nullptr;  // a top-level window's menu bar (not owned)
+  HMENU menu = nullptr;  // a top-level window's menu bar, destroyed with the window
   internal::FrameHost* frame = nullptr;  // the container of a window with a menu bar or bars
   bool menuOpen = false;      // a popup of the menu bar shows
   bool menuBarStale = false;  // the menu bar is to be built again once its popups close
   UINT dockSide = 0;          // the frame's bar area a bar sits in (0: none)
+  bool inDockRow = false;     // a docked bar sits in a row of bars at its own size
+  QPointer<QWidget> floater;  // the tool window of a floating bar
 };
 
 namespace internal {
@@ -82,6 +84,8 @@ void RegisterComboBoxClass();
 void RegisterScrollBarClass();
 void RegisterTrackbarClass();
 void RegisterProgressClass();
+void RegisterToolBarClass();
+void RegisterStatusBarClass();
 // The caret's rectangle when it shows in the window.
 bool CaretIn(HWND hwnd, RECT* rect);
 

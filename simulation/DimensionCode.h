@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "BaseDimensions.h"
 #include "qleng.h"
 
 using DimensionCode = uint32_t;
@@ -14,12 +15,8 @@ using DimensionCode = uint32_t;
 constexpr DimensionCode kDimensionless = 0;
 constexpr DimensionCode kUnknownDimension = 0x88888888;
 
-constexpr DimensionCode kMassDimension = 0x10000000;
-constexpr DimensionCode kLengthDimension = 0x01000000;
 constexpr DimensionCode kTimeDimension = 0x00100000;
-constexpr DimensionCode kAngleDimension = 0x00010000;
 constexpr DimensionCode kCurrentDimension = 0x00001000;
-constexpr DimensionCode kChargeDimension = 0x00101000;
 constexpr DimensionCode kVelocityDimension = 0x01F00000;
 constexpr DimensionCode kAccelerationDimension = 0x01E00000;
 constexpr DimensionCode kAngularVelocityDimension = 0x00F10000;

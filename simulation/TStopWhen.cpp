@@ -8,6 +8,7 @@
 #include "GetResource.h"
 #include "Handle.h"
 #include "Menus.h"
+#include "NextWorldNumber.h"
 #include "TFourCC.h"
 #include "TObjectReader.h"
 #include "TObjectWriter.h"
@@ -141,7 +142,9 @@ void TStopWhen::ReadConditions(TObjectReader& reader) {
   for (Stored& s : stored) {
     s.result = reader.ReadBoolean() ? 1 : 0;
     s.action = reader.ReadByte() & 0xFF;
+    reader.NoteGenericValue(2);
   }
+  reader.NoteGenericValue(3);
   if (fWorld) fWorld->ClearStopFrame();
   SetConditionCount(n);
   for (int32_t i = 1; i <= n; ++i) {
@@ -167,7 +170,23 @@ void TStopWhen::ReadVarList(int32_t count, TObjectReader& reader) {
 
 TObject* NewStopWhen() { return new (std::nothrow) TStopWhen; }
 
+namespace {
+
+TStopWhenStartup*& StopWhenStartup() {
+  static TStopWhenStartup* startup = nullptr;
+  return startup;
+}
+
+}  // namespace
+
+void SetStopWhenStartup(TStopWhenStartup* startup) { StopWhenStartup() = startup; }
+
 void RegisterStopWhen() {
   RegisterObjectClass(Str255::FromCString("TStopWhen").AsStringPtr(), FourCC("Stop"), TStopWhen::kClassId, NewStopWhen,
                       static_cast<int32_t>(sizeof(TStopWhen)));
+  SetNextWorldNumber(1);
+  if (TStopWhenStartup* startup = StopWhenStartup()) {
+    startup->ClearPlayOnlySwitch();
+    startup->StartWindowModule();
+  }
 }

@@ -88,6 +88,21 @@ private:
   TObjectList fConditions;
 };
 
+// The shell's process-wide state that start-up resets when it registers
+// the stop conditions; the shell installs its side here.
+class TStopWhenStartup {
+public:
+  virtual void ClearPlayOnlySwitch() = 0;
+  // The window module's start-up step (its modal-window state cleared).
+  virtual void StartWindowModule() = 0;
+
+protected:
+  ~TStopWhenStartup() = default;
+};
+void SetStopWhenStartup(TStopWhenStartup* startup);
+
 // The class registry's factory; null when no memory is left.
 TObject* NewStopWhen();
+// Registers the class, sets the next world number to 1, clears the
+// play-only switch and starts the window module.
 void RegisterStopWhen();

@@ -333,6 +333,10 @@ void TUnitHandler::NotifyUnitsChanged() {
   EachLinkDo([](TLink* linked) { linked->UnitsChanged(); });
 }
 
+void TUnitHandler::NotifyFormatChanged() {
+  EachLinkDo([](TLink* linked) { linked->FormatChanged(); });
+}
+
 void TUnitHandler::QuantityUnitChosen() {
   ClearDerivedUnits();
   NotifyUnitsChanged();
@@ -460,9 +464,13 @@ void TUnitHandler::SetPopupProperty(uint32_t code, int16_t item) {
 // Records.
 
 void TUnitHandler::ListTags(TObjectWriter& writer) {
+  ListPreferenceTags(writer);
+  THandlerLink::ListTags(writer);
+}
+
+void TUnitHandler::ListPreferenceTags(TObjectWriter& writer) {
   writer.AddTag(this, tagUIUnits);
   writer.AddTag(this, tagUIDerivedUnits);
-  THandlerLink::ListTags(writer);
 }
 
 bool TUnitHandler::HasReadableTag(int16_t tag) const {

@@ -51,7 +51,8 @@ public:
   virtual void SetUnitSystem(int16_t system);
   virtual double ToSIFactor(DimensionCode dimension);
   virtual double ToUserFactor(DimensionCode dimension);
-  virtual void NotifyFormatChanged() {}
+  // Tells every object linked to the handler.
+  virtual void NotifyFormatChanged();
   virtual TUnit* ComposeUnit(DimensionCode dimension);
   virtual TUnit* SpecialUnit(DimensionCode dimension);
   virtual void AdjustDimension(DimensionCode&) {}
@@ -79,6 +80,8 @@ public:
   // (derived units) and, read only, 5017 (system and unit numbers).
   void ListTags(TObjectWriter& writer) override;
   bool HasReadableTag(int16_t tag) const override;
+  // The preferences document keeps the unit records 5015 and 5016.
+  void ListPreferenceTags(TObjectWriter& writer) override;
   int32_t ReadTag(int16_t tag, TObjectReader& reader) override;
   void WriteTag(int16_t tag, TObjectWriter& writer) override;
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ByteFields.h"
 #include "GetResource.h"
 #include "TFourCC.h"
 #include "ZNException.h"
@@ -10,18 +11,12 @@ namespace {
 
 Handle gHierarchy = nullptr;
 
-int16_t ReadShort(const char* p) {
-  int16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
-}
-
 // The number of complete pairs, never more than the resource holds.
 int32_t PairCount() {
   if (gHierarchy == nullptr) return 0;
   const int32_t size = GetHandleSize(gHierarchy);
   if (size < 2) return 0;
-  const int32_t stated = ReadShort(*gHierarchy) + 1;
+  const int32_t stated = NativeAt<int16_t>(*gHierarchy) + 1;
   const int32_t present = (size - 2) / 4;
   return stated < 0 ? 0 : stated < present ? stated : present;
 }
@@ -31,8 +26,8 @@ bool FindParent(int16_t classId, int16_t* parent) {
   const int32_t pairs = PairCount();
   for (int32_t i = 0; i < pairs; ++i) {
     const char* pair = *gHierarchy + 2 + 4 * i;
-    if (ReadShort(pair) == classId) {
-      *parent = ReadShort(pair + 2);
+    if (NativeAt<int16_t>(pair) == classId) {
+      *parent = NativeAt<int16_t>(pair + 2);
       return true;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "ByteFields.h"
 #include "GetResource.h"
 #include "Menus.h"
 #include "TFourCC.h"
@@ -31,12 +32,6 @@ Str255 Substitute(const Str255& text, const Str255 (&params)[4], int firstDigit)
     }
   }
   return out;
-}
-
-int16_t ReadShort(const char* p) {
-  int16_t v;
-  std::memcpy(&v, p, 2);
-  return v;
 }
 
 }  // namespace
@@ -95,7 +90,8 @@ bool LookupErrorString(int16_t error, int16_t table, Str255& destination) {
   // The last entry ends the table and is not examined.
   for (int32_t i = 0; i + 1 < entries && !found; ++i) {
     const char* entry = *ranges + 6 * i;
-    const int16_t low = ReadShort(entry), high = ReadShort(entry + 2), value = ReadShort(entry + 4);
+    const auto low = NativeAt<int16_t>(entry), high = NativeAt<int16_t>(entry + 2);
+    const auto value = NativeAt<int16_t>(entry + 4);
     if (low == 0) {
       list = value;
     } else if (low <= error && error <= high) {

@@ -88,6 +88,16 @@ Handle GetResource(uint32_t type, int16_t number) {
   return nullptr;
 }
 
+bool GetCStringResource(uint32_t type, int16_t number, Str255& text) {
+  text = Str255();
+  Handle resource = GetResource(type, number);
+  if (resource == nullptr) return false;
+  const auto* bytes = reinterpret_cast<const char*>(*resource);
+  pstr::SetText(text.AsStringPtr(), 255, bytes, strnlen(bytes, static_cast<size_t>(GetHandleSize(resource))));
+  ReleaseResource(resource);
+  return true;
+}
+
 void GetStringListItem(Str255& destination, int16_t list, int16_t item) {
   Handle resource = GetResource(FourCC("STRD"), list);
   if (resource != nullptr) {

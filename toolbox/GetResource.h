@@ -25,6 +25,11 @@ inline void AddResource(Handle) {}
 inline void DetachResource(Handle) {}
 inline int16_t ResError() { return 0; }
 
+// The text of a resource that holds a C string: up to its first NUL, or its
+// end when it has none, cut at 255 characters. False (and text emptied) when
+// there is no such resource.
+bool GetCStringResource(uint32_t type, int16_t number, Str255& text);
+
 // Item of a 'STRD' list; falls back to the string resource list + item.
 void GetStringListItem(Str255& destination, int16_t list, int16_t item);
 

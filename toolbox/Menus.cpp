@@ -414,16 +414,7 @@ void InitMarkBitmaps() {
 }
 
 void GetCmdName(int16_t command, Str255& destination) {
-  if (command != 0) {
-    Handle name = GetResource(FourCC("CmdN"), command);
-    if (name != nullptr) {
-      const auto* text = reinterpret_cast<const char*>(*name);
-      const size_t size = static_cast<size_t>(GetHandleSize(name));
-      pstr::SetText(destination.AsStringPtr(), 255, text, strnlen(text, size));
-      ReleaseResource(name);
-      return;
-    }
-  }
+  if (command != 0 && GetCStringResource(FourCC("CmdN"), command, destination)) return;
   // At most 154 characters of the item's text; an item with the command in
   // its menu-bar form (0x4000 added) serves when the first has no text.
   char item[155] = "";

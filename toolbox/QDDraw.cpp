@@ -8,6 +8,7 @@
 #include "GetResource.h"
 #include "GrafPort.h"
 #include "QDRect.h"
+#include "TPictureRecord.h"
 #include "platform/color_dialog.h"
 #include "platform/window.h"
 
@@ -562,5 +563,17 @@ void PlotIconAt(HICON icon, int16_t h, int16_t v) {
   GrafPtr port;
   HDC dc;
   if (!Drawing(port, dc) || !icon) return;
-  DrawIcon(dc, h - 16, v - 16, icon);
+  if (!IsPrinting() && !IsRecordingPicture()) {
+    DrawIcon(dc, h - 16, v - 16, icon);
+    return;
+  }
+  // Printers and metafiles take no icons: the icon goes as a mask and an image.
+  constexpr int kIconSize = 32;
+  HBITMAP mask = nullptr, image = nullptr;
+  MakeMaskAndImage(kIconSize, kIconSize, [icon](HDC memory) { DrawIcon(memory, 0, 0, icon); }, mask, image);
+  const ZN_CRect at{static_cast<int16_t>(v - 16), static_cast<int16_t>(h - 16), static_cast<int16_t>(v + 16),
+                    static_cast<int16_t>(h + 16)};
+  DrawMasked(dc, at, mask, image);
+  DeleteObject(mask);
+  DeleteObject(image);
 }

@@ -45,19 +45,22 @@ void THandleStream::SearchWithCallback(StreamSearchTest test, int32_t& position,
   SearchUpTo(fLength, test, position, user);
 }
 
-void THandleStream::WriteAt(int32_t position, int32_t count, const void* buffer) {
-  if (count == 0) return;
+void THandleStream::MakeRoom(int32_t position, int32_t count, bool stepwise) {
   if (count < 0 || position < 0 || static_cast<int64_t>(position) + count > INT32_MAX - (1 << fBlockShift))
     Failure(-108, 0);
   const int32_t end = position + count;
   const int32_t need = ((end >> fBlockShift) + 1) << fBlockShift;
-  if (fLength < need) {
-    int64_t size = static_cast<int64_t>(fLength) + fLength / 2;
-    if (size <= need) size = need;
-    if (size > INT32_MAX) size = need;
-    SetHandleSizeOrFail(fHandle, static_cast<int32_t>(size));
-    fLength = static_cast<int32_t>(size);
-  }
+  if (fLength >= need) return;
+  int64_t size = stepwise ? static_cast<int64_t>(fLength) + fLength / 2 : need;
+  if (size <= need || size > INT32_MAX) size = need;
+  SetHandleSizeOrFail(fHandle, static_cast<int32_t>(size));
+  fLength = static_cast<int32_t>(size);
+}
+
+void THandleStream::WriteAt(int32_t position, int32_t count, const void* buffer) {
+  if (count == 0) return;
+  MakeRoom(position, count, true);
+  const int32_t end = position + count;
   std::memcpy(*fHandle + position, buffer, static_cast<size_t>(count));
   const int32_t advance = end - fPosition;
   Skip(advance > 0 ? advance : 0);

@@ -25,6 +25,7 @@ public:
   void Write(int32_t count, const void* buffer) override { WriteAt(fPosition, count, buffer); }
   // Grows the handle in 2048-byte blocks, by at least half its size.
   void WriteAt(int32_t position, int32_t count, const void* buffer) override;
+  void Reserve(int32_t count) override { MakeRoom(fPosition, count, false); }
   int32_t GetPosition() override { return fPosition; }
   void SetPosition(int32_t position) override { fPosition = position; }
 
@@ -36,6 +37,9 @@ public:
 protected:
   // Fails with -39 unless count bytes from position lie within the data.
   void CheckRange(int32_t position, int32_t count, int64_t limit);
+  // Grows the handle to hold count bytes from position: by at least half its
+  // size when growing by steps, else to the blocks needed.
+  void MakeRoom(int32_t position, int32_t count, bool stepwise);
   // The search over the bytes up to the end (or the limit).
   void SearchUpTo(int32_t limit, StreamSearchTest test, int32_t& position, void* user);
 

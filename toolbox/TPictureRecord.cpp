@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <memory>
+#include <utility>
 
+#include "GetResource.h"
 #include "GrafPort.h"
 #include "platform/module.h"
+#include "platform/win_app.h"
 
 using namespace platform;
 
@@ -112,47 +117,30 @@ void MapIntoPrinter(HDC dc, const TPictureRecord& p, const ZN_CRect& rect) {
                    nullptr);
 }
 
-HBITMAP PlayIntoBitmap(const TPictureRecord& p, int width, int height, DWORD clear) {
-  HDC screen = GetDC(nullptr);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  ReleaseDC(nullptr, screen);
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP old = SelectObject(dc, bitmap);
-  PatBlt(dc, 0, 0, width, height, clear);
-  MapIntoBitmap(dc, p, width, height);
-  PlayMetaFile(dc, p.fMetafile);
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  return bitmap;
-}
-
-void Blit(HDC target, const ZN_CRect& rect, HBITMAP bitmap, DWORD rop) {
-  HDC source = CreateCompatibleDC(nullptr);
-  HBITMAP old = SelectObject(source, bitmap);
-  BitBlt(target, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, source, 0, 0, rop);
-  SelectObject(source, old);
-  DeleteDC(source);
-}
-
-// The mask (black where the picture draws, white elsewhere) and the image (the
-// picture on black) of the rectangle's size.
+// The picture's mask and image of the rectangle's size, kept until the size changes.
 void CacheBitmaps(TPictureRecord& p, int width, int height) {
   if (p.fCachedWidth == width && p.fCachedHeight == height && p.fMask) return;
   p.FreeCache();
-  p.fMask = PlayIntoBitmap(p, width, height, WHITENESS);
-  p.fImage = PlayIntoBitmap(p, width, height, BLACKNESS);
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP old = SelectObject(dc, p.fMask);
-  ZN_CRect whole{0, 0, static_cast<int16_t>(height), static_cast<int16_t>(width)};
-  Blit(dc, whole, p.fImage, SRCINVERT);
-  SelectObject(dc, old);
-  DeleteDC(dc);
+  MakeMaskAndImage(width, height, [&p, width, height](HDC dc) {
+    MapIntoBitmap(dc, p, width, height);
+    PlayMetaFile(dc, p.fMetafile);
+  }, p.fMask, p.fImage);
   p.fCachedWidth = width;
   p.fCachedHeight = height;
 }
 
-void DrawBitmapPicture(const TPictureRecord& p, HDC dc, const ZN_CRect& rect) {
-  HBITMAP bitmap = LoadBitmap(GetModuleHandle(nullptr), MAKEINTRESOURCE(static_cast<unsigned>(p.fBitmapId)));
+// A picture's bitmap: from the class library's resource module when asked,
+// else from the resource libraries in their order, then the program.
+HBITMAP LoadPictureBitmapResource(int16_t id, bool fromClassLibrary) {
+  LPCSTR name = MAKEINTRESOURCE(static_cast<unsigned>(static_cast<uint16_t>(id)));
+  if (fromClassLibrary) return LoadBitmap(AfxGetResourceHandle(), name);
+  for (HMODULE library : {GetResourceLibrary1(), GetResourceLibrary2(), GetResourceLibrary3()})
+    if (HBITMAP bitmap = library ? LoadBitmap(library, name) : nullptr) return bitmap;
+  return LoadBitmap(nullptr, name);
+}
+
+void DrawBitmapPicture(const TPictureRecord& p, HDC dc, const ZN_CRect& rect, bool fromClassLibrary) {
+  HBITMAP bitmap = LoadPictureBitmapResource(p.fBitmapId, fromClassLibrary);
   if (!bitmap) return;
   HDC source = CreateCompatibleDC(nullptr);
   HBITMAP old = SelectObject(source, bitmap);
@@ -160,6 +148,12 @@ void DrawBitmapPicture(const TPictureRecord& p, HDC dc, const ZN_CRect& rect) {
   SelectObject(source, old);
   DeleteDC(source);
   DeleteObject(bitmap);
+}
+
+// The shared records of bitmap pictures, by bitmap id.
+std::map<int16_t, std::unique_ptr<TPictureRecord>>& BitmapPictures() {
+  static std::map<int16_t, std::unique_ptr<TPictureRecord>> pictures;
+  return pictures;
 }
 
 }  // namespace
@@ -216,12 +210,12 @@ void AbandonPicture() {
 
 HDC GetReferenceDC() { return IsRecordingPicture() ? R().reference : nullptr; }
 
-void DrawPicture(PicHandle picture, const ZN_CRect& rect, bool) {
+void DrawPicture(PicHandle picture, const ZN_CRect& rect, bool fromClassLibrary) {
   HDC dc = GetCurrentDC();
   if (!picture || !dc) return;
   const int width = rect.right - rect.left, height = rect.bottom - rect.top;
   if (!picture->fMetafile) {
-    if (picture->fBitmapId) DrawBitmapPicture(*picture, dc, rect);
+    if (picture->fBitmapId) DrawBitmapPicture(*picture, dc, rect, fromClassLibrary);
     return;
   }
   if (IsPrinting()) {
@@ -233,6 +227,61 @@ void DrawPicture(PicHandle picture, const ZN_CRect& rect, bool) {
   }
   if (width <= 0 || height <= 0) return;
   CacheBitmaps(*picture, width, height);
-  Blit(dc, rect, picture->fMask, SRCAND);
-  Blit(dc, rect, picture->fImage, SRCINVERT);
+  DrawMasked(dc, rect, picture->fMask, picture->fImage);
+}
+
+PicHandle LoadPictureBitmap(int16_t bitmapId) {
+  auto& shared = BitmapPictures();
+  if (auto found = shared.find(bitmapId); found != shared.end()) return found->second.get();
+  HBITMAP bitmap = LoadPictureBitmapResource(bitmapId, false);
+  if (!bitmap) return nullptr;
+  DeleteObject(bitmap);
+  auto picture = std::make_unique<TPictureRecord>();
+  picture->fBitmapId = bitmapId;
+  picture->fFrame = ZN_CRect{0, 0, 16, 16};
+  return (shared[bitmapId] = std::move(picture)).get();
+}
+
+void KillPicture(PicHandle picture) {
+  if (!picture) return;
+  auto& shared = BitmapPictures();
+  if (auto found = shared.find(picture->fBitmapId); found != shared.end() && found->second.get() == picture) return;
+  delete picture;
+}
+
+void MakeMaskAndImage(int width, int height, const std::function<void(HDC)>& draw, HBITMAP& mask, HBITMAP& image) {
+  auto drawnOn = [&](DWORD clear) {
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    ReleaseDC(nullptr, screen);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP old = SelectObject(dc, bitmap);
+    PatBlt(dc, 0, 0, width, height, clear);
+    draw(dc);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return bitmap;
+  };
+  mask = drawnOn(WHITENESS);
+  image = drawnOn(BLACKNESS);
+  // What the drawing covers is the same on white and black: XOR leaves it black, the rest white.
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP old = SelectObject(dc, mask);
+  HDC source = CreateCompatibleDC(nullptr);
+  HBITMAP oldSource = SelectObject(source, image);
+  BitBlt(dc, 0, 0, width, height, source, 0, 0, SRCINVERT);
+  SelectObject(source, oldSource);
+  DeleteDC(source);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+}
+
+void DrawMasked(HDC target, const ZN_CRect& rect, HBITMAP mask, HBITMAP image) {
+  for (auto [bitmap, rop] : {std::pair{mask, SRCAND}, std::pair{image, SRCINVERT}}) {
+    HDC source = CreateCompatibleDC(nullptr);
+    HBITMAP old = SelectObject(source, bitmap);
+    BitBlt(target, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, source, 0, 0, rop);
+    SelectObject(source, old);
+    DeleteDC(source);
+  }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "ZN_CRect.h"
 #include "platform/gdi.h"
@@ -41,5 +42,19 @@ void AbandonPicture();
 // The reference context that mirrors selections while a picture is recorded.
 platform::HDC GetReferenceDC();
 // Draws the picture into `rect` of the current context; on screen the picture's
-// blank parts leave what is there.
+// blank parts leave what is there. A bitmap picture's bitmap comes from the
+// class library's resource module with the flag, else from the resource
+// libraries in their order, stretched from 16 x 16.
 void DrawPicture(PicHandle picture, const ZN_CRect& rect, bool fromClassLibrary = false);
+// The shared picture of a bitmap (no metafile), or null when no resource
+// library has the bitmap; it lives as long as the program.
+PicHandle LoadPictureBitmap(int16_t bitmapId);
+// Frees a picture; the shared bitmap pictures stay.
+void KillPicture(PicHandle picture);
+
+// Transparent drawing: `draw` into a mask (black where it draws, white
+// elsewhere) and an image (the drawing on black) of the given size, which
+// DrawMasked combines into the target with SRCAND and SRCINVERT.
+void MakeMaskAndImage(int width, int height, const std::function<void(platform::HDC)>& draw,
+                      platform::HBITMAP& mask, platform::HBITMAP& image);
+void DrawMasked(platform::HDC target, const ZN_CRect& rect, platform::HBITMAP mask, platform::HBITMAP image);

@@ -31,6 +31,10 @@ public:
   virtual void SearchWithCallback(StreamSearchTest test, int32_t& position, void* user);
   virtual void Write(int32_t, const void*) {}
   virtual void WriteAt(int32_t, int32_t, const void*) {}
+  // Makes room for that many bytes written from the position on, so that a
+  // long write grows the stream once (-108 when it cannot); streams that need
+  // no room ignore it.
+  virtual void Reserve(int32_t) {}
   virtual int32_t GetPosition() { return 0; }
   virtual void SetPosition(int32_t) {}
 };

@@ -6,7 +6,9 @@
 // the discs: the mean and the largest resting drift (the distance the bodies
 // move from the settled time to 10 s, when everything should be at rest).
 // For the ball: the relative error of its first rebound apex against e^2 h,
-// and its deepest penetration into the floor.
+// and its deepest penetration into the floor. For this engine's resting
+// scenes also whether they rest: the fastest body after 5 s (below 0.01 m/s)
+// and the first warning a frame answered (none on a consistent stack).
 #include "collision_scenes.h"
 
 #include <benchmark/benchmark.h>
@@ -129,11 +131,25 @@ std::string description(const scene& s) {
   return t + collision_groups(static_cast<int>(s.pieces.size()));
 }
 
+// This engine's rest check of a scene's last run.
+struct rest_check {
+  double fastest = 0;  // the largest speed of a movable body from 5 s on
+  int32_t warning = 0, warned_at = -1;
+};
+std::map<const scene*, rest_check> rest_checks;
+constexpr int quiet_frame = 500;
+
 positions run_qleng(const scene& s) {
   positions out;
-  run_qleng_frames(description(s), frames, [&](int, const double* f) {
+  rest_check& check = rest_checks[&s] = rest_check{};
+  run_qleng_frames(description(s), frames, [&](int n, const double* f, int32_t code) {
     std::vector<double> frame;
-    for (size_t i = 0; i < s.pieces.size(); ++i) frame.insert(frame.end(), {f[i * 8], f[i * 8 + 1]});
+    for (size_t i = 0; i < s.pieces.size(); ++i) {
+      frame.insert(frame.end(), {f[i * 8], f[i * 8 + 1]});
+      if (n >= quiet_frame && !s.pieces[i].fixed)
+        check.fastest = std::fmax(check.fastest, std::hypot(f[i * 8 + 3], f[i * 8 + 4]));
+    }
+    if (code != 0 && check.warned_at < 0) check.warning = code, check.warned_at = n;
     out.push_back(frame);
   });
   return out;
@@ -314,4 +330,10 @@ void print_collision_ratios() {
   // first, second: mean and largest drift (m), or for the ball the apex's
   // relative error and the deepest penetration (m).
   print_figure_table(results);
+  for (const auto& entry : scenes) {
+    const auto check = rest_checks.find(&entry.s);
+    if (entry.m != resting_drift || check == rest_checks.end()) continue;
+    std::printf("%-10s rest: fastest after 5 s %.3g m/s, first warning %d (frame %d)\n", entry.name,
+                check->second.fastest, static_cast<int>(check->second.warning), check->second.warned_at);
+  }
 }

@@ -29,10 +29,18 @@ namespace {
 constexpr int32_t search_one_sided_limit = 6;
 constexpr int32_t search_one_sided_wide = 4;
 constexpr int32_t search_variable_limit = 24;
-// Projected Gauss-Seidel sweeps of the program method at most.
+// Projected Gauss-Seidel sweeps of the program method at most, in one
+// round. After a program that ended without a feasible basis they start far
+// from their end and are the solve: rounds follow until the forces meet
+// their rows, up to sweep_rounds_alone.
 constexpr int32_t sweep_limit = 100;
-// Sweeps end once no force changes by more than this part of the largest.
+constexpr int32_t sweep_rounds_alone = 10;
+// Sweeps end once no force changes by more than this part of the largest,
+// or once no change moves its own row by more than row_settled (m/s^2 for
+// forces, m/s for impulses): impulses of resting contacts are round-off,
+// relative to which the sweeps never settle.
 constexpr double sweep_settled = 1e-6;
+constexpr double row_settled = 1e-15;
 
 int32_t subset_counter = 0;
 
@@ -553,28 +561,45 @@ int32_t force_solver::solve_program(int32_t e, int32_t f) {
 // forces at or above 0, friction within its bound). The sweeps' forces stand:
 // an exact solve of the set they settle on mostly failed (contact sets hold
 // more forces than their bodies have freedoms) at the cost of an elimination.
+// A program of many degenerate rows (a large stack touching at the start)
+// can end numerically without a feasible basis although its bodies are held:
+// the sweeps then solve from the clamped forces, and the constraints count
+// as inconsistent only when their forces leave a row unmet.
 void force_solver::program_method(int32_t n, int32_t e, int32_t f, int32_t g) {
   const int32_t m = e + f;
   if (warm_start && g > 0) {
     for (int32_t i = e; i < m; ++i) forces[i] = std::fmax(forces[i], 0.0);
-  } else {
-    normal_program(e, f);
-    if (g == 0) return;
-    for (int32_t phi = m; phi < n; ++phi) forces[phi] = 0.0;
+    complementarity_sweeps(n, e, m);
+    return;
   }
+  const bool feasible = normal_program(e, f);
+  if (feasible && g == 0) return;
+  for (int32_t phi = m; phi < n; ++phi) forces[phi] = 0.0;
   complementarity_sweeps(n, e, m);
+  if (feasible) return;
+  for (int32_t round = 1; !forces_meet_rows(n, e, m); ++round) {
+    if (round == sweep_rounds_alone) {
+      post_warning(code_inconsistent);
+      break;
+    }
+    complementarity_sweeps(n, e, m);
+  }
 }
 
-void force_solver::normal_program(int32_t e, int32_t f) {
+bool force_solver::normal_program(int32_t e, int32_t f) {
   const int32_t m = e + f;
-  const bool infeasible = solve_program(e, f) == simplex_infeasible;
-  if (infeasible) post_warning(code_inconsistent);
-  for (int32_t i = e; i < m; ++i) {
-    if (forces[i] < 0.0) {
-      forces[i] = 0.0;
-      if (infeasible) post_warning(code_inconsistent);
-    }
+  const bool feasible = solve_program(e, f) != simplex_infeasible;
+  for (int32_t i = e; i < m; ++i) forces[i] = std::fmax(forces[i], 0.0);
+  return feasible;
+}
+
+bool force_solver::forces_meet_rows(int32_t n, int32_t e, int32_t m) const {
+  for (int32_t i = 0; i < m; ++i) {
+    const double y = row_times_forces(i, n);
+    const double short_of = i < e ? std::fabs(rhs[i] - y) : rhs[i] - y;
+    if (short_of > 0.001 && short_of > 0.001 * std::fabs(y)) return false;
   }
+  return true;
 }
 
 void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
@@ -589,7 +614,7 @@ void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
     if (i >= m) normal[i] = normal_sum(i, m);
   }
   for (int32_t sweep = 0; sweep < sweep_limit; ++sweep) {
-    double largest_change = 0.0, largest_force = 0.0;
+    double largest_change = 0.0, largest_force = 0.0, largest_row_change = 0.0;
     for (int32_t i = 0; i < n; ++i) {
       const double diagonal = coupling[i][i];
       // A variable that couples to nothing takes no force.
@@ -609,11 +634,15 @@ void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
         force = std::fmax(force, 0.0);
         if (friction_partner[i] >= 0) normal[friction_partner[i]] += companion[i] * (force - forces[i]);
       }
-      largest_change = std::fmax(largest_change, std::fabs(force - forces[i]));
+      const double change = std::fabs(force - forces[i]);
+      largest_change = std::fmax(largest_change, change);
+      largest_row_change = std::fmax(largest_row_change, change * diagonal);
       largest_force = std::fmax(largest_force, std::fabs(force));
       forces[i] = force;
     }
-    if (largest_change <= std::fmax(force_tolerance, sweep_settled * largest_force)) break;
+    if (largest_change <= std::fmax(force_tolerance, sweep_settled * largest_force) ||
+        largest_row_change <= row_settled)
+      break;
   }
 }
 

@@ -129,8 +129,13 @@ class force_solver {
   bool try_friction_state(int32_t k, int32_t p, int32_t g, int32_t state);
   // The linear program over the first m variables; answers the simplex result.
   int32_t solve_program(int32_t e, int32_t f);
-  // The program's normal forces, negative ones clamped to 0.
-  void normal_program(int32_t e, int32_t f);
+  // The program's normal forces, negative ones clamped to 0; false when the
+  // program found no feasible solution.
+  bool normal_program(int32_t e, int32_t f);
+  // Whether the forces meet the rows of the first m variables: equality rows
+  // and one-sided rows (at or above their right-hand side) within 0.001,
+  // absolutely and relatively.
+  bool forces_meet_rows(int32_t n, int32_t e, int32_t m) const;
   // Projected Gauss-Seidel sweeps over all n variables: one-sided ones past
   // e kept at or above 0, friction ones past m within their bounds.
   void complementarity_sweeps(int32_t n, int32_t e, int32_t m);

@@ -103,7 +103,7 @@ int32_t history_frame_count(const history_cursor& cursor) {
   return get32(cursor.buffer, history_frames_stored_at);
 }
 
-int32_t history_last_frame(history_cursor& cursor, void* buffer, int32_t bytes, double** frame) {
+int32_t history_last_frame(history_cursor& cursor, void* buffer, int32_t bytes, const uint8_t** frame) {
   const bool size_known = bytes != history_size_unknown;
   if (buffer == nullptr || (size_known && bytes < history_header_bytes)) raise_error(code_history_full);
   uint8_t* b = static_cast<uint8_t*>(buffer);
@@ -118,12 +118,12 @@ int32_t history_last_frame(history_cursor& cursor, void* buffer, int32_t bytes, 
     if (size_known && slot_offset(slot + 1, doubles) > bytes) raise_error(code_history_full);
   }
   write_layout(b, *current_model(), doubles);
-  *frame = reinterpret_cast<double*>(b + slot_offset(slot, doubles));
+  *frame = b + slot_offset(slot, doubles);
   return stored;
 }
 
 int32_t history_restore_bodies(history_cursor& cursor, void* buffer, int32_t bytes, world_model& model) {
-  double* frame = nullptr;
+  const uint8_t* frame = nullptr;
   const int32_t stored = history_last_frame(cursor, buffer, bytes, &frame);
   if (stored > 0) model.set_body_states(frame);
   return stored;

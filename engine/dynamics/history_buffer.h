@@ -44,11 +44,13 @@ int32_t history_prepare_frame(history_cursor& cursor, void* buffer, int32_t byte
 void history_write_objects(history_cursor& cursor, const object_list& objects);
 void history_count_frame(history_cursor& cursor);
 int32_t history_frame_count(const history_cursor& cursor);
-// Refreshes the layout fields and gives the last stored frame (slot 0 when
-// none is stored); answers the number of frames stored. Refuses with 1203 a
+// Refreshes the layout fields and gives the first byte of the last stored
+// frame (slot 0 when none is stored); answers the number of frames stored.
+// Frames start at byte 44 by the format, off the 8-byte boundary of their
+// doubles: they are read by copying bytes out. Refuses with 1203 a
 // buffer whose stored frames have another layout, with 1201 one whose frames
 // lie outside its size.
-int32_t history_last_frame(history_cursor& cursor, void* buffer, int32_t bytes, double** frame);
+int32_t history_last_frame(history_cursor& cursor, void* buffer, int32_t bytes, const uint8_t** frame);
 // Sets every body's state from the last stored frame; answers the number of
 // frames stored (the model's time is then frame step x (frames - 1)).
 int32_t history_restore_bodies(history_cursor& cursor, void* buffer, int32_t bytes, world_model& model);

@@ -18,10 +18,11 @@ constexpr int32_t integrator_euler = 0;
 constexpr int32_t stamp_wrap = 210000000;
 constexpr double landing_margin = 1.01;
 // An explicit step that turns a body through much more than this angle loses
-// the constraints' stability (a whipping chain end blows up): fixed steps are
-// cut into equal parts that keep every free body's turn per step within it,
-// at most max_step_parts of them.
-constexpr double max_turn_per_step = 0.15;
+// the constraints' stability (a whipping chain end blows up), and one that
+// turns it through more than about 0.1 rad opens the joints beyond 0.01 mm:
+// fixed steps are cut into equal parts that keep every free body's turn per
+// step within it, at most max_step_parts of them.
+constexpr double max_turn_per_step = 0.08;
 constexpr double max_step_parts = 64.0;
 // A fixed step that ends deeper in a contact than this fraction of the
 // constraint tolerance (beyond the depth it started with) is taken again up

@@ -33,34 +33,28 @@ void set_evaluation_blocks(std::byte* values, std::byte* first, std::byte* secon
 [[noreturn]] void stack_overflow();
 [[noreturn]] void stack_underflow();
 
-// Stack helpers for routines.
-inline void push_double(formula_stacks& s, double v) {
-  if (s.end.value - s.top.value < 8) stack_overflow();
-  std::memcpy(s.top.value, &v, 8);
-  s.top.value += 8;
+// Stack helpers for routines. The value stack holds doubles and 32-bit
+// handles mixed, each at the byte where the last one ended.
+template <class T>
+inline void push_item(formula_stacks& s, T v) {
+  if (s.end.value - s.top.value < static_cast<std::ptrdiff_t>(sizeof v)) stack_overflow();
+  std::memcpy(s.top.value, &v, sizeof v);
+  s.top.value += sizeof v;
 }
 
-inline double pop_double(formula_stacks& s) {
-  if (s.top.value - s.floor.value < 8) stack_underflow();
-  s.top.value -= 8;
-  double v;
-  std::memcpy(&v, s.top.value, 8);
+template <class T>
+inline T pop_item(formula_stacks& s) {
+  T v;
+  if (s.top.value - s.floor.value < static_cast<std::ptrdiff_t>(sizeof v)) stack_underflow();
+  s.top.value -= sizeof v;
+  std::memcpy(&v, s.top.value, sizeof v);
   return v;
 }
 
-inline void push_handle(formula_stacks& s, int32_t h) {
-  if (s.end.value - s.top.value < 4) stack_overflow();
-  std::memcpy(s.top.value, &h, 4);
-  s.top.value += 4;
-}
-
-inline int32_t pop_handle(formula_stacks& s) {
-  if (s.top.value - s.floor.value < 4) stack_underflow();
-  s.top.value -= 4;
-  int32_t h;
-  std::memcpy(&h, s.top.value, 4);
-  return h;
-}
+inline void push_double(formula_stacks& s, double v) { push_item(s, v); }
+inline double pop_double(formula_stacks& s) { return pop_item<double>(s); }
+inline void push_handle(formula_stacks& s, int32_t h) { push_item(s, h); }
+inline int32_t pop_handle(formula_stacks& s) { return pop_item<int32_t>(s); }
 
 inline void push_rate(formula_stacks& s, int k, double v) {
   if (s.top.rate[k] == s.end.rate[k]) stack_overflow();
@@ -90,21 +84,9 @@ struct dual {
   double d2 = 0.0;
 };
 
-inline dual pop_dual(formula_stacks& s, int32_t order) {
-  dual a;
-  if (order == 2) a.d2 = pop_rate(s, 1);
-  if (order >= 1) a.d1 = pop_rate(s, 0);
-  a.v = pop_double(s);
-  return a;
-}
-
-inline void push_dual(formula_stacks& s, int32_t order, const dual& a) {
-  push_double(s, a.v);
-  if (order >= 1) push_rate(s, 0, a.d1);
-  if (order == 2) push_rate(s, 1, a.d2);
-}
-
-// Vectors of n components (x, y[, r]): popped last component first.
+// Vectors of n components (x, y[, r]): popped last component first. The
+// value and each derivative sit on stacks of their own, so a single number
+// is the vector of one component.
 inline void pop_duals(formula_stacks& s, int32_t order, dual* out, int n) {
   for (int i = n - 1; i >= 0; --i) out[i].v = pop_double(s);
   for (int k = 0; k < order; ++k)
@@ -116,5 +98,13 @@ inline void push_duals(formula_stacks& s, int32_t order, const dual* in, int n) 
   for (int k = 0; k < order; ++k)
     for (int i = 0; i < n; ++i) push_rate(s, k, k == 0 ? in[i].d1 : in[i].d2);
 }
+
+inline dual pop_dual(formula_stacks& s, int32_t order) {
+  dual a;
+  pop_duals(s, order, &a, 1);
+  return a;
+}
+
+inline void push_dual(formula_stacks& s, int32_t order, const dual& a) { push_duals(s, order, &a, 1); }
 
 }  // namespace qleng

@@ -55,9 +55,14 @@ void point::register_formulas(world_model& model) {
   model_object::register_formulas(model);
 }
 
-void point::link() {
+body_base* point::resolve_body() {
   body = static_cast<body_base*>(current_model()->find_object(object_type::body, body_id));
   if (!body) raise_error(code_point_body_missing, id);
+  return body;
+}
+
+void point::link() {
+  resolve_body();
   bool formula_offset =
       holds_formula(offset_x) || holds_formula(offset_y) || holds_formula(offset_angle);
   refresh = body_id == 0 && formula_offset ? 1 : 0;

@@ -48,6 +48,9 @@ class point : public model_object {
   void place_at(double x, double y, double angle);
   void place_at_vertex(int32_t i);
   void copy_offsets(const point& other);
+  // Looks up the body of the point's body id (1340 when there is none). The
+  // link does it, and so does a constraint that links before its points.
+  body_base* resolve_body();
 
   // True while every request recomputes (a formula-placed point on the ground).
   bool refreshes() const { return refresh != 0 || body == nullptr; }

@@ -107,12 +107,12 @@ void world_model::pair_zero(double* out, int32_t id1, int32_t id2) {
   out[0] = out[1] = out[2] = 0.0;
 }
 
-void world_model::set_body_states(const double* frame) {
+void world_model::set_body_states(const uint8_t* frame) {
   if (!services.set_state_from_frame) return;
   // A frame need not lie on an 8-byte boundary: each record is copied out.
   for (int32_t i = 0; i < bodies.count(); ++i) {
     double record[8];
-    std::memcpy(record, frame + 8 * i, sizeof record);
+    std::memcpy(record, frame + sizeof record * static_cast<size_t>(i), sizeof record);
     services.set_state_from_frame(bodies.at<model_object>(i), record);
   }
 }

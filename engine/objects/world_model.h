@@ -63,7 +63,7 @@ class world_model : public engine_object, public formula_world {
   void register_formula(formula_value* value);
   double total_kinetic();
   void pair_zero(double* out, int32_t id1, int32_t id2);
-  void set_body_states(const double* frame);
+  void set_body_states(const uint8_t* frame);
   double body_extent(model_object* body, const double* direction);
 
   // After a read: the objects of the read join every object.

@@ -1,6 +1,8 @@
 #include "RegisterConstraintTrackers.h"
 
 #include "TConstraintTracker.h"
+#include "TGear.h"
+#include "TGearTracker.h"
 #include "TLinearCnstr.h"
 #include "TModelRoot.h"
 #include "TPin.h"
@@ -13,6 +15,11 @@ constexpr int16_t kRigidJointCommand = 2523, kRigidJointCursor = 27, kPinCursor 
 
 TCommand* MakeConstraintTracker(TTwoPointCnstr* constraint, int16_t command, int32_t trackMode, int32_t, int32_t) {
   TTrackerView* view = gConstraintViewOfWorld ? gConstraintViewOfWorld(constraint->GetOwner()) : nullptr;
+  if (constraint->IsMemberClass(TGear::kClassId)) {
+    auto* tracker = new TGearTracker;
+    tracker->IGearTracker(command, view, trackMode, static_cast<TGear*>(constraint));
+    return tracker;
+  }
   if (constraint->IsLinear()) {
     auto* tracker = new TLinearCnstrTracker;
     tracker->ILinearCnstrTracker(command, view, trackMode, static_cast<TLinearCnstr*>(constraint));

@@ -1,5 +1,6 @@
 #include "RegisterModelTrackers.h"
 
+#include "RegisterConstraintTrackers.h"
 #include "TAnchor.h"
 #include "TBasicMass.h"
 #include "TBodyCreateTracker.h"
@@ -73,6 +74,12 @@ TCommand* MakeLineEndTracker(TLine* line, int16_t, int32_t end, int32_t, int32_t
   return tracker;
 }
 
+TCommand* MakeCurvedSlotTracker(TCurvedSlot* slot, int16_t command, int32_t trackMode, int32_t, int32_t) {
+  auto* tracker = new TCurvedSlotTracker;
+  tracker->ICurvedSlotTracker(command, TrackerViewOf(slot), trackMode, slot);
+  return tracker;
+}
+
 TCommand* MakeCurvedSlotVertexTracker(TCurvedSlot* slot, int16_t, int32_t vertex) {
   auto* tracker = new TCurvedSlotVertexTracker;
   tracker->ICurvedSlotVertexTracker(TrackerViewOf(slot), slot, static_cast<int16_t>(vertex));
@@ -89,5 +96,7 @@ void RegisterModelTrackers(TrackerViewOfWorld viewOfWorld) {
                              viewOfWorld ? MakePolyResizeTracker : nullptr,
                              viewOfWorld ? MakePolySketchTracker : nullptr);
   SetLineTrackerFactory(viewOfWorld ? MakeLineEndTracker : nullptr);
-  SetCurvedSlotTrackerFactory(viewOfWorld ? MakeCurvedSlotVertexTracker : nullptr);
+  SetCurvedSlotTrackerFactories(viewOfWorld ? MakeCurvedSlotTracker : nullptr,
+                                viewOfWorld ? MakeCurvedSlotVertexTracker : nullptr);
+  RegisterConstraintTrackers(viewOfWorld);
 }

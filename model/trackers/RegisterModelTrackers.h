@@ -1,5 +1,6 @@
-// Start-up registration of the model's trackers: the factories that bodies
-// and points call to make their creation and resize trackers. The world
+// Start-up registration of the model's trackers: the factories that bodies,
+// points, polygons, lines, curved slots and constraints call to make their
+// creation and resize trackers; the world window calls it once at start-up. The world
 // hands in how to find the view that tracks the mouse over a model root.
 //
 // Arguments of the factories: the command number; a, the track mode (for a

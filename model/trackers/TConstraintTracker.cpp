@@ -44,7 +44,14 @@ void TConstraintTracker::TrackPoint(const Pose2D& pose, bool moved) {
 }
 
 void TConstraintTracker::TrackPhase(int16_t phase, bool moved) {
-  if (phase == kTrackPress) BeginTrack();
+  if (phase == kTrackPress) {
+    BeginTrack();
+    const int32_t count = fConstraint->PointCount();
+    if (TSnapTargetFinder* finder = SnapTargetFinder(); finder && count > 0) {
+      finder->ExcludeTarget(fConstraint->PointAt(1));
+      if (!fSkipSnap && count >= 2) finder->ExcludeTarget(fConstraint->PointAt(count));
+    }
+  }
   if (phase == kTrackMove && fConstraint->PointCount() > 0)
     TrackPoint({fCurrentPoint.x, fCurrentPoint.y, fConstraint->PointAt(fConstraint->PointCount())->GetAngle()}, moved);
 }
@@ -57,6 +64,24 @@ void TConstraintTracker::DoChange() {
     fConstraint->SetTopPoint(fConstraint->PointAt(i));
     if (world) world->ReattachPoint(fConstraint->PointAt(i));
   }
+  const int32_t count = fConstraint->PointCount();
+  if (!SnapTargetFinder() || fSkipSnap || count == 0) return;
+  SnapEnd(fConstraint->PointAt(1), fAnchorPoint);
+  if (count >= 2) SnapEnd(fConstraint->PointAt(count), fCurrentPoint);
+}
+
+void TConstraintTracker::SnapEnd(TPoint* point, const Vector2D& where) {
+  if (fConstraint->IsJoint() && fConstraint->PointCount() > 1 && point == fConstraint->GetBasePoint()) return;
+  TSnapTarget target;
+  Vector2D world;
+  if (SnapTargetFinder()->FindSnapTarget(where, world, target, point)) SnapPoint(target, point);
+}
+
+void TConstraintTracker::SnapPoint(const TSnapTarget& target, TPoint* point) {
+  TSnapTargetFinder* finder = SnapTargetFinder();
+  Str255 textX, textY;
+  if (finder && target.object && point && finder->SnapObject(target, textX, textY))
+    finder->SetPositionEquations(point, textX, textY);
 }
 
 // The linear tracker.

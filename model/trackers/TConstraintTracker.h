@@ -1,12 +1,14 @@
 // Dragging out a new constraint: every point starts at the press, the last
 // one follows the mouse, and when the drag ends every point is re-attached
-// to the body under it. The linear tracker also builds pulley systems point
+// to the body under it and its ends snap to the hot points under the press
+// and the release (the snapper leaves the dragged ends out of its targets). The linear tracker also builds pulley systems point
 // by point; the rotational one shows the pivot's cursor.
 #pragma once
 
 #include <cstdint>
 
 #include "TObjectTracker.h"
+#include "TSnapTargetFinder.h"
 
 class TConstraint;
 class TObjectList;
@@ -21,6 +23,9 @@ public:
   void IConstraintTracker(int16_t command, TTrackerView* view, int32_t trackMode, TConstraint* constraint);
   virtual void TrackPoint(const Pose2D& pose, bool moved);
   virtual void BeginTrack();
+  // Binds the point to the target through the position equations the
+  // snapper builds; the point keeps its angle.
+  virtual void SnapPoint(const TSnapTarget& target, TPoint* point);
 
   // Overrides.
   void TrackPhase(int16_t phase, bool moved) override;
@@ -29,6 +34,9 @@ public:
   TConstraint* GetConstraint() const { return fConstraint; }
 
 protected:
+  // The end point goes onto the snap target at the world position, unless it is a joint's base point.
+  void SnapEnd(TPoint* point, const Vector2D& where);
+
   TConstraint* fConstraint = nullptr;
   TObjectList* fPointList = nullptr;
   int16_t fStarted = 0;

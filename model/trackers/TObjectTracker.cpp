@@ -1,6 +1,8 @@
 #include "TObjectTracker.h"
 
 #include "TDrawLink.h"
+#include "THotPointSnapper.h"
+#include "TSnapTargetFinder.h"
 #include "TSnapshotWriter.h"
 #include "TThing.h"
 #include "TrackerSteps.h"
@@ -36,6 +38,8 @@ void TObjectTracker::AfterSnapshot() {
   }
   TTracker::AfterSnapshot();
 }
+
+TSnapTargetFinder* TObjectTracker::SnapTargetFinder() const { return dynamic_cast<TSnapTargetFinder*>(fSnapper); }
 
 void TObjectTracker::DoChange() {
   if (fObject && !fObject->IsComplete()) Failure(0, 0);

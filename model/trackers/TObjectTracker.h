@@ -9,6 +9,7 @@
 #include "TTracker.h"
 
 class TDrawLink;
+class TSnapTargetFinder;
 
 class TObjectTracker : public TTracker {
   ZN_CLASS_ID(TTracker, 704)
@@ -34,6 +35,9 @@ public:
   TDrawLink* GetTrackedObject() const { return fObject; }
 
 protected:
+  // The world's snapper as a finder of snap targets, when it is one.
+  TSnapTargetFinder* SnapTargetFinder() const;
+
   TDrawLink* fObject = nullptr;
   // While set, the point is not moved onto hot points.
   int16_t fSkipSnap = 0;

@@ -14,10 +14,9 @@ void TPointTracker::IPointTracker(int16_t command, TTrackerView* view, int32_t t
 
 TPoint* TPointTracker::TrackedPoint() const { return static_cast<TPoint*>(fObject); }
 
-TSnapTargetFinder* TPointTracker::Finder() const { return dynamic_cast<TSnapTargetFinder*>(fSnapper); }
 
 bool TPointTracker::SnapToHotPoint(Vector2D& point, int16_t flag) {
-  TSnapTargetFinder* finder = Finder();
+  TSnapTargetFinder* finder = SnapTargetFinder();
   Vector2D world;
   TSnapTarget target;
   fHasTarget = finder && finder->DragInProgress() && finder->FindSnapTarget(point, world, target, fObject);
@@ -34,7 +33,7 @@ void TPointTracker::TrackPhase(int16_t phase, bool moved) {
 }
 
 void TPointTracker::BindToTarget() {
-  TSnapTargetFinder* finder = Finder();
+  TSnapTargetFinder* finder = SnapTargetFinder();
   Str255 textX, textY;
   if (finder && fHasTarget && finder->SnapObject(fTarget, textX, textY))
     finder->SetPositionEquations(TrackedPoint(), textX, textY);

@@ -35,7 +35,6 @@ protected:
   TPoint* TrackedPoint() const;
 
 private:
-  TSnapTargetFinder* Finder() const;
   void PlaceAtPress();
   // A point dropped on a target keeps to it through two position equations.
   void BindToTarget();

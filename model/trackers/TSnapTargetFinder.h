@@ -28,4 +28,6 @@ public:
   virtual bool SnapObject(const TSnapTarget& target, Str255& textX, Str255& textY) = 0;
   // Gives the point's x and y the equations as formulas of dimension length.
   virtual void SetPositionEquations(TPoint* point, const Str255& textX, const Str255& textY) = 0;
+  // Leaves the object out of the targets until the drag ends.
+  virtual void ExcludeTarget(TLink* object) = 0;
 };

@@ -2,11 +2,13 @@
 // start-up table with each subsystem's steps, then runs the application.
 #include "RegisterBodyClasses.h"
 #include "RegisterConstraintClasses.h"
+#include "RegisterFieldClasses.h"
 #include "RegisterLinkClasses.h"
 #include "RegisterModelTrackers.h"
 #include "ShellServices.h"
 #include "SimulationStartup.h"
 #include "StartupTable.h"
+#include "TGlobalVectorHandler.h"
 #include "TCurvedSlot.h"
 #include "TLine.h"
 #include "TPaletteWindow.h"
@@ -30,6 +32,10 @@ void AddModelStartupSteps() {
   AddStartupStep(kBodies, "RegisterGearClasses", RegisterGearClasses);
   AddStartupStep(kBodies, "RegisterPistonClasses", RegisterPistonClasses);
   AddStartupStep(kBodies, "RegisterRopeClasses", RegisterRopeClasses);
+  AddStartupStep(kBodies, "RegisterForceClasses", RegisterForceClasses);
+  AddStartupStep(kBodies, "RegisterFieldClasses", RegisterFieldClasses);
+  AddStartupStep(kBodies, "RegisterVectorClasses", RegisterVectorClasses);
+  AddExitStep(kFreeModelModules, "FreeVectorGlobals", FreeVectorGlobals);
   AddStartupStep(kWorldClasses, "RegisterLineClasses", RegisterLineClasses);
 }
 

@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "ZNRichEditCntrl.h"
+#include "Fonts.h"
+#include "platform/font_dialog.h"
+#include "platform/message_box.h"
 
 using namespace platform;
 
@@ -143,4 +146,28 @@ void TTextView::ActivateEdit() {
 
 void TTextView::FocusWrappedControl() {
   if (HasEditWindow()) fEditControl->SetFocus();
+}
+
+bool TTextView::ChooseFont() {
+  ZNRichEditCntrl* rich = IsRichEdit() ? RichEdit() : nullptr;
+  if (!rich) return false;
+  SetFontDialogOpen(true);
+  CHARFORMAT format;
+  rich->GetSelectionCharFormat(format);
+  CFontDialog dialog(format, CF_SCREENFONTS | CF_PRINTERFONTS | CF_NOVECTORFONTS);
+  const bool chosen = dialog.DoModal() == IDOK;
+  if (chosen) {
+    CHARFORMAT picked;
+    dialog.GetCharFormat(picked);
+    rich->SetDefaultCharFormat(picked);
+    LOGFONT font, choice;
+    TextStyleToLogFont(fTextStyle, font);
+    dialog.GetCurrentFont(&choice);
+    std::memcpy(font.lfFaceName, choice.lfFaceName, sizeof font.lfFaceName);
+    font.lfHeight = choice.lfHeight;
+    LogFontToTextStyle(font, fTextStyle);
+    fTextStyle.tsColor = DeviceToRGBColor(dialog.GetColor());
+  }
+  SetFontDialogOpen(false);
+  return chosen;
 }

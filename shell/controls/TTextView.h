@@ -51,6 +51,10 @@ public:
   platform::LRESULT SendToEdit(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam);
   void ActivateEdit();
   void FocusWrappedControl();
+  // A rich edit's font dialog, started from the selection's format: the choice
+  // becomes the control's format, and the view's style takes its face, size
+  // and colour (weight and slant stay). Answers whether a font was chosen.
+  bool ChooseFont();
   platform::CTextControl* GetEditControl() const { return fEditControl; }
 
   platform::CTextControl* fEditControl = nullptr;

@@ -1,6 +1,12 @@
 #include "DialogItemKinds.h"
 
 #include "SimpleDialogItems.h"
+#include "TLinkedRadioItem.h"
+#include "TGridItem.h"
+#include "TColorPopupItem.h"
+#include "TMenuPopupItem.h"
+#include "TNumberField.h"
+#include "TSliderItem.h"
 #include "TTextFieldItem.h"
 #include "ZNException.h"
 
@@ -21,28 +27,28 @@ TDialogItem* MakeItemOfKind(platform::CWnd* dialog, uint32_t identifier, TItemCu
 constexpr TItemKind kItemKinds[] = {
     {1, 490, 1003, MakeItemOfKind<TTextFieldItem, &TTextFieldItem::ITextFieldItem>},
     {2, 491, 1004, MakeItemOfKind<TIntegerFieldItem, &TIntegerFieldItem::IIntegerFieldItem>},
-    {3, 617, 1005, nullptr},
-    {4, 620, 1005, nullptr},
-    {5, 618, 1006, nullptr},
-    {6, 619, 1006, nullptr},
+    {3, 617, 1005, MakeItemOfKind<TNumberField, &TNumberField::INumberField>},
+    {4, 620, 1005, MakeItemOfKind<TOptionalNumberField, &TOptionalNumberField::IOptionalNumberField>},
+    {5, 618, 1006, MakeItemOfKind<TPlainNumberField, &TPlainNumberField::IPlainNumberField>},
+    {6, 619, 1006, MakeItemOfKind<TLinkedNumberField, &TLinkedNumberField::ILinkedNumberField>},
     {7, 304, 13, MakeItemOfKind<TStaticTextItem, &TStaticTextItem::IStaticTextItem>},
     {16, 298, 11, MakeItemOfKind<TPopupItem, &TPopupItem::IPopupItem>},
-    {17, 544, 11, nullptr},
-    {18, 548, 1011, nullptr},
-    {19, 545, 1015, nullptr},
-    {20, 547, 1010, nullptr},
-    {21, 549, 1012, nullptr},
-    {22, 551, 1011, nullptr},
-    {23, 550, 1011, nullptr},
+    {17, 544, 11, MakeItemOfKind<TMenuPopupItem, &TMenuPopupItem::IMenuPopupItem>},
+    {18, 548, 1011, MakeItemOfKind<TPopupPropertyItem, &TPopupPropertyItem::IPopupPropertyItem>},
+    {19, 545, 1015, MakeItemOfKind<TPopupSettingItem, &TPopupSettingItem::IPopupSettingItem>},
+    {20, 547, 1010, MakeItemOfKind<TPopupCommandItem, &TPopupCommandItem::IPopupCommandItem>},
+    {21, 549, 1012, MakeItemOfKind<TColorPopupItem, &TColorPopupItem::IColorPopupItem>},
+    {22, 551, 1011, MakeItemOfKind<TLinePopupItem, &TLinePopupItem::ILinePopupItem>},
+    {23, 550, 1011, MakeItemOfKind<TPatternPopupItem, &TPatternPopupItem::IPatternPopupItem>},
     {32, 301, 1002, MakeItemOfKind<TRadioItem, &TRadioItem::IRadioItem>},
-    {33, 492, 1002, nullptr},
-    {34, 493, 1002, nullptr},
+    {33, 492, 1002, MakeItemOfKind<TLinkedRadioItem, &TLinkedRadioItem::ILinkedRadioItem>},
+    {34, 493, 1002, MakeItemOfKind<TBitmapRadioItem, &TBitmapRadioItem::IBitmapRadioItem>},
     {48, 300, 1001, MakeItemOfKind<TCheckBoxItem, &TCheckBoxItem::ICheckBoxItem>},
     {54, 303, 3, MakeItemOfKind<TButtonItem, &TButtonItem::IButtonItem>},
     {55, 494, 1013, MakeItemOfKind<TObjectButtonItem, &TObjectButtonItem::IObjectButtonItem>},
-    {64, 542, -1, nullptr},
+    {64, 542, -1, MakeItemOfKind<TValueGridItem, &TValueGridItem::IValueGridItem>},
     {80, 299, 0, MakeItemOfKind<TClusterItem, &TClusterItem::IClusterItem>},
-    {96, 623, -1, nullptr},
+    {96, 623, -1, MakeItemOfKind<TSliderItem, &TSliderItem::ISliderItem>},
 };
 
 }  // namespace

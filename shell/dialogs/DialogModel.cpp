@@ -9,3 +9,8 @@ void SetPropertyCommands(TPropertyCommands* commands) { gPropertyCommands = comm
 TPropertyCommands* GetPropertyCommands() { return gPropertyCommands; }
 void SetDialogSnapshots(TDialogSnapshots* snapshots) { gDialogSnapshots = snapshots; }
 TDialogSnapshots* GetDialogSnapshots() { return gDialogSnapshots; }
+
+TPopupChoice& SharedPopupChoice() {
+  static TPopupChoice choice;
+  return choice;
+}

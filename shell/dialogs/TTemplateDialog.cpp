@@ -1,6 +1,7 @@
 #include "TTemplateDialog.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cstring>
 #include <vector>
 
@@ -11,7 +12,11 @@
 #include "GetResource.h"
 #include "LittleEndian.h"
 #include "SimpleDialogItems.h"
+#include "TColorPopupItem.h"
+#include "TFieldUnitHandler.h"
+#include "TGridItem.h"
 #include "TMacControl.h"
+#include "TNumberField.h"
 #include "TObjectList.h"
 #include "TTextFieldItem.h"
 #include "ZNException.h"
@@ -179,7 +184,14 @@ void TTemplateDialog::SetEditedObjects(TObjectList* objects, TDialogDocument* do
   ScheduleUpdate(1);
 }
 
-void TTemplateDialog::SetUnitHandler(TObject* handler) { fUnitHandler = handler; }
+void TTemplateDialog::SetUnitHandler(TObject* handler) {
+  fUnitHandler = handler;
+  if (fRealWindow == nullptr) return;
+  auto* units = dynamic_cast<TFieldUnitHandler*>(handler);
+  fRealWindow->EachItemDo([units](TDialogItem* item) {
+    if (IsMemberOfClass(item, TGridItem::kClassId)) static_cast<TGridItem*>(item)->SetUnits(units);
+  });
+}
 
 bool TTemplateDialog::FiltersObjects(int16_t filtered) const { return filtered != 0; }
 
@@ -316,6 +328,10 @@ void TTemplateDialog::LoadItemValues() {
 
 void TTemplateDialog::LoadItemValue(TDialogItem* item, bool redraw) {
   if (item == nullptr) return;
+  if (IsMemberOfClass(item, TGridItem::kClassId)) {
+    static_cast<TGridItem*>(item)->SetTarget(fEditedObjects, this, static_cast<int16_t>(fClassFilter), redraw);
+    return;
+  }
   const uint32_t code = item->fIdentifier;
   const int16_t selector = item->fSelector;
   int16_t editable = 0;
@@ -361,6 +377,68 @@ void TTemplateDialog::LoadItemValue(TDialogItem* item, bool redraw) {
       field->ShowState(editable, redraw);
       break;
     }
+    case 1005: {
+      auto* field = dynamic_cast<TNumberField*>(item);
+      if (field == nullptr) return;
+      ShareUnitHandler(field);
+      field->Clear();
+      EachLoadedObject(item, selector, [&](TPropertyObject* object) {
+        TFormulaValue* value = nullptr;
+        double low = -DBL_MAX, high = DBL_MAX;
+        uint32_t dimension = kUnknownDimension;
+        int16_t objectEditable = 1;
+        if (!object->GetNumberProperty(code, &value, &low, &high, &dimension, &objectEditable) || value == nullptr) return;
+        if (objectEditable) editable = 1;
+        field->MergeValue(*value, low, high, dimension);
+      });
+      field->ShowState(editable, redraw);
+      break;
+    }
+    case 1006: {
+      auto* field = dynamic_cast<TPlainNumberField*>(item);
+      if (field == nullptr) return;
+      ShareUnitHandler(field);
+      field->Clear();
+      EachLoadedObject(item, selector, [&](TPropertyObject* object) {
+        double value = 0, low = -DBL_MAX, high = DBL_MAX;
+        uint32_t dimension = kUnknownDimension;
+        int16_t objectEditable = 1;
+        if (!object->GetComputedProperty(code, &value, &low, &high, &dimension, &objectEditable)) return;
+        if (objectEditable) editable = 1;
+        field->MergeNumber(value, low, high, dimension);
+      });
+      field->ShowState(editable, redraw);
+      break;
+    }
+    case 1010:
+    case 1011:
+    case 1012:
+    case 1015: {
+      auto* popup = dynamic_cast<TMenuPopupItem*>(item);
+      if (popup == nullptr) return;
+      popup->ClearMarks();
+      const int16_t kind = item->fPropertyKind;
+      if (kind != 1010) {
+        EachLoadedObject(item, selector, [&](TPropertyObject* object) {
+          int16_t objectEditable = 1;
+          if (kind == 1015) {
+            object->FillPopupProperty(code, popup, &objectEditable);
+          } else if (kind == 1011) {
+            int16_t value = 0;
+            if (!object->GetPopupProperty(code, &value, &objectEditable)) return;
+            popup->NoteValue(value);
+          } else {
+            RGBColor colour;
+            auto* colours = dynamic_cast<TColorPopupItem*>(popup);
+            if (colours == nullptr || !object->GetColorProperty(code, &colour, &objectEditable)) return;
+            colours->NoteColour(colour);
+          }
+          if (objectEditable) editable = 1;
+        });
+      }
+      popup->FinishLoad(editable, kind == 1015 || redraw);
+      break;
+    }
     case 3:
     case 1013: {
       if (!IsPropertyCode(code)) return;
@@ -382,7 +460,11 @@ int16_t TTemplateDialog::DoItemHit(TDialogItem* item) {
 }
 
 void TTemplateDialog::ApplyItem(TDialogItem* item, int16_t* changed) {
-  if (!IsMemberOfClass(item, TDialogItem::kClassId) || item->fIdentifier == kSelectionCode) return;
+  if (!IsMemberOfClass(item, TDialogItem::kClassId)) return;
+  if (item->fIdentifier == kSelectionCode) {
+    if (auto* selection = dynamic_cast<TMenuPopupItem*>(item)) SelectChosenObject(selection);
+    return;
+  }
   const uint32_t code = item->fIdentifier;
   TPropertyValue value;
   int16_t filter = item->fSelector;
@@ -404,6 +486,35 @@ void TTemplateDialog::ApplyItem(TDialogItem* item, int16_t* changed) {
       if (static_cast<TIntegerFieldItem*>(item)->GetChangedInteger(&value.number) != 1) return;
       value.number = std::clamp<int32_t>(value.number, -32767, 32767);
       break;
+    case 1005: {
+      auto* field = dynamic_cast<TNumberField*>(item);
+      if (field == nullptr || !field->GetChangedValue(&value.formula)) return;
+      break;
+    }
+    case 1006: {
+      auto* field = dynamic_cast<TPlainNumberField*>(item);
+      if (field == nullptr || !field->GetChangedNumber(&value.real)) return;
+      break;
+    }
+    case 1010:
+    case 1011:
+    case 1015: {
+      auto* popup = dynamic_cast<TMenuPopupItem*>(item);
+      int16_t chosen = 0;
+      if (popup == nullptr) return;
+      if (item->fPropertyKind == 1010 ? !popup->GetCommand(&chosen)
+          : item->fPropertyKind == 1011 ? !popup->GetValue(&chosen)
+                                        : !popup->GetChoice(&chosen))
+        return;
+      value.number = chosen;
+      if (item->fPropertyKind == 1015) SharedPopupChoice() = TPopupChoice{item, fRealWindow, chosen};
+      break;
+    }
+    case 1012: {
+      auto* colours = dynamic_cast<TColorPopupItem*>(item);
+      if (colours == nullptr || !colours->GetColour(&value.colour)) return;
+      break;
+    }
     case 3:
     case 1013:
       if (!IsPropertyCode(code)) return;
@@ -418,7 +529,19 @@ void TTemplateDialog::ApplyItem(TDialogItem* item, int16_t* changed) {
       commands->MakePropertyCommand(item->fPropertyKind, fNumber, fRealWindow, modeless, code, value);
   FailNIL(command);
   *changed = 1;
-  PostPropertyCommand(command, filter, 0, kDismissNone);
+  uint32_t testCode = kDismissNone;
+  const int16_t useTestCode = LinkedTestCode(item, &testCode);
+  PostPropertyCommand(command, filter, useTestCode, testCode);
+}
+
+int16_t TTemplateDialog::LinkedTestCode(TDialogItem* item, uint32_t* testCode) {
+  if (!IsMemberOfClass(item, TTextFieldItem::kClassId)) return 0;
+  return static_cast<TTextFieldItem*>(item)->GetLinkedCode(testCode);
+}
+
+void TTemplateDialog::ShareUnitHandler(TNumberField* field) {
+  auto* units = dynamic_cast<TFieldUnitHandler*>(fUnitHandler);
+  if (field->GetUnitHandler() != units) field->SetUnitHandler(units);
 }
 
 void TTemplateDialog::PostPropertyCommand(TPropertyCommand* command, int16_t filtered, int16_t useTestCode,
@@ -511,4 +634,37 @@ int32_t TTemplateDialog::PoseModally() {
 void TTemplateDialog::RefreshContents() {
   for (uint32_t code : {FourCC("otpt"), FourCC("inpt")})
     if (TDialogItem* item = FindItem(code)) LoadItemValue(item, true);
+  auto* selection = dynamic_cast<TMenuPopupItem*>(FindItem(kSelectionCode));
+  if (selection == nullptr) return;
+  selection->ResetEntries();
+  selection->ClearMarks();
+  if (auto* world = dynamic_cast<TDialogWorld*>(fWorld)) {
+    for (const TListedObject& listed : world->ListedObjects()) {
+      bool mark = false;
+      EachEditedObjectDo(1, [&](TPropertyObject* object) { mark = mark || world->FindsThis(listed.object, object); });
+      Str255 text = Str255::FromCString("  ");
+      text.AppendPString(listed.text);
+      selection->AddEntry(text, mark ? 1 : 0);
+      const bool inList = fEditedObjects != nullptr && fEditedObjects->Contains(listed.object);
+      if (inList && (selection->fSelector == 0 || listed.object->DescendsFrom(static_cast<int16_t>(fClassFilter))))
+        selection->NoteValueIndex(static_cast<int16_t>(selection->GetEntryCount() - 1));
+    }
+  }
+  selection->FinishLoad(1, true);
+}
+
+void TTemplateDialog::SelectChosenObject(TMenuPopupItem* selection) {
+  int16_t chosen = 0;
+  auto* world = dynamic_cast<TDialogWorld*>(fWorld);
+  if (world == nullptr || !selection->GetChoice(&chosen)) return;
+  Str255 text;
+  selection->GetItemText(static_cast<int16_t>(selection->GetControl()->SendMessage(platform::CB_GETCURSEL)), text);
+  if (text.IsEmpty()) return;
+  text.Delete(1, 2);
+  for (const TListedObject& listed : world->ListedObjects()) {
+    if (listed.drawLink && listed.text == text) {
+      world->SelectOnly(listed.object);
+      return;
+    }
+  }
 }

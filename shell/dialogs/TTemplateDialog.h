@@ -11,10 +11,14 @@
 // to template controls belong to no group.
 #pragma once
 
+#include <type_traits>
+
 #include "DialogModel.h"
 #include "TMacDialog.h"
 #include "TViewCommand.h"
 
+class TMenuPopupItem;
+class TNumberField;
 class TTemplateDialog;
 
 class TDialogUpdateCommand : public TViewCommand {
@@ -104,6 +108,14 @@ public:
 
 protected:
   bool IsMemberOfFilter(const TPropertyObject* object) const;
+  // Visits the edited objects an item loads from: of the item's filter, and of its test code when it has one.
+  template <class F>
+  void EachLoadedObject(TDialogItem* item, int16_t filtered, F&& f);
+  // The linked code of a text field item (its kinds' test of the objects); 1 when it has one.
+  static int16_t LinkedTestCode(TDialogItem* item, uint32_t* testCode);
+  void ShareUnitHandler(TNumberField* field);
+  // The selection pop-up's choice: the world selects the draw link of the chosen entry.
+  void SelectChosenObject(TMenuPopupItem* selection);
   virtual bool FiltersObjects(int16_t filtered) const;
 
 private:
@@ -111,6 +123,15 @@ private:
   void ApplyItem(TDialogItem* item, int16_t* changed);
   void GroupsForSelection(const uint8_t* table, int32_t size);
 };
+
+template <class F>
+void TTemplateDialog::EachLoadedObject(TDialogItem* item, int16_t filtered, F&& f) {
+  uint32_t testCode = kDismissNone;
+  if (!LinkedTestCode(item, &testCode)) return EachEditedObjectDo(filtered, [&f](TPropertyObject* o) { f(o); });
+  EachEditedObjectThen([](TPropertyObject* o, void* code) { return o->AcceptsTestCode(*static_cast<uint32_t*>(code)); },
+                       [](TPropertyObject* o, void* action) { (*static_cast<std::remove_reference_t<F>*>(action))(o); }, filtered, &testCode,
+                       &f);
+}
 
 // The error question of an asking commit: string 1502 of alert list 1100.
 inline constexpr int16_t kFormulaErrorQuestion = 1502;

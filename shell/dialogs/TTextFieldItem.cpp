@@ -161,13 +161,17 @@ void TTextFieldItem::MergeText(const Str255& text) {
   }
 }
 
-void TTextFieldItem::ShowState(int16_t enabled, bool redraw) {
+void TTextFieldItem::ShowEnabledState(int16_t enabled, bool redraw) {
   if (enabled != fEnabled) SetEnabled(enabled, 0);
   if (fLabelTitlePending && fLabel != nullptr && fLabel->GetSafeHwnd() != nullptr) {
     fLabel->SetWindowText(fLabelTitle.Text());
     fLabelTitlePending = 0;
   }
   SetInactive(enabled == 0, redraw);
+}
+
+void TTextFieldItem::ShowState(int16_t enabled, bool redraw) {
+  ShowEnabledState(enabled, redraw);
   SetText(fLoadedText, redraw);
 }
 

@@ -80,6 +80,8 @@ public:
 protected:
   static uint32_t FourCCBlank();
   void SetBuddy();
+  // The enabled state, the label's pending title and the dimming of ShowState.
+  void ShowEnabledState(int16_t enabled, bool redraw);
 
 private:
   TLabelStatic* fLabel = nullptr;

@@ -1,12 +1,16 @@
 #include "TemplateWindowFactory.h"
 
+#include "TQuestionDialog.h"
 #include "TTemplateDialogKinds.h"
+#include "TVertexTableDialog.h"
 #include "ZNException.h"
 #include "platform/resource_image.h"
 
 namespace {
 
-enum class DialogKind { kNone, kProperties, kMoreDetails, kMoreChoices, kVectorSettings, kFloat, kPlain };
+enum class DialogKind {
+  kNone, kProperties, kMoreDetails, kMoreChoices, kVectorSettings, kFloat, kVertexTable, kPlain, kQuestion
+};
 
 struct NumberRange {
   int16_t first, last;
@@ -23,7 +27,8 @@ constexpr NumberRange kTemplateKinds[] = {
     {1039, 1039, DialogKind::kMoreDetails},   {1600, 1600, DialogKind::kMoreChoices},
     {10410, 10414, DialogKind::kMoreChoices}, {10416, 10416, DialogKind::kMoreChoices},
     {10424, 10424, DialogKind::kVectorSettings}, {10000, 10000, DialogKind::kFloat},
-    {10100, 10100, DialogKind::kFloat},       {1104, 1104, DialogKind::kPlain},
+    {10100, 10100, DialogKind::kFloat},       {10200, 10200, DialogKind::kVertexTable},
+    {1104, 1104, DialogKind::kPlain},         {1501, 1501, DialogKind::kQuestion},
 };
 
 DialogKind KindOfNumber(int16_t number) {
@@ -39,7 +44,9 @@ TMacDialog* NewDialogOfKind(DialogKind kind, int16_t* moreCommand) {
     case DialogKind::kMoreChoices: *moreCommand = kMoreButtonCommand; return new TMoreChoicesDialog;
     case DialogKind::kVectorSettings: return new TVectorSettingsDialog;
     case DialogKind::kFloat: return new TFloatDialog;
+    case DialogKind::kVertexTable: return new TVertexTableDialog;
     case DialogKind::kPlain: *moreCommand = kMoreButtonCommand; return new TPlainMacDialog;
+    case DialogKind::kQuestion: return new TQuestionDialog;
     case DialogKind::kNone: break;
   }
   return nullptr;
@@ -56,7 +63,7 @@ TMacDialog* MakeTemplateWindowObject(int16_t number, TDialogDocument* document) 
   record.object = dialog;
   try {
     dialog->IMacDialog(document, 0, record);
-    if (kind == DialogKind::kFloat) {
+    if (kind == DialogKind::kFloat || kind == DialogKind::kVertexTable) {
       static_cast<TTemplateDialog*>(dialog)->Reopen();
       dialog->RealWindow()->ShowWindow(platform::SW_HIDE);
     }

@@ -3,12 +3,7 @@
 // The palettes (10000, 10100) come back existing but hidden.
 #pragma once
 
-#include "TMacDialog.h"
-
-// The dialog object of the action-choice dialog.
-class TPlainMacDialog : public TMacDialog {
-  ZN_CLASS_ID(TMacDialog, 637)
-};
+#include "TActionDialog.h"
 
 inline constexpr int16_t kMoreButtonCommand = 10000;
 

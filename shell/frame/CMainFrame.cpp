@@ -4,16 +4,19 @@
 #include "TMacApplication.h"
 #include "TOwlWindow.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "GetResource.h"
 #include "PalettePlaces.h"
 #include "TObjectList.h"
+#include "ToolboxSubstitutes.h"
 #include "platform/cmd_ui.h"
 #include "KeyStates.h"
 #include "Menus.h"
 #include "TZNApp.h"
+#include "platform/frame_bars.h"
 #include "platform/menu_bar.h"
 #include "platform/profile.h"
 
@@ -25,6 +28,20 @@ CMainFrame* gMainFrame = nullptr;
 constexpr const char* kSettings = "Settings";
 constexpr const char* kWindowPos = "WindowPos";
 constexpr int16_t kCloseCommand = 1191;
+constexpr int16_t kBarTitles = 24576;
+constexpr DWORD kDockLeftOrRight = CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT;
+// The status pane while a menu is open: stretching, without borders, wide enough for any help text.
+constexpr UINT kMenuPaneStyle = SBPS_STRETCH | SBPS_NOBORDERS;
+constexpr int kMenuPaneWidth = 16384;
+
+bool IsRunControlCommand(int32_t id) { return id == 1031 || id == 1032 || id == 1034; }
+bool IsJoinSplitCommand(int32_t id) { return id == 1047 || id == 1048; }
+
+std::string BarTitle(int16_t item) {
+  Str255 title;
+  GetIndString(title, kBarTitles, item);
+  return std::string(reinterpret_cast<const char*>(title.AsStringPtr()) + 1, static_cast<size_t>(title.Length()));
+}
 
 }  // namespace
 
@@ -86,7 +103,7 @@ CMainFrame::CMainFrame() {
   for (auto [first, last] : {std::pair{0u, 900u}, {5000u, 5199u}, {5200u, 5415u}, {5700u, 5709u}, {24335u, 24337u}})
     HandleCommands(first, last, [](UINT) {});
   for (auto [first, last] : {std::pair{1u, 104u}, {110u, 5520u}, {5546u, 25000u}, {57667u, 57671u}})
-    HandleUpdates(first, last, [](CCmdUI* item) { OnUpdateCommandRange(item); });
+    HandleUpdates(first, last, [this](CCmdUI* item) { OnUpdateCommandRange(item); });
   HandleUpdates(107, 108, [](CCmdUI*) {});
 }
 
@@ -97,10 +114,13 @@ void CMainFrame::OnUpdateCommandRange(CCmdUI* item) {
     if (id >= 57666 && id <= 57671) item->Enable(TRUE);
     return;
   }
+  item->SetCheck(static_cast<int32_t>(id) == fCheckedCommand ? 1 : 0);
   TMacApplication* application = GetMacApplication();
   const bool documentsOpen = application && application->GetDocumentList() &&
                              application->GetDocumentList()->GetSize() > 0;
-  if (MemSpaceIsLow())
+  const bool disabled = std::find(fDisabledCommands.begin(), fDisabledCommands.end(), static_cast<int32_t>(id)) !=
+                        fDisabledCommands.end();
+  if (disabled || MemSpaceIsLow())
     item->Enable(FALSE);
   else
     item->Enable(id == 10 || id == 20 || id == 931 || documentsOpen);
@@ -108,18 +128,19 @@ void CMainFrame::OnUpdateCommandRange(CCmdUI* item) {
 
 CMainFrame::~CMainFrame() {
   fScriptServer.StopDdeServer();
-  if (fMenuBar) {
-    if (m_hWnd && IsWindow(m_hWnd)) SetMenu(m_hWnd, nullptr);
-    DestroyMenu(fMenuBar);
-  }
   if (gMainFrame == this) gMainFrame = nullptr;
 }
 
 bool CMainFrame::LoadFrame(const char* title) {
   const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
   if (!CreateEx(0, nullptr, title, WS_OVERLAPPEDWINDOW, 0, 0, width, height, nullptr, 0)) return false;
-  fMenuBar = LoadMenu(GetResourceLibrary2(), MAKEINTRESOURCE(kFrameResource));
-  if (!fMenuBar || !SetMenu(m_hWnd, fMenuBar)) return false;
+  // The window owns its menu bar and frees it when it goes.
+  HMENU bar = LoadMenu(GetResourceLibrary2(), MAKEINTRESOURCE(kFrameResource));
+  if (!bar) return false;
+  if (!SetMenu(m_hWnd, bar)) {
+    DestroyMenu(bar);
+    return false;
+  }
   ReplaceAcceleratorTable(MAKEINTRESOURCE(kFrameResource));
   return true;
 }
@@ -129,7 +150,120 @@ int CMainFrame::OnCreate(CREATESTRUCT* cs) {
   if (TMacApplication* application = GetMacApplication()) application->SetMDIClient(m_hWndMDIClient);
   fScriptServer.StartDdeServer();
   PlaceWindow();
-  return 0;
+  return CreateBars() ? 0 : -1;
+}
+
+std::array<CToolBar*, 9> CMainFrame::ToolBars() const {
+  auto* self = const_cast<CMainFrame*>(this);
+  return {&self->fStandardBar, &self->fBodyBar, &self->fCnstrBar,     &self->fJointBar,    &self->fSimpleBar,
+          &self->fPointBar,    &self->fEditBar, &self->fRunControlBar, &self->fJoinSplitBar};
+}
+
+bool CMainFrame::CreateBars() {
+  UINT messagePane = ID_SEPARATOR;
+  if (!fStatusBar.Create(this, 0x50008200, kStatusBarId) || !fStatusBar.SetIndicators(&messagePane, 1)) return false;
+  platform::SetTimer(fStatusBar.m_hWnd, kStatusTimer, kStatusTimerPeriod, nullptr);
+  EnableDocking(CBRS_ALIGN_ANY);
+  // Each bar docks at a side, or beside another made before it.
+  struct Bar {
+    CToolBar& bar;
+    UINT id, resource;
+    int16_t title;
+    DWORD style, docking;
+    UINT side;
+    CToolBar* beside;
+  };
+  const bool small = fSmallScreen;
+  const Bar bars[] = {
+      {fStandardBar, 59392, 19999, 1, 0x500028B4, CBRS_ALIGN_ANY, AFX_IDW_DOCKBAR_TOP, nullptr},
+      {fBodyBar, 59394, 119, 5, 0x500000B2, kDockLeftOrRight, AFX_IDW_DOCKBAR_LEFT, nullptr},
+      {fJoinSplitBar, 59395, 125, 9, 0x500000B4, CBRS_ALIGN_ANY, AFX_IDW_DOCKBAR_RIGHT, small ? nullptr : &fBodyBar},
+      {fPointBar, 59396, 127, 6, 0x500000B2, kDockLeftOrRight, 0, &fJoinSplitBar},
+      {fJointBar, 59397, 126, 7, 0x500000B2, kDockLeftOrRight, 0, &fPointBar},
+      {fCnstrBar, 59398, 122, 3, 0x500000B2, kDockLeftOrRight, 0, small ? &fBodyBar : &fJointBar},
+      {fEditBar, 59399, 120, 2, 0x500000B4, CBRS_ALIGN_ANY, 0, &fStandardBar},
+      {fRunControlBar, 59400, 124, 4, 0x500000B4, CBRS_ALIGN_ANY, 0, &fEditBar},
+      {fSimpleBar, 59401, 128, 8, 0x400050B5, CBRS_ALIGN_ANY, AFX_IDW_DOCKBAR_LEFT, nullptr}};
+  for (const Bar& b : bars) {
+    if (!b.bar.Create(this, b.style, b.id) || !b.bar.LoadToolBar(b.resource)) return false;
+    b.bar.SetWindowText(BarTitle(b.title).c_str());
+    if (auto* columns = dynamic_cast<TColumnToolBar*>(&b.bar)) columns->SetColumnCount(2);
+    b.bar.EnableDocking(b.docking);
+    if (b.beside) DockBarBeside(b.bar, *b.beside);
+    else DockControlBar(&b.bar, b.side);
+  }
+  fDockState.LoadState(kBarState);
+  SetDockState(fDockState);
+  return true;
+}
+
+void CMainFrame::DockBarBeside(CControlBar& bar, CControlBar& other) {
+  RecalcLayout();
+  RECT r;
+  other.GetWindowRect(&r);
+  r = RECT{r.left + 1, r.top + 1, r.right + 1, r.bottom + 1};
+  const DWORD align = other.GetBarStyle();
+  const UINT side = (align & CBRS_ALIGN_TOP)      ? AFX_IDW_DOCKBAR_TOP
+                    : (align & CBRS_ALIGN_BOTTOM) ? AFX_IDW_DOCKBAR_BOTTOM
+                    : (align & CBRS_ALIGN_LEFT)   ? AFX_IDW_DOCKBAR_LEFT
+                                                  : AFX_IDW_DOCKBAR_RIGHT;
+  DockControlBar(&bar, side, &r);
+}
+
+void CMainFrame::RefreshBars() { SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0); }
+
+void CMainFrame::SetStatusMessage(const char* text) {
+  if (text) fStatusBar.SetPaneText(0, text);
+}
+
+void CMainFrame::SetCheckedCommand(int32_t id) {
+  if (id == fCheckedCommand) return;
+  fCheckedCommand = id;
+  RefreshBars();
+}
+
+void CMainFrame::DisableCommand(int32_t id, int16_t disable) {
+  auto found = std::find(fDisabledCommands.begin(), fDisabledCommands.end(), id);
+  if (disable && found == fDisabledCommands.end()) fDisabledCommands.push_back(id);
+  if (!disable) fDisabledCommands.erase(std::remove(fDisabledCommands.begin(), fDisabledCommands.end(), id),
+                                        fDisabledCommands.end());
+  if (IsRunControlCommand(id)) EnableBarButton(fRunControlBar, static_cast<UINT>(id), !disable);
+  if (IsJoinSplitCommand(id)) EnableBarButton(fJoinSplitBar, static_cast<UINT>(id), !disable);
+  RefreshBars();
+}
+
+void CMainFrame::EnableBarButton(CToolBar& bar, UINT id, bool enable) {
+  const int index = bar.CommandToIndex(id);
+  if (index < 0) return;
+  const UINT style = bar.GetButtonStyle(index);
+  const UINT changed = enable ? style & ~TBBS_DISABLED : (style & ~(TBBS_DISABLED | TBBS_PRESSED)) | TBBS_DISABLED;
+  if (changed != style) bar.SetButtonStyle(index, changed);
+}
+
+void CMainFrame::KeepDockState() {
+  fDockState.Clear();
+  GetDockState(fDockState);
+}
+
+void CMainFrame::ShowToolBars(bool show) {
+  if (show == !fToolBarsHidden) return;
+  if (show) {
+    SetDockState(fDockState);
+  } else {
+    KeepDockState();
+    for (CToolBar* bar : ToolBars())
+      if (bar != &fStandardBar && bar != &fRunControlBar) ShowControlBar(bar, FALSE, FALSE);
+  }
+  fToolBarsHidden = show ? 0 : 1;
+}
+
+void CMainFrame::ShowStatusBar(bool show) { ShowControlBar(&fStatusBar, show, FALSE); }
+
+BarVisibility CMainFrame::GetBarVisibility() const {
+  BarVisibility visible{};
+  const std::array<CToolBar*, 9> bars = ToolBars();
+  for (size_t i = 0; i < bars.size(); ++i) visible[i] = (bars[i]->GetStyle() & WS_VISIBLE) != 0;
+  return visible;
 }
 
 void CMainFrame::PlaceWindow() {
@@ -197,6 +331,9 @@ void CMainFrame::OnClose() {
       application->PerformCommand(command);
   WINDOWPLACEMENT placement;
   if (GetWindowPlacement(m_hWnd, &placement)) SaveWindowPlacement(placement);
+  // While the bars are hidden, the layout from before hiding is the one kept.
+  if (!fToolBarsHidden) KeepDockState();
+  fDockState.SaveState(kBarState);
   CMDIFrameWnd::OnClose();
 }
 
@@ -216,6 +353,22 @@ void CMainFrame::OnInitMenu(HMENU menu) {
 void CMainFrame::OnInitMenuPopup(HMENU popup, UINT index, BOOL systemMenu) {
   SetUpMenus();
   CMDIFrameWnd::OnInitMenuPopup(popup, index, systemMenu);
+  // A menu's help text takes the whole status bar while the menu is open.
+  if (fSavedPane.width == -1 && fMenuOpen && fStatusBar.GetCount() > 0) {
+    fStatusBar.GetPaneInfo(0, fSavedPane.id, fSavedPane.style, fSavedPane.width);
+    fStatusBar.SetPaneInfo(0, fSavedPane.id, kMenuPaneStyle, kMenuPaneWidth);
+  }
+}
+
+void CMainFrame::OnMenuSelect(UINT item, UINT flags, HMENU menu) {
+  CMDIFrameWnd::OnMenuSelect(item, flags, menu);
+  if (flags == 0xFFFF && !menu && fSavedPane.width != -1) {
+    fMenuOpen = 0;
+    fStatusBar.SetPaneInfo(0, fSavedPane.id, fSavedPane.style, fSavedPane.width);
+    fSavedPane.width = -1;
+  } else {
+    fMenuOpen = 1;
+  }
 }
 
 void CMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {

@@ -150,3 +150,16 @@ TEST(GetFileSpecName, TakesTheNameAfterTheLastSlash) {
   GetFileSpecName(spec, name);
   EXPECT_STREQ(name.Text(), "pendulum.kn");
 }
+
+TEST(TDocument, StatusTextsAreTheCommandsDescriptionsElseTheirNames) {
+  TextDocument document;
+  const struct {
+    int32_t command;
+    const char* text;
+  } cases[] = {{30, "Saves the document"}, {101, "Undo"}, {0, ""}};
+  for (const auto& c : cases) {
+    Str255 text = Str255::FromCString("old");
+    document.GetCommandStatusText(c.command, text);
+    EXPECT_STREQ(text.Text(), c.text) << c.command;
+  }
+}

@@ -126,6 +126,39 @@ TEST_F(FrameRecording, BothFormsKeepEveryDoubleTheHeaderAndTheCurrentFrame) {
   }
 }
 
+TEST_F(FrameRecording, AWrappedRingWritesFrameZeroAndItsNewestFramesInOrder) {
+  for (int16_t tag : {kRecordingValuesTag, kRecordingBlockTag}) {
+    // A ring of 5 that has stored 8 frames holds frame 0 in slot 0 and
+    // frames 3 to 7 in slots 3, 4, 5, 1 and 2; the current frame is 7.
+    RecordingWorldObject source(1, {tag});
+    source.fHistory.Record(6, 2, 7);
+    source.fHistory.StoreLong(32, 5);
+    source.fHistory.StoreLong(kHeaderCountAt, 8);
+    const std::vector<double> slots = std::vector<double>(
+        reinterpret_cast<const double*>(source.fHistory.DataStart()),
+        reinterpret_cast<const double*>(source.fHistory.DataStart()) + 12);
+    RecordingWorldObject copy(1, {tag});
+    ASSERT_EQ(ReadWorld(WriteWorld(source), copy), 0) << tag;
+    EXPECT_EQ(alerts, 0);
+    EXPECT_EQ(copy.fHistory.FrameCount(), 6) << tag;
+    EXPECT_EQ(copy.fHistory.LongAt(32), 5) << tag;
+    EXPECT_EQ(copy.fHistory.GetFrame(), 5) << tag;
+    std::vector<double> expected;
+    for (int slot : {0, 3, 4, 5, 1, 2}) expected.insert(expected.end(), {slots[2 * slot], slots[2 * slot + 1]});
+    EXPECT_EQ(copy.fHistory.Values(), expected) << tag;
+  }
+}
+
+TEST_F(FrameRecording, ARingLargerThanItsFramesReadsBack) {
+  RecordingWorldObject source(1, {kRecordingValuesTag});
+  source.fHistory.Record(4, 3, 2);
+  source.fHistory.StoreLong(32, 20);
+  RecordingWorldObject copy(1, {kRecordingValuesTag});
+  ASSERT_EQ(ReadWorld(WriteWorld(source), copy), 0);
+  EXPECT_EQ(alerts, 0);
+  EXPECT_EQ(copy.fHistory.Values(), source.fHistory.Values());
+}
+
 TEST_F(FrameRecording, BlockTrailerHasZeroedSpareBytesAndTheCounts) {
   RecordingWorldObject source(1, {kRecordingBlockTag});
   source.fHistory.Record(3, 2, 1);

@@ -7,8 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
+#include "PendulumParts.h"
 #include "RecordObjects.h"
+#include "GetResource.h"
+#include "Menus.h"
 #include "TFile.h"
 #include "TFourCC.h"
 #include "TModelRoot.h"
@@ -16,6 +20,7 @@
 #include "TempDirectory.h"
 #include "ZNException.h"
 #include "platform/message_box.h"
+#include "platform/module.h"
 
 namespace {
 
@@ -42,6 +47,13 @@ public:
   bool HasBackgroundBody() override { return FindLinkedByNumber(0) != nullptr; }
   void OpenWindow(int16_t) override {}
   void RefreshWindow() override { ++refreshes; }
+  double ImportLengthScale() override { return 0.01; }
+  ImportViewSize MainViewSize() const override { return {640, 480}; }
+  bool IsPlayerMode() const override { return playerMode; }
+  void DoIdle(int16_t) override { ++idles; }
+  void DoSetupMenus() override { ++menuSetups; }
+  int16_t DoKeyDown(int16_t character, int32_t, EventRecord*) override { return character == 'w' ? 1 : 0; }
+  int16_t DoCommandKey(int16_t character, int32_t) override { return character == 'w' ? 1 : 0; }
   TCommand* DoMenuCommand(int16_t, bool& handled) override {
     handled = false;
     return nullptr;
@@ -60,9 +72,17 @@ public:
     return note;
   }
 
-  bool saveBlocked = false;
+  bool saveBlocked = false, playerMode = false;
   int16_t playOnly = 0;
-  int refreshes = 0;
+  int refreshes = 0, idles = 0, menuSetups = 0;
+};
+
+// The handler after the document: it takes every key it is given.
+class NextHandler : public TEventHandler {
+public:
+  int16_t DoKeyDown(int16_t, int32_t, EventRecord*) override { return ++keys, 2; }
+  int16_t DoCommandKey(int16_t, int32_t) override { return ++keys, 2; }
+  int keys = 0;
 };
 
 // Answers the Save As prompt with a path, or cancels it.
@@ -74,8 +94,14 @@ public:
     path = Str255::FromCString(answer.c_str());
     return true;
   }
+  void BeginImport() override { importSteps.push_back("begin"); }
+  void ShowImportStep(const Str255& text) override { importSteps.push_back(text.Text()); }
+  void ShowImportShare(int32_t percent) override { lastShare = percent; }
+  void EndImport() override { importSteps.push_back("end"); }
   std::string answer;
   int prompts = 0;
+  std::vector<std::string> importSteps;
+  int32_t lastShare = -1;
 };
 
 class ZNDoc : public ::testing::Test {
@@ -93,6 +119,7 @@ protected:
     SetDocumentShell(nullptr);
     SetDocumentWorldFactory(nullptr);
     SetForeignFileConverter(nullptr);
+    SetRunStopper(nullptr);
     SetSaveFormatFlag(0);
   }
   int Next() {
@@ -107,6 +134,11 @@ protected:
     return document;
   }
   static World& WorldOf(TZNDoc* document) { return *static_cast<World*>(document->GetWorld()); }
+  static std::vector<TLink*> LinksOf(TZNDoc* document) {
+    std::vector<TLink*> links;
+    for (int32_t i = 1; i <= WorldOf(document).GetSize(); ++i) links.push_back(WorldOf(document).LinkAt(i));
+    return links;
+  }
   static int16_t Open(TZNDoc* document, const std::string& path) {
     TFile file(Str255::FromCString(path.c_str()));
     return ErrorOfFailure([&] {
@@ -114,6 +146,34 @@ protected:
       document->ReadDocument(file);
     });
   }
+
+  // The text form of that many notes, as a converter makes it of a drawing.
+  static std::string ImportedNotes(int count) {
+    std::string form = "KMOX QL3X 4.0 \"\" \"Win\" \"\" \"\" \"\" \"\" ";
+    for (int i = 1; i <= count; ++i) form += std::to_string(i) + " \"    \" 100 2 2 1 -1 -1 ";
+    return form + "-1";
+  }
+  // Imports a drawing that the converter turns into the text form.
+  void Import(TZNDoc* document, const std::string& form, int32_t kind = 2) {
+    gImportForm = form;
+    SetForeignFileConverter([](TFile&, Handle text, double scale, ImportViewSize view, ImportShareReport progress,
+                               double version) -> int16_t {
+      gImportScale = scale;
+      gImportView = view;
+      gImportVersion = version;
+      progress(50);
+      SetHandleSize(text, static_cast<int32_t>(gImportForm.size()));
+      std::memcpy(*text, gImportForm.data(), gImportForm.size());
+      return 0;
+    });
+    document->SetImportKind(kind);
+    TempDirectory::Put(folder.File("drawing.dxf"), "0\nEOF\n");
+    TFile file(folder.Name("drawing.dxf"));
+    document->ImportFromFile(file);
+  }
+  static inline std::string gImportForm;
+  static inline double gImportScale = 0, gImportVersion = 0;
+  static inline ImportViewSize gImportView;
 
   TempDirectory folder;
   Shell shell;
@@ -126,18 +186,39 @@ protected:
 TEST_F(ZNDoc, SaveOpenAndSaveAgainGiveTheSameBytes) {
   TZNDoc* first = NewDoc();
   WorldOf(first).Add(2, 22, WorldOf(first).Add(1, 11));
+  WorldOf(first).SetKeepRuns(true);
   first->SaveToFile(folder.Name("a.kn"));
   TZNDoc* second = NewDoc();
   ASSERT_EQ(Open(second, folder.File("a.kn")), 0);
   auto* two = static_cast<TNoteObject*>(WorldOf(second).FindLinkedByNumber(2));
   ASSERT_NE(two, nullptr);
   EXPECT_EQ(two->fOther, WorldOf(second).FindLinkedByNumber(1));
+  EXPECT_TRUE(WorldOf(second).KeepsRuns());  // the world's own records
   EXPECT_EQ(second->GetFileFormat(), 5);
   EXPECT_FALSE(second->IsReadFromOlderFormat());
   second->SaveToFile(folder.Name("b.kn"));
   EXPECT_EQ(TempDirectory::Contents(folder.File("a.kn")), TempDirectory::Contents(folder.File("b.kn")));
   delete first;
   delete second;
+}
+
+TEST_F(ZNDoc, APendulumSavedAndOpenedGivesTheEngineTheSameWorldAndPeriod) {
+  TZNDoc* saved = NewDoc();
+  for (auto& part : PendulumParts()) WorldOf(saved).Connect(part.release());
+  saved->SaveToFile(folder.Name("pendulum.kn"));
+  TZNDoc* opened = NewDoc();
+  for (auto& part : ClearedPendulumParts()) WorldOf(opened).Connect(part.release());
+  ASSERT_EQ(Open(opened, folder.File("pendulum.kn")), 0);
+  const std::string description = DescribeObjects(LinksOf(opened));
+  EXPECT_EQ(description, DescribeObjects(LinksOf(saved)));
+  delete saved;
+  delete opened;
+
+  EngineRunner engine;
+  double step = 0;
+  const auto frames = engine.Run(description, 300, step);
+  ASSERT_EQ(frames.size(), 300u);
+  EXPECT_NEAR(FirstReturnTime(frames, step), PendulumPeriod(), 1e-3 * PendulumPeriod());
 }
 
 TEST_F(ZNDoc, AnUnreadableDocumentGives25003AndLeavesTheWorldAsItWas) {
@@ -237,6 +318,124 @@ TEST_F(ZNDoc, TheOlderFormAsksOnceBeforeAnyFileIsTouched) {
   delete document;
 }
 
+TEST_F(ZNDoc, ADocumentSavedInTheOlderFormOpensWithItsValuesToSinglePrecision) {
+  const double values[] = {0.1, 1.0 / 3, -9.81};
+  TZNDoc* saved = NewDoc();
+  WorldOf(saved).Connect(new TPendulumPart(1, {{1202, {Double(values[0]), Constant(values[1]), Double(values[2])}}}));
+  saved->SetFileFormat(1);
+  const Str255 path = folder.Name("old.kn");
+  ASSERT_TRUE(saved->DoSave(&path, true));
+  ASSERT_EQ(TempDirectory::Contents(folder.File("old.kn")).substr(6, 4), "KN25");
+  TZNDoc* opened = NewDoc();
+  auto* part = new TPendulumPart(1, {{1202, {Item{'D'}, Item{'C'}, Item{'D'}}}});
+  WorldOf(opened).Connect(part);
+  ASSERT_EQ(Open(opened, folder.File("old.kn")), 0);
+  const std::vector<Item>& items = *part->Find(1202);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(items[i].number, static_cast<double>(static_cast<float>(values[i]))) << i;
+  EXPECT_TRUE(opened->IsReadFromOlderFormat());
+  delete saved;
+  delete opened;
+}
+
+TEST_F(ZNDoc, ClosingTheFrameStopsARunningSimulationFirst) {
+  static bool running = true;
+  SetRunStopper([] { return std::exchange(running, false); });
+  TZNDoc* document = NewDoc();
+  document->SetChangeCount(1);
+  EXPECT_FALSE(document->CanCloseFrame());  // the run stops; the frame stays
+  EXPECT_TRUE(asked.empty());
+  answers = {platform::IDNO};
+  EXPECT_TRUE(document->CanCloseFrame());  // nothing runs: the save question
+  EXPECT_EQ(asked.size(), 1u);
+  delete document;
+}
+
+TEST_F(ZNDoc, IdleTimeAndKeysGoToTheWorldFirst) {
+  NextHandler next;
+  TZNDoc* document = NewDoc();
+  document->SetNextHandler(&next);
+  EXPECT_FALSE(document->DoIdle(0));
+  EXPECT_EQ(WorldOf(document).idles, 1);
+  EXPECT_EQ(document->DoKeyDown('w', 0, nullptr), 1);
+  EXPECT_EQ(document->DoCommandKey('w', 0), 1);
+  EXPECT_EQ(next.keys, 0);
+  EXPECT_EQ(document->DoKeyDown('x', 0, nullptr), 2);
+  EXPECT_EQ(document->DoCommandKey('x', 0), 2);
+  EXPECT_EQ(next.keys, 2);
+  document->SetNextHandler(nullptr);
+  delete document;
+}
+
+TEST_F(ZNDoc, SaveNeedsASavableWorldAndSaveAlsoAChange) {
+  TZNDoc* document = NewDoc();
+  const struct {
+    bool blocked;
+    int32_t changes;
+    bool saveAs, save;
+  } cases[] = {{false, 0, true, false}, {false, 2, true, true}, {true, 2, false, false}};
+  for (const auto& c : cases) {
+    WorldOf(document).saveBlocked = c.blocked;
+    document->SetChangeCount(c.changes);
+    document->DoSetupMenus();
+    EXPECT_EQ(IsCommandEnabled(32), c.saveAs) << c.blocked << c.changes;
+    EXPECT_EQ(IsCommandEnabled(30), c.save) << c.blocked << c.changes;
+    EXPECT_TRUE(IsCommandEnabled(1753));
+  }
+  EXPECT_EQ(WorldOf(document).menuSetups, 3);
+  WorldOf(document).saveBlocked = false;
+  delete document;
+}
+
+TEST_F(ZNDoc, TheDXFImportCommandComesFromTheImporters) {
+  static TZNDoc* asked = nullptr;
+  TZNDoc* document = NewDoc();
+  EXPECT_EQ(document->DoMenuCommand(1753), nullptr);
+  SetDXFImportCommandFactory([](TZNDoc* d) -> TCommand* { return asked = d, nullptr; });
+  document->DoMenuCommand(1753);
+  EXPECT_EQ(asked, document);
+  SetDXFImportCommandFactory(nullptr);
+  delete document;
+}
+
+TEST_F(ZNDoc, TheScriptObjectIsMadeOnceAndDetachedWithTheDocument) {
+  struct ScriptObject : TDocumentScriptObject {
+    void Detach() override { detached = true; }
+    bool detached = false;
+  };
+  static ScriptObject object;
+  static int made = 0;
+  SetDocumentScriptObjectFactory([](TZNDoc*) -> TDocumentScriptObject* { return ++made, &object; });
+  TZNDoc* document = NewDoc();
+  EXPECT_EQ(document->GetScriptDocument(), &object);
+  EXPECT_EQ(document->GetScriptDocument(), &object);
+  EXPECT_EQ(made, 1);
+  delete document;
+  EXPECT_TRUE(object.detached);
+  SetDocumentScriptObjectFactory(nullptr);
+}
+
+TEST_F(ZNDoc, APlayerModeWorldHasThePlayerMenu) {
+  platform::HMODULE library = platform::LoadLibrary("kndll2");
+  SetResourceLibrary3(library);
+  TZNDoc* document = NewDoc();
+  EXPECT_EQ(document->GetDefaultMenu(), nullptr);
+  WorldOf(document).playerMode = true;
+  EXPECT_NE(document->GetDefaultMenu(), nullptr);
+  delete document;
+  SetResourceLibrary3(platform::LoadLibrary("knerr"));
+  platform::FreeLibrary(library);
+}
+
+TEST_F(ZNDoc, SavingByNameAnswersWhetherItSaved) {
+  TZNDoc* document = NewDoc();
+  EXPECT_TRUE(document->SaveAsByName(folder.Name("script.kn")));
+  EXPECT_STREQ(document->GetTitle().Text(), "script.kn");
+  answers = {platform::IDOK};
+  EXPECT_FALSE(document->SaveAsByName(folder.Name("missing/script.kn")));
+  EXPECT_EQ(asked.size(), 1u);  // the failure alert
+  delete document;
+}
+
 TEST_F(ZNDoc, PreferencesGoToThePrivateConfigurationFolder) {
   setenv("XDG_CONFIG_HOME", folder.File("").c_str(), 1);
   TZNDoc* document = NewDoc();
@@ -252,23 +451,38 @@ TEST_F(ZNDoc, PreferencesGoToThePrivateConfigurationFolder) {
   unsetenv("XDG_CONFIG_HOME");
 }
 
-TEST_F(ZNDoc, AnImportOfMoreThan1500RecordsStopsWithItsMessage) {
-  SetForeignFileConverter([](TFile&, int32_t, Handle text, double) -> int16_t {
-    std::string form = "KMOX QL3X 4.0 \"\" \"Win\" \"\" \"\" \"\" \"\" ";
-    for (int i = 1; i <= 1600; ++i) form += std::to_string(i) + " \"    \" 100 2 2 1 -1 -1 ";
-    form += "-1";
-    SetHandleSize(text, static_cast<int32_t>(form.size()));
-    std::memcpy(*text, form.data(), form.size());
-    return 0;
-  });
+TEST_F(ZNDoc, AnImportShowsItsStepsAndScalesToTheWorldsLengthUnit) {
   TZNDoc* document = NewDoc();
-  document->SetImportKind(2);
-  TempDirectory::Put(folder.File("drawing.dxf"), "0\nEOF\n");
-  TFile file(folder.Name("drawing.dxf"));
-  document->ImportFromFile(file);
+  Import(document, ImportedNotes(1));
+  EXPECT_EQ(gImportScale, 0.01);
+  EXPECT_EQ(gImportView.width, 640);
+  EXPECT_EQ(gImportView.height, 480);
+  EXPECT_EQ(gImportVersion, 3.0);
+  const std::vector<std::string> steps = {"begin", "Converting the DXF file...", "Reading the converted objects...",
+                                          "Finishing the import...", "end"};
+  EXPECT_EQ(shell.importSteps, steps);
+  EXPECT_GT(shell.lastShare, 0);
+  EXPECT_EQ(WorldOf(document).GetSize(), 1);
+  EXPECT_EQ(document->GetChangeCount(), 1);
+  delete document;
+}
+
+TEST_F(ZNDoc, OnlyDrawingImportsAreConverted) {
+  TZNDoc* document = NewDoc();
+  gImportScale = 0;
+  Import(document, ImportedNotes(1), 7);
+  EXPECT_EQ(gImportScale, 0);  // the converter was not called
+  EXPECT_EQ(WorldOf(document).GetSize(), 0);
+  delete document;
+}
+
+TEST_F(ZNDoc, AnImportOfMoreThan1500RecordsStopsWithItsMessage) {
+  TZNDoc* document = NewDoc();
+  Import(document, ImportedNotes(1600));
   EXPECT_EQ(asked.size(), 1u);
   EXPECT_EQ(WorldOf(document).GetSize(), 0);
   EXPECT_EQ(document->GetChangeCount(), 0);
+  EXPECT_EQ(shell.importSteps.back(), "end");
   delete document;
 }
 

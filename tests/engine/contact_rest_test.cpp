@@ -12,41 +12,61 @@
 namespace qleng {
 namespace {
 
-// A world of boxes of mass 1 on a fixed floor whose top is at y = 0, Kutta-Merson
-// at a fixed step of 0.01 with a frame at every step, gravity 9.81 at each box's
-// centre, every body in one collision group.
+// A world of boxes (or discs of diameter side) of mass 1 on a fixed floor
+// whose top is at y = 0, Kutta-Merson at a fixed step of 0.01 with a frame at
+// every step, gravity 9.81 at each body's centre, every body in one collision
+// group. Walls, when given, stand on the floor at -walls and walls.
 struct box_at {
   double x, y, side;
+  bool disc = false;
 };
 
-std::string boxes_on_floor(const std::vector<box_at>& boxes, double friction) {
+std::string boxes_on_floor(const std::vector<box_at>& boxes, double friction, double walls = 0) {
   std::string t = "0\n0 41  2 24  0 0.01 3 0 0.05 0.01 0 1 0 0.05 1 1 0.05 7 0  0 0 0 0 0 0 0 0\n-1\n"
                   "1 1203  2 4  40 1  0 0\n  1200  2 24  0 -0.5 0  0 0 0  1 1  0 0  0.6 0.6 0 0  0 0 0  1  0 0 0\n-1\n";
   char line[400];
-  std::string members;
+  std::string members = " 1";
+  int32_t count = 1;
+  for (int side = -1; walls > 0 && side <= 1; side += 2) {
+    const int id = side < 0 ? 8000 : 8001;
+    std::snprintf(line, sizeof line,
+                  "%d 1203  2 4  0.2 10  0 0\n  1200  2 24  %.17g 5 0  0 0 0  1 1  0 0  %g %g 0 0  0 0 0  1  0 0 0\n-1\n",
+                  id, side * (walls + 0.1), friction, friction);
+    t += line;
+    members += " " + std::to_string(id);
+    ++count;
+  }
   for (size_t i = 0; i < boxes.size(); ++i) {
     const box_at& b = boxes[i];
     const int id = static_cast<int>(i) + 2;
     std::snprintf(line, sizeof line,
-                  "%d 1203  2 4  %.17g %.17g  0 0\n  1200  2 24  %.17g %.17g 0  0 0 0  1 %.17g  0 0  "
+                  "%d %s  2 4  %.17g %.17g  0 0\n  1200  2 24  %.17g %.17g 0  0 0 0  1 %.17g  0 0  "
                   "%g %g 0 0  0 0 0  0  0 0 0\n-1\n%d 1500  2 6  %d 0 0 0  0 0\n-1\n%d 1310  2 0  0 0 0 1 0 0 0 0  "
                   "0 0 0 0  1 %d  1  0 0 1 -9.81  0 0 0 0 0 0 0\n-1\n",
-                  id, b.side, b.side, b.x, b.y, b.side * b.side / 6, friction, friction, 1000 + id, id,
-                  2000 + id, 1000 + id);
+                  id, b.disc ? "1202" : "1203", b.side, b.disc ? 0 : b.side, b.x, b.y,
+                  b.side * b.side / (b.disc ? 8 : 6), friction, friction, 1000 + id, id, 2000 + id, 1000 + id);
     t += line;
     members += " " + std::to_string(id);
+    ++count;
   }
-  return t + "9000 1802  2 4  0 0 0 0\n  1800  2 9  1 -1  0 0 0 0  " + std::to_string(boxes.size() + 1) +
-         " 1" + members + "\n-1\n";
+  return t + "9000 1802  2 4  0 0 0 0\n  1800  2 9  1 -1  0 0 0 0  " + std::to_string(count) + members + "\n-1\n";
 }
+
+// What a run shows of a world that should come to rest: the largest
+// distance any box moves between the settling frame and the last, the
+// largest speed of any box from frame `quiet` on, and the first frame whose
+// run answered anything but 0 (a warning such as 2130), -1 when none did.
+struct rest_figures {
+  double drift = 0, fastest = 0;
+  int32_t answered_at = -1, answer = 0;
+};
 
 class ContactRest : public engine_world {
  protected:
-  // Runs the world for frames frames; answers the largest distance any box
-  // moves between frame settle and the last frame.
-  double largest_drift(size_t count, int32_t frames, int32_t settle) {
+  rest_figures run_to_rest(size_t count, int32_t frames, int32_t settle, int32_t quiet) {
     std::vector<uint8_t> history(QLENG_HISTORY_HEADER_BYTES + 64, 0);
-    std::vector<double> settled, last;
+    rest_figures out;
+    std::vector<double> settled, frame;
     for (int32_t f = 0; f <= frames; ++f) {
       int32_t status[13];
       int32_t code;
@@ -54,21 +74,29 @@ class ContactRest : public engine_world {
                                nullptr, nullptr, status)) == QLENG_HISTORY_FULL) {
         history.resize(history.size() * 2, 0);
       }
-      EXPECT_EQ(code, 0) << "frame " << f;
-      if (code != 0) return 1e9;
-      if (f != settle && f != frames) continue;
+      if (code != 0 && out.answered_at < 0) out.answered_at = f, out.answer = code;
+      if (code >= 1000 && code < 2000) break;  // an error ends the run
       int32_t doubles;
       std::memcpy(&doubles, history.data() + QLENG_HISTORY_FRAME_DOUBLES_AT, 4);
-      std::vector<double> frame(static_cast<size_t>(doubles));
+      frame.resize(static_cast<size_t>(doubles));
       std::memcpy(frame.data(), history.data() + QLENG_HISTORY_HEADER_BYTES + static_cast<size_t>(f) * doubles * 8,
                   frame.size() * sizeof(double));
-      (f == settle ? settled : last) = frame;
+      if (f == settle) settled = frame;
+      for (size_t i = 1; i <= count; ++i) {
+        if (f >= quiet) out.fastest = std::max(out.fastest, std::hypot(frame[i * 8 + 3], frame[i * 8 + 4]));
+        if (f == frames)
+          out.drift = std::max(out.drift, std::hypot(frame[i * 8] - settled[i * 8], frame[i * 8 + 1] - settled[i * 8 + 1]));
+      }
     }
-    double drift = 0;
-    for (size_t i = 1; i <= count; ++i) {
-      drift = std::max(drift, std::hypot(last[i * 8] - settled[i * 8], last[i * 8 + 1] - settled[i * 8 + 1]));
-    }
-    return drift;
+    return out;
+  }
+  // Rest for 10 s at step 0.01: within 1 mm of where the boxes stood at 1 s,
+  // none faster than 0.01 m/s after 5 s, and no warning on the way.
+  void expect_rest(size_t count) {
+    const rest_figures r = run_to_rest(count, 1000, 100, 500);
+    EXPECT_LT(r.drift, 1e-3);
+    EXPECT_LT(r.fastest, 0.01);
+    EXPECT_EQ(r.answer, 0) << "frame " << r.answered_at;
   }
 };
 
@@ -76,7 +104,7 @@ TEST_F(ContactRest, StackOfTenBoxesRests) {
   std::vector<box_at> boxes;
   for (int k = 0; k < 10; ++k) boxes.push_back({0, 0.2 + k * 0.401, 0.4});
   ASSERT_EQ(read(boxes_on_floor(boxes, 0.5)), 0);
-  EXPECT_LT(largest_drift(boxes.size(), 1000, 100), 1e-3);
+  expect_rest(boxes.size());
 }
 
 TEST_F(ContactRest, PyramidOfTwentyBoxesRests) {
@@ -85,7 +113,30 @@ TEST_F(ContactRest, PyramidOfTwentyBoxesRests) {
     for (int k = 0; k < 6 - row; ++k) boxes.push_back({(k - (5 - row) / 2.0) * 1.1, 0.5 + row * 1.001, 1.0});
   }
   ASSERT_EQ(read(boxes_on_floor(boxes, 0.6)), 0);
-  EXPECT_LT(largest_drift(boxes.size(), 1000, 100), 1e-3);
+  expect_rest(boxes.size());
+}
+
+// Forty discs dropped into a box settle into a pile that rests.
+TEST_F(ContactRest, DiscsDroppedIntoABoxRest) {
+  std::vector<box_at> discs;
+  for (int i = 0; i < 40; ++i) discs.push_back({-0.9 + (i % 7) * 0.26 + (i / 7 % 2) * 0.1, 0.3 + (i / 7) * 0.4, 0.25, true});
+  ASSERT_EQ(read(boxes_on_floor(discs, 0.5, 1.0)), 0);
+  const rest_figures r = run_to_rest(discs.size(), 600, 400, 400);
+  EXPECT_LT(r.drift, 1e-3);
+  EXPECT_LT(r.fastest, 0.01);
+}
+
+// A pyramid of 14 rows touching at the start holds more contacts than its
+// linear program copes with at once: its bodies are held all the same, and
+// no frame calls the stack inconsistent.
+TEST_F(ContactRest, LargePyramidTouchingAtTheStartIsConsistent) {
+  std::vector<box_at> boxes;
+  for (int row = 0; row < 14; ++row) {
+    for (int k = 0; k < 14 - row; ++k) boxes.push_back({(k - (13 - row) / 2.0) * 1.1, 0.5 + row * 1.0, 1.0});
+  }
+  ASSERT_EQ(read(boxes_on_floor(boxes, 0.6)), 0);
+  const rest_figures r = run_to_rest(boxes.size(), 10, 0, 0);
+  EXPECT_EQ(r.answer, 0) << "frame " << r.answered_at;
 }
 
 }  // namespace

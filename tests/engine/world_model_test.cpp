@@ -361,9 +361,9 @@ TEST_F(Model, HistoryFrameLayoutAndContents) {
   EXPECT_EQ(raised_by([&] { history_prepare_frame(next, buffer.data(), 44 + 26 * 8); }),
             code_history_full);
 
-  double* last = nullptr;
+  const uint8_t* last = nullptr;
   EXPECT_EQ(history_last_frame(cursor, buffer.data(), static_cast<int32_t>(buffer.size()), &last), 1);
-  EXPECT_EQ(reinterpret_cast<uint8_t*>(last), buffer.data() + 44);
+  EXPECT_EQ(last, buffer.data() + 44);
   EXPECT_EQ(history_restore_bodies(cursor, buffer.data(), history_size_unknown, *model), 1);
   EXPECT_EQ(b1->state, (std::vector<double>{100, 101, 102, 103, 104, 105}));
 }
@@ -387,7 +387,7 @@ TEST_F(Model, HistoryRefusesBuffersThatDoNotFit) {
   history_count_frame(cursor);
   const int32_t other_layout = 9;
   std::memcpy(buffer.data() + history_frame_doubles_at, &other_layout, 4);
-  double* last = nullptr;
+  const uint8_t* last = nullptr;
   // Its own code: a caller that grows the buffer on 1201 would grow it for ever.
   EXPECT_EQ(raised_by([&] { history_prepare_frame(cursor, buffer.data(), 1000); }), code_history_layout);
   EXPECT_EQ(raised_by([&] { history_last_frame(cursor, buffer.data(), 1000, &last); }),

@@ -451,16 +451,20 @@ TEST(Physics, FastSpinningChainKeepsItsEnergyAtAFixedStep) {
   EXPECT_LT(r.widest_gap, 1e-3);
 }
 
-// Ten boxes of 0.1 x 0.02 and mass 0.1 released horizontal fall as a chain:
-// through the first second, while the free end whips past the pin, the chain
-// stays assembled and keeps its energy (the scale is the fall of all links'
-// centres through half the chain's length, m g l N^2 / 2).
+// Chains of 10 and 50 boxes of 0.1 x 0.02 and mass 0.1 released horizontal
+// fall as chains: through the first second, while the free end whips past
+// the pin, every joint holds within 0.01 mm and the chain keeps its energy
+// (the scale is the fall of all links' centres through half the chain's
+// length, m g l N^2 / 2).
 TEST(Physics, ReleasedBoxChainStaysAssembledAndKeepsItsEnergy) {
   const chain_link box{0.1, 0.1, 0.1 * (0.1 * 0.1 + 0.02 * 0.02) / 12};
-  const chain_run r = run_chain(10, 0.0, 101, box);
-  const double scale = 0.1 * 9.81 * 0.1 * 10 * 10 / 2;
-  for (double e : r.energies) EXPECT_LT(std::fabs(e - r.energies.front()), 1e-3 * scale);
-  EXPECT_LT(r.widest_gap, 1e-4);
+  for (int links : {10, 50}) {
+    SCOPED_TRACE(links);
+    const chain_run r = run_chain(links, 0.0, 101, box);
+    const double scale = 0.1 * 9.81 * 0.1 * links * links / 2;
+    for (double e : r.energies) EXPECT_LT(std::fabs(e - r.energies.front()), 1e-5 * scale);
+    EXPECT_LT(r.widest_gap, 1e-5);
+  }
 }
 
 }  // namespace

@@ -43,20 +43,6 @@ protected:
     body->SetPose({1, 2, 0.5});
     return body;
   }
-  struct Field {
-    TFormulaValue* value = nullptr;
-    double number = 0, minimum = 0, maximum = 0;
-    int16_t enabled = 0, isSet = 0, flags = 0;
-    FormulaDimension dimension = 0;
-    Str255 label;
-    int32_t answer = 0;
-  };
-  static Field FieldOf(TLink* body, int16_t index) {
-    Field f;
-    f.answer = body->GetIndexedField(index, f.minimum, f.maximum, f.dimension, f.value, f.enabled, f.isSet, f.number,
-                                     f.label, f.flags);
-    return f;
-  }
 };
 
 TEST_F(BodyFields, CoordinatesBarFieldsOfRectanglesAndCircles) {

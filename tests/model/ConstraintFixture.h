@@ -9,6 +9,8 @@
 #include "ModelDoubles.h"
 #include "RegisterBodyClasses.h"
 #include "RegisterConstraintClasses.h"
+#include "RegisterFieldClasses.h"
+#include "TGlobalVectorHandler.h"
 #include "TConstraint.h"
 #include "TDrawWorld.h"
 #include "TOval.h"
@@ -28,6 +30,9 @@ inline void RegisterConstraintTestClasses() {
   RegisterSlotClass();
   RegisterPistonClasses();
   RegisterGearClasses();
+  RegisterForceClasses();
+  RegisterFieldClasses();
+  RegisterVectorClasses();
   BuildClassTable();
 }
 
@@ -38,7 +43,17 @@ public:
   double GetGridStep() const override { return gridStep; }
   int16_t* CommandPhase() override { return phase; }
   void RefreshViews(int16_t /*code*/) override {}
+  TFormulaContext* GetFormulaContext() override { return units; }
+  bool InSketchTool() const override { return sketchTool; }
+  // No view to draw into: requests are counted.
+  bool BeginViewDrawing() override {
+    ++viewDrawings;
+    return false;
+  }
+  bool sketchTool = false;
+  int viewDrawings = 0;
   double gridStep = 0.1;
+  TFormulaContext* units = nullptr;
   int16_t phase[2] = {0, 0};
 };
 

@@ -93,5 +93,13 @@ TEST_F(ConstraintUndo, APinsCreationIsUndoneAndRedoneWithItsPoints) {
   EXPECT_EQ(pin->PointAt(1), world->FindLinkedByNumber(51));
   EXPECT_EQ(pin->PointAt(2), world->FindLinkedByNumber(52));
   EXPECT_EQ(pin->GetBasePoint(), pin->PointAt(1));
+  // The points come back on their bodies, and the bodies know them again.
+  EXPECT_EQ(pin->PointAt(1)->GetBody(), a);
+  EXPECT_EQ(pin->PointAt(2)->GetBody(), b);
+  EXPECT_TRUE(a->IsLinkedTo(pin->PointAt(1)));
+  EXPECT_TRUE(b->IsLinkedTo(pin->PointAt(2)));
+  command->UndoIt();
+  EXPECT_FALSE(a->IsLinkedTo(world->FindLinkedByNumber(51)));
+  EXPECT_EQ(world->FindLinkedByNumber(51), nullptr);
   command->Free();
 }

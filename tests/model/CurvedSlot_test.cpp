@@ -9,6 +9,7 @@
 
 #include "ConstraintFixture.h"
 #include "DXFText.h"
+#include "Menus.h"
 #include "PointTableDouble.h"
 #include "TAttrKey.h"
 #include "TCurvedSlot.h"
@@ -219,4 +220,49 @@ TEST_F(CurvedSlots, SplinePointRecordNamingANonTableKeepsNoTable) {
   const auto record = writer.Record(tagEngSplinePoint);
   ASSERT_EQ(record.size(), 2u);
   EXPECT_EQ(record[1].integer, -1);
+}
+
+// In the sketch tool the coordinates bar shows and sets the selected control
+// point, labelled by the coordinate form; outside it the slot's own fields.
+TEST_F(CurvedSlots, TheSketchToolsFieldsEditTheSelectedControlPoint) {
+  TCurvedSlot* slot = SlotThrough({{0, 0}, {2, 0}, {2, 2}});
+  slot->SelectVertex(2);
+  const uint32_t ownField = slot->IndexedFieldKind(17);
+  world->sketchTool = true;
+  EXPECT_NE(slot->IndexedFieldKind(17), ownField);
+  const Field x = FieldOf(slot, 17), y = FieldOf(slot, 18);
+  EXPECT_EQ(x.answer, kHandled);
+  EXPECT_DOUBLE_EQ(x.number, 2);
+  EXPECT_DOUBLE_EQ(y.number, 0);
+  EXPECT_EQ(x.value, nullptr);
+  EXPECT_EQ(std::string(x.label.Text()), "x");
+  EXPECT_EQ(std::string(y.label.Text()), "y");
+  TFormulaValue three(3.0);
+  slot->SetIndexedField(17, &three);
+  EXPECT_DOUBLE_EQ(table->rows[1].x, 3);
+  slot->SetChoiceProperty(FourCC("polS"));
+  EXPECT_EQ(std::string(FieldOf(slot, 17).label.Text()), "Radius");
+  EXPECT_EQ(std::string(FieldOf(slot, 18).label.Text()), "Angle");
+  slot->SelectVertex(0);
+  EXPECT_EQ(slot->IndexedFieldKind(17), ownField);
+}
+
+// A selected slot offers the object conversion commands; deselecting it ends its highlight.
+TEST_F(CurvedSlots, ASelectedSlotOffersConversionAndDeselectionEndsTheHighlight) {
+  TCurvedSlot* slot = SlotThrough({{0, 0}, {2, 0}, {2, 2}});
+  for (int16_t command : {1800, 1801}) EnableCommand(command, false);
+  slot->SetupMenus();
+  EXPECT_FALSE(IsCommandEnabled(1800));
+  slot->SetSelected(1, 0);
+  slot->SetupMenus();
+  EXPECT_TRUE(IsCommandEnabled(1800));
+  EXPECT_TRUE(IsCommandEnabled(1801));
+  slot->SetVertexEditing(1);
+  EXPECT_TRUE(slot->IsHighlighted());
+  EXPECT_EQ(world->viewDrawings, 1);
+  slot->SetVertexEditing(1);
+  EXPECT_EQ(world->viewDrawings, 1);
+  slot->SetSelected(0, 0);
+  EXPECT_FALSE(slot->IsHighlighted());
+  EXPECT_EQ(world->viewDrawings, 2);
 }

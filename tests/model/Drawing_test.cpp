@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "Fonts.h"
+#include "ModelDoubles.h"
+#include "PointTableDouble.h"
 #include "GrafPort.h"
 #include "QDDraw.h"
+#include "TDrawWorld.h"
 #include "TOval.h"
 #include "TPoint.h"
+#include "TPolygon.h"
 #include "TRectangle.h"
 #include "TThing.h"
 #include "platform/gdi.h"
@@ -200,6 +204,48 @@ TEST_F(Drawing, ASelectedPointIsHighlightedByAThreeByThreeSquare) {
   p->SetBody(nullptr);
   delete p;
   delete r;
+}
+
+// A world whose view can always be drawn into: the test's port.
+class DrawableWorld : public TDrawWorld {
+public:
+  bool BeginViewDrawing() override {
+    ++drawings;
+    return true;
+  }
+  int drawings = 0;
+};
+
+// Vertex editing draws the selected vertex's handle and the centre mark in
+// the inverting pen, and drawing them again takes them away.
+TEST_F(Drawing, VertexEditingDrawsItsHighlightInvertedAndTakesItAway) {
+  SetFrameHistoryFactory(MakeRecordingHistory);
+  auto* world = new DrawableWorld;
+  world->Initialize();
+  auto* table = new VectorPointTable;
+  table->Initialize();
+  table->rows = {{0, 0}, {20, 0}, {20, 20}, {0, 20}};
+  auto* polygon = new TPolygon;
+  polygon->Initialize();
+  world->Connect(polygon);
+  polygon->SetVertexTable(table);
+  polygon->ComputeBoundingRadius();
+  polygon->SetPose({30, -20, 0});
+  polygon->SelectVertex(1);
+  // The selected vertex sits at (30, 20) on the screen: its 7 x 7 handle is inverted.
+  polygon->SetVertexEditing(1);
+  EXPECT_GT(Count(kBlack, 27, 17, 34, 24), 20);
+  polygon->SetVertexEditing(1);
+  EXPECT_EQ(world->drawings, 1);
+  polygon->SetVertexEditing(0);
+  EXPECT_EQ(Count(kBlack, 26, 16, 35, 25), 0);
+  EXPECT_EQ(world->drawings, 2);
+  EXPECT_FALSE(polygon->IsEditingVertices());
+  // Disconnecting disposes of an object; the table goes with its last link.
+  polygon->DisconnectAll();
+  table->DisconnectAll();
+  delete world;
+  SetFrameHistoryFactory(nullptr);
 }
 
 }  // namespace

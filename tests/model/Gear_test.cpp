@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ConstraintFixture.h"
+#include "ModelDoubles.h"
 #include "ObjectSets.h"
 #include "TGear.h"
 
@@ -83,4 +84,48 @@ TEST_F(Gears, AContactFormulaTooLongIsRefusedAndTheRatioKept) {
   EXPECT_EQ(std::string(gear->GetContact(1)->XValue()->TextPtr(),
                         static_cast<size_t>(gear->GetContact(1)->XValue()->TextLength())),
             before);
+}
+
+// After an edit the points go to their bodies' centres and an automatic
+// ratio follows the bodies, unless that puts an internal pair's contact point
+// at infinity: then the old ratio stays and the user is warned.
+TEST_F(Gears, EditFinishedCentresThePointsAndWarnsOfAContactAtInfinity) {
+  RecordingDialogs dialogs;
+  TOval* a = Circle(20, 0, 0, 2);
+  TOval* b = Circle(21, 3, 0, 1);
+  TGear* gear = GearBetween(a, b);
+  gear->PointAt(2)->SetLocalPose({0.5, 0.25, 0});
+  gear->EditFinished();
+  EXPECT_EQ(gear->PointAt(2)->GetLocalPosition().x, 0);
+  EXPECT_EQ(gear->PointAt(2)->GetLocalPosition().y, 0);
+  EXPECT_DOUBLE_EQ(gear->GetRatio()->GetValue(), 2);
+  EXPECT_TRUE(dialogs.warnings.empty());
+
+  gear->SetBoolProperty(kInternalGearCode, 1);
+  b->SetSize({4, 4});
+  b->ComputeBoundingRadius();
+  gear->EditFinished();
+  EXPECT_DOUBLE_EQ(gear->GetRatio()->GetValue(), 2);
+  ASSERT_EQ(dialogs.warnings.size(), 1u);
+  EXPECT_EQ(dialogs.warnings[0],
+            "This internal gear system has a computed contact point at infinity. This occurs when the gear ratio "
+            "equals 1.000 and the centers of the two bodies do not coincide. Your simulation will not run correctly.");
+}
+
+// The engine evaluates the rod value and the ratio while they hold formulas,
+// in that order, and the values it reports become their cached values.
+TEST_F(Gears, FormulaRodAndRatioAreEngineVariables) {
+  TGear* gear = GearBetween(Circle(20, 0, 0, 2), Circle(21, 3, 0, 1));
+  const int32_t base = gear->CountVarList();
+  gear->SetBoolProperty(kAutoRatioCode, 0);
+  gear->GetRatio()->SetFormulaText(Str255::FromCString("t+1"));
+  EXPECT_EQ(gear->CountVarList(), base + 1);
+  gear->GetRod()->SetFormulaText(Str255::FromCString("t>1"));
+  EXPECT_EQ(gear->CountVarList(), base + 2);
+  ItemLogWriter writer;
+  gear->WriteVarList(writer);
+  TFormulaValue reported(4.0);
+  gear->VarListItemChanged(1, &reported);
+  EXPECT_EQ(gear->GetRatio()->GetValue(), 4.0);
+  EXPECT_TRUE(gear->GetRatio()->IsFormula());
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "TFrameHistory.h"
 #include "THandlerLink.h"
 #include "TLink.h"
+#include "TModelDialogs.h"
 #include "TObjectReader.h"
 #include "TObjectWriter.h"
 #include "ZNException.h"
@@ -23,6 +25,37 @@ inline std::string TextOf(const TFormulaValue& value) {
   value.GetText(text);
   return text.Text();
 }
+
+// What an object answers for one numbered field of the coordinates bar.
+struct Field {
+  TFormulaValue* value = nullptr;
+  double number = 0, minimum = 0, maximum = 0;
+  int16_t enabled = 0, isSet = 0, flags = 0;
+  FormulaDimension dimension = 0;
+  Str255 label;
+  int32_t answer = 0;
+};
+inline Field FieldOf(TLink* object, int16_t index) {
+  Field f;
+  f.answer = object->GetIndexedField(index, f.minimum, f.maximum, f.dimension, f.value, f.enabled, f.isSet, f.number,
+                                     f.label, f.flags);
+  return f;
+}
+
+// The model's dialogs, recording each window asked for and each warning;
+// installed while it lives.
+class RecordingDialogs : public TModelDialogs {
+public:
+  RecordingDialogs() { SetModelDialogs(this); }
+  ~RecordingDialogs() override { SetModelDialogs(nullptr); }
+  TCommand* NewSelectionDialogCommand(int16_t command, TLink* object) override {
+    opened.emplace_back(command, object);
+    return nullptr;
+  }
+  void ShowWarning(const Str255& text) override { warnings.emplace_back(text.Text()); }
+  std::vector<std::pair<int16_t, TLink*>> opened;
+  std::vector<std::string> warnings;
+};
 
 struct LogItem {
   LogItem() = default;

@@ -7,7 +7,9 @@
 #include <numbers>
 #include <sstream>
 
+#include "ConstraintFixture.h"
 #include "DXFText.h"
+#include "Menus.h"
 #include "ModelDoubles.h"
 #include "PointTableDouble.h"
 #include "TAttrKey.h"
@@ -417,4 +419,48 @@ TEST(Polygon, DeselectingEndsVertexEditing) {
   EXPECT_TRUE(f.polygon->IsEditingVertices());
   f.polygon->SetSelected(0, 0);
   EXPECT_FALSE(f.polygon->IsEditingVertices());
+}
+
+class PolygonsInWorld : public ConstraintWorld {
+protected:
+  TPolygon* Square() {
+    auto* table = Make<VectorPointTable>(40);
+    table->rows = kUnitSquare;
+    auto* polygon = Make<TPolygon>(41);
+    polygon->SetVertexTable(table);
+    polygon->ComputeBoundingRadius();
+    polygon->SetPose({5, 5, 0.5});
+    return polygon;
+  }
+};
+
+// The coordinates bar: the body's angle as field 19; in the sketch tool the
+// selected vertex as fields 17 and 18 and nothing else.
+TEST_F(PolygonsInWorld, CoordinatesBarFieldsFollowTheTool) {
+  TPolygon* polygon = Square();
+  polygon->SelectVertex(3);
+  EXPECT_EQ(polygon->IndexedFieldKind(19), FourCC("pM_r"));
+  EXPECT_DOUBLE_EQ(FieldOf(polygon, 19).number, 0.5);
+  EXPECT_EQ(std::string(FieldOf(polygon, 19).label.Text()), "Angle");
+  world->sketchTool = true;
+  EXPECT_EQ(FieldOf(polygon, 19).answer, kNotHandled);
+  const Field x = FieldOf(polygon, 17);
+  ASSERT_EQ(x.answer, kHandled);
+  EXPECT_EQ(std::string(x.label.Text()), "x");
+  Vector2D corner = kUnitSquare[2];
+  polygon->LocalToWorldPoint(corner);
+  EXPECT_NEAR(x.number, corner.x, 1e-12);
+  EXPECT_NEAR(FieldOf(polygon, 18).number, corner.y, 1e-12);
+  TFormulaValue moved(corner.x + 1);
+  polygon->SetIndexedField(17, &moved);
+  EXPECT_NEAR(FieldOf(polygon, 17).number, corner.x + 1, 1e-9);
+}
+
+TEST_F(PolygonsInWorld, ASelectedPolygonOffersTheConversionCommands) {
+  TPolygon* polygon = Square();
+  for (int16_t command : {1800, 1801}) EnableCommand(command, false);
+  polygon->SetSelected(1, 0);
+  polygon->SetupMenus();
+  EXPECT_TRUE(IsCommandEnabled(1800));
+  EXPECT_TRUE(IsCommandEnabled(1801));
 }

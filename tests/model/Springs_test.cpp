@@ -88,6 +88,20 @@ TEST_F(Springs, RotationalKindsUseTheAngleItemAndTheirOwnDampingDimension) {
   EXPECT_EQ(Between<TLSpring>(1)->GetCoefficientDimension(), 0x10E00000u);
 }
 
+// Field 21 is labelled with what it holds: a length, or a rotational spring's rest angle.
+TEST_F(Springs, FieldTwentyOneLabelsTheRestLengthOrAngle) {
+  const struct {
+    TLink* object;
+    const char* label;
+  } cases[] = {{Between<TLSpring>(1), "Length"}, {Between<TRSpring>(1), "Rest angle"},
+               {Between<TLDampSpring>(1), "Length"}};
+  for (const auto& k : cases) {
+    const Field f = FieldOf(k.object, 21);
+    EXPECT_EQ(std::string(f.label.Text()), k.label);
+    EXPECT_NE(f.value, nullptr);
+  }
+}
+
 // The rest length follows the ends when the exponent changes sign, never a formula.
 TEST_F(Springs, TheRestLengthFollowsTheExponentsSign) {
   TLSpring* spring = Between<TLSpring>(1);

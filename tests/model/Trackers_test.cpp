@@ -15,18 +15,25 @@
 #include "TBodyResizeTracker.h"
 #include "TDrawWorld.h"
 #include "TEventHandler.h"
+#include "TGear.h"
+#include "TGearTracker.h"
 #include "TJoinedPoseKeeper.h"
 #include "TLine.h"
+#include "ObjectSets.h"
 #include "PointTableDouble.h"
 #include "TPolyTrackers.h"
 #include "TCurvedSlot.h"
 #include "TCurvedSlotTrackers.h"
+#include "TSplinePoint.h"
 #include "TPolygon.h"
 #include "TOval.h"
 #include "TPointTracker.h"
 #include "TRectangle.h"
+#include "TSpringBase.h"
 #include "TSnapTargetFinder.h"
 #include "TZeroMass.h"
+#include "ConstraintFixture.h"
+#include "MouseSteps.h"
 #include "TrackerDoubles.h"
 
 namespace {
@@ -72,11 +79,6 @@ public:
   std::vector<EventRecord> pending;
 };
 
-// The mouse point of a world point under the view double (a pixel is 0.01).
-LongPoint MouseAt(Vector2D p) {
-  return {static_cast<int32_t>(std::lround(p.x * 100)), static_cast<int32_t>(std::lround(-p.y * 100))};
-}
-
 class Trackers : public WorldTest<TrackingWorld> {
 protected:
   void SetUp() override {
@@ -106,20 +108,6 @@ protected:
     r->ComputeBoundingRadius();
     r->SetPose(pose);
     return r;
-  }
-  // Mouse steps: the press at the first point, moves through the others, the release at the last.
-  static void Drag(TCommand* tracker, const std::vector<Vector2D>& points) {
-    LongPoint anchor = MouseAt(points.front()), previous = anchor;
-    for (size_t i = 0; i < points.size(); ++i) {
-      const int16_t phase = i == 0 ? TCommand::kTrackPress : i + 1 == points.size() ? TCommand::kTrackRelease
-                                                                                     : TCommand::kTrackMove;
-      LongPoint next = MouseAt(points[i]);
-      const bool moved = !(next == previous);
-      tracker->TrackConstrain(anchor, previous, next);
-      tracker->TrackMouse(phase, anchor, previous, next, moved);
-      tracker->TrackFeedback(anchor, next, true, moved);
-      previous = next;
-    }
   }
   static Vector2D WorldPositionOf(TThing* thing) {
     Vector2D p;
@@ -395,10 +383,14 @@ struct TargetSnapper : FakeSnapper, TSnapTargetFinder {
     point->XValue()->SetFormulaText(x);
     point->YValue()->SetFormulaText(y);
     bound = point;
+    ++bindings;
   }
+  void ExcludeTarget(TLink* object) override { excluded.push_back(object); }
   TSnapTarget target;
   Vector2D targetWorld{0, 0};
   TPoint* bound = nullptr;
+  int bindings = 0;
+  std::vector<TLink*> excluded;
 };
 
 TEST_F(Trackers, APointDroppedOnASnapTargetSitsOnItAndKeepsToItThroughEquations) {
@@ -420,6 +412,125 @@ TEST_F(Trackers, APointDroppedOnASnapTargetSitsOnItAndKeepsToItThroughEquations)
   p->YValue()->GetText(text);
   EXPECT_EQ(std::string(text.Text()), "Body[3].y");
   delete tracker;
+}
+
+// ---- Constraint trackers
+
+class ConstraintSnapping : public Trackers {
+protected:
+  static void SetUpTestSuite() { RegisterConstraintTestClasses(); }
+  // A constraint of the kind with two points on the background.
+  template <class T>
+  T* Unplaced(int16_t number) {
+    auto* c = Adopt(new T, number);
+    for (int16_t k = 1; k <= 2; ++k) {
+      auto* p = Adopt(new TPoint, static_cast<int16_t>(number + k));
+      p->SetBody(background);
+      c->AttachPoint(p);
+    }
+    return c;
+  }
+};
+
+// Both ends of a dragged spring snap to the hot points under the press and
+// the release; the snapper leaves the dragged ends out of its targets. A
+// joint's base point never snaps.
+TEST_F(ConstraintSnapping, TheEndsOfADraggedConstraintSnapToHotPoints) {
+  TargetSnapper targets;
+  trackerWorld.snapper = &targets;
+  targets.target = {AddRectangle(4, 2, {5, 5, 0}, 3), {1, 0.5}};
+  auto* spring = Unplaced<TLSpring>(10);
+  auto* tracker = spring->MakeCreationTracker(2509, 0, 0, 0);
+  ASSERT_NE(tracker, nullptr);
+  Drag(tracker, {{0.2, 0.3}, {0.6, 0.3}, {1, 1}});
+  tracker->DoIt();
+  EXPECT_EQ(targets.excluded, (std::vector<TLink*>{spring->PointAt(1), spring->PointAt(2)}));
+  EXPECT_EQ(targets.bindings, 2);
+  EXPECT_TRUE(spring->PointAt(1)->XValue()->IsFormula());
+  EXPECT_TRUE(spring->PointAt(2)->YValue()->IsFormula());
+  delete tracker;
+
+  auto* pin = Unplaced<TRSpring>(20);
+  tracker = pin->MakeCreationTracker(2518, 0, 0, 0);
+  Drag(tracker, {{0.2, 0.3}, {1, 1}});
+  tracker->DoIt();
+  EXPECT_EQ(targets.bindings, 3);
+  EXPECT_EQ(targets.bound, pin->PointAt(2));
+  EXPECT_FALSE(pin->PointAt(1)->XValue()->IsFormula());
+  delete tracker;
+}
+
+// A gear dragged from one circle to another never snaps: each end goes to
+// its body's centre and the ratio becomes the ratio of the radii.
+TEST_F(ConstraintSnapping, AGearDraggedBetweenCirclesJoinsTheirCentres) {
+  TargetSnapper targets;
+  trackerWorld.snapper = &targets;
+  targets.target = {background, {0, 0}};
+  auto* big = Adopt(new TOval, 3);
+  big->SetSize({4, 4});
+  big->ComputeBoundingRadius();
+  auto* small = Adopt(new TOval, 4);
+  small->SetSize({2, 2});
+  small->ComputeBoundingRadius();
+  small->SetPose({5, 0, 0});
+  TObjectReader* reader = LoadTemplateObjects(2552, world, nullptr, nullptr);
+  ASSERT_NE(reader, nullptr);
+  auto* gear = static_cast<TGear*>(reader->GetTargetLink(0));
+  reader->FinishAndFree(nullptr);
+  auto* tracker = gear->MakeCreationTracker(2552, 0, 0, 0);
+  ASSERT_NE(tracker, nullptr);
+  EXPECT_TRUE(tracker->IsMemberClass(TGearTracker::kClassId));
+  Drag(tracker, {{0.5, 0.5}, {3, 0.2}, {5.2, 0.1}, {5.2, 0.1}});
+  tracker->DoIt();
+  EXPECT_EQ(gear->PointAt(1)->GetBody(), big);
+  EXPECT_EQ(gear->PointAt(2)->GetBody(), small);
+  EXPECT_EQ(WorldPositionOf(gear->PointAt(1)).x, 0);
+  EXPECT_EQ(WorldPositionOf(gear->PointAt(2)).x, 5);
+  EXPECT_EQ(WorldPositionOf(gear->PointAt(2)).y, 0);
+  EXPECT_DOUBLE_EQ(gear->GetRatio()->GetValue(), 2);
+  EXPECT_DOUBLE_EQ(gear->GetValue()->GetValue(), 2);
+  EXPECT_EQ(targets.bindings, 0);
+  EXPECT_TRUE(targets.excluded.empty());
+  delete tracker;
+}
+
+// Drawing a curved slot: its control points run from the press to the
+// release; ending where it began closes the curve.
+TEST_F(ConstraintSnapping, DrawingACurvedSlotPlacesItsControlPoints) {
+  const struct {
+    std::vector<Vector2D> drag;
+    int32_t curve;
+  } cases[] = {{{{0.2, 0.3}, {0.8, 0.3}, {1.5, 0.3}, {1.5, 0.3}}, kOpenCurve},
+               {{{0.2, 0.3}, {1, 1}, {0.2, 0.3}, {0.2, 0.3}}, kClosedCurve}};
+  int16_t number = 60;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.curve);
+    auto* table = Adopt(new VectorPointTable, number++);
+    auto* spline = Adopt(new TSplinePoint, number++);
+    spline->SetBody(background);
+    auto* pin = Adopt(new TPoint, number++);
+    pin->SetBody(background);
+    auto* slot = Adopt(new TCurvedSlot, number++);
+    slot->AttachPoint(spline);
+    slot->AttachPoint(pin);
+    slot->SetControlPoints(table);
+    auto* tracker = slot->MakeCreationTracker(2546, 0, 0, 0);
+    ASSERT_NE(tracker, nullptr);
+    EXPECT_TRUE(tracker->IsMemberClass(TCurvedSlotTracker::kClassId));
+    Drag(tracker, k.drag);
+    tracker->DoIt();
+    EXPECT_EQ(slot->GetCurveType(), k.curve);
+    EXPECT_FALSE(slot->IsEditing());
+    ASSERT_EQ(table->rows.size(), 2u);
+    // The control points are kept in the slot's frame, which starts at the first one.
+    Vector2D first = table->rows[0], last = table->rows[1];
+    slot->LocalToWorldPoint(first);
+    slot->LocalToWorldPoint(last);
+    EXPECT_NEAR(first.x, k.drag.front().x, 1e-9);
+    EXPECT_NEAR(first.y, k.drag.front().y, 1e-9);
+    EXPECT_NEAR(last.x, k.drag.back().x, 1e-9);
+    delete tracker;
+  }
 }
 
 // ---- Polygon and line trackers

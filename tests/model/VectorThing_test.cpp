@@ -7,6 +7,7 @@
 
 #include "ModelDoubles.h"
 #include "TDrawWorld.h"
+#include "TGlobalVectorHandler.h"
 #include "TRectangle.h"
 
 namespace {

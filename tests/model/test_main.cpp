@@ -10,6 +10,8 @@
 #include "Handle.h"
 #include "RegisterBodyClasses.h"
 #include "RegisterConstraintClasses.h"
+#include "RegisterFieldClasses.h"
+#include "TGlobalVectorHandler.h"
 #include "TCurvedSlot.h"
 #include "TLine.h"
 #include "platform/application.h"
@@ -31,6 +33,9 @@ int main(int argc, char** argv) {
   RegisterGearClasses();
   RegisterLineClasses();
   RegisterCurvedSlotClasses();
+  RegisterForceClasses();
+  RegisterFieldClasses();
+  RegisterVectorClasses();
   BuildClassTable();
   return RUN_ALL_TESTS();
 }

@@ -8,6 +8,8 @@
 #include "platform/keyboard.h"
 #include "platform/list_box.h"
 #include "platform/message_box.h"
+#include "platform/module.h"
+#include "platform/resource_image.h"
 #include "platform/static_control.h"
 
 using namespace platform;
@@ -326,6 +328,59 @@ TEST_F(ControlsTest, AClientEdgeSinksAListBoxAndMovesItsItemsTwoPixelsIn) {
   EXPECT_EQ(PixelOf(list, 0, 0), GetSysColor(COLOR_BTNSHADOW));
   EXPECT_EQ(PixelOf(list, 1, 1), GetSysColor(COLOR_3DDKSHADOW));
   EXPECT_EQ(PixelOf(list, 119, 99), GetSysColor(COLOR_BTNHIGHLIGHT));
+}
+
+}  // namespace
+
+namespace {
+
+// A 2 x 2 BMP file of one colour (24 bits, rows padded to 4 bytes).
+std::vector<uint8_t> SolidBmp(uint8_t r, uint8_t g, uint8_t b) {
+  std::vector<uint8_t> out(54 + 16, 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  out[0] = 'B', out[1] = 'M';
+  put32(2, static_cast<uint32_t>(out.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, 2);
+  put32(22, 2);
+  out[26] = 1, out[28] = 24;
+  for (int row = 0; row < 2; ++row)
+    for (int x = 0; x < 2; ++x) {
+      const size_t at = 54 + row * 8 + x * 3;
+      out[at] = b, out[at + 1] = g, out[at + 2] = r;
+    }
+  return out;
+}
+
+TEST_F(ControlsTest, ABitmapButtonShowsItsSelectedFaceWhilePressed) {
+  ResourceEntry up, down;
+  up.typeNumber = down.typeNumber = RT_BITMAP;
+  up.number = 1160, down.number = 3160;
+  up.data = SolidBmp(255, 0, 0), down.data = SolidBmp(0, 0, 255);
+  SetProgramResourceImage(WriteResourceImage({up, down}));
+  CBitmapButton button;
+  ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, RECT{10, 10, 40, 40}, &panel, 7));
+  EXPECT_FALSE(button.LoadBitmaps(GetModuleHandle(nullptr), 999, 998));
+  ASSERT_TRUE(button.LoadBitmaps(GetModuleHandle(nullptr), 1160, 3160));
+  EXPECT_EQ(button.GetBitmap(), button.NormalFace());
+  InjectMouseInput(button.m_hWnd, WM_LBUTTONDOWN, 5, 5, MK_LBUTTON);
+  Pump();
+  EXPECT_EQ(button.GetBitmap(), button.SelectedFace());
+  InjectMouseInput(button.m_hWnd, WM_LBUTTONUP, 5, 5, 0);
+  Pump();
+  EXPECT_EQ(button.GetBitmap(), button.NormalFace());
+  SetProgramResourceImage(WriteResourceImage({}));
+}
+
+TEST_F(ControlsTest, AListBoxKeepsItsHorizontalExtent) {
+  CListBox list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 100, 80}, &panel, 8));
+  EXPECT_EQ(list.SendMessage(LB_GETHORIZONTALEXTENT), 0);
+  list.SendMessage(LB_SETHORIZONTALEXTENT, 250);
+  EXPECT_EQ(list.SendMessage(LB_GETHORIZONTALEXTENT), 250);
 }
 
 }  // namespace

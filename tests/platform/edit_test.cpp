@@ -9,6 +9,7 @@
 #include "platform/edit.h"
 #include "platform/keyboard.h"
 #include "platform/rich_edit.h"
+#include "platform/scroll_bar.h"
 
 using namespace platform;
 
@@ -339,6 +340,94 @@ TEST_F(EditTest, TheFieldDrawsItsFrameTextAndSelection) {
   right.SetWindowText("42");
   EXPECT_GT(ColumnsWith(right, GetSysColor(COLOR_WINDOWTEXT)).front(), 150);
   EXPECT_EQ(right.SendMessage(WM_GETDLGCODE), DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS);
+}
+
+TEST_F(EditTest, PasswordNumberAndCaseStylesShapeWhatIsShownAndTaken) {
+  CEdit& secret = Field(ES_AUTOHSCROLL | ES_PASSWORD);
+  CEdit stars;
+  ASSERT_TRUE(stars.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, RECT{10, 50, 210, 74}, &panel, 25));
+  stars.SetWindowText("***");
+  secret.SetFocus();
+  Type(secret.m_hWnd, "abc");
+  EXPECT_EQ(secret.GetWindowText(), "abc");
+  EXPECT_EQ(secret.GetPasswordChar(), '*');
+  const COLORREF ink = GetSysColor(COLOR_WINDOWTEXT);
+  stars.SetFocus();  // neither shows a selection
+  EXPECT_EQ(ColumnsWith(secret, ink), ColumnsWith(stars, ink));
+  // Its text never reaches the clipboard.
+  ASSERT_TRUE(OpenClipboard(secret.m_hWnd));
+  EmptyClipboard();
+  SetClipboardData(CF_TEXT, "kept", 5);
+  CloseClipboard();
+  secret.SetSel(0, -1);
+  secret.Copy();
+  secret.Cut();
+  EXPECT_EQ(secret.GetWindowText(), "abc");
+  ASSERT_TRUE(OpenClipboard(secret.m_hWnd));
+  auto data = GetClipboardData(CF_TEXT);
+  CloseClipboard();
+  ASSERT_TRUE(data.has_value());
+  EXPECT_STREQ(reinterpret_cast<const char*>(data->data()), "kept");
+  secret.SetPasswordChar(0);
+  stars.SetWindowText("abc");
+  EXPECT_EQ(ColumnsWith(secret, ink), ColumnsWith(stars, ink));
+
+  CEdit digits, upper, lower;
+  ASSERT_TRUE(digits.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | ES_NUMBER, RECT{10, 90, 210, 114}, &panel, 26));
+  ASSERT_TRUE(upper.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | ES_UPPERCASE, RECT{10, 130, 210, 154}, &panel, 27));
+  ASSERT_TRUE(lower.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL | ES_LOWERCASE, RECT{10, 170, 210, 194}, &panel, 28));
+  digits.SetFocus();
+  Type(digits.m_hWnd, "1a2-3");
+  EXPECT_EQ(digits.GetWindowText(), "123");
+  upper.SetFocus();
+  Type(upper.m_hWnd, "aB");
+  EXPECT_EQ(upper.GetWindowText(), "AB");
+  upper.SetWindowText("mixed Case");
+  EXPECT_EQ(upper.GetWindowText(), "MIXED CASE");
+  lower.ReplaceSel("Mixed Case");
+  EXPECT_EQ(lower.GetWindowText(), "mixed case");
+}
+
+TEST_F(EditTest, AFieldWithScrollBarsShowsThemAndTheyScrollItsLines) {
+  CEdit& e = Field(ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL, RECT{10, 10, 210, 110});
+  std::string text;
+  for (int i = 0; i < 20; ++i) text += "line " + std::to_string(i) + (i < 19 ? "\r\n" : "");
+  e.SetWindowText(text.c_str());
+  const int cx = GetSystemMetrics(SM_CXVSCROLL), cy = GetSystemMetrics(SM_CYHSCROLL);
+  // The bars sit inside the border at the right and bottom; the text keeps clear of them.
+  HWND vertical = WindowFromPoint(POINT{10 + 200 - 1 - cx / 2, 10 + 30});
+  HWND horizontal = WindowFromPoint(POINT{10 + 30, 10 + 100 - 1 - cy / 2});
+  ASSERT_NE(vertical, e.m_hWnd);
+  ASSERT_NE(horizontal, e.m_hWnd);
+  EXPECT_EQ(GetParent(vertical), e.m_hWnd);
+  RECT format;
+  e.GetRect(&format);
+  EXPECT_LE(format.right, 200 - 1 - cx);
+  EXPECT_LE(format.bottom, 100 - 1 - cy);
+  SCROLLINFO info;
+  info.fMask = SIF_ALL;
+  GetScrollInfo(vertical, SB_CTL, &info);
+  EXPECT_EQ(info.nMax, 19);
+  const int shown = static_cast<int>(info.nPage);
+  EXPECT_GT(shown, 1);
+  EXPECT_EQ(info.nPos, 0);
+  // A click on the down arrow scrolls one line; the field's own scrolling moves the bar.
+  RECT bar;
+  GetClientRect(vertical, &bar);
+  InjectMouseInput(vertical, WM_LBUTTONDOWN, bar.right / 2, bar.bottom - 3, MK_LBUTTON);
+  InjectMouseInput(vertical, WM_LBUTTONUP, bar.right / 2, bar.bottom - 3, 0);
+  PumpEdit();
+  EXPECT_EQ(e.GetFirstVisibleLine(), 1);
+  e.LineScroll(5);
+  GetScrollInfo(vertical, SB_CTL, &info);
+  EXPECT_EQ(info.nPos, 6);
+  // Dragging past the end stops at the last page.
+  e.SendMessage(WM_VSCROLL, MAKELONG(SB_BOTTOM, 0), reinterpret_cast<LPARAM>(vertical));
+  EXPECT_EQ(e.GetFirstVisibleLine(), 20 - shown);
+  // The arrow's raised face shows at the bar's top.
+  HDC dc = GetDC(vertical);
+  EXPECT_EQ(GetPixel(dc, 0, 0), GetSysColor(COLOR_BTNHIGHLIGHT));
+  ReleaseDC(vertical, dc);
 }
 
 class RichEditTest : public EditTest {

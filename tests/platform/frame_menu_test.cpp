@@ -70,8 +70,7 @@ class FrameMenuTest : public ::testing::Test {
     frame.log.clear();
   }
   void TearDown() override {
-    frame.DestroyWindow();
-    DestroyMenu(bar);
+    frame.DestroyWindow();  // its menu goes with it
     Pump();
   }
   CWinApp app;

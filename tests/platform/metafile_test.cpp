@@ -199,6 +199,19 @@ std::vector<uint8_t> WithHeader(std::initializer_list<uint16_t> records, uint16_
   return bytes;
 }
 
+TEST(Metafile, BitmapsOfEveryDepthTheDibReaderTakesPlay) {
+  // An 8-bit bitmap of two pixels (red, green) with a two-colour table: a form the recorder never writes.
+  HMETAFILE eightBits = FromBytes(WithHeader({40, 0, 0x0F43, 0x20, 0xCC, 0, 1, 2, 0, 0, 1, 2, 0, 0,
+                                              40, 0, 2, 0, 1, 0, 1, 8, 0, 0, 4, 0, 0, 0, 0, 0, 2, 0, 0, 0,
+                                              0x0000, 0x00FF, 0xFF00, 0x0000, 0x0100, 0x0000, 3, 0, 0}));
+  ASSERT_NE(eightBits, nullptr);
+  Canvas c(2, 1);
+  EXPECT_TRUE(PlayMetaFile(c.dc, eightBits));
+  EXPECT_EQ(GetPixel(c.dc, 0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(c.dc, 1, 0), RGB(0, 255, 0));
+  DeleteMetaFile(eightBits);
+}
+
 TEST(Metafile, MalformedBytesAreRefused) {
   struct Case {
     const char* what;

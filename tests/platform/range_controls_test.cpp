@@ -192,6 +192,31 @@ TEST_F(RangeControlsTest, ATrackbarMovesByKeysClicksAndDragsAndThenTells) {
   EXPECT_EQ(upright.GetPos(), 1);
 }
 
+TEST_F(RangeControlsTest, TicksSetOneByOneShowWithTheEndsInsideTheRangeOnly) {
+  CSliderCtrl slider;
+  ASSERT_TRUE(slider.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 209, 30}, &panel, 311));
+  slider.SetRange(0, 20);
+  RECT thumb;
+  slider.GetThumbRect(&thumb);
+  const int below = thumb.bottom + 3;
+  EXPECT_TRUE(slider.SetTic(15));
+  EXPECT_TRUE(slider.SetTic(5));
+  EXPECT_TRUE(slider.SetTic(5));  // once only
+  EXPECT_FALSE(slider.SetTic(21));
+  EXPECT_FALSE(slider.SetTic(-1));
+  EXPECT_EQ(slider.GetNumTics(), 4u);  // the two ends and the two set
+  EXPECT_EQ(slider.GetTic(0), 5);
+  EXPECT_EQ(slider.GetTic(1), 15);
+  EXPECT_EQ(slider.GetTic(2), -1);
+  const int at = slider.GetTicPos(1);
+  EXPECT_EQ(RangePixel(slider, at, below), GetSysColor(COLOR_BTNTEXT));
+  EXPECT_NE(RangePixel(slider, at + 2, below), GetSysColor(COLOR_BTNTEXT));
+  slider.ClearTics(TRUE);
+  EXPECT_EQ(slider.GetNumTics(), 2u);
+  EXPECT_EQ(slider.GetTic(0), -1);
+  EXPECT_NE(RangePixel(slider, at, below), GetSysColor(COLOR_BTNTEXT));
+}
+
 TEST_F(RangeControlsTest, AProgressBarFillsAsFarAsItsPositionAndStepsRound) {
   CProgressCtrl progress;
   ASSERT_TRUE(progress.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 104, 20}, &panel, 1));

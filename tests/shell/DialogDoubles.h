@@ -4,7 +4,9 @@
 // a document that is the dialogs' next handler.
 #pragma once
 
+#include <cfloat>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "ClassRegistry.h"
 #include "DialogModel.h"
 #include "TMacDialog.h"
+#include "TFormulaValue.h"
 #include "TObjectList.h"
 
 // Test classes A, B under A, and C1, C2 under B, with their registered codes.
@@ -42,8 +45,55 @@ public:
     return true;
   }
 
+  bool GetComputedProperty(uint32_t code, double* value, double*, double*, uint32_t* dimension,
+                           int16_t* editable) const override {
+    auto it = numbers.find(code);
+    if (it == numbers.end()) return false;
+    *value = it->second;
+    *dimension = numberDimension;
+    *editable = locked ? 0 : 1;
+    return true;
+  }
+  bool GetNumberProperty(uint32_t code, TFormulaValue** value, double* low, double* high, uint32_t* dimension,
+                         int16_t* editable) const override {
+    auto it = formulas.find(code);
+    if (it == formulas.end()) return false;
+    *value = it->second.get();
+    *low = lowBound;
+    *high = highBound;
+    *dimension = numberDimension;
+    *editable = locked ? 0 : 1;
+    return true;
+  }
+  bool GetPopupProperty(uint32_t code, int16_t* value, int16_t* editable) const override {
+    return Get(popups, code, value, editable);
+  }
+  bool GetColorProperty(uint32_t code, RGBColor* colour, int16_t* editable) const override {
+    auto it = colours.find(code);
+    if (it == colours.end()) return false;
+    *colour = it->second;
+    *editable = locked ? 0 : 1;
+    return true;
+  }
+  bool GetTableSize(uint32_t code, int16_t* rows, int16_t* columns, int16_t*) const override {
+    auto it = tables.find(code);
+    if (it == tables.end()) return false;
+    *rows = it->second;
+    *columns = 2;
+    return true;
+  }
+
   std::map<uint32_t, int16_t> bools, shorts;
   std::map<uint32_t, std::string> strings;
+  // Numbers or formulas (with their bounds), pop-up values and colours by code.
+  std::map<uint32_t, std::shared_ptr<TFormulaValue>> formulas;
+  double lowBound = -DBL_MAX, highBound = DBL_MAX;
+  std::map<uint32_t, int16_t> popups;
+  std::map<uint32_t, RGBColor> colours;
+  // Computed values by code (in one dimension) and table sizes (rows) by table code.
+  std::map<uint32_t, double> numbers;
+  uint32_t numberDimension = 0;
+  std::map<uint32_t, int16_t> tables;
   std::map<uint32_t, bool> commands;
   bool locked = false;
 
@@ -65,6 +115,17 @@ using ObjectA = FakeObjectOf<kClassA, FakeObject>;
 using ObjectB = FakeObjectOf<kClassB, ObjectA>;
 using ObjectC1 = FakeObjectOf<kClassC1, ObjectB>;
 using ObjectC2 = FakeObjectOf<kClassC2, ObjectB>;
+
+// A drawn thing: records the rows it was told are current and its table editing.
+class FakeThing : public FakeObjectOf<kThingClassId, FakeObject> {
+public:
+  // The cells of the vertex table are asked of the objects that have the table.
+  bool AcceptsTestCode(uint32_t code) const override { return tables.count(code) != 0; }
+  void SetCurrentTableRow(int16_t row, int16_t flag) override { rows.push_back({row, flag}); }
+  void SetTableEditing(int16_t on) override { editing = on; }
+  std::vector<std::pair<int16_t, int16_t>> rows;
+  int16_t editing = 0;
+};
 
 // Registers the test classes and their hierarchy for the test's lifetime.
 class TestClasses {

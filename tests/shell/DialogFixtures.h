@@ -8,11 +8,17 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "TFourCC.h"
+#include "TMacApplication.h"
+#include "TMacDialog.h"
+#include "TTemplateDialog.h"
+#include "TemplateWindowFactory.h"
+#include "TWindowsDialog.h"
 #include "platform/message_box.h"
 #include "platform/module.h"
 #include "platform/resource_image.h"
@@ -45,6 +51,12 @@ public:
   }
   FltrBytes& Layout(int16_t grows, int16_t selector = 0, int16_t editable = 1, int16_t shown = 1) {
     return Short(grows).Short(selector).Short(editable).Short(shown);
+  }
+  // A NUL-terminated text of an item's data.
+  FltrBytes& Text(const std::string& text) {
+    fBody.insert(fBody.end(), text.begin(), text.end());
+    fBody.push_back(0);
+    return *this;
   }
   FltrBytes& Short(int16_t v) {
     fBody.push_back(static_cast<uint8_t>(v & 0xFF));
@@ -148,4 +160,74 @@ public:
   ~AlertCounter();
   int count = 0;
   std::vector<std::string> texts;
+};
+
+inline constexpr int16_t kItemsDialog = 500;
+
+// A modeless dialog of template 500 (with the given template controls) built from the "fltr" bytes.
+class ItemsDialog {
+public:
+  explicit ItemsDialog(const std::vector<uint8_t>& fltr, const std::vector<TemplateControl>& controls = {})
+      : fResources({DialogResource(kItemsDialog, DialogTemplateBytes(200, 100, controls)),
+                    CodeResource("fltr", kItemsDialog, fltr)}) {
+    EnsureEditClass();
+    TTemplateRecord record;
+    record.object = fDialog.get();
+    record.templateId = record.cancelResult = record.templateNumber = kItemsDialog;
+    fDialog->IMacDialog(nullptr, 0, record);
+    fDialog->ShowModeless();
+  }
+  TWindowsDialog& Window() { return *fDialog->RealWindow(); }
+  int32_t Count() { return Window().Items()->GetSize(); }
+  TDialogItem* At(int32_t i) { return static_cast<TDialogItem*>(Window().Items()->At(i)); }
+  TMacDialog& Dialog() { return *fDialog; }
+
+private:
+  ProgramResources fResources;
+  std::unique_ptr<TMacDialog> fDialog = std::make_unique<TMacDialog>();
+};
+
+// A dialog template of the number (with the given controls) and its "fltr" list, before the other resources.
+inline std::vector<platform::ResourceEntry> DialogResources(int16_t number, const std::vector<uint8_t>& fltr,
+                                                            std::vector<platform::ResourceEntry> more = {},
+                                                            const std::vector<TemplateControl>& controls = {}) {
+  more.push_back(DialogResource(number, DialogTemplateBytes(200, 100, controls)));
+  more.push_back(CodeResource("fltr", number, fltr));
+  return more;
+}
+
+// A template dialog of the number, modeless and shown, editing the objects.
+inline TTemplateDialog* OpenModeless(int16_t number, TObjectList* objects) {
+  TMacDialog* dialog = MakeTemplateWindowObject(number, nullptr);
+  auto* properties = static_cast<TTemplateDialog*>(dialog);
+  properties->SetEditedObjects(objects, nullptr, nullptr, 1);
+  properties->ShowModeless();
+  properties->RealWindow()->ShowWindow(platform::SW_SHOW);
+  // The update asked for while the window was hidden runs now that it shows.
+  while (GetMacApplication()->PerformNextCommand()) {
+  }
+  return properties;
+}
+
+// Runs steps one timer tick apart inside whatever loop is pumping (a modal dialog's).
+class Responder : public platform::CWnd {
+public:
+  explicit Responder(std::vector<std::function<void()>> steps) : fSteps(std::move(steps)) {
+    CreateEx(0, nullptr, "", 0, 0, 0, 1, 1, nullptr, 0);
+    SetTimer(1, 1);
+  }
+  ~Responder() override { DestroyWindow(); }
+
+protected:
+  void OnTimer(uintptr_t) override {
+    if (fNext >= fSteps.size()) {
+      KillTimer(1);
+      return;
+    }
+    fSteps[fNext++]();
+  }
+
+private:
+  std::vector<std::function<void()>> fSteps;
+  size_t fNext = 0;
 };

@@ -12,31 +12,6 @@
 
 namespace {
 
-constexpr int16_t kItemsDialog = 500;
-
-// A modeless dialog of template 500 built from the given "fltr" bytes.
-class ItemsDialog {
-public:
-  explicit ItemsDialog(const std::vector<uint8_t>& fltr)
-      : fResources({DialogResource(kItemsDialog, DialogTemplateBytes(200, 100, {})),
-                    CodeResource("fltr", kItemsDialog, fltr)}) {
-    EnsureEditClass();
-    TTemplateRecord record;
-    record.object = fDialog.get();
-    record.templateId = record.cancelResult = record.templateNumber = kItemsDialog;
-    fDialog->IMacDialog(nullptr, 0, record);
-    fDialog->ShowModeless();
-  }
-  TWindowsDialog& Window() { return *fDialog->RealWindow(); }
-  int32_t Count() { return Window().Items()->GetSize(); }
-  TDialogItem* At(int32_t i) { return static_cast<TDialogItem*>(Window().Items()->At(i)); }
-  TMacDialog& Dialog() { return *fDialog; }
-
-private:
-  ProgramResources fResources;
-  std::unique_ptr<TMacDialog> fDialog = std::make_unique<TMacDialog>();
-};
-
 FltrBytes& StaticEntry(FltrBytes& f, const char* code, const std::string& title = "Mass") {
   return f.Entry(7, code).Record(0, 0x50000000, 4, 4, 60, 14, title).Layout(1);
 }

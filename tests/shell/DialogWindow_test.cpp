@@ -34,36 +34,6 @@ std::vector<uint8_t> FieldAndCheckBox() {
   return f.Bytes();
 }
 
-std::vector<platform::ResourceEntry> DialogResources(int16_t number, const std::vector<uint8_t>& fltr,
-                                                     std::vector<platform::ResourceEntry> more = {}) {
-  more.push_back(DialogResource(number, DialogTemplateBytes(200, 100, {})));
-  more.push_back(CodeResource("fltr", number, fltr));
-  return more;
-}
-
-// Runs steps one timer tick apart inside whatever loop is pumping (a modal dialog's).
-class Responder : public platform::CWnd {
-public:
-  explicit Responder(std::vector<std::function<void()>> steps) : fSteps(std::move(steps)) {
-    CreateEx(0, nullptr, "", 0, 0, 0, 1, 1, nullptr, 0);
-    SetTimer(1, 1);
-  }
-  ~Responder() override { DestroyWindow(); }
-
-protected:
-  void OnTimer(uintptr_t) override {
-    if (fNext >= fSteps.size()) {
-      KillTimer(1);
-      return;
-    }
-    fSteps[fNext++]();
-  }
-
-private:
-  std::vector<std::function<void()>> fSteps;
-  size_t fNext = 0;
-};
-
 void TypeKey(int key, const std::string& text = {}) {
   platform::HWND focus = platform::GetFocus();
   platform::InjectKeyInput(focus, key, true, text);
@@ -77,19 +47,6 @@ protected:
   RecordingPropertyCommands commands;
   TestClasses classes;
 };
-
-// A template dialog of the number, modeless and shown, editing the objects.
-TTemplateDialog* OpenModeless(int16_t number, TObjectList* objects) {
-  TMacDialog* dialog = MakeTemplateWindowObject(number, nullptr);
-  auto* properties = static_cast<TTemplateDialog*>(dialog);
-  properties->SetEditedObjects(objects, nullptr, nullptr, 1);
-  properties->ShowModeless();
-  properties->RealWindow()->ShowWindow(platform::SW_SHOW);
-  // The update asked for while the window was hidden runs now that it shows.
-  while (GetMacApplication()->PerformNextCommand()) {
-  }
-  return properties;
-}
 
 TEST(TemplateWindowFactory, ChoosesTheKindByNumber) {
   const std::vector<std::pair<int16_t, int16_t>> kinds = {

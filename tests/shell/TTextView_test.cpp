@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "TTextView.h"
 #include "ViewFixture.h"
 #include "ZNRichEditCntrl.h"
 #include "platform/clipboard.h"
+#include "platform/font_dialog.h"
 
 using namespace platform;
 
@@ -96,6 +99,44 @@ TEST_F(TextViewTest, CutAndPasteGoThroughTheClipboardAndSelectStartTakesTheWhole
   view->GetEditControl()->SetSel(0, 0);
   view->Paste();
   EXPECT_EQ(view->GetText(), "yz" + longText);
+  view->DestroyEditControl();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextViewTest, AChosenFontGivesTheRichEditItsFormatAndTheStyleItsFaceSizeAndColour) {
+  TTextView* view = MakeView(RUNTIME_CLASS(ZNRichEditCntrl), "hello");
+  bool openDuringDialog = false;
+  SetFontDialogResponder([&](const FontDialogRequest& request) {
+    openDuringDialog = view->IsFontDialogOpen();
+    FontDialogAnswer answer;
+    answer.accepted = true;
+    answer.font = request.font;
+    std::strcpy(answer.font.lfFaceName, "DejaVu Serif");
+    answer.font.lfHeight = -20;
+    answer.font.lfWeight = FW_NORMAL;
+    answer.colour = RGB(0, 0, 255);
+    return answer;
+  });
+  ASSERT_TRUE(view->ChooseFont());
+  EXPECT_TRUE(openDuringDialog);
+  EXPECT_FALSE(view->IsFontDialogOpen());
+  TextStyle style;
+  view->GetTextStyle(style);
+  EXPECT_EQ(style.tsSize, 20);
+  EXPECT_EQ(style.tsFace & 3, 3);  // weight and slant stay the old style's
+  EXPECT_EQ(RGBColorToDevice(style.tsColor), RGB(0, 0, 255));
+  CHARFORMAT format;
+  static_cast<ZNRichEditCntrl*>(view->GetEditControl())->GetDefaultCharFormat(format);
+  EXPECT_STREQ(format.szFaceName, "DejaVu Serif");
+  // A cancelled dialog changes nothing.
+  SetFontDialogResponder([](const FontDialogRequest&) { return FontDialogAnswer{}; });
+  EXPECT_FALSE(view->ChooseFont());
+  view->GetTextStyle(style);
+  EXPECT_EQ(style.tsSize, 20);
+  SetFontDialogResponder(nullptr);
   view->DestroyEditControl();
 }
 

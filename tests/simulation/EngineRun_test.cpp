@@ -4,18 +4,24 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ConstraintFixture.h"
 #include "EngineTestSupport.h"
+#include "ObjectSets.h"
 #include "RunTestSupport.h"
 #include "TEngineFrameHistory.h"
+#include "TPin.h"
 #include "TStopWhen.h"
 
 namespace {
 
 constexpr double kGravity = 9.81;
+// The standard gravity of the world template.
+constexpr double kTemplateGravity = 9.80665;
 
 // A disc of mass 2 under a constant force of 19.62 on its centre point: free
 // fall at g from rest at the origin, frames every 0.1 s.
@@ -231,6 +237,78 @@ TEST_F(StopConditionRunTest, BackToStartAndRunAgain) {
   EXPECT_EQ(world->shown[before].frame, 0);
   EXPECT_EQ(world->current, 101);
   EXPECT_EQ(world->CountRecordedFrames(), 102);
+}
+
+// The pendulum of the model's own objects: a disc on a pin at the origin in
+// a world made from the world template, whose gravity pulls it, written for
+// the engine with the engine's settings by the engine data writer and run by
+// the run command.
+class ModelPendulumRunTest : public EngineTestOn<ConstraintWorld> {
+protected:
+  static void SetUpTestSuite() {
+    EngineTestOn<ConstraintWorld>::SetUpTestSuite();
+    RegisterConstraintTestClasses();
+  }
+  void SetUp() override {
+    EngineTestOn<ConstraintWorld>::SetUp();
+    ConstraintWorld::world->Disconnect(background);
+    delete background;
+    LoadTemplate(10, ConstraintWorld::world);
+    background = static_cast<TZeroMass*>(ConstraintWorld::world->FindLinkedByNumber(0));
+  }
+  // The disc hangs `length` below the pin, `angle` from the vertical.
+  TOval* BuildPendulum(double length, double angle) {
+    const double x = length * std::sin(angle), y = -length * std::cos(angle);
+    TOval* disc = Circle(20, x, y, 0.1);
+    auto* pin = Join<TPin>(30, {PointOn(background, 31), PointOn(disc, 32, -x, -y)});
+    pin->SetAlwaysActive(1);
+    return disc;
+  }
+  // The engine data of the engine's settings and the world's objects, as the
+  // world sends them: the groups first (the engine asks them which bodies
+  // they hold when it links the bodies), then bodies, points and constraints.
+  std::string EngineData() {
+    TObjectList objects;
+    objects.IObjectList();
+    auto group = [](TLink* l) { return !l->IsMass() && !l->IsPoint() && !l->IsConstraint(); };
+    for (auto kind : std::initializer_list<std::function<bool(TLink*)>>{
+             group, [](TLink* l) { return l->IsMass(); }, [](TLink* l) { return l->IsPoint(); },
+             [](TLink* l) { return l->IsConstraint(); }})
+      ConstraintWorld::world->EachLinkDo([&](TLink* l) {
+        if (kind(l)) objects.InsertLast(l);
+      });
+    TObjectWriter* writer = WriteObjectsWithList(&objects, 0, engine, kNativeObjects, nullptr);
+    Handle handle = writer->TakeHandle();
+    writer->Free();
+    std::string bytes(*handle, static_cast<size_t>(GetHandleSize(handle)));
+    DisposeHandle(handle);
+    return bytes;
+  }
+  FakeEnvironment env;
+};
+
+TEST_F(ModelPendulumRunTest, SwingsWithThePhysicalPendulumsPeriod) {
+  const double length = 1.0, amplitude = 0.05;
+  TOval* disc = BuildPendulum(length, amplitude);
+  engine->SetBoolProperty(FourCC("dtA/"), 0);
+  engine->SetComputedProperty(FourCC("dt_/"), 0.01);
+  EngineRunWorld run(env, *engine);
+  ASSERT_EQ(run.Load(EngineData()), 0);
+  run.Perform(run.NewRun(300));
+  ASSERT_EQ(run.current, 300);
+  ASSERT_EQ(run.CountRecordedFrames(), 301);
+  EXPECT_NEAR(run.Value(0, 0), length * std::sin(amplitude), 1e-9);
+
+  std::vector<double> crossings;
+  for (int16_t k = 0; k < 300; ++k) {
+    const double x0 = run.Value(k, 0), x1 = run.Value(static_cast<int16_t>(k + 1), 0);
+    if ((x0 > 0) != (x1 > 0)) crossings.push_back(0.01 * (k + x0 / (x0 - x1)));
+  }
+  ASSERT_GE(crossings.size(), 3u);
+  const double m = disc->GetMassValue(), inertia = disc->GetMomentValue() + m * length * length;
+  const double expected =
+      2 * M_PI * std::sqrt(inertia / (m * kTemplateGravity * length)) * (1 + amplitude * amplitude / 16);
+  EXPECT_NEAR(crossings[2] - crossings[0], expected, 0.001 * expected);
 }
 
 }  // namespace

@@ -41,9 +41,11 @@ private:
   EngineFunctionTable fSaved;
 };
 
-// An engine on the real library serving the world double. Each suite
-// starts the engine and frees it at its end, as the other engine suites do.
-class EngineTest : public ::testing::Test {
+// An engine on the real library serving the world double, over the base
+// fixture. Each suite starts the engine and frees it at its end, as the
+// other engine suites do.
+template <class Base>
+class EngineTestOn : public Base {
 protected:
   static void SetUpTestSuite() {
     FreeEngineLibrary();  // whatever an earlier suite left: the suite starts on a fresh engine
@@ -52,13 +54,19 @@ protected:
   static void TearDownTestSuite() { EngineServices().free_engine(); }
 
   void SetUp() override {
+    Base::SetUp();
     LoadRealEngine();
     engine = new TEngine;
     ASSERT_EQ(ErrorOfFailure([&] { engine->Initialize(); }), 0);
     engine->SetEngineWorld(&world);
   }
-  void TearDown() override { delete engine; }
+  void TearDown() override {
+    delete engine;
+    Base::TearDown();
+  }
 
   ExtentWorld world;
   TEngine* engine = nullptr;
 };
+
+using EngineTest = EngineTestOn<::testing::Test>;

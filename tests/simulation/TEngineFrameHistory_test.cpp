@@ -124,6 +124,17 @@ TEST_F(HistoryTest, RingKeepsFrameZeroAndCyclesTheOthers) {
   EXPECT_EQ(history->FirstFrame(), 2);  // capacity 7 of 8 frames
 }
 
+TEST_F(HistoryTest, AddingEntriesKeepsTheRecordingAndItsBlock) {
+  Record(3, 4);
+  Handle block = history->Buffer();
+  history->AddEntry(nullptr, 1, 2);
+  history->AddEntry(nullptr, 2, 2);
+  EXPECT_EQ(history->CountEntries(), 2);
+  EXPECT_EQ(history->Buffer(), block);
+  EXPECT_EQ(history->FrameCount(), 3);
+  EXPECT_EQ(FirstValueOf(2), 200.0);
+}
+
 TEST_F(HistoryTest, CursorWalksTheValues) {
   Record(3, 4);
   history->SeekFrame(1);

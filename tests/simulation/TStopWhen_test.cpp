@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "ClassRegistry.h"
+#include "NextWorldNumber.h"
 #include "RecordBytes.h"
 #include "TStopWhen.h"
 
@@ -188,6 +191,30 @@ TEST_F(StopWhenTest, KindAndOnlyItsOwnRecordIsReadable) {
   EXPECT_FALSE(stop.HasReadableTag(tagEngVarList));
   EXPECT_EQ(stop.kClassId, 469);
   EXPECT_EQ(TStopCondition::kClassId, 468);
+}
+
+class StartupDouble : public TStopWhenStartup {
+public:
+  void ClearPlayOnlySwitch() override { calls.push_back("play-only cleared"); }
+  void StartWindowModule() override { calls.push_back("window module started"); }
+  std::vector<std::string> calls;
+};
+
+TEST(RegisterStopWhen, RegistersTheClassAndResetsTheStartupState) {
+  StartupDouble startup;
+  SetStopWhenStartup(&startup);
+  SetNextWorldNumber(37);
+  FreeClassTable();
+  RegisterStopWhen();
+  BuildClassTable();
+  SetStopWhenStartup(nullptr);
+  EXPECT_EQ(NextWorldNumber(), 1);
+  EXPECT_EQ(std::string(NextWorldNumberText().Text()), "1");
+  EXPECT_EQ(startup.calls, (std::vector<std::string>{"play-only cleared", "window module started"}));
+  TObject* made = NewObjectByFourCC(FourCC("Stop"));
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(IsMemberOfClass(made, TStopWhen::kClassId));
+  made->Free();
 }
 
 }  // namespace

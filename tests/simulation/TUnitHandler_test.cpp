@@ -189,4 +189,26 @@ TEST(TUnitHandler, ApplicationHandlerUsesSIRadians) {
   EXPECT_EQ(ApplicationUnitHandler(), nullptr);
 }
 
+// An object that counts the handler's notifications.
+class NotedLink : public TLink {
+public:
+  void UnitsChanged() override { ++units; }
+  void FormatChanged() override { ++formats; }
+  int units = 0, formats = 0;
+};
+
+TEST(TUnitHandler, FormatChangesTellTheLinkedObjects) {
+  auto handler = HandlerOnSystem(kSIRadians);
+  NotedLink meter;
+  handler->Connect(&meter);
+  handler->SetNumberFormat(2);
+  handler->SetWrapAngles(true);
+  handler->SetShortProperty(FourCC("  ##"), 5);
+  EXPECT_EQ(meter.formats, 3);
+  EXPECT_EQ(meter.units, 0);
+  handler->SetUnitSystem(kCGS);
+  EXPECT_EQ(meter.units, 1);
+  handler->Disconnect(&meter);
+}
+
 }  // namespace

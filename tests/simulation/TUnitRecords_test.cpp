@@ -130,6 +130,9 @@ TEST(UnitRecords, TagsListedAndReadable) {
   EXPECT_TRUE(handler->HasReadableTag(tagUIUnits));
   EXPECT_TRUE(handler->HasReadableTag(tagUIDerivedUnits));
   EXPECT_FALSE(handler->HasReadableTag(tagUIResUnitsFast));
+  ByteWriter preferences;
+  handler->ListPreferenceTags(preferences);
+  EXPECT_EQ(preferences.tags, std::vector<int16_t>({tagUIUnits, tagUIDerivedUnits}));
 }
 
 TEST(UnitHandlerProperties, EachCodeGetsAndSets) {

@@ -50,6 +50,22 @@ TEST(THandleStream, GrowthTakesHalfAgainOrTheNextBlock) {
   }
 }
 
+TEST(THandleStream, ReservingGrowsOnceToTheBlocksAWriteNeeds) {
+  StreamOver s(0);
+  s.stream->Write(10, kBytes);
+  s.stream->Reserve(100000);
+  EXPECT_EQ(GetHandleSize(s.handle), 100352);  // past 100010, in 2048-byte blocks
+  EXPECT_EQ(s.stream->GetPosition(), 10);
+  const std::vector<char> record(100000, 'r');
+  s.stream->Write(100000, record.data());
+  EXPECT_EQ(GetHandleSize(s.handle), 100352);
+  s.stream->Reserve(10);  // room enough: nothing changes
+  EXPECT_EQ(GetHandleSize(s.handle), 100352);
+  EXPECT_EQ(std::memcmp(*s.handle, kBytes, 10), 0);
+  EXPECT_EQ(ErrorOfFailure([&] { s.stream->Reserve(-1); }), -108);
+  EXPECT_EQ(ErrorOfFailure([&] { s.stream->Reserve(INT32_MAX); }), -108);
+}
+
 TEST(THandleStream, WritesBehindThePositionOrOfNothingLeaveItAlone) {
   StreamOver s(0);
   s.stream->Write(8, kBytes);

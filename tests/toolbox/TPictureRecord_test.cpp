@@ -9,7 +9,9 @@
 #include "QDDraw.h"
 #include "QDRect.h"
 #include "RGBColor.h"
+#include "ResourceLibraries.h"
 #include "platform/application.h"
+#include "platform/win_app.h"
 
 using namespace platform;
 
@@ -154,6 +156,48 @@ TEST_F(PictureTest, SelectionsWhileRecordingAnswerWhatTheyReplace) {
   DeleteObject(second);
   DeleteObject(region);
   delete picture;
+}
+
+TEST_F(PictureTest, BitmapPicturesComeFromTheResourceLibrariesAndAreShared) {
+  ScopedResourceLibraries libraries = ScopedResourceLibraries::WithFixtures();
+  PicHandle picture = LoadPictureBitmap(600);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(LoadPictureBitmap(600), picture);
+  EXPECT_EQ(LoadPictureBitmap(601), nullptr);
+  KillPicture(picture);  // shared: it stays
+  Surface s;
+  Use(s);
+  DrawPicture(picture, R(2, 2, 34, 34));
+  EXPECT_EQ(GetPixel(s.dc, 2, 2), kRed);
+  EXPECT_EQ(GetPixel(s.dc, 33, 33), kRed);
+  EXPECT_EQ(GetPixel(s.dc, 35, 35), kBlue);
+  // With the flag the bitmap comes from the class library's module only.
+  Surface other;
+  Use(other);
+  AfxSetResourceHandle(GetResourceLibrary3());
+  DrawPicture(picture, R(2, 2, 34, 34), true);
+  EXPECT_EQ(GetPixel(other.dc, 2, 2), kBlue);
+  AfxSetResourceHandle(GetResourceLibrary1());
+  DrawPicture(picture, R(2, 2, 34, 34), true);
+  EXPECT_EQ(GetPixel(other.dc, 2, 2), kRed);
+  AfxSetResourceHandle(nullptr);
+}
+
+TEST_F(PictureTest, IconsAreKeptInRecordedPicturesAsMaskAndImage) {
+  ScopedResourceLibraries libraries = ScopedResourceLibraries::WithFixtures();
+  HICON icon = LoadIcon(GetResourceLibrary1(), "CornerIcon");
+  ASSERT_NE(icon, nullptr);
+  Surface s;
+  Use(s);
+  PicHandle picture = OpenPicture(R(0, 0, 40, 40));
+  PlotIconAt(icon, 20, 20);  // its top-left at (4, 4)
+  ClosePicture();
+  Use(s);
+  DrawPicture(picture, R(0, 0, 40, 40));
+  EXPECT_EQ(GetPixel(s.dc, 5, 5), RGB(0, 255, 0));
+  EXPECT_EQ(GetPixel(s.dc, 12, 12), kBlue);  // the icon's transparent part leaves what was there
+  KillPicture(picture);
+  DestroyIcon(icon);
 }
 
 TEST(PictureRecord, OutsideMetafilesGetAFrameFromTheirExtents) {

@@ -13,7 +13,10 @@
 #include "Handle.h"
 #include "RegisterBodyClasses.h"
 #include "RegisterConstraintClasses.h"
+#include "RegisterFieldClasses.h"
+#include "TCurvedSlot.h"
 #include "THandleStream.h"
+#include "TLine.h"
 #include "TNamedLink.h"
 #include "TObjectReader.h"
 #include "TObjectSet.h"
@@ -25,7 +28,8 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 namespace fuzz {
 
-// The classes a stream may name by their codes: bodies, points and every constraint kind.
+// The classes a stream may name by their codes: bodies, points, every
+// constraint kind, lines, curved slots, forces and fields.
 inline void RegisterModelClasses() {
   RegisterBodyClasses();
   RegisterConstraintClasses();
@@ -34,6 +38,10 @@ inline void RegisterModelClasses() {
   RegisterSlotClass();
   RegisterPistonClasses();
   RegisterGearClasses();
+  RegisterLineClasses();
+  RegisterCurvedSlotClasses();
+  RegisterForceClasses();
+  RegisterFieldClasses();
   BuildClassTable();
 }
 

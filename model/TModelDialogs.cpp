@@ -1,0 +1,8 @@
+#include "TModelDialogs.h"
+
+namespace {
+TModelDialogs* gModelDialogs = nullptr;
+}
+
+void SetModelDialogs(TModelDialogs* dialogs) { gModelDialogs = dialogs; }
+TModelDialogs* GetModelDialogs() { return gModelDialogs; }
