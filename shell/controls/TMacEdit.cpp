@@ -40,8 +40,7 @@ void TMacEdit::OnSetFocus(platform::CWnd* oldFocus) {
   NoteCommitting(dialog->Owner());
   fHasFocus = 1;
   platform::DWORD start = 0, end = 0;
-  SendMessage(platform::EM_GETSEL, reinterpret_cast<platform::WPARAM>(&start),
-              reinterpret_cast<platform::LPARAM>(&end));
+  SendMessage(platform::EM_GETSEL, reinterpret_cast<platform::WPARAM>(&start), reinterpret_cast<platform::LPARAM>(&end));
   fSelectionStart = static_cast<int16_t>(start);
   fSelectionEnd = static_cast<int16_t>(end);
 }
