@@ -223,9 +223,12 @@ void world_model::prepare_run() {
         }
         world_vars.link();
         if (ground) ground->link();
+        // Collision groups first: a body asks them whether it collides when it
+        // links, whatever the order of the description.
+        each_entry(collision_groups, [](model_object* group) { group->link(); });
         for (int32_t i = 0; i < all_objects.count(); ++i) {
           report_fraction(0.0);
-          object_at(i)->link();
+          if (object_at(i)->type_code() != object_type::collision_group) object_at(i)->link();
         }
         if (services.finish_preparation) each_entry(bodies, services.finish_preparation);
         give_formula_handles();

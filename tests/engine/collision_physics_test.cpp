@@ -72,6 +72,18 @@ TEST_F(CollisionRun, BallReboundsToElasticitySquaredTimesTheDropHeightAtALongSte
   EXPECT_NEAR(highest_after, e * e * h, 1e-3 * e * e * h);
 }
 
+// A group of every pair but the listed ones, described after the bodies: the
+// ball still meets the plank.
+TEST_F(CollisionRun, AGroupOfAllPairsDescribedAfterTheBodiesStillCollides) {
+  std::string text = engine_fixture("ball_drop.txt");
+  const std::string members = "1800  2 9  1 -1  0 0 0 0  2  1 2";
+  text.replace(text.find(members), members.size(), "1800  2 7  5 -1  0 0 0 0  0");
+  ASSERT_EQ(read(text), 0);
+  double lowest = 1e9;
+  run_frames(60, 1, [&](const vec3& p) { lowest = std::min(lowest, p.y - 0.1); });
+  EXPECT_GT(lowest, -0.02);
+}
+
 TEST_F(CollisionRun, HeadOnElasticImpactKeepsMomentumAndEnergy) {
   load("disc_impact.txt");
   run_frames(100, 1, [](const vec3&) {});
