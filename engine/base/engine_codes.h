@@ -47,8 +47,8 @@ enum engine_code : int32_t {
   code_group_body_missing = QLENG_GROUP_BODY_MISSING,
   code_object_missing = QLENG_OBJECT_MISSING,
   code_point_body_missing = QLENG_POINT_BODY_MISSING,
+  code_constraint_body = QLENG_CONSTRAINT_BODY,
   code_constraint_points = QLENG_CONSTRAINT_POINTS,
-  code_constraint_objects = QLENG_CONSTRAINT_OBJECTS,
   code_constraint_kind = QLENG_CONSTRAINT_KIND,
   code_unknown_type = QLENG_UNKNOWN_TYPE,
 

@@ -49,8 +49,8 @@ extern "C" {
   X(QLENG_GROUP_BODY_MISSING, 1320, "a force group names a body that is not in the world") \
   X(QLENG_OBJECT_MISSING, 1330, "a body or spline point names an object that is not in the world") \
   X(QLENG_POINT_BODY_MISSING, 1340, "a point names a body that is not in the world") \
-  X(QLENG_CONSTRAINT_POINTS, 1341, "a constraint names points that are not in the world") \
-  X(QLENG_CONSTRAINT_OBJECTS, 1342, "a constraint names objects that are not in the world") \
+  X(QLENG_CONSTRAINT_BODY, 1341, "a constraint names a body or group that is not in the world") \
+  X(QLENG_CONSTRAINT_POINTS, 1342, "a constraint names points that are not in the world") \
   X(QLENG_UNKNOWN_TYPE, 1360, "unknown type code in the world description") \
   X(QLENG_CONSTRAINT_KIND, 1361, "a constraint names objects that do not fit its kind") \
   X(QLENG_NOT_AVAILABLE, 1999, "entry point not in this build") \

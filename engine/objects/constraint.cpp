@@ -173,18 +173,18 @@ void constraint::link() {
   int32_t r = att.reference;
   if (r != reference_line && r != reference_spline && r != reference_gear) {
     att.body = static_cast<body_base*>(model->find_object(object_type::body, r));
-    if (!att.body) raise_error(code_constraint_points, id);
+    if (!att.body) raise_error(code_constraint_body, id);
   }
   if (group_id > 0) {
     group = static_cast<force_group*>(model->find_object(object_type::force_group, group_id));
-    if (!group) raise_error(code_constraint_points, id);
+    if (!group) raise_error(code_constraint_body, id);
   }
   // Records come in any order: a point read after its constraint (the
   // program writes a gear's contact points after the gear) is not linked yet,
   // and its body decides the first free pair and whether a weld fits.
   for (int32_t i = 0; i < point_id_count; ++i) {
     points[i] = static_cast<point*>(model->find_object(object_type::point, point_ids[i]));
-    if (!points[i]) raise_error(code_constraint_objects, id);
+    if (!points[i]) raise_error(code_constraint_points, id);
     points[i]->resolve_body();
   }
   one_sided = 0;

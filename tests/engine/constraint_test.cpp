@@ -80,9 +80,9 @@ TEST_F(Constraints, RecordAndLinkErrors) {
   } rows[] = {
       {constraint_record(50, -1, sixteen, {{0, 0, 0}}), code_too_many_links},
       {constraint_record(50, -1, {11, 12}, sixteen_drives), code_too_many_links},
-      {constraint_record(50, 9, {11, 12}, {{1, 0, 0}}), code_constraint_points},
-      {constraint_record(50, -1, {11, 12}, {{1, 0, 0}}, 77), code_constraint_points},
-      {constraint_record(50, -1, {11, 99}, {{1, 0, 0}}), code_constraint_objects},
+      {constraint_record(50, 9, {11, 12}, {{1, 0, 0}}), code_constraint_body},
+      {constraint_record(50, -1, {11, 12}, {{1, 0, 0}}, 77), code_constraint_body},
+      {constraint_record(50, -1, {11, 99}, {{1, 0, 0}}), code_constraint_points},
       {constraint_record(50, 0, {11, 12}, {{1, 0, 0}, {2, 0, 0}}), code_constraint_kind},
       {constraint_record(50, 0, {11, 12}, {{1, 0, 7}}), code_constraint_kind},
   };
