@@ -10,7 +10,9 @@
 #include "ObjectSets.h"
 #include "TConstraintGoal.h"
 #include "TCustomConstraint.h"
+#include "TGear.h"
 #include "TLRope.h"
+#include "TOval.h"
 #include "TPin.h"
 #include "TPiston.h"
 #include "TRectangle.h"
@@ -163,4 +165,35 @@ TEST_F(ConstraintPhysics, AVelocityMotorTurnsAtItsRate) {
   ASSERT_FALSE(states.empty());
   EXPECT_NEAR(states.back().omega, 2, 1e-6);
   EXPECT_NEAR(states.back().x, 0, 1e-6);
+}
+
+// Two pinned discs of radii 2 and 1 in mesh, the larger driven at 2 rad/s: the
+// smaller turns the other way at the ratio of the radii, -4 rad/s.
+TEST_F(ConstraintPhysics, AGearPairTurnsAtTheRatioOfItsRadii) {
+  TOval* driven = Circle(20, 0, 0, 2);
+  TOval* follower = Circle(21, 3, 0, 1);
+  for (int16_t k = 0; k < 2; ++k) {
+    TOval* disc = k == 0 ? driven : follower;
+    disc->LoadMaterial(1);
+    const double x = 3.0 * k;
+    Join<TPin>(static_cast<int16_t>(30 + 3 * k), {PointOn(background, static_cast<int16_t>(31 + 3 * k), x, 0),
+                                                  PointOn(disc, static_cast<int16_t>(32 + 3 * k))})
+        ->SetAlwaysActive(1);
+  }
+  auto* motor = Join<TRPiston>(40, {PointOn(background, 41), PointOn(driven, 42)});
+  motor->SetFormulaConstant(1, motor->GetActiveValue());
+  motor->SetPopupProperty(kLimitKindCode, -1);
+  motor->SetPopupProperty(kDriveKindCode, TPiston::kVelocity);
+  motor->GetValue()->SetConstant(2);
+  auto* gear = FromTemplate<TGear>(2552);
+  for (int16_t k = 1; k <= 2; ++k) {
+    gear->PointAt(k)->SetBody(k == 1 ? driven : follower);
+    gear->PointAt(k)->SetLocalPose({0, 0, 0});
+  }
+  EXPECT_EQ(engine.Run(Objects(), 20), 0);
+  ASSERT_GT(engine.stored, 1);
+  const int last = engine.stored - 1;
+  EXPECT_NEAR(engine.State(last, 0).omega, 2, 1e-6);
+  EXPECT_NEAR(engine.State(last, 1).omega, -4, 1e-4);
+  EXPECT_NEAR(engine.State(last, 1).x, 3, 1e-6);
 }
