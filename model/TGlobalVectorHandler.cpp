@@ -395,6 +395,12 @@ void TGlobalVectorHandler::ListTags(TObjectWriter& writer) {
   TWorldVectorHandler::ListTags(writer);
 }
 
+// The vector settings are kept in the preferences document too.
+void TGlobalVectorHandler::ListPreferenceTags(TObjectWriter& writer) {
+  writer.AddTag(this, tagUIVectorGlobalData);
+  TWorldVectorHandler::ListPreferenceTags(writer);
+}
+
 void TGlobalVectorHandler::WriteTag(int16_t tag, TObjectWriter& writer) {
   if (tag != tagUIVectorGlobalData) return TWorldVectorHandler::WriteTag(tag, writer);
   for (int16_t flag : {fShowX, fShowY, fShowResultant, fShowLabels, fCombineContacts, fTailAtPoint})

@@ -81,6 +81,7 @@ public:
   int32_t ReadTag(int16_t tag, TObjectReader& reader) override;
   void WriteTag(int16_t tag, TObjectWriter& writer) override;
   void ListTags(TObjectWriter& writer) override;
+  void ListPreferenceTags(TObjectWriter& writer) override;
   int32_t GetBoolProperty(uint32_t code, int16_t& value, int16_t& enabled) override;
   void SetBoolProperty(uint32_t code, int16_t value) override;
   int32_t GetColorProperty(uint32_t code, RGBColor& colour, int16_t& enabled) override;

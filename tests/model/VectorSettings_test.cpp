@@ -104,6 +104,9 @@ TEST(VectorSettings, Record5250KeepsItsValues) {
   ItemLogWriter writer;
   handler->ListTags(writer);
   ASSERT_EQ(writer.Record(tagUIVectorGlobalData).size(), 13u);
+  ItemLogWriter preferences;  // the preferences document keeps the record too
+  handler->ListPreferenceTags(preferences);
+  EXPECT_EQ(preferences.Record(tagUIVectorGlobalData).size(), 13u);
   TGlobalVectorHandler* copy = NewHandler();
   ItemLogReader reader(writer.items);
   reader.ReadInto(copy);
