@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "CMainFrame.h"
+#include "PrivateRuntimeFolder.h"
 #include "StartupTable.h"
 #include "TSimulatorApp.h"
 #include "TZNApp.h"
@@ -82,6 +83,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   setenv("QT_QPA_PLATFORM", "xcb", 1);
+  const PrivateRuntimeFolder runtime;
+  if (!runtime.Made()) return 1;
   InitApplication(argc, argv);
   AddShellStartupSteps();
   AddStartupStep(startup::kAppGlobals, "InitGlobals", TZNApp::InitGlobals);

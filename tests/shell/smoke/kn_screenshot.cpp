@@ -8,8 +8,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 
+#include "PrivateRuntimeFolder.h"
 #include "platform/application.h"
 #include "platform/message.h"
 #include "platform/screen_image.h"
@@ -72,11 +72,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   setenv("QT_QPA_PLATFORM", "xcb", 1);
-  // A runtime folder of its own, so that the program's script server does not
-  // meet one of another program or test running at the same time.
-  char runtime[] = "/tmp/kn-screenshot-XXXXXX";
-  if (!mkdtemp(runtime)) return 1;
-  setenv("XDG_RUNTIME_DIR", runtime, 1);
+  const PrivateRuntimeFolder runtime;
+  if (!runtime.Made()) return 1;
   const pid_t program = fork();
   if (program == 0) {
     execl(argv[1], argv[1], "--nosplash", static_cast<char*>(nullptr));
@@ -96,7 +93,6 @@ int main(int argc, char** argv) {
   }
   kill(program, SIGTERM);
   waitpid(program, nullptr, 0);
-  std::filesystem::remove_all(runtime);
   std::printf("kn_screenshot: menu titles %s, MDI background %s, image %s\n", menu ? "shown" : "missing",
               background ? "shown" : "missing", argv[2]);
   return menu && background ? 0 : 1;
