@@ -136,11 +136,11 @@ class Checker {
       case Op::Store: ok = local(in.a) && flag(in.b); pops = 1; break;
       case Op::LoadGlobal: case Op::RefGlobal: ok = global(in.a); pushes = 1; break;
       case Op::StoreGlobal: ok = global(in.a) && flag(in.b); pops = 1; break;
-      case Op::Index: ok = count(in.a); pops = in.a + 1; pushes = 1; break;
-      case Op::StoreIndex: ok = count(in.a) && flag(in.b); pops = in.a + 2; break;
+      case Op::Index: ok = count(in.a); pops = ok ? in.a + 1 : 0; pushes = 1; break;
+      case Op::StoreIndex: ok = count(in.a) && flag(in.b); pops = ok ? in.a + 2 : 0; break;
       case Op::ReDim:
         ok = in.a >= 1 && in.a <= kMaxDimensions && flag(in.b) && ValidSlotType(VType(in.c)) && in.c >= 0 && in.c < 256;
-        pops = 2 * in.a + 1;
+        pops = ok ? 2 * in.a + 1 : 0;  // a bad count is refused below, never multiplied
         break;
       case Op::Erase: pops = 1; break;
       case Op::Binary: ok = in.a >= 0 && in.a <= int32_t(BinOp::Is); pops = 2; pushes = 1; break;
@@ -159,8 +159,8 @@ class Checker {
         pops = in.b;
         pushes = in.c;
         break;
-      case Op::Member: ok = name(in.a) && count(in.b) && flag(in.c); pops = in.b + 1; pushes = in.c; break;
-      case Op::MemberSet: ok = name(in.a) && count(in.b) && flag(in.c); pops = in.b + 2; break;
+      case Op::Member: ok = name(in.a) && count(in.b) && flag(in.c); pops = ok ? in.b + 1 : 0; pushes = in.c; break;
+      case Op::MemberSet: ok = name(in.a) && count(in.b) && flag(in.c); pops = ok ? in.b + 2 : 0; break;
       case Op::ExtConst: ok = name(in.a); pushes = 1; break;
       case Op::Return: case Op::End: falls = false; break;
       case Op::ForCheck:
