@@ -21,3 +21,14 @@ function(kn_add_gtest target)
     set_tests_properties(${target}.${i} PROPERTIES ENVIRONMENT "${environment}")
   endforeach()
 endfunction()
+
+# kn_add_xvfb_test(<name> <screen> <command> [<arg>...]) runs the command on an
+# X server of its own (xvfb-run, screen "<width>x<height>x<depth> [server
+# options]"); skipped where xvfb-run is missing. One X server at a time:
+# xvfb-run -a started twice at once can take the same display.
+function(kn_add_xvfb_test name screen)
+  add_test(NAME ${name}
+    COMMAND sh -c "command -v xvfb-run >/dev/null 2>&1 || exit 77; exec xvfb-run -a -s '-screen 0 ${screen}' \"$@\""
+            xvfb ${ARGN})
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 60 RESOURCE_LOCK xvfb)
+endfunction()
