@@ -96,15 +96,7 @@ void TDrawLink::GetCommandItemText(int16_t& command, Str255& text) {
   command = GetMenuCommand();
   if (command == 0) return;
   Str255 commandText;
-  if (Handle resource = GetResource(FourCC("hCmd"), command)) {
-    const int32_t size = GetHandleSize(resource);
-    int32_t length = 0;
-    while (length < size && (*resource)[length] != '\0') ++length;
-    pstr::SetText(commandText.AsStringPtr(), 255, *resource, static_cast<size_t>(length));
-    ReleaseResource(resource);
-  } else {
-    GetCmdName(command, commandText);
-  }
+  if (!GetCStringResource(FourCC("hCmd"), command, commandText)) GetCmdName(command, commandText);
   if (commandText.IsEmpty()) return;
   text.AppendCString("  ");
   text.AppendPString(commandText);

@@ -75,18 +75,7 @@ void TStopWhen::LinkRemoved(TLink* other) {
 }
 
 void TStopWhen::GetIDText(Str255& text) const {
-  Handle resource = GetResource(FourCC("hCmd"), cmdStopConditions);
-  if (!resource) {
-    THandlerLink::GetIDText(text);
-    return;
-  }
-  // The resource's C string, never read past its end.
-  const char* bytes = *resource;
-  const size_t size = static_cast<size_t>(GetHandleSize(resource));
-  const void* end = std::memchr(bytes, '\0', size);
-  const size_t length = end ? static_cast<size_t>(static_cast<const char*>(end) - bytes) : size;
-  text.AssignCString(std::string(bytes, length).c_str());
-  ReleaseResource(resource);
+  if (!GetCStringResource(FourCC("hCmd"), cmdStopConditions, text)) THandlerLink::GetIDText(text);
 }
 
 TCommand* TStopWhen::DoMenuCommand(int16_t command, int16_t& handled) {
