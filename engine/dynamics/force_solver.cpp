@@ -552,25 +552,28 @@ int32_t force_solver::solve_program(int32_t e, int32_t f) {
   return result;
 }
 
-// The program gives normal forces that hold every body, but a vertex of its
-// own choosing among the many that do for a body resting on several points;
-// friction bounded by those forces alone lets stacks creep. Starting from
-// them, or from the forces of the last solve when some of the contacts were
-// solved before (the sweeps then start close to their end), projected
-// Gauss-Seidel sweeps solve normal and friction forces together (one-sided
-// forces at or above 0, friction within its bound). The sweeps' forces stand:
-// an exact solve of the set they settle on mostly failed (contact sets hold
-// more forces than their bodies have freedoms) at the cost of an elimination.
-// A program of many degenerate rows (a large stack touching at the start)
-// can end numerically without a feasible basis although its bodies are held:
-// the sweeps then solve from the clamped forces, and the constraints count
-// as inconsistent only when their forces leave a row unmet.
+// With friction, projected Gauss-Seidel sweeps solve normal and friction
+// forces together (one-sided forces at or above 0, friction within its
+// bound), and their forces stand: an exact solve of the set they settle on
+// mostly failed (contact sets hold more forces than their bodies have
+// freedoms) at the cost of an elimination. They start from the forces of the
+// last solve when some of the contacts were solved before (they then start
+// close to their end), else from 0. Only when the sweeps from 0 leave a row
+// unmet does the linear program give them a start: normal forces that hold
+// every body, at the cost of a dense tableau of all the contacts. Its
+// vertex, one of the many that hold a body resting on several points, is
+// not the solution itself: friction bounded by those forces alone lets
+// stacks creep. A program of many degenerate rows (a large stack touching at
+// the start) can end numerically without a feasible basis although its
+// bodies are held: the sweeps then solve from the clamped forces, and the
+// constraints count as inconsistent only when their forces leave a row unmet.
 void force_solver::program_method(int32_t n, int32_t e, int32_t f, int32_t g) {
   const int32_t m = e + f;
-  if (warm_start && g > 0) {
+  if (g > 0) {
+    if (!warm_start) std::fill(forces, forces + n, 0.0);
     for (int32_t i = e; i < m; ++i) forces[i] = std::fmax(forces[i], 0.0);
     complementarity_sweeps(n, e, m);
-    return;
+    if (warm_start || forces_meet_rows(n, e, m)) return;
   }
   const bool feasible = normal_program(e, f);
   if (feasible && g == 0) return;
