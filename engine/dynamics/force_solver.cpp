@@ -605,17 +605,36 @@ bool force_solver::forces_meet_rows(int32_t n, int32_t e, int32_t m) const {
   return true;
 }
 
+void force_solver::list_couplings(int32_t n) {
+  // A is symmetric: the part below the diagonal lists both sides. Every
+  // column is written and counted only when it couples, without a branch.
+  for (int32_t i = 0; i < n; ++i) coupled_count[i] = 0;
+  for (int32_t i = 1; i < n; ++i) {
+    const double* row = coupling[i];
+    int32_t* columns = coupled_columns[i];
+    int32_t count = 0;
+    for (int32_t j = 0; j < i; ++j) {
+      columns[count] = j;
+      count += row[j] != 0.0 ? 1 : 0;
+    }
+    coupled_count[i] = count;
+  }
+  // The columns above the diagonal follow, in increasing row order.
+  for (int32_t i = 1; i < n; ++i) {
+    const int32_t below = coupled_count[i];
+    for (int32_t c = 0; c < below; ++c) {
+      const int32_t j = coupled_columns[i][c];
+      coupled_columns[j][coupled_count[j]++] = i;
+    }
+  }
+}
+
 void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
   // Each variable couples to few others: the sweeps visit only those. The
   // normal forces that bound each friction variable are kept summed in r.
   double* normal = work_rhs;
-  for (int32_t i = 0; i < n; ++i) {
-    coupled_count[i] = 0;
-    for (int32_t j = 0; j < n; ++j) {
-      if (j != i && coupling[i][j] != 0.0) coupled_columns[i][coupled_count[i]++] = j;
-    }
-    if (i >= m) normal[i] = normal_sum(i, m);
-  }
+  list_couplings(n);
+  for (int32_t i = m; i < n; ++i) normal[i] = normal_sum(i, m);
   for (int32_t sweep = 0; sweep < sweep_limit; ++sweep) {
     double largest_change = 0.0, largest_force = 0.0, largest_row_change = 0.0;
     for (int32_t i = 0; i < n; ++i) {

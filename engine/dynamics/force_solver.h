@@ -136,6 +136,9 @@ class force_solver {
   // and one-sided rows (at or above their right-hand side) within 0.001,
   // absolutely and relatively.
   bool forces_meet_rows(int32_t n, int32_t e, int32_t m) const;
+  // Lists in coupled_columns each variable's other columns of A that are not
+  // 0, in increasing order.
+  void list_couplings(int32_t n);
   // Projected Gauss-Seidel sweeps over all n variables: one-sided ones past
   // e kept at or above 0, friction ones past m within their bounds.
   void complementarity_sweeps(int32_t n, int32_t e, int32_t m);
