@@ -44,6 +44,10 @@ constexpr double row_settled = 1e-15;
 
 int32_t subset_counter = 0;
 
+// As std::fmax where a is not a number, without the library call: a NaN b
+// leaves a.
+inline double larger(double a, double b) { return b > a ? b : a; }
+
 }  // namespace
 
 force_solver::~force_solver() { release(); }
@@ -634,7 +638,10 @@ void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
   // normal forces that bound each friction variable are kept summed in r.
   double* normal = work_rhs;
   list_couplings(n);
-  for (int32_t i = m; i < n; ++i) normal[i] = normal_sum(i, m);
+  for (int32_t i = m; i < n; ++i) normal[i] = 0.0;
+  for (int32_t u = e; u < m; ++u) {
+    if (friction_partner[u] >= 0) normal[friction_partner[u]] += companion[u] * forces[u];
+  }
   for (int32_t sweep = 0; sweep < sweep_limit; ++sweep) {
     double largest_change = 0.0, largest_force = 0.0, largest_row_change = 0.0;
     for (int32_t i = 0; i < n; ++i) {
@@ -653,13 +660,13 @@ void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
       if (i >= m) {
         if (std::fabs(force) > static_coefficient[i] * normal[i]) force = std::copysign(companion[i] * normal[i], force);
       } else if (i >= e) {
-        force = std::fmax(force, 0.0);
+        force = larger(force, 0.0);
         if (friction_partner[i] >= 0) normal[friction_partner[i]] += companion[i] * (force - forces[i]);
       }
       const double change = std::fabs(force - forces[i]);
-      largest_change = std::fmax(largest_change, change);
-      largest_row_change = std::fmax(largest_row_change, change * diagonal);
-      largest_force = std::fmax(largest_force, std::fabs(force));
+      largest_change = larger(largest_change, change);
+      largest_row_change = larger(largest_row_change, change * diagonal);
+      largest_force = larger(largest_force, std::fabs(force));
       forces[i] = force;
     }
     if (largest_change <= std::fmax(force_tolerance, sweep_settled * largest_force) ||
