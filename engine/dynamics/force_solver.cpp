@@ -156,6 +156,14 @@ int32_t force_solver::collect_island(const object_list& links, int32_t at) {
   return end + 1;
 }
 
+namespace {
+
+bool same_bodies(const body_link& x, const body_link& y) {
+  return x.body_index == y.body_index && x.other_index == y.other_index;
+}
+
+}  // namespace
+
 void force_solver::build_right_sides(contact_manager& manager, int32_t mode, bool at_start) {
   const int32_t n = variables.count();
   largest_rhs = 0.0;
@@ -166,7 +174,10 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
     rhs[i] = variables.at<drive>(i)->right_hand_side(mode, c, at_start ? 1 : 0);
     companion[i] = c;
     largest_rhs = std::fmax(largest_rhs, std::fabs(rhs[i]));
+    // A contact's variables follow each other on one link's bodies, whose
+    // masses are tracked once.
     auto* link = variable_entries.at<body_link>(i);
+    if (i > 0 && same_bodies(*link, *variable_entries.at<body_link>(i - 1))) continue;
     for (int32_t index : {link->body_index, link->other_index}) {
       if (!manager.body_is_free(index)) continue;
       body_base& body = *manager.body(index);
@@ -184,9 +195,13 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
   }
   if (1e5 * smallest_mass < largest_mass) post_warning(code_mass_ratio, lightest, heaviest);
   for (int32_t i = 0; i < n; ++i) friction_partner[i] = -1;
+  // Friction variables come in the order of their contacts: each partner is
+  // looked for from the last one found.
+  int32_t next_partner = mode_ends[2];
   for (int32_t i = mode_ends[0]; i < mode_ends[2]; ++i) {
     drive* end = variables.at<drive>(i)->owner->chain_end_drive();
-    friction_partner[i] = end == nullptr ? -1 : number_of(end);
+    friction_partner[i] = end == nullptr ? -1 : number_of(end, next_partner);
+    if (friction_partner[i] >= 0) next_partner = friction_partner[i];
   }
   for (int32_t i = mode_ends[2]; i < n; ++i) {
     double kinetic = 0.0;
@@ -205,8 +220,10 @@ bool force_solver::take_solved_forces(int32_t n) {
   return solved_one_sided > 0;
 }
 
-int32_t force_solver::number_of(const drive* d) const {
-  for (int32_t i = 0; i < variables.count(); ++i) {
+int32_t force_solver::number_of(const drive* d, int32_t from) const {
+  const int32_t n = variables.count();
+  for (int32_t tried = 0; tried < n; ++tried) {
+    const int32_t i = (from + tried) % n;
     if (variables.at(i) == d) return i;
   }
   return -1;
@@ -613,11 +630,24 @@ void force_solver::list_couplings(int32_t n) {
   // A is symmetric: the part below the diagonal lists both sides. Every
   // column is written and counted only when it couples, without a branch.
   for (int32_t i = 0; i < n; ++i) coupled_count[i] = 0;
+  // Rows hold few couplings: blocks of eight columns that are all 0 are
+  // passed over by one test.
+  constexpr int32_t block = 8;
   for (int32_t i = 1; i < n; ++i) {
     const double* row = coupling[i];
     int32_t* columns = coupled_columns[i];
     int32_t count = 0;
-    for (int32_t j = 0; j < i; ++j) {
+    int32_t j = 0;
+    for (; j + block <= i; j += block) {
+      bool any = false;
+      for (int32_t k = 0; k < block; ++k) any |= row[j + k] != 0.0;
+      if (!any) continue;
+      for (int32_t k = j; k < j + block; ++k) {
+        columns[count] = k;
+        count += row[k] != 0.0 ? 1 : 0;
+      }
+    }
+    for (; j < i; ++j) {
       columns[count] = j;
       count += row[j] != 0.0 ? 1 : 0;
     }

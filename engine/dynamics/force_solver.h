@@ -121,7 +121,8 @@ class force_solver {
   void assemble(contact_manager& manager);
   void index_by_owner(int32_t n);
   void scale();
-  int32_t number_of(const drive* d) const;
+  // The variable number of d, looked for from number from on; -1 if none.
+  int32_t number_of(const drive* d, int32_t from) const;
   void prepare_friction_data(int32_t n);
   void build_work_system(int32_t k);
   double row_times_forces(int32_t i, int32_t k) const;
