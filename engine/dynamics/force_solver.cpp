@@ -70,6 +70,7 @@ void force_solver::free_storage() {
   owner_index = nullptr;
   free_block(drive_first_bodies);
   drive_first_bodies = nullptr;
+  band.release();
   capacity = 0;
 }
 
@@ -101,6 +102,7 @@ void force_solver::ensure_capacity(int32_t n) {
         // Pointers count at their 32-bit size.
         owner_index = static_cast<owner_entry*>(alloc_elements(n, sizeof(owner_entry), 8));
         drive_first_bodies = static_cast<body_base**>(alloc_elements(n, sizeof(body_base*), 4));
+        band.reserve(n);
         for (int32_t i = 0; i < n; ++i) identity[i] = i;
         variables.reserve(n);
         capacity = n;
@@ -379,6 +381,11 @@ void force_solver::build_work_system(int32_t k) {
   }
 }
 
+int32_t force_solver::decompose_work_system(int32_t k) {
+  banded = band.order(work_matrix, k);
+  return banded ? band.decompose(work_matrix) : lu_decompose(work_matrix, k, pivots, work_solution, row_starts);
+}
+
 bool force_solver::linear_solve(int32_t k, bool warn) {
   if (statistics != nullptr) {
     ++statistics->solves;
@@ -386,8 +393,12 @@ bool force_solver::linear_solve(int32_t k, bool warn) {
   }
   bool failed = false;
   build_work_system(k);
-  if (lu_decompose(work_matrix, k, pivots, work_solution, row_starts) == 0) {
-    lu_solve(work_matrix, k, pivots, work_rhs);
+  if (decompose_work_system(k) == 0) {
+    if (banded) {
+      band.solve(work_rhs);
+    } else {
+      lu_solve(work_matrix, k, pivots, work_rhs);
+    }
   } else {
     build_work_system(k);
     int32_t no_priority = 0, rank = 0;
