@@ -99,12 +99,14 @@ class force_solver {
   int32_t* coupled_count = nullptr;
   int32_t* row_starts = nullptr;  // LU work storage: each row's first non-zero column
   // The variables sorted by constraint, then number: a link finds its
-  // constraint's variables by a binary search.
+  // constraint's variables where the constraint records them under the
+  // assembly's stamp.
   struct owner_entry {
-    const constraint* owner;
+    constraint* owner;
     int32_t number;
   };
   owner_entry* owner_index = nullptr;
+  int64_t assembly_stamp = 0;
   // Each variable's coupling terms at its own attachment, taken once per
   // assembly (point_coupling's form), and its constraint's first body.
   double** drive_terms = nullptr;
