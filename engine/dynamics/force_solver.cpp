@@ -43,6 +43,8 @@ constexpr double sweep_settled = 1e-6;
 constexpr double row_settled = 1e-15;
 
 int32_t subset_counter = 0;
+// Stamps of assemblies, unique across the worlds of the process.
+int64_t last_assembly_stamp = 0;
 
 // As std::fmax where a is not a number, without the library call: a NaN b
 // leaves a.
@@ -74,6 +76,7 @@ void force_solver::free_storage() {
   owner_index = nullptr;
   free_block(drive_first_bodies);
   drive_first_bodies = nullptr;
+  band.release();
   capacity = 0;
 }
 
@@ -105,6 +108,7 @@ void force_solver::ensure_capacity(int32_t n) {
         // Pointers count at their 32-bit size.
         owner_index = static_cast<owner_entry*>(alloc_elements(n, sizeof(owner_entry), 8));
         drive_first_bodies = static_cast<body_base**>(alloc_elements(n, sizeof(body_base*), 4));
+        band.reserve(n);
         for (int32_t i = 0; i < n; ++i) identity[i] = i;
         variables.reserve(n);
         capacity = n;
@@ -241,6 +245,16 @@ bool owner_before(const force_solver::owner_entry& x, const force_solver::owner_
 void force_solver::index_by_owner(int32_t n) {
   for (int32_t i = 0; i < n; ++i) owner_index[i] = {variables.at<drive>(i)->owner, i};
   std::sort(owner_index, owner_index + n, owner_before);
+  assembly_stamp = ++last_assembly_stamp;
+  for (int32_t at = 0; at < n; ++at) {
+    constraint& c = *owner_index[at].owner;
+    if (c.solver_stamp != assembly_stamp) {
+      c.solver_stamp = assembly_stamp;
+      c.solver_first = at;
+      c.solver_count = 0;
+    }
+    ++c.solver_count;
+  }
 }
 
 void force_solver::assemble(contact_manager& manager) {
@@ -252,8 +266,6 @@ void force_solver::assemble(contact_manager& manager) {
     drive_first_bodies[i] = coupling_terms(*variables.at<drive>(i),
                                            variable_entries.at<body_link>(i)->attachment, drive_terms[i]);
   }
-  const owner_entry* const first = owner_index;
-  const owner_entry* const owners_end = owner_index + n;
   for (int32_t i = 0; i < n; ++i) {
     drive& di = *variables.at<drive>(i);
     auto* own = variable_entries.at<body_link>(i);
@@ -262,9 +274,10 @@ void force_solver::assemble(contact_manager& manager) {
       manager.for_each_link(manager.index_of(&body), [&](const body_link& link) {
         // The island's variables of the link's constraint are its active
         // drives of sub-kinds 0 to 3, in increasing number.
-        const owner_entry key{link.owner, 0};
-        for (const owner_entry* at = std::lower_bound(first, owners_end, key, owner_before);
-             at != owners_end && at->owner == link.owner && at->number <= i; ++at) {
+        const constraint& other = *link.owner;
+        if (other.solver_stamp != assembly_stamp) return;
+        const owner_entry* const owner_end = owner_index + other.solver_first + other.solver_count;
+        for (const owner_entry* at = owner_index + other.solver_first; at != owner_end && at->number <= i; ++at) {
           const int32_t j = at->number;
           // A drive reached at another attachment than its own (a
           // constraint of several pairs) takes its terms there.
@@ -400,6 +413,11 @@ void force_solver::build_work_system(int32_t k) {
   }
 }
 
+int32_t force_solver::decompose_work_system(int32_t k) {
+  banded = band.order(work_matrix, k);
+  return banded ? band.decompose(work_matrix) : lu_decompose(work_matrix, k, pivots, work_solution, row_starts);
+}
+
 bool force_solver::linear_solve(int32_t k, bool warn) {
   if (statistics != nullptr) {
     ++statistics->solves;
@@ -407,8 +425,12 @@ bool force_solver::linear_solve(int32_t k, bool warn) {
   }
   bool failed = false;
   build_work_system(k);
-  if (lu_decompose(work_matrix, k, pivots, work_solution, row_starts) == 0) {
-    lu_solve(work_matrix, k, pivots, work_rhs);
+  if (decompose_work_system(k) == 0) {
+    if (banded) {
+      band.solve(work_rhs);
+    } else {
+      lu_solve(work_matrix, k, pivots, work_rhs);
+    }
   } else {
     build_work_system(k);
     int32_t no_priority = 0, rank = 0;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "base/object_list.h"
+#include "math/band_lu.h"
 
 namespace qleng {
 
@@ -98,16 +99,22 @@ class force_solver {
   int32_t* coupled_count = nullptr;
   int32_t* row_starts = nullptr;  // LU work storage: each row's first non-zero column
   // The variables sorted by constraint, then number: a link finds its
-  // constraint's variables by a binary search.
+  // constraint's variables where the constraint records them under the
+  // assembly's stamp.
   struct owner_entry {
-    const constraint* owner;
+    constraint* owner;
     int32_t number;
   };
   owner_entry* owner_index = nullptr;
+  int64_t assembly_stamp = 0;
   // Each variable's coupling terms at its own attachment, taken once per
   // assembly (point_coupling's form), and its constraint's first body.
   double** drive_terms = nullptr;
   body_base** drive_first_bodies = nullptr;
+  // The work system's decomposition in band form, used when its band is
+  // narrow (chains, and most contact islands), else the dense one.
+  band_lu band;
+  bool banded = false;
   int32_t capacity = 0;
 
  private:
@@ -125,6 +132,9 @@ class force_solver {
   int32_t number_of(const drive* d, int32_t from) const;
   void prepare_friction_data(int32_t n);
   void build_work_system(int32_t k);
+  // Decomposes W's first k rows and columns, banded when that pays; answers
+  // 0 or the singular code.
+  int32_t decompose_work_system(int32_t k);
   double row_times_forces(int32_t i, int32_t k) const;
   bool keep_or_drop(int32_t k, int32_t p, int32_t f, int32_t g, int32_t at, bool keep);
   bool try_friction_state(int32_t k, int32_t p, int32_t g, int32_t state);

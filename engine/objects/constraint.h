@@ -120,11 +120,21 @@ class constraint : public model_object {
   int32_t index_i = 0, index_j = 0;
   int32_t geometry_given = 0;
   int32_t chained = 0;
+  // Where the force solver's assembly listed this constraint's variables:
+  // the assembly's stamp, and the first entry and count in its owner index.
+  int64_t solver_stamp = 0;
+  int32_t solver_first = 0;
+  int32_t solver_count = 0;
 
  private:
   void release_drives_from(int32_t first);
   void release_extra_pairs();
   int32_t classify_kind();
+  // What classify and drive_in_range test: the constraint is off in the
+  // active phase, it joins one rigid group to itself, a drive is counted.
+  bool switched_off(bool active_phase);
+  bool within_one_rigid_group();
+  static bool drive_counts(drive& d, int32_t lo, int32_t hi, bool active_phase);
   bool weld_fits();
   void make_pairs();
   // Attaches the embedded pair to the members of group pair i.
