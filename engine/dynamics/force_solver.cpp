@@ -616,14 +616,14 @@ void force_solver::program_method(int32_t n, int32_t e, int32_t f, int32_t g) {
     if (!warm_start) std::fill(forces, forces + n, 0.0);
     for (int32_t i = e; i < m; ++i) forces[i] = std::fmax(forces[i], 0.0);
     complementarity_sweeps(n, e, m);
-    if (warm_start || forces_meet_rows(n, e, m)) return;
+    if (warm_start || forces_meet_rows(e, m)) return;
   }
   const bool feasible = normal_program(e, f);
   if (feasible && g == 0) return;
   for (int32_t phi = m; phi < n; ++phi) forces[phi] = 0.0;
   complementarity_sweeps(n, e, m);
   if (feasible) return;
-  for (int32_t round = 1; !forces_meet_rows(n, e, m); ++round) {
+  for (int32_t round = 1; !forces_meet_rows(e, m); ++round) {
     if (round == sweep_rounds_alone) {
       post_warning(code_inconsistent);
       break;
@@ -639,9 +639,9 @@ bool force_solver::normal_program(int32_t e, int32_t f) {
   return feasible;
 }
 
-bool force_solver::forces_meet_rows(int32_t n, int32_t e, int32_t m) const {
+bool force_solver::forces_meet_rows(int32_t e, int32_t m) const {
   for (int32_t i = 0; i < m; ++i) {
-    const double y = row_times_forces(i, n);
+    const double y = listed_row_times_forces(i);
     const double short_of = i < e ? std::fabs(rhs[i] - y) : rhs[i] - y;
     if (short_of > 0.001 && short_of > 0.001 * std::fabs(y)) return false;
   }
@@ -651,28 +651,33 @@ bool force_solver::forces_meet_rows(int32_t n, int32_t e, int32_t m) const {
 void force_solver::list_couplings(int32_t n) {
   // A is symmetric: the part below the diagonal lists both sides. Every
   // column is written and counted only when it couples, without a branch.
-  for (int32_t i = 0; i < n; ++i) coupled_count[i] = 0;
+  // Each row's values go to W's row beside their columns, so that the sweeps
+  // read them in sequence; its diagonal to s.
+  for (int32_t i = 0; i < n; ++i) {
+    coupled_count[i] = 0;
+    work_solution[i] = coupling[i][i];
+  }
   // Rows hold few couplings: blocks of eight columns that are all 0 are
   // passed over by one test.
   constexpr int32_t block = 8;
   for (int32_t i = 1; i < n; ++i) {
     const double* row = coupling[i];
     int32_t* columns = coupled_columns[i];
+    double* values = work_matrix[i];
     int32_t count = 0;
+    auto take = [&](int32_t j) {
+      columns[count] = j;
+      values[count] = row[j];
+      count += row[j] != 0.0 ? 1 : 0;
+    };
     int32_t j = 0;
     for (; j + block <= i; j += block) {
       bool any = false;
       for (int32_t k = 0; k < block; ++k) any |= row[j + k] != 0.0;
       if (!any) continue;
-      for (int32_t k = j; k < j + block; ++k) {
-        columns[count] = k;
-        count += row[k] != 0.0 ? 1 : 0;
-      }
+      for (int32_t k = j; k < j + block; ++k) take(k);
     }
-    for (; j < i; ++j) {
-      columns[count] = j;
-      count += row[j] != 0.0 ? 1 : 0;
-    }
+    for (; j < i; ++j) take(j);
     coupled_count[i] = count;
   }
   // The columns above the diagonal follow, in increasing row order.
@@ -680,9 +685,22 @@ void force_solver::list_couplings(int32_t n) {
     const int32_t below = coupled_count[i];
     for (int32_t c = 0; c < below; ++c) {
       const int32_t j = coupled_columns[i][c];
+      work_matrix[j][coupled_count[j]] = work_matrix[i][c];
       coupled_columns[j][coupled_count[j]++] = i;
     }
   }
+}
+
+double force_solver::listed_row_times_forces(int32_t i) const {
+  // In increasing column order, as a whole row's product.
+  const int32_t* columns = coupled_columns[i];
+  const double* values = work_matrix[i];
+  double sum = 0.0;
+  int32_t c = 0;
+  for (; c < coupled_count[i] && columns[c] < i; ++c) sum += values[c] * forces[columns[c]];
+  sum += work_solution[i] * forces[i];
+  for (; c < coupled_count[i]; ++c) sum += values[c] * forces[columns[c]];
+  return sum;
 }
 
 void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
@@ -697,17 +715,16 @@ void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
   for (int32_t sweep = 0; sweep < sweep_limit; ++sweep) {
     double largest_change = 0.0, largest_force = 0.0, largest_row_change = 0.0;
     for (int32_t i = 0; i < n; ++i) {
-      const double diagonal = coupling[i][i];
+      const double diagonal = work_solution[i];
       // A variable that couples to nothing takes no force.
       if (!(diagonal > 0.0)) {
         if (i >= m) forces[i] = 0.0;
         continue;
       }
+      const int32_t* columns = coupled_columns[i];
+      const double* values = work_matrix[i];
       double rho = rhs[i];
-      for (int32_t c = 0; c < coupled_count[i]; ++c) {
-        const int32_t j = coupled_columns[i][c];
-        rho -= coupling[i][j] * forces[j];
-      }
+      for (int32_t c = 0; c < coupled_count[i]; ++c) rho -= values[c] * forces[columns[c]];
       double force = rho / diagonal;
       if (i >= m) {
         if (std::fabs(force) > static_coefficient[i] * normal[i]) force = std::copysign(companion[i] * normal[i], force);

@@ -143,13 +143,15 @@ class force_solver {
   // The program's normal forces, negative ones clamped to 0; false when the
   // program found no feasible solution.
   bool normal_program(int32_t e, int32_t f);
-  // Whether the forces meet the rows of the first m variables: equality rows
-  // and one-sided rows (at or above their right-hand side) within 0.001,
-  // absolutely and relatively.
-  bool forces_meet_rows(int32_t n, int32_t e, int32_t m) const;
+  // After the sweeps: whether the forces meet the rows of the first m
+  // variables: equality rows and one-sided rows (at or above their
+  // right-hand side) within 0.001, absolutely and relatively.
+  bool forces_meet_rows(int32_t e, int32_t m) const;
   // Lists in coupled_columns each variable's other columns of A that are not
-  // 0, in increasing order.
+  // 0, in increasing order, their values in W's rows and the diagonal in s.
   void list_couplings(int32_t n);
+  // Row i of A times x, from the lists.
+  double listed_row_times_forces(int32_t i) const;
   // Projected Gauss-Seidel sweeps over all n variables: one-sided ones past
   // e kept at or above 0, friction ones past m within their bounds.
   void complementarity_sweeps(int32_t n, int32_t e, int32_t m);
