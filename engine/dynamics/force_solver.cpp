@@ -1,6 +1,7 @@
 #include "dynamics/force_solver.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
 
@@ -657,8 +658,9 @@ void force_solver::list_couplings(int32_t n) {
     coupled_count[i] = 0;
     work_solution[i] = coupling[i][i];
   }
-  // Rows hold few couplings: blocks of eight columns that are all 0 are
-  // passed over by one test.
+  // Rows hold few couplings: blocks of eight columns that are all 0 (of
+  // either sign) are passed over by one test of their bits, sign bits left
+  // out.
   constexpr int32_t block = 8;
   for (int32_t i = 1; i < n; ++i) {
     const double* row = coupling[i];
@@ -672,9 +674,9 @@ void force_solver::list_couplings(int32_t n) {
     };
     int32_t j = 0;
     for (; j + block <= i; j += block) {
-      bool any = false;
-      for (int32_t k = 0; k < block; ++k) any |= row[j + k] != 0.0;
-      if (!any) continue;
+      uint64_t bits = 0;
+      for (int32_t k = 0; k < block; ++k) bits |= std::bit_cast<uint64_t>(row[j + k]) << 1;
+      if (bits == 0) continue;
       for (int32_t k = j; k < j + block; ++k) take(k);
     }
     for (; j < i; ++j) take(j);
