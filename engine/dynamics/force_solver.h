@@ -52,6 +52,9 @@ class force_solver {
   // island's n variables into forces.
   void solve_system(int32_t n, bool warn);
 
+  // Records the pattern of A's first n rows and columns, for a caller that
+  // fills A itself (assembly records it as it goes).
+  void find_coupling_pattern(int32_t n);
   // Solves for the first k variables of order; answers whether the system
   // was singular beyond a small residual.
   bool linear_solve(int32_t k, bool warn);
@@ -111,6 +114,14 @@ class force_solver {
   // assembly (point_coupling's form), and its constraint's first body.
   double** drive_terms = nullptr;
   body_base** drive_first_bodies = nullptr;
+  // Each row's columns of A that were made non-zero (a superset of its
+  // non-zeros: an entry may cancel to 0 again), the sparse pattern of the
+  // linear solves; pattern_overflow when a row's list ran out of room.
+  int32_t** coupling_pattern = nullptr;
+  int32_t* pattern_count = nullptr;
+  bool pattern_overflow = false;
+  // Each variable's position among the first k of order, else -1.
+  int32_t* work_position = nullptr;
   // The work system's decomposition in band form, used when its band is
   // narrow (chains, and most contact islands), else the dense one.
   band_lu band;
@@ -130,9 +141,17 @@ class force_solver {
   void scale();
   int32_t number_of(const drive* d) const;
   void prepare_friction_data(int32_t n);
+  // W[p][q] and r[p] of the first k positions of order.
+  double work_entry(int32_t p, int32_t q) const;
+  double work_right_side(int32_t p) const;
   void build_work_system(int32_t k);
-  // Decomposes W's first k rows and columns, banded when that pays; answers
-  // 0 or the singular code.
+  void clear_pattern(int32_t n);
+  void add_to_pattern(int32_t i, int32_t j);
+  // Writes W's entries on the pattern of the first k positions, and r;
+  // answers whether the band form pays.
+  bool build_work_band(int32_t k);
+  // Builds W and r and decomposes them, banded when that pays; answers 0 or
+  // the singular code.
   int32_t decompose_work_system(int32_t k);
   double row_times_forces(int32_t i, int32_t k) const;
   bool keep_or_drop(int32_t k, int32_t p, int32_t f, int32_t g, int32_t at, bool keep);
