@@ -126,6 +126,13 @@ void force_solver::solve(const object_list& links, contact_manager& manager, int
     const int32_t n = variables.count();
     if (n == 0) continue;
     build_right_sides(manager, mode, at_start);
+    // Impulses with nothing to stop are all 0, whatever the coupling: every
+    // solve path answers x = 0 for b = 0 (the joints of a fixed step ask no
+    // impulse after the start).
+    if (mode == 2 && largest_rhs == 0.0) {
+      for (int32_t i = 0; i < n; ++i) variables.at<drive>(i)->store_result(mode, 0.0);
+      continue;
+    }
     assemble(manager);
     scale();
     warm_start = mode == 1 && take_solved_forces(n);
