@@ -174,7 +174,7 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
   int32_t lightest = -1, heaviest = -1;
   for (int32_t i = 0; i < n; ++i) {
     double c = 0.0;
-    rhs[i] = variables.at<drive>(i)->right_hand_side(mode, c, at_start ? 1 : 0);
+    rhs[i] = right_side_of(i, mode, at_start, c);
     companion[i] = c;
     largest_rhs = std::fmax(largest_rhs, std::fabs(rhs[i]));
     auto* link = variable_entries.at<body_link>(i);
@@ -204,6 +204,12 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
     variables.at<drive>(i)->friction_coefficients(static_coefficient[i], kinetic);
     companion[i] = kinetic;
   }
+}
+
+double force_solver::right_side_of(int32_t i, int32_t mode, bool at_start, double& companion_value) {
+  drive& d = *variables.at<drive>(i);
+  if (i == 0 || variables.at<drive>(i - 1)->owner != d.owner) shared_levels = d.owner->summed_levels(mode);
+  return d.right_hand_side(mode, companion_value, at_start ? 1 : 0, shared_levels);
 }
 
 bool force_solver::take_solved_forces(int32_t n) {

@@ -10,6 +10,7 @@
 
 #include "base/object_list.h"
 #include "math/band_lu.h"
+#include "objects/constraint.h"
 
 namespace qleng {
 
@@ -126,6 +127,7 @@ class force_solver {
   // narrow (chains, and most contact islands), else the dense one.
   band_lu band;
   bool banded = false;
+  pair_levels shared_levels;
   int32_t capacity = 0;
 
  private:
@@ -133,6 +135,9 @@ class force_solver {
   // past its closing null.
   int32_t collect_island(const object_list& links, int32_t at);
   void build_right_sides(contact_manager& manager, int32_t mode, bool at_start);
+  // Variable i's right-hand side. The variables of one constraint follow
+  // each other and read its summed levels, taken once for them.
+  double right_side_of(int32_t i, int32_t mode, bool at_start, double& companion_value);
   // Puts the drives' solved forces (0 where none) into x; answers whether
   // any one-sided variable had one.
   bool take_solved_forces(int32_t n);
