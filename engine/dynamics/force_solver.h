@@ -10,6 +10,7 @@
 
 #include "base/object_list.h"
 #include "math/band_lu.h"
+#include "objects/constraint.h"
 
 namespace qleng {
 
@@ -52,6 +53,9 @@ class force_solver {
   // island's n variables into forces.
   void solve_system(int32_t n, bool warn);
 
+  // Records the pattern of A's first n rows and columns, for a caller that
+  // fills A itself (assembly records it as it goes).
+  void find_coupling_pattern(int32_t n);
   // Solves for the first k variables of order; answers whether the system
   // was singular beyond a small residual.
   bool linear_solve(int32_t k, bool warn);
@@ -111,10 +115,19 @@ class force_solver {
   // assembly (point_coupling's form), and its constraint's first body.
   double** drive_terms = nullptr;
   body_base** drive_first_bodies = nullptr;
+  // Each row's columns of A that were made non-zero (a superset of its
+  // non-zeros: an entry may cancel to 0 again), the sparse pattern of the
+  // linear solves; pattern_overflow when a row's list ran out of room.
+  int32_t** coupling_pattern = nullptr;
+  int32_t* pattern_count = nullptr;
+  bool pattern_overflow = false;
+  // Each variable's position among the first k of order, else -1.
+  int32_t* work_position = nullptr;
   // The work system's decomposition in band form, used when its band is
   // narrow (chains, and most contact islands), else the dense one.
   band_lu band;
   bool banded = false;
+  pair_levels shared_levels;
   int32_t capacity = 0;
 
  private:
@@ -122,6 +135,9 @@ class force_solver {
   // past its closing null.
   int32_t collect_island(const object_list& links, int32_t at);
   void build_right_sides(contact_manager& manager, int32_t mode, bool at_start);
+  // Variable i's right-hand side. The variables of one constraint follow
+  // each other and read its summed levels, taken once for them.
+  double right_side_of(int32_t i, int32_t mode, bool at_start, double& companion_value);
   // Puts the drives' solved forces (0 where none) into x; answers whether
   // any one-sided variable had one.
   bool take_solved_forces(int32_t n);
@@ -131,9 +147,17 @@ class force_solver {
   // The variable number of d, looked for from number from on; -1 if none.
   int32_t number_of(const drive* d, int32_t from) const;
   void prepare_friction_data(int32_t n);
+  // W[p][q] and r[p] of the first k positions of order.
+  double work_entry(int32_t p, int32_t q) const;
+  double work_right_side(int32_t p) const;
   void build_work_system(int32_t k);
-  // Decomposes W's first k rows and columns, banded when that pays; answers
-  // 0 or the singular code.
+  void clear_pattern(int32_t n);
+  void add_to_pattern(int32_t i, int32_t j);
+  // Writes W's entries on the pattern of the first k positions, and r;
+  // answers whether the band form pays.
+  bool build_work_band(int32_t k);
+  // Builds W and r and decomposes them, banded when that pays; answers 0 or
+  // the singular code.
   int32_t decompose_work_system(int32_t k);
   double row_times_forces(int32_t i, int32_t k) const;
   bool keep_or_drop(int32_t k, int32_t p, int32_t f, int32_t g, int32_t at, bool keep);

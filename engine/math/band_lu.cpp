@@ -52,18 +52,21 @@ void band_lu::reserve(int32_t n) {
 
 // Ordering.
 
-int32_t band_lu::find_neighbours(double* const* a) {
+void band_lu::begin_pattern(int32_t n) {
+  n_ = n;
+  given_width_ = 0;
+  overflow_ = false;
   for (int32_t i = 0; i < n_; ++i) degree_[i] = 0;
-  int32_t width = 0;
-  for (int32_t i = 0; i < n_; ++i) {
-    for (int32_t j = i + 1; j < n_; ++j) {
-      if (a[i][j] == 0.0 && a[j][i] == 0.0) continue;
-      neighbours_[i][degree_[i]++] = j;
-      neighbours_[j][degree_[j]++] = i;
-      width = std::max(width, j - i);
-    }
+}
+
+void band_lu::couple(int32_t i, int32_t j) {
+  if (degree_[i] == capacity_ || degree_[j] == capacity_) {
+    overflow_ = true;
+    return;
   }
-  return width;
+  neighbours_[i][degree_[i]++] = j;
+  neighbours_[j][degree_[j]++] = i;
+  given_width_ = std::max(given_width_, std::abs(i - j));
 }
 
 int32_t band_lu::numbering_width() const {
@@ -106,9 +109,9 @@ void band_lu::reverse_cuthill_mckee() {
   for (int32_t p = 0; p < n_; ++p) position_[numbered_[p]] = p;
 }
 
-bool band_lu::order(double* const* a, int32_t n) {
-  n_ = n;
-  half_width_ = find_neighbours(a);
+bool band_lu::order() {
+  if (overflow_) return false;
+  half_width_ = given_width_;
   // A row of d neighbours lies at least (d + 1) / 2 from one of them in any
   // numbering: a given numbering that narrow stands, and so does one that
   // the renumbering does not narrow.
@@ -134,11 +137,14 @@ int32_t band_lu::decompose(double* const* a) {
   for (int32_t i = 0; i < n_; ++i) {
     double* row = rows_[i];
     for (int32_t c = 0; c <= 4 * b; ++c) row[c] = 0.0;
-    const double* source = a[numbered_[i]];
-    double big = 0.0;
-    for (int32_t c = std::max(0, i - b); c <= std::min(n_ - 1, i + b); ++c) {
-      entry(i, c) = source[numbered_[c]];
-      big = std::max(big, std::fabs(entry(i, c)));
+    const int32_t v = numbered_[i];
+    const double* source = a[v];
+    entry(i, i) = source[v];
+    double big = std::fabs(source[v]);
+    for (int32_t k = 0; k < degree_[v]; ++k) {
+      const int32_t column = neighbours_[v][k];
+      entry(i, position_[column]) = source[column];
+      big = std::max(big, std::fabs(source[column]));
     }
     if (big == 0.0) return code_singular;
     scale_[i] = 1.0 / big;

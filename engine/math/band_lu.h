@@ -22,13 +22,19 @@ class band_lu {
   void reserve(int32_t n);
   void release();
 
-  // Finds the numbering of the n x n matrix a (n at most the reserved size)
-  // and its band's half-width; answers whether the band form pays (its rows,
-  // with room for fill and the factors, fit in n columns).
-  bool order(double* const* a, int32_t n);
-  // Decomposes a in the numbering order found; answers 0, or 2002 when a is
-  // singular (a zero row, or a pivot below 1e-13 of its row's largest entry),
-  // the same test as the dense decomposition's.
+  // The pattern of an n x n matrix (n at most the reserved size): begin,
+  // then couple each pair of rows i != j whose entries a[i][j] or a[j][i]
+  // may be non-zero, once or more.
+  void begin_pattern(int32_t n);
+  void couple(int32_t i, int32_t j);
+  // Finds the numbering of the pattern and its band's half-width; answers
+  // whether the band form pays (its rows, with room for fill and the
+  // factors, fit in n columns).
+  bool order();
+  // Decomposes a in the numbering order found, reading a on its diagonal and
+  // at the coupled entries only; answers 0, or 2002 when a is singular (a
+  // zero row, or a pivot below 1e-13 of its row's largest entry), the same
+  // test as the dense decomposition's.
   int32_t decompose(double* const* a);
   // Solves with the last decomposition: b becomes the solution.
   void solve(double* b) const;
@@ -44,8 +50,6 @@ class band_lu {
   double& factor(int32_t column, int32_t below) const {
     return rows_[column][3 * half_width_ + below];
   }
-  // Lists each row's neighbours; answers the given numbering's half-width.
-  int32_t find_neighbours(double* const* a);
   // The half-width under the numbering in position_.
   int32_t numbering_width() const;
   void reverse_cuthill_mckee();
@@ -53,6 +57,9 @@ class band_lu {
   int32_t capacity_ = 0;
   int32_t n_ = 0;
   int32_t half_width_ = 0;
+  int32_t given_width_ = 0;
+  // More couplings than a row can list: the band form is declined.
+  bool overflow_ = false;
   double** rows_ = nullptr;            // per position: the band row, then the factors below
   int32_t** neighbours_ = nullptr;     // per row: the other rows and columns it couples to
   int32_t* degree_ = nullptr;

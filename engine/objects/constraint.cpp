@@ -452,6 +452,18 @@ vec3 constraint::separation_acceleration(int32_t i) {
   return p ? p->residual_acceleration() : vec3{0, 0, 0};
 }
 
+pair_levels constraint::summed_levels(int32_t mode) {
+  pair_levels sum;
+  for (int32_t i = 0; i < pair_count; ++i) {
+    sum.rate = plus(sum.rate, separation_rate(i));
+    if (mode == 1) {
+      sum.position = plus(sum.position, separation(i));
+      sum.acceleration = plus(sum.acceleration, separation_acceleration(i));
+    }
+  }
+  return sum;
+}
+
 vec3 constraint::total_separation() {
   vec3 sum{0, 0, 0};
   if (!group)

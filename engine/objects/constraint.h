@@ -35,6 +35,14 @@ enum contact_type : int32_t {
   contact_outer_value = -14,
 };
 
+// A constraint's separation, its rate and its acceleration summed over its
+// pairs: what the right-hand sides of all its drives read.
+struct pair_levels {
+  vec3 position{};
+  vec3 rate{};
+  vec3 acceleration{};
+};
+
 class constraint : public model_object {
  public:
   static constexpr int32_t max_links = 15;
@@ -72,6 +80,8 @@ class constraint : public model_object {
   vec3 separation(int32_t i);
   vec3 separation_rate(int32_t i);
   vec3 separation_acceleration(int32_t i);
+  // The rate, and for forces (mode 1) the separation and acceleration too.
+  pair_levels summed_levels(int32_t mode);
   vec3 total_separation();
   vec3 total_separation_rate();
   vec3 total_separation_acceleration();

@@ -23,6 +23,16 @@ struct band_fixture {
     lu.reserve(n);
   }
   ~band_fixture() { matrix_free(a); }
+  // Couples every pair of rows with a non-zero entry between them.
+  bool order() {
+    lu.begin_pattern(n);
+    for (int32_t i = 0; i < n; ++i) {
+      for (int32_t j = i + 1; j < n; ++j) {
+        if (a[i][j] != 0.0 || a[j][i] != 0.0) lu.couple(i, j);
+      }
+    }
+    return lu.order();
+  }
   std::vector<double> times(const std::vector<double>& x) const {
     std::vector<double> b(n, 0.0);
     for (int32_t i = 0; i < n; ++i) {
@@ -53,7 +63,7 @@ TEST(BandLu, RenumbersAShuffledBandAndSolvesIt) {
     std::vector<double> known(n);
     for (double& v : known) v = value(rng);
     std::vector<double> b = m.times(known);
-    ASSERT_TRUE(m.lu.order(m.a, n));
+    ASSERT_TRUE(m.order());
     EXPECT_LE(m.lu.half_width(), 4);
     ASSERT_EQ(m.lu.decompose(m.a), 0);
     m.lu.solve(b.data());
@@ -73,7 +83,7 @@ TEST(BandLu, KeepsANarrowGivenNumberingAcrossSeparateParts) {
   std::vector<double> known(n);
   for (int32_t i = 0; i < n; ++i) known[i] = 0.1 * i - 1.0;
   std::vector<double> b = m.times(known);
-  ASSERT_TRUE(m.lu.order(m.a, n));
+  ASSERT_TRUE(m.order());
   EXPECT_EQ(m.lu.half_width(), 1);
   for (int32_t i = 0; i < n; ++i) EXPECT_EQ(m.lu.position(i), i);
   ASSERT_EQ(m.lu.decompose(m.a), 0);
@@ -86,7 +96,7 @@ TEST(BandLu, DeclinesAFullMatrixAndFindsSingularOnes) {
   for (int32_t i = 0; i < 6; ++i) {
     for (int32_t j = 0; j < 6; ++j) full.a[i][j] = 1.0 / (1 + i + j);
   }
-  EXPECT_FALSE(full.lu.order(full.a, 6));
+  EXPECT_FALSE(full.order());
 
   // Two equal rows, and a zero row.
   for (int32_t zero_row : {0, 1}) {
@@ -100,7 +110,7 @@ TEST(BandLu, DeclinesAFullMatrixAndFindsSingularOnes) {
     } else {
       for (int32_t j = 0; j < 20; ++j) m.a[9][j] = m.a[8][j];
     }
-    ASSERT_TRUE(m.lu.order(m.a, 20));
+    ASSERT_TRUE(m.order());
     EXPECT_EQ(m.lu.decompose(m.a), code_singular);
   }
 }
