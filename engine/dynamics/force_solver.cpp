@@ -1,7 +1,6 @@
 #include "dynamics/force_solver.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <functional>
 
@@ -723,46 +722,27 @@ bool force_solver::forces_meet_rows(int32_t e, int32_t m) const {
 }
 
 void force_solver::list_couplings(int32_t n) {
-  // A is symmetric: the part below the diagonal lists both sides. Every
-  // column is written and counted only when it couples, without a branch.
-  // Each row's values go to W's row beside their columns, so that the sweeps
-  // read them in sequence; its diagonal to s.
+  // The assembly's pattern holds every column that may couple, in the order
+  // it met them, some more than once; each row's list is that in increasing
+  // order, once, and only where A is not 0. Each row's values go to W's row
+  // beside their columns, so that the sweeps read them in sequence; its
+  // diagonal to s.
+  if (pattern_overflow) find_coupling_pattern(n);
   for (int32_t i = 0; i < n; ++i) {
-    coupled_count[i] = 0;
-    work_solution[i] = coupling[i][i];
-  }
-  // Rows hold few couplings: blocks of eight columns that are all 0 (of
-  // either sign) are passed over by one test of their bits, sign bits left
-  // out.
-  constexpr int32_t block = 8;
-  for (int32_t i = 1; i < n; ++i) {
     const double* row = coupling[i];
     int32_t* columns = coupled_columns[i];
     double* values = work_matrix[i];
+    std::copy(coupling_pattern[i], coupling_pattern[i] + pattern_count[i], columns);
+    std::sort(columns, columns + pattern_count[i]);
     int32_t count = 0;
-    auto take = [&](int32_t j) {
+    for (int32_t c = 0; c < pattern_count[i]; ++c) {
+      const int32_t j = columns[c];
+      if (row[j] == 0.0 || (count > 0 && columns[count - 1] == j)) continue;
       columns[count] = j;
-      values[count] = row[j];
-      count += row[j] != 0.0 ? 1 : 0;
-    };
-    int32_t j = 0;
-    for (; j + block <= i; j += block) {
-      uint64_t bits = 0;
-      for (int32_t k = 0; k < block; ++k) bits |= std::bit_cast<uint64_t>(row[j + k]) << 1;
-      if (bits == 0) continue;
-      for (int32_t k = j; k < j + block; ++k) take(k);
+      values[count++] = row[j];
     }
-    for (; j < i; ++j) take(j);
     coupled_count[i] = count;
-  }
-  // The columns above the diagonal follow, in increasing row order.
-  for (int32_t i = 1; i < n; ++i) {
-    const int32_t below = coupled_count[i];
-    for (int32_t c = 0; c < below; ++c) {
-      const int32_t j = coupled_columns[i][c];
-      work_matrix[j][coupled_count[j]] = work_matrix[i][c];
-      coupled_columns[j][coupled_count[j]++] = i;
-    }
+    work_solution[i] = row[i];
   }
 }
 

@@ -171,8 +171,9 @@ class force_solver {
   // variables: equality rows and one-sided rows (at or above their
   // right-hand side) within 0.001, absolutely and relatively.
   bool forces_meet_rows(int32_t e, int32_t m) const;
-  // Lists in coupled_columns each variable's other columns of A that are not
-  // 0, in increasing order, their values in W's rows and the diagonal in s.
+  // From the coupling pattern: lists in coupled_columns each variable's
+  // other columns of A that are not 0, in increasing order, their values in
+  // W's rows and the diagonal in s.
   void list_couplings(int32_t n);
   // Row i of A times x, from the lists.
   double listed_row_times_forces(int32_t i) const;
