@@ -289,6 +289,7 @@ void force_solver::assemble(contact_manager& manager) {
     auto* own = variable_entries.at<body_link>(i);
     constraint& c = *own->owner;
     auto couple_through = [&](body_base& body) {
+      const double mass = body.mass(), moment = body.moment();
       manager.for_each_link(manager.index_of(&body), [&](const body_link& link) {
         // The island's variables of the link's constraint are its active
         // drives of sub-kinds 0 to 3, in increasing number.
@@ -301,7 +302,8 @@ void force_solver::assemble(contact_manager& manager) {
           // constraint of several pairs) takes its terms there.
           const double v =
               link.attachment == variable_entries.at<body_link>(j)->attachment
-                  ? point_coupling(drive_terms[j], drive_first_bodies[j], drive_terms[i], drive_first_bodies[i], body)
+                  ? point_coupling(drive_terms[j], drive_first_bodies[j], drive_terms[i], drive_first_bodies[i], body,
+                                   mass, moment)
                   : point_coupling(*variables.at<drive>(j), link.attachment, di, own->attachment, body);
           if (j < i) {
             if (coupling[i][j] == 0.0 && v != 0.0) add_to_pattern(i, j);

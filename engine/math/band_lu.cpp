@@ -100,8 +100,13 @@ void band_lu::reverse_cuthill_mckee() {
         position_[next] = numbered;
         numbered_[numbered++] = next;
       }
-      std::stable_sort(numbered_ + first_new, numbered_ + numbered,
-                       [&](int32_t x, int32_t y) { return degree_[x] < degree_[y]; });
+      // In place by insertion (the lists are short), ties in order found.
+      for (int32_t p = first_new + 1; p < numbered; ++p) {
+        const int32_t moving = numbered_[p];
+        int32_t q = p;
+        for (; q > first_new && degree_[numbered_[q - 1]] > degree_[moving]; --q) numbered_[q] = numbered_[q - 1];
+        numbered_[q] = moving;
+      }
       for (int32_t p = first_new; p < numbered; ++p) position_[numbered_[p]] = p;
     }
   }
