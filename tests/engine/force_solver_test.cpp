@@ -58,6 +58,7 @@ solved solve(const island& s, bool warn = true, const std::vector<double>* start
   post_warning(warning_clear);
   solver.warm_start = start != nullptr;
   for (int32_t i = 0; start && i < n; ++i) solver.forces[i] = (*start)[i];
+  solver.find_coupling_pattern(n);
   solver.solve_system(n, warn);
   solved out{std::vector<double>(solver.forces, solver.forces + n), stats.solves,
              *post_warning(code_none)};
@@ -169,6 +170,36 @@ TEST(ForceSolver, FrictionSticksWithinItsBoundAndSlidesAtIt) {
   const solved r = solve(lifted);
   EXPECT_EQ(r.x[0], 0.0);
   EXPECT_EQ(r.x[1], 0.0);
+}
+
+// A chain of twelve joints ends on a contact whose friction slides: its
+// system takes the band form, the sliding row included, and meets the same
+// rows as a small one: the joints' equations, the normal force's row, and
+// friction at the coefficient times the normal force.
+TEST(ForceSolver, ALongChainSlidesOnItsContactInBandForm) {
+  const int32_t n = 14;
+  std::vector<std::vector<double>> a(n, std::vector<double>(n, 0.0));
+  for (int32_t i = 0; i < 12; ++i) {
+    a[i][i] = 2.0;
+    if (i + 1 < 12) a[i][i + 1] = a[i + 1][i] = -0.5;
+  }
+  a[11][12] = a[12][11] = -0.3;
+  a[12][12] = a[13][13] = 1.0;
+  // Friction couples to the chain but not to its own normal force: only the
+  // sliding row joins the two.
+  a[11][13] = a[13][11] = 0.2;
+  std::vector<double> b(n, 0.1);
+  b[12] = 1.0;
+  b[13] = 5.0;
+  const island s{a, b, 12, 1, 0, 1, {13}, {0.3}};
+  const solved r = solve(s);
+  for (int32_t i = 0; i <= 12; ++i) {
+    double row = 0.0;
+    for (int32_t j = 0; j < n; ++j) row += a[i][j] * r.x[j];
+    EXPECT_NEAR(row, b[i], 1e-12) << i;
+  }
+  EXPECT_GT(r.x[12], 0.0);
+  EXPECT_NEAR(r.x[13], 0.3 * r.x[12], 1e-12);
 }
 
 // Seven stacked contacts, one of the other sign, with friction on two: the
