@@ -46,6 +46,10 @@ int32_t subset_counter = 0;
 // Stamps of assemblies, unique across the worlds of the process.
 int64_t last_assembly_stamp = 0;
 
+// As std::fmax where a is not a number, without the library call: a NaN b
+// leaves a.
+inline double larger(double a, double b) { return b > a ? b : a; }
+
 }  // namespace
 
 force_solver::~force_solver() { release(); }
@@ -167,6 +171,14 @@ int32_t force_solver::collect_island(const object_list& links, int32_t at) {
   return end + 1;
 }
 
+namespace {
+
+bool same_bodies(const body_link& x, const body_link& y) {
+  return x.body_index == y.body_index && x.other_index == y.other_index;
+}
+
+}  // namespace
+
 void force_solver::build_right_sides(contact_manager& manager, int32_t mode, bool at_start) {
   const int32_t n = variables.count();
   largest_rhs = 0.0;
@@ -177,7 +189,10 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
     rhs[i] = right_side_of(i, mode, at_start, c);
     companion[i] = c;
     largest_rhs = std::fmax(largest_rhs, std::fabs(rhs[i]));
+    // A contact's variables follow each other on one link's bodies, whose
+    // masses are tracked once.
     auto* link = variable_entries.at<body_link>(i);
+    if (i > 0 && same_bodies(*link, *variable_entries.at<body_link>(i - 1))) continue;
     for (int32_t index : {link->body_index, link->other_index}) {
       if (!manager.body_is_free(index)) continue;
       body_base& body = *manager.body(index);
@@ -195,9 +210,13 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
   }
   if (1e5 * smallest_mass < largest_mass) post_warning(code_mass_ratio, lightest, heaviest);
   for (int32_t i = 0; i < n; ++i) friction_partner[i] = -1;
+  // Friction variables come in the order of their contacts: each partner is
+  // looked for from the last one found.
+  int32_t next_partner = mode_ends[2];
   for (int32_t i = mode_ends[0]; i < mode_ends[2]; ++i) {
     drive* end = variables.at<drive>(i)->owner->chain_end_drive();
-    friction_partner[i] = end == nullptr ? -1 : number_of(end);
+    friction_partner[i] = end == nullptr ? -1 : number_of(end, next_partner);
+    if (friction_partner[i] >= 0) next_partner = friction_partner[i];
   }
   for (int32_t i = mode_ends[2]; i < n; ++i) {
     double kinetic = 0.0;
@@ -222,8 +241,10 @@ bool force_solver::take_solved_forces(int32_t n) {
   return solved_one_sided > 0;
 }
 
-int32_t force_solver::number_of(const drive* d) const {
-  for (int32_t i = 0; i < variables.count(); ++i) {
+int32_t force_solver::number_of(const drive* d, int32_t from) const {
+  const int32_t n = variables.count();
+  for (int32_t tried = 0; tried < n; ++tried) {
+    const int32_t i = (from + tried) % n;
     if (variables.at(i) == d) return i;
   }
   return -1;
@@ -649,32 +670,35 @@ int32_t force_solver::solve_program(int32_t e, int32_t f) {
   return result;
 }
 
-// The program gives normal forces that hold every body, but a vertex of its
-// own choosing among the many that do for a body resting on several points;
-// friction bounded by those forces alone lets stacks creep. Starting from
-// them, or from the forces of the last solve when some of the contacts were
-// solved before (the sweeps then start close to their end), projected
-// Gauss-Seidel sweeps solve normal and friction forces together (one-sided
-// forces at or above 0, friction within its bound). The sweeps' forces stand:
-// an exact solve of the set they settle on mostly failed (contact sets hold
-// more forces than their bodies have freedoms) at the cost of an elimination.
-// A program of many degenerate rows (a large stack touching at the start)
-// can end numerically without a feasible basis although its bodies are held:
-// the sweeps then solve from the clamped forces, and the constraints count
-// as inconsistent only when their forces leave a row unmet.
+// With friction, projected Gauss-Seidel sweeps solve normal and friction
+// forces together (one-sided forces at or above 0, friction within its
+// bound), and their forces stand: an exact solve of the set they settle on
+// mostly failed (contact sets hold more forces than their bodies have
+// freedoms) at the cost of an elimination. They start from the forces of the
+// last solve when some of the contacts were solved before (they then start
+// close to their end), else from 0. Only when the sweeps from 0 leave a row
+// unmet does the linear program give them a start: normal forces that hold
+// every body, at the cost of a dense tableau of all the contacts. Its
+// vertex, one of the many that hold a body resting on several points, is
+// not the solution itself: friction bounded by those forces alone lets
+// stacks creep. A program of many degenerate rows (a large stack touching at
+// the start) can end numerically without a feasible basis although its
+// bodies are held: the sweeps then solve from the clamped forces, and the
+// constraints count as inconsistent only when their forces leave a row unmet.
 void force_solver::program_method(int32_t n, int32_t e, int32_t f, int32_t g) {
   const int32_t m = e + f;
-  if (warm_start && g > 0) {
+  if (g > 0) {
+    if (!warm_start) std::fill(forces, forces + n, 0.0);
     for (int32_t i = e; i < m; ++i) forces[i] = std::fmax(forces[i], 0.0);
     complementarity_sweeps(n, e, m);
-    return;
+    if (warm_start || forces_meet_rows(e, m)) return;
   }
   const bool feasible = normal_program(e, f);
   if (feasible && g == 0) return;
   for (int32_t phi = m; phi < n; ++phi) forces[phi] = 0.0;
   complementarity_sweeps(n, e, m);
   if (feasible) return;
-  for (int32_t round = 1; !forces_meet_rows(n, e, m); ++round) {
+  for (int32_t round = 1; !forces_meet_rows(e, m); ++round) {
     if (round == sweep_rounds_alone) {
       post_warning(code_inconsistent);
       break;
@@ -690,51 +714,85 @@ bool force_solver::normal_program(int32_t e, int32_t f) {
   return feasible;
 }
 
-bool force_solver::forces_meet_rows(int32_t n, int32_t e, int32_t m) const {
+bool force_solver::forces_meet_rows(int32_t e, int32_t m) const {
   for (int32_t i = 0; i < m; ++i) {
-    const double y = row_times_forces(i, n);
+    const double y = listed_row_times_forces(i);
     const double short_of = i < e ? std::fabs(rhs[i] - y) : rhs[i] - y;
     if (short_of > 0.001 && short_of > 0.001 * std::fabs(y)) return false;
   }
   return true;
 }
 
+void force_solver::list_couplings(int32_t n) {
+  // The assembly's pattern holds every column that may couple, in the order
+  // it met them, some more than once; each row's list is that in increasing
+  // order, once, and only where A is not 0. Each row's values go to W's row
+  // beside their columns, so that the sweeps read them in sequence; its
+  // diagonal to s.
+  if (pattern_overflow) find_coupling_pattern(n);
+  for (int32_t i = 0; i < n; ++i) {
+    const double* row = coupling[i];
+    int32_t* columns = coupled_columns[i];
+    double* values = work_matrix[i];
+    std::copy(coupling_pattern[i], coupling_pattern[i] + pattern_count[i], columns);
+    std::sort(columns, columns + pattern_count[i]);
+    int32_t count = 0;
+    for (int32_t c = 0; c < pattern_count[i]; ++c) {
+      const int32_t j = columns[c];
+      if (row[j] == 0.0 || (count > 0 && columns[count - 1] == j)) continue;
+      columns[count] = j;
+      values[count++] = row[j];
+    }
+    coupled_count[i] = count;
+    work_solution[i] = row[i];
+  }
+}
+
+double force_solver::listed_row_times_forces(int32_t i) const {
+  // In increasing column order, as a whole row's product.
+  const int32_t* columns = coupled_columns[i];
+  const double* values = work_matrix[i];
+  double sum = 0.0;
+  int32_t c = 0;
+  for (; c < coupled_count[i] && columns[c] < i; ++c) sum += values[c] * forces[columns[c]];
+  sum += work_solution[i] * forces[i];
+  for (; c < coupled_count[i]; ++c) sum += values[c] * forces[columns[c]];
+  return sum;
+}
+
 void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
   // Each variable couples to few others: the sweeps visit only those. The
   // normal forces that bound each friction variable are kept summed in r.
   double* normal = work_rhs;
-  for (int32_t i = 0; i < n; ++i) {
-    coupled_count[i] = 0;
-    for (int32_t j = 0; j < n; ++j) {
-      if (j != i && coupling[i][j] != 0.0) coupled_columns[i][coupled_count[i]++] = j;
-    }
-    if (i >= m) normal[i] = normal_sum(i, m);
+  list_couplings(n);
+  for (int32_t i = m; i < n; ++i) normal[i] = 0.0;
+  for (int32_t u = e; u < m; ++u) {
+    if (friction_partner[u] >= 0) normal[friction_partner[u]] += companion[u] * forces[u];
   }
   for (int32_t sweep = 0; sweep < sweep_limit; ++sweep) {
     double largest_change = 0.0, largest_force = 0.0, largest_row_change = 0.0;
     for (int32_t i = 0; i < n; ++i) {
-      const double diagonal = coupling[i][i];
+      const double diagonal = work_solution[i];
       // A variable that couples to nothing takes no force.
       if (!(diagonal > 0.0)) {
         if (i >= m) forces[i] = 0.0;
         continue;
       }
+      const int32_t* columns = coupled_columns[i];
+      const double* values = work_matrix[i];
       double rho = rhs[i];
-      for (int32_t c = 0; c < coupled_count[i]; ++c) {
-        const int32_t j = coupled_columns[i][c];
-        rho -= coupling[i][j] * forces[j];
-      }
+      for (int32_t c = 0; c < coupled_count[i]; ++c) rho -= values[c] * forces[columns[c]];
       double force = rho / diagonal;
       if (i >= m) {
         if (std::fabs(force) > static_coefficient[i] * normal[i]) force = std::copysign(companion[i] * normal[i], force);
       } else if (i >= e) {
-        force = std::fmax(force, 0.0);
+        force = larger(force, 0.0);
         if (friction_partner[i] >= 0) normal[friction_partner[i]] += companion[i] * (force - forces[i]);
       }
       const double change = std::fabs(force - forces[i]);
-      largest_change = std::fmax(largest_change, change);
-      largest_row_change = std::fmax(largest_row_change, change * diagonal);
-      largest_force = std::fmax(largest_force, std::fabs(force));
+      largest_change = larger(largest_change, change);
+      largest_row_change = larger(largest_row_change, change * diagonal);
+      largest_force = larger(largest_force, std::fabs(force));
       forces[i] = force;
     }
     if (largest_change <= std::fmax(force_tolerance, sweep_settled * largest_force) ||

@@ -144,7 +144,8 @@ class force_solver {
   void assemble(contact_manager& manager);
   void index_by_owner(int32_t n);
   void scale();
-  int32_t number_of(const drive* d) const;
+  // The variable number of d, looked for from number from on; -1 if none.
+  int32_t number_of(const drive* d, int32_t from) const;
   void prepare_friction_data(int32_t n);
   // W[p][q] and r[p] of the first k positions of order.
   double work_entry(int32_t p, int32_t q) const;
@@ -166,10 +167,16 @@ class force_solver {
   // The program's normal forces, negative ones clamped to 0; false when the
   // program found no feasible solution.
   bool normal_program(int32_t e, int32_t f);
-  // Whether the forces meet the rows of the first m variables: equality rows
-  // and one-sided rows (at or above their right-hand side) within 0.001,
-  // absolutely and relatively.
-  bool forces_meet_rows(int32_t n, int32_t e, int32_t m) const;
+  // After the sweeps: whether the forces meet the rows of the first m
+  // variables: equality rows and one-sided rows (at or above their
+  // right-hand side) within 0.001, absolutely and relatively.
+  bool forces_meet_rows(int32_t e, int32_t m) const;
+  // From the coupling pattern: lists in coupled_columns each variable's
+  // other columns of A that are not 0, in increasing order, their values in
+  // W's rows and the diagonal in s.
+  void list_couplings(int32_t n);
+  // Row i of A times x, from the lists.
+  double listed_row_times_forces(int32_t i) const;
   // Projected Gauss-Seidel sweeps over all n variables: one-sided ones past
   // e kept at or above 0, friction ones past m within their bounds.
   void complementarity_sweeps(int32_t n, int32_t e, int32_t m);
