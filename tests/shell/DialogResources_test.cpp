@@ -8,7 +8,10 @@
 #include <span>
 #include <string>
 
+#include "DialogDoubles.h"
+#include "DialogFixtures.h"
 #include "DialogItemKinds.h"
+#include "ShellDoubles.h"
 #include "TMacControl.h"
 #include "TWindowsDialog.h"
 #include "ZNException.h"
@@ -136,6 +139,31 @@ TEST_F(LibraryDialogs, EveryTemplateNumberOpensItsDialog) {
     ASSERT_NE(dialog->GetWindowHandle(), nullptr);
     platform::DestroyWindow(dialog->GetWindowHandle());
   }
+}
+
+// The vector display dialog of the library loads its settings object's values and turns a
+// changed check box into a queued property command.
+TEST_F(LibraryDialogs, TheVectorDisplayDialogEditsItsSettingsObject) {
+  EnsureEditClass();
+  RecordingApp app;
+  RecordingPropertyCommands commands;
+  TestClasses classes;
+  ObjectA settings;
+  settings.bools = {{FourCC("vdCx"), 0}, {FourCC("vdCm"), 1}};
+  settings.numbers[FourCC("vly ")] = 0.25;
+  std::unique_ptr<TObjectList> objects(ListOf({&settings}));
+  TTemplateDialog* dialog = OpenModeless(10425, objects.get());
+  EXPECT_EQ(dialog->FindItem(FourCC("vdCm"))->fValue, 1);
+  EXPECT_EQ(dialog->FindItem(FourCC("vdCx"))->fValue, 0);
+  EXPECT_EQ(dialog->FindItem(FourCC("vly "))->GetControl()->GetWindowText(), "0.25");
+  dialog->FindItem(FourCC("vdCx"))->GetControl()->SendMessage(platform::BM_CLICK);
+  ASSERT_EQ(commands.log.made.size(), 1u);
+  EXPECT_EQ(commands.log.made[0].kind, 1001);
+  EXPECT_EQ(commands.log.made[0].code, FourCC("vdCx"));
+  while (app.PerformNextCommand()) {
+  }
+  EXPECT_EQ(settings.bools[FourCC("vdCx")], 1);
+  platform::DestroyWindow(dialog->GetWindowHandle());
 }
 
 }  // namespace
