@@ -213,20 +213,11 @@ TEST(NumberFields, ALinkedFieldCopiesItsValueIntoTheFirstEnabledTarget) {
   EXPECT_TRUE(b->IsModified());
   EXPECT_FALSE(b->IsBlank());
   EXPECT_FALSE(a->IsModified());
-}
 
-// A mouse-down that the dialog window received inside the linked field reaches the field as a
-// click at the field's next hit test, and only once.
-TEST(NumberFields, ADialogMouseDownOverALinkedFieldClicksItAtItsNextHitTestOnce) {
-  FltrBytes f;
-  FieldEntry(f, 3, "offB", 101);
-  FieldEntry(f, 6, "link", 103).Long(FourCC("offB")).Long(FourCC("    ")).Long(FourCC("    ")).Long(FourCC("    "));
-  NumberTextEvaluator evaluator;
-  ItemsDialog dialog(f.Bytes());
-  auto* b = static_cast<TNumberField*>(dialog.At(1));
-  auto* link = static_cast<TLinkedNumberField*>(dialog.At(2));
-  TFormulaValue seven(7.0), one(1.0);
-  link->ShowValue(seven, true);
+  // A mouse-down that the dialog window received inside the linked field clicks it at the
+  // field's next hit test, and only once.
+  TFormulaValue one(1.0);
+  b->TakeValue(one);
   platform::RECT r;
   WindowRectInParent(link->GetControl()->GetSafeHwnd(), &r, dialog.Window().GetSafeHwnd());
   auto pump = [] {
@@ -235,14 +226,13 @@ TEST(NumberFields, ADialogMouseDownOverALinkedFieldClicksItAtItsNextHitTestOnce)
   };
   platform::InjectMouseInput(dialog.Window().GetSafeHwnd(), platform::WM_LBUTTONDOWN, r.left + 2, r.top + 2, 0);
   pump();
-  EXPECT_FALSE(b->IsModified()) << "the dialog's own mouse-down clicks nothing yet";
-  platform::InjectMouseInput(link->GetControl()->GetSafeHwnd(), platform::WM_MOUSEMOVE, 1, 1, 0);
-  pump();
-  EXPECT_EQ(b->Value()->GetValue(), 7.0);
-  b->TakeValue(one);
-  platform::InjectMouseInput(link->GetControl()->GetSafeHwnd(), platform::WM_MOUSEMOVE, 2, 2, 0);
-  pump();
-  EXPECT_EQ(b->Value()->GetValue(), 1.0);
+  EXPECT_EQ(b->Value()->GetValue(), 1.0) << "the dialog's own mouse-down clicks nothing yet";
+  for (const double expected : {7.0, 1.0}) {
+    platform::InjectMouseInput(link->GetControl()->GetSafeHwnd(), platform::WM_MOUSEMOVE, 1, 1, 0);
+    pump();
+    EXPECT_EQ(b->Value()->GetValue(), expected);
+    b->TakeValue(one);
+  }
 }
 
 // A slider (id 150) before its field (id 101), range texts and presets.
