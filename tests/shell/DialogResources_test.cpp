@@ -139,6 +139,15 @@ TEST_F(LibraryDialogs, EveryTemplateNumberOpensItsDialog) {
     ASSERT_NE(dialog->GetWindowHandle(), nullptr);
     platform::DestroyWindow(dialog->GetWindowHandle());
   }
+  // The palettes come from the factory existing and hidden.
+  for (int16_t number : {10000, 10100, 10200}) {
+    SCOPED_TRACE(number);
+    TMacDialog* palette = MakeTemplateWindowObject(number, nullptr);
+    ASSERT_NE(palette, nullptr);
+    ASSERT_NE(palette->GetWindowHandle(), nullptr);
+    EXPECT_FALSE(platform::IsWindowVisible(palette->GetWindowHandle()));
+    platform::DestroyWindow(palette->GetWindowHandle());
+  }
 }
 
 // The vector display dialog of the library loads its settings object's values and turns a
