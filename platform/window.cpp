@@ -139,6 +139,9 @@ void TranslateMouse(HWND over, UINT message, QPoint local, WPARAM keys) {
   QPoint screen = internal::ClientOrigin(over) + local;
   QPoint client = screen - internal::ClientOrigin(target);
   bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
+  // The window under the mouse is hit-tested first (with the screen point), as every mouse event begins.
+  if (!capture) SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(screen.x(), screen.y()));
+  if (!IsWindow(target)) return;
   if (!capture && press)
     SendMessage(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(TopLevelOf(target)), MAKELPARAM(HTCLIENT, message));
   if (!IsWindow(target)) return;
@@ -485,6 +488,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
       }
       return FALSE;
+    case WM_NCHITTEST:
+      return HTCLIENT;
     case WM_MOUSEACTIVATE:
       // A child asks its parent first (an MDI child activates itself there).
       if (IsChildStyle(hwnd) && hwnd->parent)

@@ -213,7 +213,7 @@ void TTemplateDialog::EachEditedObjectThen(ObjectTest test, ObjectFunction actio
   if (fEditedObjects == nullptr) return;
   fEditedObjects->EachDo([&](TObject* o) {
     auto* object = static_cast<TPropertyObject*>(o);
-    if (filtered && !object->DescendsFrom(static_cast<int16_t>(fClassFilter))) return;
+    if (FiltersObjects(filtered) && !object->DescendsFrom(static_cast<int16_t>(fClassFilter))) return;
     if (test(object, testData)) action(object, actionData);
   });
 }
@@ -253,13 +253,13 @@ int16_t TTemplateDialog::ShowGroup(int16_t n, int16_t show) {
   return 1;
 }
 
-void TTemplateDialog::GroupsForSelection(const uint8_t* table, int32_t size) {
+bool TTemplateDialog::GroupsForSelection(const uint8_t* table, int32_t size) {
   int16_t emptyGroup = 0;
   std::vector<GroupEntry> entries;
   const bool valid = ReadGroupTable(table, size, &emptyGroup, &entries);
   if (!valid || fEditedObjects == nullptr || fEditedObjects->GetSize() == 0) {
     if (valid && emptyGroup != 0) ShowDefaultGroup(emptyGroup);
-    return;
+    return false;
   }
   const auto count = static_cast<int32_t>(entries.size());
   int32_t best = count + 1, matched = 0;
@@ -274,7 +274,7 @@ void TTemplateDialog::GroupsForSelection(const uint8_t* table, int32_t size) {
   }
   if (best > count) {
     ShowDefaultGroup(emptyGroup);
-    return;
+    return false;
   }
   fRealWindow->EachItemDo([](TDialogItem* i) { i->fTemplateMark = 0; });
   for (int32_t j = 1; j < best; ++j) ShowGroup(entries[j - 1].group, 0);
@@ -297,6 +297,7 @@ void TTemplateDialog::GroupsForSelection(const uint8_t* table, int32_t size) {
              [](TDialogItem* i) { return !i->fAttached && i->fTemplateMark == 0 && i->fDialogNumber != 0; }))
     RemoveGroup(unmarked);
   fRealWindow->CreatePendingControls();
+  return true;
 }
 
 void TTemplateDialog::ShowForSelection(int16_t show) {
@@ -304,7 +305,10 @@ void TTemplateDialog::ShowForSelection(int16_t show) {
   if (show) {
     Handle table = GetResource(kGroupTableType, fNumber);
     const int16_t error = ErrorOfFailure([&] {
-      if (table != nullptr) GroupsForSelection(reinterpret_cast<const uint8_t*>(*table), GetHandleSize(table));
+      const bool grouped =
+          table != nullptr && GroupsForSelection(reinterpret_cast<const uint8_t*>(*table), GetHandleSize(table));
+      // No entry chose the groups: the items load from every edited object.
+      if (!grouped) fClassFilter = 0;
     });
     if (table != nullptr) ReleaseResource(table);
     if (error != 0) {

@@ -121,7 +121,9 @@ protected:
 private:
   TDialogUpdateCommand* fUpdateCommand = nullptr;
   void ApplyItem(TDialogItem* item, int16_t* changed);
-  void GroupsForSelection(const uint8_t* table, int32_t size);
+  // Shows the groups of the table's entry that fits the edited objects best and sets the class filter;
+  // false when no entry fits (or the table is bad), leaving the groups as they are.
+  bool GroupsForSelection(const uint8_t* table, int32_t size);
 };
 
 template <class F>

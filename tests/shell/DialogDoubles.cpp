@@ -74,7 +74,8 @@ TPropertyCommand* RecordingPropertyCommands::MakePropertyCommand(int16_t kind, i
 TDialogSnapshot* FakeSnapshots::MakeSnapshot(TCommandDocument*) { return new FakeSnapshot(*this); }
 
 TestClasses::TestClasses() {
-  const int16_t pairs[][2] = {{257, 0}, {kClassA, 257}, {kClassB, kClassA}, {kClassC1, kClassB}, {kClassC2, kClassB}};
+  const int16_t pairs[][2] = {{257, 0}, {kClassA, 257}, {kClassB, kClassA}, {kClassC1, kClassB}, {kClassC2, kClassB},
+                              {kThingClassId, 257}};
   const int16_t count = static_cast<int16_t>(std::size(pairs) - 1);
   Handle table = NewHandle(static_cast<int32_t>(2 + sizeof pairs));
   auto* bytes = reinterpret_cast<uint8_t*>(*table);
@@ -87,7 +88,8 @@ TestClasses::TestClasses() {
   InstallClassHierarchy(table);
   FreeClassTable();
   const std::pair<const char*, std::pair<uint32_t, int16_t>> classes[] = {
-      {"A", {kCodeA, kClassA}}, {"B", {kCodeB, kClassB}}, {"C1", {kCodeC1, kClassC1}}, {"C2", {kCodeC2, kClassC2}}};
+      {"A", {kCodeA, kClassA}}, {"B", {kCodeB, kClassB}}, {"C1", {kCodeC1, kClassC1}}, {"C2", {kCodeC2, kClassC2}},
+      {"Thing", {kCodeThing, kThingClassId}}};
   for (const auto& [name, info] : classes)
     RegisterObjectClass(Str255::FromCString(name).AsStringPtr(), info.first, info.second, NoFactory, 8);
   BuildClassTable();

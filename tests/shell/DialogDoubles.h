@@ -21,6 +21,8 @@
 inline constexpr int16_t kClassA = 901, kClassB = 902, kClassC1 = 903, kClassC2 = 904;
 inline constexpr uint32_t kCodeA = FourCC("tstA"), kCodeB = FourCC("tstB"), kCodeC1 = FourCC("tsC1"),
                           kCodeC2 = FourCC("tsC2");
+// The registered code of the drawn things (FakeThing).
+inline constexpr uint32_t kCodeThing = FourCC("tsTh");
 
 class FakeObject : public TPropertyObject {
 public:
