@@ -217,6 +217,58 @@ BOOL DrawFigure(HDC hdc, bool withPen, bool withBrush, const QRectF& logicalBoun
   return TRUE;
 }
 
+// round(i * d / steps), halves away from zero, so a line's pixels are the same drawn either way.
+int RoundedStep(int i, int d, int steps) {
+  const int64_t twice = 2LL * i * d, q = (std::abs(twice) + steps) / (2LL * steps);
+  return static_cast<int>(twice < 0 ? -q : q);
+}
+
+// The device pixels of a thin line from a to b: a's included, b's left out.
+void AppendLinePixels(QPoint a, QPoint b, QPolygon& pixels) {
+  const int dx = b.x() - a.x(), dy = b.y() - a.y(), steps = std::max(std::abs(dx), std::abs(dy));
+  for (int i = 0; i < steps; ++i) pixels << QPoint(a.x() + RoundedStep(i, dx, steps), a.y() + RoundedStep(i, dy, steps));
+}
+
+// Whether pixel i of a dashed line is on (the pattern's even entries are dashes, odd ones gaps).
+bool DashOn(const QList<qreal>& pattern, qreal period, int i) {
+  qreal at = std::fmod(static_cast<qreal>(i), period);
+  for (qsizetype k = 0; k < pattern.size(); ++k) {
+    if (at < pattern[k]) return k % 2 == 0;
+    at -= pattern[k];
+  }
+  return false;
+}
+
+// Draws a line through the points with the painter's pen as the window system
+// does: a thin pen's segments each from its first pixel up to, not including,
+// its last, its dashes running on along the whole line, so no pixel is drawn
+// twice and every segment ends where the next begins; wide pens as Qt draws them.
+void DrawPenLine(QPainter& p, const QPolygon& points) {
+  const QPen pen = p.pen();
+  if (pen.style() == Qt::NoPen) return;
+  if (pen.width() > 0) {
+    p.drawPolyline(points);
+    return;
+  }
+  QPolygon pixels;
+  for (qsizetype i = 0; i + 1 < points.size(); ++i)
+    AppendLinePixels(p.transform().map(points[i]), p.transform().map(points[i + 1]), pixels);
+  if (pen.style() == Qt::CustomDashLine) {
+    const QList<qreal> pattern = pen.dashPattern();
+    qreal period = 0;
+    for (qreal length : pattern) period += length;
+    QPolygon on;
+    for (qsizetype i = 0; i < pixels.size(); ++i)
+      if (DashOn(pattern, period, static_cast<int>(i))) on << pixels[i];
+    pixels.swap(on);
+  }
+  p.save();
+  p.resetTransform();
+  p.setPen(QPen(pen.color(), 0));
+  p.drawPoints(pixels);
+  p.restore();
+}
+
 QRect InclusiveRect(int left, int top, int right, int bottom) {
   int l = std::min(left, right), r = std::max(left, right), t = std::min(top, bottom), b = std::max(top, bottom);
   return QRect(l, t, std::max(0, r - l - 1), std::max(0, b - t - 1));
@@ -285,7 +337,7 @@ BOOL LineTo(HDC hdc, int x, int y) {
   if (!internal::Surface(hdc)) return FALSE;
   POINT from = hdc->state.position;
   BOOL done = DrawFigure(hdc, true, false, Bounds(from.x, from.y, x, y),
-                         [&](QPainter& p) { p.drawLine(QPoint(from.x, from.y), QPoint(x, y)); });
+                         [&](QPainter& p) { DrawPenLine(p, QPolygon({QPoint(from.x, from.y), QPoint(x, y)})); });
   hdc->state.position = {x, y};
   return done;
 }
@@ -294,7 +346,7 @@ BOOL Polyline(HDC hdc, const POINT* points, int count) {
   if (!points || count < 2) return FALSE;
   if (internal::RecordPoints(hdc, kPolyline, points, count)) return TRUE;
   QPolygon polygon = ToPolygon(points, count);
-  return DrawFigure(hdc, true, false, QRectF(polygon.boundingRect()), [&](QPainter& p) { p.drawPolyline(polygon); });
+  return DrawFigure(hdc, true, false, QRectF(polygon.boundingRect()), [&](QPainter& p) { DrawPenLine(p, polygon); });
 }
 
 BOOL Polygon(HDC hdc, const POINT* points, int count) {

@@ -172,8 +172,12 @@ void LineTo(int16_t h, int16_t v) {
   if (PenHidden(*port)) {
     MoveToEx(dc, h, v, nullptr);
   } else {
+    // Lines include their last pixel, which the context's lines leave out: a
+    // one-pixel step past it draws it with the pen and its mode, so an
+    // inverting line drawn twice gives back every pixel.
     platform::LineTo(dc, h, v);
-    SetPixel(dc, h, v, port->fFgColor);  // lines include their last pixel
+    platform::LineTo(dc, h + 1, v);
+    MoveToEx(dc, h, v, nullptr);
   }
   RememberPen(*port, h, v);
 }
