@@ -403,52 +403,22 @@ namespace internal {
 void RegisterComboBoxClass() { RegisterControlClass("COMBOBOX", ComboProc); }
 }  // namespace internal
 
-IMPLEMENT_DYNAMIC(CComboBox, CWnd)
+namespace {
+const ItemListMessages kComboBoxItemMessages{CB_ADDSTRING, CB_INSERTSTRING, CB_DELETESTRING, CB_RESETCONTENT,
+                                           CB_GETCOUNT, CB_GETCURSEL, CB_SETCURSEL, CB_GETLBTEXT, CB_GETLBTEXTLEN,
+                                           CB_GETITEMDATA, CB_SETITEMDATA, CB_FINDSTRING, CB_FINDSTRINGEXACT,
+                                           CB_SELECTSTRING, CB_GETITEMHEIGHT, CB_SETITEMHEIGHT};
+}  // namespace
 
+IMPLEMENT_DYNAMIC(CComboBox, CItemList)
+
+CComboBox::CComboBox() : CItemList(kComboBoxItemMessages) {}
 BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   return CWnd::Create("COMBOBOX", "", style, rect, parent, id);
 }
-int CComboBox::AddString(LPCSTR text) { return static_cast<int>(Send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text))); }
-int CComboBox::InsertString(int index, LPCSTR text) {
-  return static_cast<int>(Send(CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)));
-}
-int CComboBox::DeleteString(UINT index) { return static_cast<int>(Send(CB_DELETESTRING, index)); }
-void CComboBox::ResetContent() { Send(CB_RESETCONTENT); }
-int CComboBox::GetCount() const { return static_cast<int>(Send(CB_GETCOUNT)); }
-int CComboBox::GetCurSel() const { return static_cast<int>(Send(CB_GETCURSEL)); }
-int CComboBox::SetCurSel(int index) { return static_cast<int>(Send(CB_SETCURSEL, static_cast<WPARAM>(index))); }
-int CComboBox::GetLBText(int index, LPSTR buffer) const {
-  return static_cast<int>(Send(CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer)));
-}
-void CComboBox::GetLBText(int index, std::string& text) const {
-  int len = GetLBTextLen(index);
-  text.assign(static_cast<size_t>(std::max(0, len)) + 1, '\0');
-  if (len < 0 || GetLBText(index, text.data()) < 0) len = 0;
-  text.resize(static_cast<size_t>(len));
-}
-int CComboBox::GetLBTextLen(int index) const { return static_cast<int>(Send(CB_GETLBTEXTLEN, static_cast<WPARAM>(index))); }
-uintptr_t CComboBox::GetItemData(int index) const {
-  return static_cast<uintptr_t>(Send(CB_GETITEMDATA, static_cast<WPARAM>(index)));
-}
-int CComboBox::SetItemData(int index, uintptr_t data) {
-  return static_cast<int>(Send(CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data)));
-}
-int CComboBox::FindString(int startAfter, LPCSTR prefix) const {
-  return static_cast<int>(Send(CB_FINDSTRING, static_cast<WPARAM>(startAfter), reinterpret_cast<LPARAM>(prefix)));
-}
-int CComboBox::FindStringExact(int startAfter, LPCSTR text) const {
-  return static_cast<int>(Send(CB_FINDSTRINGEXACT, static_cast<WPARAM>(startAfter), reinterpret_cast<LPARAM>(text)));
-}
-int CComboBox::SelectString(int startAfter, LPCSTR prefix) {
-  return static_cast<int>(Send(CB_SELECTSTRING, static_cast<WPARAM>(startAfter), reinterpret_cast<LPARAM>(prefix)));
-}
-void CComboBox::ShowDropDown(BOOL show) { Send(CB_SHOWDROPDOWN, static_cast<WPARAM>(show)); }
-BOOL CComboBox::GetDroppedState() const { return static_cast<BOOL>(Send(CB_GETDROPPEDSTATE)); }
-void CComboBox::GetDroppedControlRect(RECT* rect) const { Send(CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(rect)); }
-int CComboBox::GetItemHeight(int index) const { return static_cast<int>(Send(CB_GETITEMHEIGHT, static_cast<WPARAM>(index))); }
-int CComboBox::SetItemHeight(int index, UINT height) {
-  return static_cast<int>(Send(CB_SETITEMHEIGHT, static_cast<WPARAM>(index), MAKELPARAM(height, 0)));
-}
-BOOL CComboBox::LimitText(int count) { return static_cast<BOOL>(Send(CB_LIMITTEXT, static_cast<WPARAM>(count))); }
+void CComboBox::ShowDropDown(BOOL show) { SendMessage(CB_SHOWDROPDOWN, static_cast<WPARAM>(show)); }
+BOOL CComboBox::GetDroppedState() const { return static_cast<BOOL>(SendMessage(CB_GETDROPPEDSTATE)); }
+void CComboBox::GetDroppedControlRect(RECT* rect) const { SendMessage(CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(rect)); }
+BOOL CComboBox::LimitText(int count) { return static_cast<BOOL>(SendMessage(CB_LIMITTEXT, static_cast<WPARAM>(count))); }
 
 }  // namespace platform

@@ -12,45 +12,28 @@
 // releasing the button on an item or Return chooses it (CBN_SELENDOK,
 // CBN_CLOSEUP, then CBN_SELCHANGE when it changed), Escape or a click
 // elsewhere cancels (CBN_SELENDCANCEL, CBN_CLOSEUP). CB_SETCURSEL selects
-// without notifying. The window text is the face's text. CComboBox wraps it.
+// without notifying. The window text is the face's text. CComboBox wraps it (its items as
+// CItemList).
 #include <string>
 
 #include "control_messages.h"
-#include "cwnd.h"
+#include "item_list.h"
 
 namespace platform {
 
-class CComboBox : public CWnd {
+class CComboBox : public CItemList {
   DECLARE_DYNAMIC(CComboBox)
 
  public:
+  CComboBox();
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
-  int AddString(LPCSTR text);
-  int InsertString(int index, LPCSTR text);
-  int DeleteString(UINT index);
-  void ResetContent();
-  int GetCount() const;
-  int GetCurSel() const;
-  int SetCurSel(int index);
-  int GetLBText(int index, LPSTR buffer) const;
-  void GetLBText(int index, std::string& text) const;
-  int GetLBTextLen(int index) const;
-  uintptr_t GetItemData(int index) const;
-  int SetItemData(int index, uintptr_t data);
-  int FindString(int startAfter, LPCSTR prefix) const;
-  int FindStringExact(int startAfter, LPCSTR text) const;
-  int SelectString(int startAfter, LPCSTR prefix);
+  int GetLBText(int index, LPSTR buffer) const { return ItemText(index, buffer); }
+  void GetLBText(int index, std::string& text) const { ItemText(index, text); }
+  int GetLBTextLen(int index) const { return ItemTextLen(index); }
   void ShowDropDown(BOOL show = TRUE);
   BOOL GetDroppedState() const;
   void GetDroppedControlRect(RECT* rect) const;
-  int GetItemHeight(int index) const;
-  int SetItemHeight(int index, UINT height);
   BOOL LimitText(int count);
-
- private:
-  LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
-    return platform::SendMessage(m_hWnd, message, wParam, lParam);
-  }
 };
 
 }  // namespace platform
