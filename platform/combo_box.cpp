@@ -281,7 +281,7 @@ void ListNotification(HWND w, ComboState& s, UINT code) {
   }
 }
 
-// What the drop-down's field tells: its changes and focus, passed on as the combo box's.
+// What the field tells: its changes and focus, passed on as the combo box's.
 void FieldNotification(HWND w, ComboState& s, UINT code) {
   switch (code) {
     case EN_CHANGE:
