@@ -136,6 +136,16 @@ TEST_F(DrawingTest, InvertingLinesDrawnTwiceRestoreEveryPixelTheirLastOneToo) {
   PenNormal();
 }
 
+TEST_F(DrawingTest, A3DFrameLightsItsTopLeftAndShadesItsBottomRightInsideItsRectangle) {
+  Draw3DFrame(R(10, 10, 20, 16));
+  const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), shade = GetSysColor(COLOR_BTNSHADOW);
+  struct Case { int x, y; COLORREF expected; };
+  for (Case k : {Case{10, 12, light}, Case{15, 10, light}, Case{19, 10, shade}, Case{19, 15, shade},
+                 Case{10, 15, shade}, Case{9, 15, kWhite}, Case{20, 15, kWhite}, Case{19, 16, kWhite},
+                 Case{15, 12, kWhite}})
+    EXPECT_EQ(At(k.x, k.y), k.expected) << k.x << "," << k.y;
+}
+
 TEST_F(DrawingTest, EraseUsesTheBackColour) {
   FillRect(R(0, 0, 40, 40), kBlackPattern);
   EraseRect(R(0, 0, 10, 10));
