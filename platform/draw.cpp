@@ -4,7 +4,9 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <numbers>
 #include <optional>
@@ -218,19 +220,30 @@ BOOL DrawFigure(HDC hdc, bool withPen, bool withBrush, const QRectF& logicalBoun
 }
 
 // round(i * d / steps), halves away from zero, so a line's pixels are the same drawn either way.
-int RoundedStep(int i, int d, int steps) {
-  const int64_t twice = 2LL * i * d, q = (std::abs(twice) + steps) / (2LL * steps);
-  return static_cast<int>(twice < 0 ? -q : q);
+int64_t RoundedStep(int64_t i, int64_t d, int64_t steps) {
+  const __int128 twice = static_cast<__int128>(2) * i * d;
+  const __int128 q = ((twice < 0 ? -twice : twice) + steps) / (static_cast<__int128>(2) * steps);
+  return static_cast<int64_t>(twice < 0 ? -q : q);
 }
 
-// The device pixels of a thin line from a to b: a's included, b's left out.
-void AppendLinePixels(QPoint a, QPoint b, QPolygon& pixels) {
-  const int dx = b.x() - a.x(), dy = b.y() - a.y(), steps = std::max(std::abs(dx), std::abs(dy));
-  for (int i = 0; i < steps; ++i) pixels << QPoint(a.x() + RoundedStep(i, dx, steps), a.y() + RoundedStep(i, dy, steps));
+// Narrows [first, last] to the steps at which a line's coordinate (from
+// `from`, moving d over `steps`) can lie in [low, high], so that a line
+// reaching far outside is not walked pixel by pixel.
+void NarrowSteps(int64_t from, int64_t d, int64_t steps, int64_t low, int64_t high, int64_t& first, int64_t& last) {
+  if (d == 0) {
+    if (from < low || from > high) last = first - 1;
+    return;
+  }
+  const double limit = static_cast<double>(steps);
+  double a = static_cast<double>(low - 1 - from) * limit / static_cast<double>(d);
+  double b = static_cast<double>(high + 1 - from) * limit / static_cast<double>(d);
+  if (a > b) std::swap(a, b);
+  first = std::max(first, static_cast<int64_t>(std::floor(std::clamp(a, -1.0, limit))));
+  last = std::min(last, static_cast<int64_t>(std::ceil(std::clamp(b, -1.0, limit))));
 }
 
 // Whether pixel i of a dashed line is on (the pattern's even entries are dashes, odd ones gaps).
-bool DashOn(const QList<qreal>& pattern, qreal period, int i) {
+bool DashOn(const QList<qreal>& pattern, qreal period, int64_t i) {
   qreal at = std::fmod(static_cast<qreal>(i), period);
   for (qsizetype k = 0; k < pattern.size(); ++k) {
     if (at < pattern[k]) return k % 2 == 0;
@@ -250,17 +263,26 @@ void DrawPenLine(QPainter& p, const QPolygon& points) {
     p.drawPolyline(points);
     return;
   }
+  const bool dashed = pen.style() == Qt::CustomDashLine;
+  const QList<qreal> pattern = dashed ? pen.dashPattern() : QList<qreal>();
+  qreal period = 0;
+  for (qreal length : pattern) period += length;
+  const QRect area(0, 0, p.device()->width(), p.device()->height());
   QPolygon pixels;
-  for (qsizetype i = 0; i + 1 < points.size(); ++i)
-    AppendLinePixels(p.transform().map(points[i]), p.transform().map(points[i + 1]), pixels);
-  if (pen.style() == Qt::CustomDashLine) {
-    const QList<qreal> pattern = pen.dashPattern();
-    qreal period = 0;
-    for (qreal length : pattern) period += length;
-    QPolygon on;
-    for (qsizetype i = 0; i < pixels.size(); ++i)
-      if (DashOn(pattern, period, static_cast<int>(i))) on << pixels[i];
-    pixels.swap(on);
+  int64_t along = 0;  // the index along the whole line of the segment's first pixel
+  for (qsizetype k = 0; k + 1 < points.size(); ++k) {
+    const QPoint a = p.transform().map(points[k]), b = p.transform().map(points[k + 1]);
+    const int64_t dx = int64_t{b.x()} - a.x(), dy = int64_t{b.y()} - a.y();
+    const int64_t steps = std::max(std::abs(dx), std::abs(dy));
+    int64_t first = 0, last = steps - 1;
+    NarrowSteps(a.x(), dx, steps, area.left(), area.right(), first, last);
+    NarrowSteps(a.y(), dy, steps, area.top(), area.bottom(), first, last);
+    for (int64_t i = first; i <= last; ++i) {
+      const QPoint pixel(static_cast<int>(a.x() + RoundedStep(i, dx, steps)),
+                         static_cast<int>(a.y() + RoundedStep(i, dy, steps)));
+      if (area.contains(pixel) && (!dashed || DashOn(pattern, period, along + i))) pixels << pixel;
+    }
+    along += steps;
   }
   p.save();
   p.resetTransform();

@@ -79,6 +79,19 @@ TEST(Drawing, ThinLinesDrawTheirFirstPixelAndLeaveTheirLastWhicheverWayTheyGo) {
   EXPECT_EQ(c.Count(kBlack), 30);
 }
 
+TEST(Drawing, ALineReachingFarOutsideDrawsWhatShowsAtOnce) {
+  Canvas c(20, 20);
+  MoveToEx(c.dc, -2000000000, 5, nullptr);
+  LineTo(c.dc, 2000000000, 5);
+  MoveToEx(c.dc, 2000000000, 2000000000, nullptr);
+  LineTo(c.dc, -2000000000, -2000000000);
+  for (int x = 0; x < 20; ++x) {
+    EXPECT_EQ(GetPixel(c.dc, x, 5), kBlack) << x;
+    EXPECT_EQ(GetPixel(c.dc, x, x), kBlack) << x;
+  }
+  EXPECT_EQ(c.Count(kBlack), 39);
+}
+
 TEST(Drawing, XorAndNotDrawnTwiceRestoreThePicture) {
   Canvas c(40, 40);
   HBRUSH blue = CreateSolidBrush(kBlue);
