@@ -122,6 +122,7 @@ HWND WindowAt(const std::vector<HWND>& list, QPoint p) {
     // A framed window is hit over its menu bar and bar areas too.
     QRect area = w->frame ? w->frame->geometry() : QRect(internal::ClientOrigin(w), w->rect.size());
     if (!IsWindowVisible(w) || w->destroying || !area.contains(p)) continue;
+    if (!w->shape.isEmpty() && !w->shape.contains(p - internal::ClientOrigin(w))) continue;
     if (!IsChildStyle(w) || IsWindowEnabled(w)) {
       HWND inner = WindowAt(w->children, p);
       return inner ? inner : w;
@@ -730,6 +731,18 @@ int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
 }
 
 HWND WindowFromPoint(POINT p) { return WindowAt(S().topLevels, QPoint(p.x, p.y)); }
+
+int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw) {
+  if (!IsWindow(hwnd)) return 0;
+  hwnd->shape = region ? region->region : QRegion();
+  if (region) DeleteObject(region);
+  if (hwnd->widget) {
+    if (hwnd->shape.isEmpty()) hwnd->widget->clearMask();
+    else hwnd->widget->setMask(hwnd->shape);
+  }
+  if (redraw) InvalidateRect(hwnd, nullptr, TRUE);
+  return 1;
+}
 
 BOOL SetWindowText(HWND hwnd, LPCSTR text) {
   return IsWindow(hwnd) && SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;
