@@ -74,6 +74,13 @@ TRunEnvironment* TRunCommand::SetEnvironment(TRunEnvironment* environment) {
 
 TRunEnvironment& TRunCommand::Environment() { return *gRunEnvironment; }
 
+bool TRunCommand::StopCurrent() {
+  TRunCommand* run = sCurrent;
+  if (!run || run->IsFinished()) return false;
+  run->Stop();
+  return true;
+}
+
 TRunCommand::TRunCommand() : fProgressDueTick(Ticks() + ProgressDelay()) {}
 
 TRunCommand::~TRunCommand() {
