@@ -285,7 +285,8 @@ TFieldCnstr::Setting TElectCnstr::FindSetting(uint32_t code) {
 }
 
 void TElectCnstr::BuildEngineItems() {
-  if (IsFieldOn()) SetForceItem(1, 0, "self.charge * (" + NumberText(fConstant) + ")/sqr(self.p-other.p) * other.charge");
+  if (IsFieldOn())
+    SetForceItem(1, 0, "self.charge * (" + NumberText(fConstant) + ")/sqr(self.p-other.p) * other.charge");
 }
 
 void TElectCnstr::ReadUIRecord(TObjectReader& reader) {

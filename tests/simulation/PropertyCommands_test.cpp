@@ -136,8 +136,10 @@ protected:
   // The command of a class that sets the code to the value on both objects.
   template <class Command, class Value>
   PropertyCase SetterCase(const char* name, uint32_t code, Value value, PropertyReader read) {
-    return {name, [this, code, value](TLink* a, TLink* b) -> TCommand* { return NewCommand<Command>(code, {a, b}, value); },
-            std::move(read)};
+    auto make = [this, code, value](TLink* a, TLink* b) -> TCommand* {
+      return NewCommand<Command>(code, {a, b}, value);
+    };
+    return {name, make, std::move(read)};
   }
   PropertyTestWorld* propertyWorld = nullptr;
 };
