@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ClassRegistry.h"
 #include "NextWorldNumber.h"
 #include "RecordBytes.h"
+#include "TCommand.h"
 #include "TStopWhen.h"
 
 namespace {
