@@ -6,6 +6,7 @@
 #include "TDocumentWorld.h"
 #include "TPaletteWindow.h"
 #include "TRunCommand.h"
+#include "TShellRunEnvironment.h"
 #include "TStopWhen.h"
 #include "TUnitHandler.h"
 #include "TZNApp.h"
@@ -29,6 +30,7 @@ public:
 
 TShellStopWhenStartup gStopWhenStartup;
 TRunCommandControl gRunControl;
+TShellRunEnvironment gRunEnvironment;
 
 }  // namespace
 
@@ -37,6 +39,7 @@ void AddSimulationStartupSteps() {
   SetStopWhenStartup(&gStopWhenStartup);
   SetRunStopper(TRunCommand::StopCurrent);
   SetRunControl(&gRunControl);
+  TRunCommand::SetEnvironment(&gRunEnvironment);
   AddStartupStep(kEngine, "InitEngineLibrary", InitEngineLibrary);
   AddTolerantStartupStep(kUnitHandler, "RegisterUnitHandler", RegisterUnitHandler);
   AddStartupStep(kStopWhen, "RegisterStopWhen", RegisterStopWhen);

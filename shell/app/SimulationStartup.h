@@ -4,6 +4,7 @@
 
 // The engine binding first and freed late; the unit handler may fail without
 // stopping the start-up; the stop conditions' class. Installs the shell's
-// side of the stop conditions' start-up, the document's run stopper and the
-// run control of the application's rules, all over the run in progress.
+// side of the stop conditions' start-up, the document's run stopper, the
+// run control of the application's rules (both over the run in progress) and
+// the run command's environment.
 void AddSimulationStartupSteps();

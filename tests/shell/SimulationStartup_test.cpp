@@ -10,9 +10,11 @@
 #include "TDocumentWorld.h"
 #include "TFourCC.h"
 #include "TOwlWindow.h"
+#include "TShellRunEnvironment.h"
 #include "TStopWhen.h"
 #include "TZNApp.h"
 #include "TZNDoc.h"
+#include "platform/message.h"
 
 namespace {
 
@@ -47,6 +49,7 @@ protected:
     SetStopWhenStartup(nullptr);
     SetRunStopper(nullptr);
     SetRunControl(nullptr);
+    TRunCommand::SetEnvironment(nullptr);
     SetDocumentWorldFactory(nullptr);
     SetPlayerMode(false);
   }
@@ -83,6 +86,21 @@ TEST_F(SimulationHooks, ClosingADocumentStopsTheRunInProgressAndKeepsTheFrame) {
   EXPECT_FALSE(RunInProgress());
   EXPECT_TRUE(document->CanCloseFrame());  // nothing runs now: the frame closes
   delete document;
+}
+
+// A run polls through the program: a thumb drag sees a waiting mouse-up and
+// leaves it for the application's poll.
+TEST_F(SimulationHooks, RunsPollThroughTheProgram) {
+  TRunEnvironment& environment = TRunCommand::Environment();
+  EXPECT_NE(dynamic_cast<TShellRunEnvironment*>(&environment), nullptr);
+  EXPECT_FALSE(environment.MouseUpWaiting());
+  ASSERT_TRUE(platform::PostMessage(nullptr, platform::WM_LBUTTONUP, 0, 0));
+  EXPECT_TRUE(environment.MouseUpWaiting());
+  EXPECT_TRUE(environment.MouseUpWaiting());
+  platform::MSG message{};
+  EXPECT_TRUE(platform::PeekMessage(&message, nullptr, platform::WM_LBUTTONUP, platform::WM_LBUTTONUP,
+                                    platform::PM_REMOVE));
+  EXPECT_FALSE(environment.MouseUpWaiting());
 }
 
 }  // namespace
