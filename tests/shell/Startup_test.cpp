@@ -11,6 +11,7 @@
 #include "CChildFrame.h"
 #include "CMainFrame.h"
 #include "GetResource.h"
+#include "GrafPort.h"
 #include "PalettePlaces.h"
 #include "TClipboardViewer.h"
 #include "TWindow.h"
@@ -211,6 +212,8 @@ public:
 // nothing to dispatch its timer on the main window ends the wait.
 TEST_F(StartedApp, ARunsEventPollPerformsReadyCommandsAndItsTimerEndsTheWait) {
   Start(CommandLine{}, root_);
+  // The polls run without a port's window context, which the pump would release and take again.
+  ReleaseCurrentDC();
   TShellRunEnvironment environment;
   int performed = 0;
   app->PostCommand(new CountedCommand(&performed));
