@@ -8,9 +8,11 @@
 # executable starts only n times, not once per test (which under the
 # sanitizers cost more than the tests themselves). A failing shard's output
 # names the failing tests; one test runs alone with
-# bin/<target> --gtest_filter=<Suite.Name>.
+# bin/<target> --gtest_filter=<Suite.Name>. The executable compiles with
+# GoogleTest's and the standard library's headers precompiled (cmake/pch.cmake).
 function(kn_add_gtest target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "SHARDS" "ENVIRONMENT")
+  kn_precompile_headers(${target})
   if(NOT arg_SHARDS)
     set(arg_SHARDS 4)
   endif()
