@@ -8,7 +8,9 @@
 # Picks the header sets from what the target links (GTest::, Qt6::), so call
 # it after target_link_libraries and after the target's
 # POSITION_INDEPENDENT_CODE and visibility are set; kn_unity_build and
-# kn_add_gtest call it, and a second call for one target does nothing.
+# kn_add_gtest call it, and a second call for one target does nothing. The
+# header of the GoogleTest executables compiles with their options
+# (KN_GTEST_OPTIONS, cmake/tests.cmake).
 # Targets whose compile settings match (header sets, position-independent
 # code, visibility) reuse one precompiled header, built by a holder target
 # kn_pch_<settings> that links the same interface libraries, so each kind of
@@ -49,9 +51,11 @@ function(kn_precompile_headers target)
   get_target_property(links ${target} LINK_LIBRARIES)
   set(sets STD)
   set(interfaces "")
+  set(options "")
   foreach(link IN LISTS links)
     if(link MATCHES "^GTest::")
       list(APPEND sets GTEST)
+      set(options ${KN_GTEST_OPTIONS})
       list(APPEND interfaces ${link})
     elseif(link MATCHES "^Qt6::")
       list(APPEND sets QT)
@@ -94,7 +98,7 @@ function(kn_precompile_headers target)
       set_target_properties(${holder} PROPERTIES ${settings})
     endif()
     target_link_libraries(${holder} PRIVATE ${interfaces})
-    target_compile_options(${holder} PRIVATE ${KN_PCH_OPTIONS})
+    target_compile_options(${holder} PRIVATE ${KN_PCH_OPTIONS} ${options})
     target_precompile_headers(${holder} PRIVATE ${headers})
   endif()
   target_compile_options(${target} PRIVATE ${KN_PCH_OPTIONS})
