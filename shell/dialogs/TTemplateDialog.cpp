@@ -529,7 +529,7 @@ void TTemplateDialog::ApplyItem(TDialogItem* item, int16_t* changed) {
   TPropertyCommands* commands = GetPropertyCommands();
   FailNIL(commands);
   const int16_t modeless = fRealWindow != nullptr && !fRealWindow->IsModal() ? 1 : 0;
-  TPropertyCommand* command =
+  TCommand* command =
       commands->MakePropertyCommand(item->fPropertyKind, fNumber, fRealWindow, modeless, code, value);
   FailNIL(command);
   *changed = 1;
@@ -548,18 +548,20 @@ void TTemplateDialog::ShareUnitHandler(TNumberField* field) {
   if (field->GetUnitHandler() != units) field->SetUnitHandler(units);
 }
 
-void TTemplateDialog::PostPropertyCommand(TPropertyCommand* command, int16_t filtered, int16_t useTestCode,
+void TTemplateDialog::PostPropertyCommand(TCommand* command, int16_t filtered, int16_t useTestCode,
                                           uint32_t testCode) {
   if (fDismissed && fDismissingCode == static_cast<uint32_t>(fCancelResult)) {
     delete command;
     return;
   }
+  TPropertyCommands* commands = GetPropertyCommands();
+  auto add = [commands, command](TPropertyObject* object) { commands->AddObject(command, object); };
   if (useTestCode) {
     EachEditedObjectThen([](TPropertyObject* o, void* code) { return o->AcceptsTestCode(*static_cast<uint32_t*>(code)); },
-                         [](TPropertyObject* o, void* c) { static_cast<TPropertyCommand*>(c)->AddObject(o); },
-                         filtered, &testCode, command);
+                         [](TPropertyObject* o, void* action) { (*static_cast<decltype(add)*>(action))(o); },
+                         filtered, &testCode, &add);
   } else {
-    EachEditedObjectDo(filtered, [command](TPropertyObject* object) { command->AddObject(object); });
+    EachEditedObjectDo(filtered, [&add](TPropertyObject* object) { add(object); });
   }
   ScheduleUpdate(0);
   TEventHandler* application = ApplicationPart();

@@ -80,7 +80,7 @@ public:
   virtual void EachEditedObject(ObjectFunction function, int16_t filtered, void* data);
   virtual void SetUnitHandler(TObject* handler);
   virtual void ScheduleValueUpdate() { ScheduleUpdate(0); }
-  virtual void PostPropertyCommand(TPropertyCommand* command, int16_t filtered, int16_t useTestCode,
+  virtual void PostPropertyCommand(TCommand* command, int16_t filtered, int16_t useTestCode,
                                    uint32_t testCode);
   virtual int16_t CommitCurrentItem(int16_t ask) { return CommitItem(fCurrentItem, ask); }
   virtual int16_t CommitsOnSelectionChange() { return 1; }

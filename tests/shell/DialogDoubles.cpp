@@ -6,10 +6,10 @@
 
 namespace {
 
-class RecordingCommand : public TPropertyCommand {
+class RecordingCommand : public TCommand {
 public:
   RecordingCommand(CommandLog& log, const CommandLog::Entry& entry) : fLog(log), fEntry(entry) {}
-  void AddObject(TObject* object) override { fObjects.push_back(static_cast<FakeObject*>(object)); }
+  void AddObject(TObject* object) { fObjects.push_back(static_cast<FakeObject*>(object)); }
   void DoIt() override {
     fEntry.objects = static_cast<int>(fObjects.size());
     fLog.performed.push_back(fEntry);
@@ -61,14 +61,17 @@ TObject* NoFactory() { return nullptr; }
 
 }  // namespace
 
-TPropertyCommand* RecordingPropertyCommands::MakePropertyCommand(int16_t kind, int16_t, TWindowsDialog*,
-                                                                 int16_t modeless, uint32_t code,
-                                                                 const TPropertyValue& value) {
+TCommand* RecordingPropertyCommands::MakePropertyCommand(int16_t kind, int16_t, TWindowsDialog*, int16_t modeless,
+                                                         uint32_t code, const TPropertyValue& value) {
   CommandLog::Entry entry{kind, code, value, 0, modeless != 0};
   log.made.push_back(entry);
   auto* command = new RecordingCommand(log, entry);
   command->ICommand(1005, nullptr, nullptr, nullptr);
   return command;
+}
+
+void RecordingPropertyCommands::AddObject(TCommand* command, TObject* object) {
+  static_cast<RecordingCommand*>(command)->AddObject(object);
 }
 
 TDialogSnapshot* FakeSnapshots::MakeSnapshot(TCommandDocument*) { return new FakeSnapshot(*this); }

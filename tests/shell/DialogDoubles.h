@@ -152,8 +152,9 @@ class RecordingPropertyCommands : public TPropertyCommands {
 public:
   RecordingPropertyCommands() { SetPropertyCommands(this); }
   ~RecordingPropertyCommands() override { SetPropertyCommands(nullptr); }
-  TPropertyCommand* MakePropertyCommand(int16_t kind, int16_t number, TWindowsDialog* window, int16_t modeless,
-                                        uint32_t code, const TPropertyValue& value) override;
+  TCommand* MakePropertyCommand(int16_t kind, int16_t number, TWindowsDialog* window, int16_t modeless,
+                                uint32_t code, const TPropertyValue& value) override;
+  void AddObject(TCommand* command, TObject* object) override;
   CommandLog log;
 };
 
