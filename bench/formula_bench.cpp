@@ -1,6 +1,8 @@
 // Evaluations per second of typical formulas: compiled and decoded by the
 // engine (as a formula value keeps them) and run at derivative order 0, against the same expressions as native C++ and
-// through muparser. Prints the ratios at the end.
+// through muparser. Then the time the compiler takes to reject malformed texts
+// of nearly the longest length against the time it takes to compile a valid
+// text of the same length. Prints the ratios at the end.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -79,20 +81,66 @@ const formula formulas[] = {
 
 bench_world world;
 
-std::vector<std::byte> compile_engine(const char* text) {
+// Compiles a copy of text; answers the compiler's code and the program.
+int32_t compile_text(const std::string& text, const void** program, int32_t* bytes) {
   std::string copy = text;
   engine_formula_system& fs = *the_formula_system();
-  int32_t type, bytes;
+  int32_t type;
   unit_record units;
   double constant;
+  return compile_formula(fs.keywords(), formula_system::keyword_count, fs.symbols(), copy.data(),
+                         &type, &units, &constant, bytes, program);
+}
+
+std::vector<std::byte> compile_engine(const char* text) {
+  int32_t bytes;
   const void* program;
-  if (compile_formula(fs.keywords(), formula_system::keyword_count, fs.symbols(), copy.data(),
-                      &type, &units, &constant, &bytes, &program) != 0 || !program) {
+  if (compile_text(text, &program, &bytes) != 0 || !program) {
     std::fprintf(stderr, "does not compile: %s\n", text);
     std::exit(1);
   }
   const auto* p = static_cast<const std::byte*>(program);
   return {p, p + bytes};
+}
+
+// A sum of `terms` copies of `term` and the time, with `fault` in place of
+// the middle term.
+std::string long_sum(int terms, const std::string& term, const std::string& fault) {
+  std::string text;
+  for (int i = 0; i < terms; ++i) text += i == terms / 2 ? fault : term;
+  return text + "t";
+}
+
+// Malformed texts: an operator with no operand before it, an unknown word,
+// a call with too many arguments, an operand of the wrong type, and a
+// parenthesis left open, each in the middle of a sum of a thousand ones
+// (about 2000 characters, as many operators as that length holds).
+struct rejection {
+  const char* name;
+  const char* fault;
+};
+
+const rejection rejections[] = {
+    {"missing_operand", "1*+*"}, {"unknown_word", "q+"}, {"bad_call", "sin(1,2)+"},
+    {"wrong_type", "ground.p+"}, {"open_parenthesis", "(1+"},
+};
+
+constexpr int malformed_terms = 1000;
+
+// The valid text of that length: a sum of 166 longer numbers (a sum of a
+// thousand ones would not fit the code buffer).
+std::string valid_long_sum() { return long_sum(166, "1.000000000+", "1.000000000+"); }
+
+void compile_eval(benchmark::State& state, const std::string* text, bool valid) {
+  for (auto _ : state) {
+    const void* program;
+    int32_t bytes;
+    const int32_t rc = compile_text(*text, &program, &bytes);
+    if ((rc == 0) != valid) {
+      state.SkipWithError("unexpected result of the compilation");
+      break;
+    }
+  }
 }
 
 void step_time(double& t) { t = t > 10.0 ? 0.0 : t + 0.001; }
@@ -159,6 +207,13 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((std::string("native/") + f.name).c_str(), native_eval, &f);
     benchmark::RegisterBenchmark((std::string("muparser/") + f.name).c_str(), muparser_eval, &f);
   }
+  static const std::string valid = valid_long_sum();
+  static std::vector<std::string> malformed;
+  for (const rejection& r : rejections) malformed.push_back(long_sum(malformed_terms, "1+", r.fault));
+  benchmark::RegisterBenchmark("compile/valid_sum", compile_eval, &valid, true);
+  for (std::size_t i = 0; i < malformed.size(); ++i)
+    benchmark::RegisterBenchmark((std::string("reject/") + rejections[i].name).c_str(), compile_eval,
+                                 &malformed[i], false);
   benchmark::Initialize(&argc, argv);
   ratio_reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -168,6 +223,12 @@ int main(int argc, char** argv) {
     double n = reporter.seconds[std::string("native/") + f.name];
     double m = reporter.seconds[std::string("muparser/") + f.name];
     if (e > 0 && n > 0) std::printf("%-12s %18.2f %18.2f\n", f.name, m / e, e / n);
+  }
+  std::printf("\n%-18s %18s\n", "malformed text", "reject/compile");
+  const double c = reporter.seconds["compile/valid_sum"];
+  for (const rejection& r : rejections) {
+    const double t = reporter.seconds[std::string("reject/") + r.name];
+    if (c > 0 && t > 0) std::printf("%-18s %18.2f\n", r.name, t / c);
   }
   set_current_formula_world(nullptr);
   free_engine();
