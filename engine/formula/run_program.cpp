@@ -28,6 +28,28 @@ double load(const std::byte* p) {
 
 void store(std::byte* p, double v) { std::memcpy(p, &v, 8); }
 
+// The time as formulas read it (0 without a world).
+double world_time() {
+  formula_world* w = current_formula_world();
+  return w ? w->time() : 0.0;
+}
+
+// The object a step reads: found through its lookup entry, or the one an
+// earlier step of this evaluation found (kept in `found`).
+int32_t step_object(const program_step& p, int32_t* found) {
+  if (p.object_found) return found[p.object_slot - 1];
+  const int32_t h = find_object(p.lookup, p.handle);
+  if (p.object_slot) found[p.object_slot - 1] = h;
+  return h;
+}
+
+// The scalar property a fused step reads.
+double scalar_property(const program_step& p, int32_t* found) {
+  double out[3];
+  read_property(p.property, step_object(p, found), out);
+  return out[p.keep];
+}
+
 // Runs steps with the value stack's top kept local (and stored before
 // anything outside runs, so that a nested evaluation pushes above it). At
 // order 0 arithmetic happens in place; at orders 1 and 2 its routine is
@@ -38,6 +60,7 @@ void walk(const program_step* p, const program_step* end) {
   std::byte* top = s.top.value;
   const std::byte* const floor = s.floor.value;
   const std::byte* const limit = s.end.value;
+  int32_t found[object_slots];
   auto need = [&](std::ptrdiff_t bytes) __attribute__((always_inline)) {
     if (top - floor < bytes) stack_underflow();
   };
@@ -79,9 +102,8 @@ void walk(const program_step* p, const program_step* end) {
   auto push_property = [&](auto at_order_0) __attribute__((always_inline)) {
     room(8);
     s.top.value = top;
-    double out[3];
-    read_property(p->property, find_object(p->lookup, p->handle), out);
-    store(top, Order ? out[p->keep] : at_order_0(out[p->keep]));
+    const double v = scalar_property(*p, found);
+    store(top, Order ? v : at_order_0(v));
     top += 8;
     if (Order >= 1) settle_rates(s, Order, 0, 1);
   };
@@ -144,7 +166,7 @@ void walk(const program_step* p, const program_step* end) {
       case fast_object: {
         room(4);
         s.top.value = top;
-        const int32_t h = find_object(p->lookup, p->handle);
+        const int32_t h = step_object(*p, found);
         std::memcpy(top, &h, 4);
         top += 4;
         break;
@@ -153,7 +175,7 @@ void walk(const program_step* p, const program_step* end) {
         room(8 * p->components);
         s.top.value = top;
         double out[3];
-        read_property(p->property, find_object(p->lookup, p->handle), out);
+        read_property(p->property, step_object(*p, found), out);
         // Component by component, as the table entry wrote them.
         for (int i = 0; i < p->components; ++i) store(top + 8 * i, out[p->keep + i]);
         top += 8 * p->components;
@@ -209,6 +231,81 @@ void walk(const program_step* p, const program_step* end) {
   s.top.value = top;
 }
 
+// Runs the steps of a scalar program at order 0 and answers its value. The
+// top scalar stays in a local (no store and load between one step and the
+// next); the scalars below it sit on the value stack, where nested
+// evaluations push above them. The decoder has settled that the steps keep
+// to the stack, so no step checks it.
+double walk_scalars(const program_step* p, const program_step* end) {
+  formula_stacks& s = evaluation_stacks;
+  std::byte* top = s.top.value;
+  double acc = 0.0;
+  int32_t found[object_slots];
+  auto push = [&](double v) __attribute__((always_inline)) {
+    store(top, acc);
+    top += 8;
+    acc = v;
+  };
+  auto pop = [&]() __attribute__((always_inline)) {
+    top -= 8;
+    return load(top);
+  };
+  // Before anything outside runs: the top scalar's slot counts as in use.
+  auto outside = [&]() __attribute__((always_inline)) { s.top.value = top + 8; };
+  for (; p < end; ++p) {
+    switch (p->kind) {
+      case fast_push_number: push(p->number); break;
+      case fast_time: outside(); push(world_time()); break;
+      case fast_property: outside(); push(scalar_property(*p, found)); break;
+#define QLENG_SCALAR_OPERATOR_CASES(op)                                                          \
+  case fast_##op: {                                                                              \
+    const double left = pop();                                                                   \
+    acc = binary(fast_##op, left, acc);                                                          \
+    break;                                                                                       \
+  }                                                                                              \
+  case fast_##op##_number: acc = binary(fast_##op, acc, p->number); break;                       \
+  case fast_##op##_left_number: acc = binary(fast_##op, p->number, acc); break;                  \
+  case fast_##op##_number_on_time:                                                               \
+    outside();                                                                                   \
+    push(binary(fast_##op, world_time(), p->number));                                            \
+    break;                                                                                       \
+  case fast_##op##_left_number_on_time:                                                          \
+    outside();                                                                                   \
+    push(binary(fast_##op, p->number, world_time()));                                            \
+    break;                                                                                       \
+  case fast_##op##_number_on_property:                                                           \
+    outside();                                                                                   \
+    push(binary(fast_##op, scalar_property(*p, found), p->number));                                     \
+    break;                                                                                       \
+  case fast_##op##_left_number_on_property:                                                      \
+    outside();                                                                                   \
+    push(binary(fast_##op, p->number, scalar_property(*p, found)));                                     \
+    break;
+      QLENG_BINARY_OPERATORS(QLENG_SCALAR_OPERATOR_CASES)
+#undef QLENG_SCALAR_OPERATOR_CASES
+      case fast_negate: acc = -acc; break;
+      case fast_square: acc = acc * acc; break;
+      case fast_function: acc = p->function(acc); break;
+      case fast_scale_number: acc = acc * p->factor; break;
+      case fast_if: {
+        const double chosen = pop();
+        acc = pop() != 0.0 ? chosen : acc;
+        break;
+      }
+      case fast_branch: {
+        const bool skip = acc == 0.0;
+        acc = pop();
+        if (skip) p += p->handle;
+        break;
+      }
+      case fast_jump: p += p->handle; break;
+      default: __builtin_unreachable();
+    }
+  }
+  s.top.value = top;
+  return acc;
+}
+
 // Runs steps on the stacks above what is in use and gives the stacks back as
 // they were. Only the stacks the order uses change (at order 0 none of the
 // derivative stacks).
@@ -224,8 +321,16 @@ void run(int32_t count, const program_step* steps, double result[3]) {
   s.floor.value = s.top.value;
   for (int k = 0; k < Order; ++k) s.floor.rate[k] = s.top.rate[k];
   ++evaluation_depth;
+  // A program of scalars with the room it needs runs with its top scalar
+  // kept local at order 0.
+  const bool scalars = Order == 0 && count > 0 && steps[0].scalar_room >= 0 &&
+                       s.end.value - s.top.value >= steps[0].scalar_room;
   auto body = [&] {
     if (count < 0) stack_underflow();
+    if (scalars) {
+      result[0] = walk_scalars(steps, steps + count);
+      return;
+    }
     walk<Order>(steps, steps + count);
     dual value = pop_dual(s, Order);
     result[0] = value.v;
