@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "base/engine_codes.h"
 #include "base/engine_error.h"
@@ -29,14 +30,14 @@ double load(const std::byte* p) {
 void store(std::byte* p, double v) { std::memcpy(p, &v, 8); }
 
 // The time as formulas read it (0 without a world).
-double world_time() {
+[[gnu::always_inline]] inline double world_time() {
   formula_world* w = current_formula_world();
   return w ? w->time() : 0.0;
 }
 
 // The object a step reads: found through its lookup entry, or the one an
 // earlier step of this evaluation found (kept in `found`).
-int32_t step_object(const program_step& p, int32_t* found) {
+[[gnu::always_inline]] inline int32_t step_object(const program_step& p, int32_t* found) {
   if (p.object_found) return found[p.object_slot - 1];
   const int32_t h = find_object(p.lookup, p.handle);
   if (p.object_slot) found[p.object_slot - 1] = h;
@@ -44,7 +45,7 @@ int32_t step_object(const program_step& p, int32_t* found) {
 }
 
 // The scalar property a fused step reads.
-double scalar_property(const program_step& p, int32_t* found) {
+[[gnu::always_inline]] inline double scalar_property(const program_step& p, int32_t* found) {
   double out[3];
   read_property(p.property, step_object(p, found), out);
   return out[p.keep];
@@ -252,56 +253,114 @@ double walk_scalars(const program_step* p, const program_step* end) {
   };
   // Before anything outside runs: the top scalar's slot counts as in use.
   auto outside = [&]() __attribute__((always_inline)) { s.top.value = top + 8; };
-  for (; p < end; ++p) {
-    switch (p->kind) {
-      case fast_push_number: push(p->number); break;
-      case fast_time: outside(); push(world_time()); break;
-      case fast_property: outside(); push(scalar_property(*p, found)); break;
-#define QLENG_SCALAR_OPERATOR_CASES(op)                                                          \
-  case fast_##op: {                                                                              \
-    const double left = pop();                                                                   \
-    acc = binary(fast_##op, left, acc);                                                          \
-    break;                                                                                       \
-  }                                                                                              \
-  case fast_##op##_number: acc = binary(fast_##op, acc, p->number); break;                       \
-  case fast_##op##_left_number: acc = binary(fast_##op, p->number, acc); break;                  \
-  case fast_##op##_number_on_time:                                                               \
-    outside();                                                                                   \
-    push(binary(fast_##op, world_time(), p->number));                                            \
-    break;                                                                                       \
-  case fast_##op##_left_number_on_time:                                                          \
-    outside();                                                                                   \
-    push(binary(fast_##op, p->number, world_time()));                                            \
-    break;                                                                                       \
-  case fast_##op##_number_on_property:                                                           \
-    outside();                                                                                   \
-    push(binary(fast_##op, scalar_property(*p, found), p->number));                                     \
-    break;                                                                                       \
-  case fast_##op##_left_number_on_property:                                                      \
-    outside();                                                                                   \
-    push(binary(fast_##op, p->number, scalar_property(*p, found)));                                     \
-    break;
-      QLENG_BINARY_OPERATORS(QLENG_SCALAR_OPERATOR_CASES)
-#undef QLENG_SCALAR_OPERATOR_CASES
-      case fast_negate: acc = -acc; break;
-      case fast_square: acc = acc * acc; break;
-      case fast_function: acc = p->function(acc); break;
-      case fast_scale_number: acc = acc * p->factor; break;
-      case fast_if: {
-        const double chosen = pop();
-        acc = pop() != 0.0 ? chosen : acc;
-        break;
-      }
-      case fast_branch: {
-        const bool skip = acc == 0.0;
-        acc = pop();
-        if (skip) p += p->handle;
-        break;
-      }
-      case fast_jump: p += p->handle; break;
-      default: __builtin_unreachable();
-    }
-  }
+  // Each step ends in a jump of its own to the next one's code (threaded
+  // dispatch), which the processor predicts far better than one shared jump.
+  // The table follows the order of fast_kind; kinds a scalar program never
+  // holds lead nowhere.
+#define QLENG_LABEL(op) &&step_##op,
+#define QLENG_LABEL_NUMBER(op) &&step_##op##_number,
+#define QLENG_LABEL_LEFT_NUMBER(op) &&step_##op##_left_number,
+#define QLENG_LABEL_NUMBER_ON_TIME(op) &&step_##op##_number_on_time,
+#define QLENG_LABEL_LEFT_NUMBER_ON_TIME(op) &&step_##op##_left_number_on_time,
+#define QLENG_LABEL_NUMBER_ON_PROPERTY(op) &&step_##op##_number_on_property,
+#define QLENG_LABEL_LEFT_NUMBER_ON_PROPERTY(op) &&step_##op##_left_number_on_property,
+  static const void* const steps[] = {
+      &&no_step, QLENG_BINARY_OPERATORS(QLENG_LABEL)
+      &&step_negate, &&no_step, &&step_square, &&step_if, &&step_function, &&step_push_number,
+      &&no_step, &&no_step, &&no_step, &&no_step, &&step_time, &&no_step, &&step_property,
+      QLENG_BINARY_OPERATORS(QLENG_LABEL_NUMBER)
+      QLENG_BINARY_OPERATORS(QLENG_LABEL_LEFT_NUMBER)
+      QLENG_BINARY_OPERATORS(QLENG_LABEL_NUMBER_ON_TIME)
+      QLENG_BINARY_OPERATORS(QLENG_LABEL_LEFT_NUMBER_ON_TIME)
+      QLENG_BINARY_OPERATORS(QLENG_LABEL_NUMBER_ON_PROPERTY)
+      QLENG_BINARY_OPERATORS(QLENG_LABEL_LEFT_NUMBER_ON_PROPERTY)
+      &&step_branch, &&step_jump, &&step_scale_number};
+#undef QLENG_LABEL
+#undef QLENG_LABEL_NUMBER
+#undef QLENG_LABEL_LEFT_NUMBER
+#undef QLENG_LABEL_NUMBER_ON_TIME
+#undef QLENG_LABEL_LEFT_NUMBER_ON_TIME
+#undef QLENG_LABEL_NUMBER_ON_PROPERTY
+#undef QLENG_LABEL_LEFT_NUMBER_ON_PROPERTY
+  static_assert(std::size(steps) == fast_scale_number + 1);
+  static_assert(fast_push_number == fast_function + 1 && fast_property == fast_time + 2 &&
+                fast_time == fast_push_handle + 1 && fast_branch + 2 == fast_scale_number);
+#define QLENG_NEXT_STEP \
+  if (++p == end) goto done; \
+  goto* steps[p->kind]
+  if (p == end) goto done;
+  goto* steps[p->kind];
+step_push_number:
+  push(p->number);
+  QLENG_NEXT_STEP;
+step_time:
+  outside();
+  push(world_time());
+  QLENG_NEXT_STEP;
+step_property:
+  outside();
+  push(scalar_property(*p, found));
+  QLENG_NEXT_STEP;
+#define QLENG_SCALAR_OPERATOR_STEPS(op)                      \
+  step_##op : {                                              \
+    const double left = pop();                               \
+    acc = binary(fast_##op, left, acc);                      \
+    QLENG_NEXT_STEP;                                         \
+  }                                                          \
+  step_##op##_number:                                        \
+  acc = binary(fast_##op, acc, p->number);                   \
+  QLENG_NEXT_STEP;                                           \
+  step_##op##_left_number:                                   \
+  acc = binary(fast_##op, p->number, acc);                   \
+  QLENG_NEXT_STEP;                                           \
+  step_##op##_number_on_time:                                \
+  outside();                                                 \
+  push(binary(fast_##op, world_time(), p->number));          \
+  QLENG_NEXT_STEP;                                           \
+  step_##op##_left_number_on_time:                           \
+  outside();                                                 \
+  push(binary(fast_##op, p->number, world_time()));          \
+  QLENG_NEXT_STEP;                                           \
+  step_##op##_number_on_property:                            \
+  outside();                                                 \
+  push(binary(fast_##op, scalar_property(*p, found), p->number)); \
+  QLENG_NEXT_STEP;                                           \
+  step_##op##_left_number_on_property:                       \
+  outside();                                                 \
+  push(binary(fast_##op, p->number, scalar_property(*p, found))); \
+  QLENG_NEXT_STEP;
+  QLENG_BINARY_OPERATORS(QLENG_SCALAR_OPERATOR_STEPS)
+#undef QLENG_SCALAR_OPERATOR_STEPS
+step_negate:
+  acc = -acc;
+  QLENG_NEXT_STEP;
+step_square:
+  acc = acc * acc;
+  QLENG_NEXT_STEP;
+step_function:
+  acc = p->function(acc);
+  QLENG_NEXT_STEP;
+step_scale_number:
+  acc = acc * p->factor;
+  QLENG_NEXT_STEP;
+step_if : {
+  const double chosen = pop();
+  acc = pop() != 0.0 ? chosen : acc;
+  QLENG_NEXT_STEP;
+}
+step_branch : {
+  const bool skip = acc == 0.0;
+  acc = pop();
+  if (skip) p += p->handle;
+  QLENG_NEXT_STEP;
+}
+step_jump:
+  p += p->handle;
+  QLENG_NEXT_STEP;
+no_step:
+  __builtin_unreachable();
+#undef QLENG_NEXT_STEP
+done:
   s.top.value = top;
   return acc;
 }
