@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <new>
 #include <string>
@@ -111,25 +112,32 @@ std::string long_sum(int terms, const std::string& term, const std::string& faul
   return text + "t";
 }
 
-// Malformed texts: an operator with no operand before it, an unknown word,
-// a call with too many arguments, an operand of the wrong type, and a
-// parenthesis left open, each in the middle of a sum of a thousand ones
-// (about 2000 characters, as many operators as that length holds).
+// Malformed texts: an operator with no operand before it, an unknown word, a
+// call with too many arguments, an operand of the wrong type, a parenthesis
+// left open, an object number that is no number and a magnitude of a scalar,
+// each in the middle of a sum of 150 terms (the analysis of a malformed sum
+// costs most at about this length; longer texts reach the code buffer's
+// bound). Each against the valid sum of that length: of ones (about 300
+// characters) and of longer numbers (about 1800).
 struct rejection {
   const char* name;
   const char* fault;
 };
 
 const rejection rejections[] = {
-    {"missing_operand", "1*+*"}, {"unknown_word", "q+"}, {"bad_call", "sin(1,2)+"},
-    {"wrong_type", "ground.p+"}, {"open_parenthesis", "(1+"},
+    {"missing_operand", "1*+*"}, {"unknown_word", "q+"},   {"bad_call", "sin(1,2)+"},
+    {"wrong_type", "ground.p+"}, {"open_parenthesis", "(1+"}, {"bad_object", "body[x]+"},
+    {"scalar_magnitude", "|3|+"},
 };
 
-constexpr int malformed_terms = 1000;
+struct sum_shape {
+  const char* name;
+  const char* term;
+};
 
-// The valid text of that length: a sum of 166 longer numbers (a sum of a
-// thousand ones would not fit the code buffer).
-std::string valid_long_sum() { return long_sum(166, "1.000000000+", "1.000000000+"); }
+const sum_shape sum_shapes[] = {{"short", "1+"}, {"long", "1.000000000+"}};
+
+constexpr int sum_terms = 150;
 
 void compile_eval(benchmark::State& state, const std::string* text, bool valid) {
   for (auto _ : state) {
@@ -207,13 +215,18 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((std::string("native/") + f.name).c_str(), native_eval, &f);
     benchmark::RegisterBenchmark((std::string("muparser/") + f.name).c_str(), muparser_eval, &f);
   }
-  static const std::string valid = valid_long_sum();
-  static std::vector<std::string> malformed;
-  for (const rejection& r : rejections) malformed.push_back(long_sum(malformed_terms, "1+", r.fault));
-  benchmark::RegisterBenchmark("compile/valid_sum", compile_eval, &valid, true);
-  for (std::size_t i = 0; i < malformed.size(); ++i)
-    benchmark::RegisterBenchmark((std::string("reject/") + rejections[i].name).c_str(), compile_eval,
-                                 &malformed[i], false);
+  static std::vector<std::string> texts;
+  texts.reserve(std::size(sum_shapes) * (std::size(rejections) + 1));
+  for (const sum_shape& shape : sum_shapes) {
+    texts.push_back(long_sum(sum_terms, shape.term, shape.term));
+    benchmark::RegisterBenchmark((std::string("compile/") + shape.name).c_str(), compile_eval,
+                                 &texts.back(), true);
+    for (const rejection& r : rejections) {
+      texts.push_back(long_sum(sum_terms, shape.term, r.fault));
+      benchmark::RegisterBenchmark((std::string("reject/") + shape.name + "/" + r.name).c_str(),
+                                   compile_eval, &texts.back(), false);
+    }
+  }
   benchmark::Initialize(&argc, argv);
   ratio_reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -224,11 +237,18 @@ int main(int argc, char** argv) {
     double m = reporter.seconds[std::string("muparser/") + f.name];
     if (e > 0 && n > 0) std::printf("%-12s %18.2f %18.2f\n", f.name, m / e, e / n);
   }
-  std::printf("\n%-18s %18s\n", "malformed text", "reject/compile");
-  const double c = reporter.seconds["compile/valid_sum"];
+  std::printf("\n%-18s %22s\n", "malformed text", "reject/compile, sum of");
+  std::printf("%-18s", "");
+  for (const sum_shape& shape : sum_shapes) std::printf(" %10s", shape.name);
+  std::printf("\n");
   for (const rejection& r : rejections) {
-    const double t = reporter.seconds[std::string("reject/") + r.name];
-    if (c > 0 && t > 0) std::printf("%-18s %18.2f\n", r.name, t / c);
+    std::printf("%-18s", r.name);
+    for (const sum_shape& shape : sum_shapes) {
+      const double c = reporter.seconds[std::string("compile/") + shape.name];
+      const double t = reporter.seconds[std::string("reject/") + shape.name + "/" + r.name];
+      std::printf(" %10.2f", c > 0 && t > 0 ? t / c : 0.0);
+    }
+    std::printf("\n");
   }
   set_current_formula_world(nullptr);
   free_engine();

@@ -20,6 +20,8 @@ namespace {
 constexpr int64_t work_budget = 8'000'000;
 constexpr int32_t depth_limit = 600;
 constexpr int32_t argument_limit = 4;
+// Failed units (see formula_parser::note_failure) kept per compilation.
+constexpr int32_t doomed_limit = 64;
 
 // Ranges that failed to parse in the current compilation, with their codes: a
 // failure depends only on the text of its range, so the retries after failed
@@ -105,9 +107,15 @@ bool plainly_malformed(const char* text, int32_t length) {
 class formula_parser {
 public:
   formula_parser(const keyword_record* keywords, int32_t keyword_count,
-                 const symbol_table& symbols, code_buffer& code, const char* text)
+                 const symbol_table& symbols, code_buffer& code, const char* text, int32_t length)
       : keywords_(keywords), keyword_count_(keyword_count), symbols_(symbols), code_(code),
-        text_(text) {}
+        text_(text), length_(length) {
+    int32_t dot = -1;
+    for (int32_t i = 0; i <= length; ++i) {
+      last_dot_[i] = static_cast<int16_t>(dot);
+      if (i < length && text[i] == '.') dot = i;
+    }
+  }
 
   text_range trim(text_range r) const {
     while (r.begin < r.end && text_[r.begin] == ' ') ++r.begin;
@@ -123,6 +131,95 @@ public:
   int32_t expression(text_range r, parsed_operand& out);
 
 private:
+  // Whether the operator character at pos can split a range: not the sign of
+  // an exponent, and '!' only as the start of "!=".
+  bool splits_at(int32_t pos) const {
+    const char c = text_[pos];
+    if (!is_operator_char(c)) return false;
+    if (c == '!') return text_[pos + 1] == '=';
+    return !is_exponent_sign(pos);
+  }
+
+  bool is_exponent_sign(int32_t pos) const {
+    return (text_[pos] == '+' || text_[pos] == '-') && pos >= 2 && text_[pos - 1] == 'e' &&
+           is_digit(text_[pos - 2]);
+  }
+
+  // Whether the unit r stands between a split point (or a parenthesis or
+  // comma that opens or ends an operand, or the end of the text) and another.
+  bool stands_alone(text_range r) const {
+    int32_t before = r.begin - 1;
+    while (before >= 0 && text_[before] == ' ') --before;
+    int32_t after = r.end;
+    while (after < length_ && text_[after] == ' ') ++after;
+    // Inside "nan(...)" a word is part of a number.
+    if (before >= 3 && text_[before] == '(' && std::memcmp(text_ + before - 3, "nan", 3) == 0)
+      return false;
+    const bool left = before < 0 || text_[before] == '(' || text_[before] == ',' || splits_at(before);
+    const bool right = after >= length_ || text_[after] == ')' || text_[after] == ',' || splits_at(after);
+    return left && right;
+  }
+
+  bool is_word_char(char c) const {
+    return (c >= 'a' && c <= 'z') || is_digit(c) || c == '_' || c == ' ';
+  }
+
+  // A word: letters, digits, points, blanks and exponent signs, whose text
+  // after its last point (if any) begins with no member's name.
+  bool is_word(text_range r) const {
+    int32_t dot = -1;
+    for (int32_t i = r.begin; i < r.end; ++i) {
+      if (text_[i] == '.') dot = i;
+      else if (!is_word_char(text_[i]) && !is_exponent_sign(i)) return false;
+    }
+    if (dot < 0) return true;
+    const text_range name = trim({dot + 1, r.end});
+    for (const type_descriptor* t : symbols_.types.entries())
+      for (const operation_entry& m : t->members)
+        if (starts_with(name, m.name)) return false;
+    return true;
+  }
+
+  // A call or a parenthesised operand: a name of letters, digits and blanks
+  // (perhaps none), then parentheses that open after it and close at its end.
+  // Or an object reference or bracket function: a name, then brackets around
+  // a word (no operator, so nothing inside can split).
+  bool is_call_unit(text_range r) const {
+    const char close = text_[r.end - 1];
+    const int32_t open = find_first(r, close == ']' ? '[' : '(');
+    if (open < 0 || (close != ')' && close != ']')) return false;
+    for (int32_t i = r.begin; i < open; ++i)
+      if (!is_word_char(text_[i])) return false;
+    if (close == ']') {
+      for (int32_t i = open + 1; i < r.end - 1; ++i)
+        if (!is_word_char(text_[i]) && text_[i] != '.') return false;
+      return true;
+    }
+    int depth = 0;
+    for (int32_t i = open; i < r.end - 1; ++i) {
+      if (text_[i] == '(') ++depth;
+      if (text_[i] == ')' && --depth == 0) return false;
+    }
+    return depth == 1;
+  }
+
+  // A unit that failed to parse, standing alone between split points, makes
+  // every range that holds it fail: no split can divide it (it holds no split
+  // point outside parentheses), and every primary that could hold it parses
+  // it, or an operand holding it, as an expression again. (A word whose last
+  // point is followed by a member's name is no such unit: "a*t.x" is the
+  // member of the product.) Ranges that hold one skip their splits.
+  void note_failure(text_range r) {
+    if (doomed_count_ == doomed_limit || r.empty() || !stands_alone(r)) return;
+    if (is_word(r) || is_call_unit(r)) doomed_[doomed_count_++] = r;
+  }
+
+  bool holds_failed_unit(text_range r) const {
+    for (int32_t i = 0; i < doomed_count_; ++i)
+      if (doomed_[i].begin >= r.begin && doomed_[i].end <= r.end) return true;
+    return false;
+  }
+
   struct depth_scope {
     explicit depth_scope(formula_parser& p) : parser(p) {
       if (++parser.depth_ > depth_limit) raise_error(code_formula_syntax);
@@ -233,8 +330,13 @@ private:
   const symbol_table& symbols_;
   code_buffer& code_;
   const char* text_;
+  int32_t length_;
   int64_t work_ = 0;
   int32_t depth_ = 0;
+  text_range doomed_[doomed_limit];
+  int32_t doomed_count_ = 0;
+  // The last '.' before each position (-1: none).
+  int16_t last_dot_[formula_text_limit + 1];
 };
 
 int32_t formula_parser::expression(text_range r, parsed_operand& out) {
@@ -244,7 +346,10 @@ int32_t formula_parser::expression(text_range r, parsed_operand& out) {
   if (known.compilation == compilation_number && known.begin == r.begin && known.end == r.end)
     return known.code;
   int32_t rc = parse(r, out);
-  if (rc != 0) known = {compilation_number, r.begin, r.end, rc};
+  if (rc != 0) {
+    known = {compilation_number, r.begin, r.end, rc};
+    note_failure(r);
+  }
   return rc;
 }
 
@@ -301,6 +406,7 @@ bool formula_parser::binary(text_range r, parsed_operand& out) {
       spend(r.size());
       for (int32_t pos = r.end - 1; pos >= r.begin; --pos) {
         if (text_[pos] != op->op[0]) continue;
+        if (holds_failed_unit(r)) return false;
         if (length == 2 && (pos + 1 >= r.end || text_[pos + 1] != op->op[1])) continue;
         text_range operands[2] = {trim({r.begin, pos}), trim({pos + length, r.end})};
         if (operands[0].empty() || operands[1].empty()) continue;
@@ -369,10 +475,8 @@ int32_t formula_parser::delimited(text_range r, parsed_operand& out) {
 }
 
 int32_t formula_parser::member_access(text_range r, parsed_operand& out) {
-  int32_t dot = -1;
-  for (int32_t i = r.end - 1; i >= r.begin && dot < 0; --i)
-    if (text_[i] == '.') dot = i;
-  if (dot < 0) return code_formula_syntax;
+  const int32_t dot = last_dot_[r.end];
+  if (dot < r.begin) return code_formula_syntax;
   text_range name = trim({dot + 1, r.end});
   bool known = false;
   for (const type_descriptor* t : symbols_.types.entries())
@@ -456,8 +560,9 @@ int32_t formula_parser::keyword(text_range r, parsed_operand& out) {
 }
 
 int32_t formula_parser::bracket_function(text_range r, parsed_operand& out) {
-  int32_t open = find_first(r, '[');
-  if (text_[r.end - 1] != ']' || open < 0) return code_formula_syntax;
+  if (text_[r.end - 1] != ']') return code_formula_syntax;
+  const int32_t open = find_first(r, '[');
+  if (open < 0) return code_formula_syntax;
   text_range name = trim({r.begin, open});
   for (const function_record* f : symbols_.bracket_functions.entries()) {
     if (!equals(name, f->name)) continue;
@@ -469,8 +574,9 @@ int32_t formula_parser::bracket_function(text_range r, parsed_operand& out) {
 }
 
 int32_t formula_parser::function_call(text_range r, parsed_operand& out) {
-  int32_t open = find_first(r, '(');
-  if (text_[r.end - 1] != ')' || open < 0) return code_formula_syntax;
+  if (text_[r.end - 1] != ')') return code_formula_syntax;
+  const int32_t open = find_first(r, '(');
+  if (open < 0) return code_formula_syntax;
   text_range name = trim({r.begin, open});
   for (const function_record* f : symbols_.functions.entries()) {
     if (!equals(name, f->name)) continue;
@@ -519,7 +625,7 @@ int32_t compile_formula(const keyword_record* keywords, int32_t keyword_count,
           std::fill(std::begin(failures), std::end(failures), failure_entry{});
           compilation_number = 1;
         }
-        formula_parser parser(keywords, keyword_count, symbols, code, text);
+        formula_parser parser(keywords, keyword_count, symbols, code, text, length);
         double value;
         if (parser.is_number(parser.trim({0, length}), value)) {
           *result_type = type_scalar;
