@@ -253,6 +253,17 @@ double walk_scalars(const program_step* p, const program_step* end) {
   };
   // Before anything outside runs: the top scalar's slot counts as in use.
   auto outside = [&]() __attribute__((always_inline)) { s.top.value = top + 8; };
+  // The time, asked of the world once per evaluation.
+  double time_now = 0.0;
+  bool have_time = false;
+  auto time = [&]() __attribute__((always_inline)) {
+    if (!have_time) {
+      outside();
+      time_now = world_time();
+      have_time = true;
+    }
+    return time_now;
+  };
   // Each step ends in a jump of its own to the next one's code (threaded
   // dispatch), which the processor predicts far better than one shared jump.
   // The table follows the order of fast_kind; kinds a scalar program never
@@ -294,8 +305,7 @@ step_push_number:
   push(p->number);
   QLENG_NEXT_STEP;
 step_time:
-  outside();
-  push(world_time());
+  push(time());
   QLENG_NEXT_STEP;
 step_property:
   outside();
@@ -314,12 +324,10 @@ step_property:
   acc = binary(fast_##op, p->number, acc);                   \
   QLENG_NEXT_STEP;                                           \
   step_##op##_number_on_time:                                \
-  outside();                                                 \
-  push(binary(fast_##op, world_time(), p->number));          \
+  push(binary(fast_##op, time(), p->number));                \
   QLENG_NEXT_STEP;                                           \
   step_##op##_left_number_on_time:                           \
-  outside();                                                 \
-  push(binary(fast_##op, p->number, world_time()));          \
+  push(binary(fast_##op, p->number, time()));                \
   QLENG_NEXT_STEP;                                           \
   step_##op##_number_on_property:                            \
   outside();                                                 \
