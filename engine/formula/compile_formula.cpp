@@ -147,6 +147,8 @@ private:
 
   // Whether the unit r stands between a split point (or a parenthesis or
   // comma that opens or ends an operand, or the end of the text) and another.
+  // A unit that closes a bracket may also be the object of a member: an
+  // object that fails fails its member.
   bool stands_alone(text_range r) const {
     int32_t before = r.begin - 1;
     while (before >= 0 && text_[before] == ' ') --before;
@@ -155,17 +157,21 @@ private:
     // Inside "nan(...)" a word is part of a number.
     if (before >= 3 && text_[before] == '(' && std::memcmp(text_ + before - 3, "nan", 3) == 0)
       return false;
+    const bool closes = text_[r.end - 1] == ')' || text_[r.end - 1] == ']';
     const bool left = before < 0 || text_[before] == '(' || text_[before] == ',' || splits_at(before);
-    const bool right = after >= length_ || text_[after] == ')' || text_[after] == ',' || splits_at(after);
+    const bool right = after >= length_ || text_[after] == ')' || text_[after] == ',' ||
+                       (closes && text_[after] == '.') || splits_at(after);
     return left && right;
   }
 
+  // A character that splits nothing and opens or closes nothing: letters,
+  // digits, blanks and any other character no rule gives a meaning to.
   bool is_word_char(char c) const {
-    return (c >= 'a' && c <= 'z') || is_digit(c) || c == '_' || c == ' ';
+    return c != '\0' && c != '.' && !is_operator_char(c) && !std::strchr("()[]|,", c);
   }
 
-  // A word: letters, digits, points, blanks and exponent signs, whose text
-  // after its last point (if any) begins with no member's name.
+  // A word: word characters, points and exponent signs, whose text after its
+  // last point (if any) begins with no member's name.
   bool is_word(text_range r) const {
     int32_t dot = -1;
     for (int32_t i = r.begin; i < r.end; ++i) {
@@ -210,8 +216,24 @@ private:
   // point is followed by a member's name is no such unit: "a*t.x" is the
   // member of the product.) Ranges that hold one skip their splits.
   void note_failure(text_range r) {
-    if (doomed_count_ == doomed_limit || r.empty() || !stands_alone(r)) return;
-    if (is_word(r) || is_call_unit(r)) doomed_[doomed_count_++] = r;
+    if (doomed_count_ == doomed_limit || r.empty()) return;
+    if (text_[r.begin] == '+') {
+      check_signed_word(r);
+      return;
+    }
+    if (stands_alone(r) && (is_word(r) || is_call_unit(r))) doomed_[doomed_count_++] = r;
+  }
+
+  // A failed "+w" (a sign only a number takes) leaves the word w, which a
+  // split at the sign would parse alone: parsing it now (cheap: a word holds
+  // no split) notes it when it fails too.
+  void check_signed_word(text_range r) {
+    const text_range word = trim({r.begin + 1, r.end});
+    if (word.empty() || !is_word(word) || !stands_alone(word)) return;
+    const int32_t start = code_.length;
+    parsed_operand ignored;
+    expression(word, ignored);
+    code_.length = start;
   }
 
   bool holds_failed_unit(text_range r) const {
