@@ -170,20 +170,36 @@ private:
     return c != '\0' && c != '.' && !is_operator_char(c) && !std::strchr("()[]|,", c);
   }
 
-  // A word: word characters, points and exponent signs, whose text after its
-  // last point (if any) begins with no member's name.
-  bool is_word(text_range r) const {
-    int32_t dot = -1;
-    for (int32_t i = r.begin; i < r.end; ++i) {
-      if (text_[i] == '.') dot = i;
-      else if (!is_word_char(text_[i]) && !is_exponent_sign(i)) return false;
-    }
-    if (dot < 0) return true;
+  // A word that fails makes every range that holds it fail: word characters,
+  // points and exponent signs. When the text after its last point begins with
+  // a member's name, the text before that point must fail too: "a*t.x" is the
+  // member of the product, but no object that ends in a failing word exists.
+  bool is_failed_word(text_range r) {
+    if (!is_word(r)) return false;
+    const int32_t dot = last_dot_[r.end];
+    if (dot < r.begin) return true;
     const text_range name = trim({dot + 1, r.end});
+    bool member = false;
     for (const type_descriptor* t : symbols_.types.entries())
-      for (const operation_entry& m : t->members)
-        if (starts_with(name, m.name)) return false;
+      for (const operation_entry& m : t->members) member = member || starts_with(name, m.name);
+    return !member || fails_alone(trim({r.begin, dot}));
+  }
+
+  // Word characters, points and exponent signs only (a word holds no split).
+  bool is_word(text_range r) const {
+    for (int32_t i = r.begin; i < r.end; ++i)
+      if (text_[i] != '.' && !is_word_char(text_[i]) && !is_exponent_sign(i)) return false;
     return true;
+  }
+
+  // Whether r fails to parse (its code is not kept).
+  bool fails_alone(text_range r) {
+    if (r.empty()) return true;
+    const int32_t start = code_.length;
+    parsed_operand ignored;
+    const bool failed = expression(r, ignored) != 0;
+    code_.length = start;
+    return failed;
   }
 
   // A call or a parenthesised operand: a name of letters, digits and blanks
@@ -221,7 +237,7 @@ private:
       check_signed_word(r);
       return;
     }
-    if (stands_alone(r) && (is_word(r) || is_call_unit(r))) doomed_[doomed_count_++] = r;
+    if (stands_alone(r) && (is_call_unit(r) || is_failed_word(r))) doomed_[doomed_count_++] = r;
   }
 
   // A failed "+w" (a sign only a number takes) leaves the word w, which a
@@ -229,11 +245,7 @@ private:
   // no split) notes it when it fails too.
   void check_signed_word(text_range r) {
     const text_range word = trim({r.begin + 1, r.end});
-    if (word.empty() || !is_word(word) || !stands_alone(word)) return;
-    const int32_t start = code_.length;
-    parsed_operand ignored;
-    expression(word, ignored);
-    code_.length = start;
+    if (!word.empty() && is_word(word) && stands_alone(word)) fails_alone(word);
   }
 
   bool holds_failed_unit(text_range r) const {
@@ -286,6 +298,19 @@ private:
     int bars = 0;
     for (int32_t i = r.begin; i < r.end; ++i) bars += text_[i] == '|';
     return bars % 2 == 0;
+  }
+
+  // Whether the square brackets nest properly. Every construct that parses
+  // nests them (an object reference, a vertex, a bracket function around an
+  // operand that parses), so an operand that does not can only fail.
+  bool nested_brackets(text_range r) {
+    spend(r.size());
+    int depth = 0;
+    for (int32_t i = r.begin; i < r.end; ++i) {
+      if (text_[i] == '[') ++depth;
+      if (text_[i] == ']' && --depth < 0) return false;
+    }
+    return depth == 0;
   }
 
   // A decimal integer between the brackets.
@@ -434,6 +459,7 @@ bool formula_parser::binary(text_range r, parsed_operand& out) {
         if (operands[0].empty() || operands[1].empty()) continue;
         if (!balanced(operands[0]) || !balanced(operands[1])) continue;
         if (!even_bars(operands[0]) || !even_bars(operands[1])) continue;
+        if (!nested_brackets(operands[0]) || !nested_brackets(operands[1])) continue;
         if ((op->op[0] == '+' || op->op[0] == '-') && pos >= 2 && text_[pos - 1] == 'e' &&
             is_digit(text_[pos - 2]))
           continue;
