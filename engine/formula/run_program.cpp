@@ -369,35 +369,31 @@ no_step:
   __builtin_unreachable();
 #undef QLENG_NEXT_STEP
 done:
-  s.top.value = top;
   return acc;
 }
 
 // Runs steps on the stacks above what is in use and gives the stacks back as
 // they were. Only the stacks the order uses change (at order 0 none of the
 // derivative stacks).
-template <int Order>
-void run(int32_t count, const program_step* steps, double result[3]) {
-  formula_stacks& s = evaluation_stacks;
+// Clears leftovers of abandoned evaluations before an outermost one.
+void clear_leftovers(formula_stacks& s) {
   if (evaluation_depth == 0 && s.top.value - s.base.value > leftover_limit) {
     s.top = s.base;
     s.floor = s.base;
   }
+}
+
+template <int Order>
+[[gnu::noinline]] void run(int32_t count, const program_step* steps, double result[3]) {
+  formula_stacks& s = evaluation_stacks;
+  clear_leftovers(s);
   const stack_tops saved_top = s.top;
   const stack_tops saved_floor = s.floor;
   s.floor.value = s.top.value;
   for (int k = 0; k < Order; ++k) s.floor.rate[k] = s.top.rate[k];
   ++evaluation_depth;
-  // A program of scalars with the room it needs runs with its top scalar
-  // kept local at order 0.
-  const bool scalars = Order == 0 && count > 0 && steps[0].scalar_room >= 0 &&
-                       s.end.value - s.top.value >= steps[0].scalar_room;
   auto body = [&] {
     if (count < 0) stack_underflow();
-    if (scalars) {
-      result[0] = walk_scalars(steps, steps + count);
-      return;
-    }
     walk<Order>(steps, steps + count);
     dual value = pop_dual(s, Order);
     result[0] = value.v;
@@ -426,6 +422,28 @@ void run(int32_t count, const program_step* steps, double result[3]) {
   }
 }
 
+// Runs a program of scalars at order 0 with its top scalar kept local (see
+// walk_scalars); one without the room it needs runs as any other, and fails
+// for lack of it.
+void run_scalars(int32_t count, const program_step* steps, double result[3]) {
+  formula_stacks& s = evaluation_stacks;
+  clear_leftovers(s);
+  if (s.end.value - s.top.value < steps[0].scalar_room) {
+    run<0>(count, steps, result);
+    return;
+  }
+  std::byte* const saved_top = s.top.value;
+  ++evaluation_depth;
+  // A pure program cannot fail: no error frame.
+  if (steps[0].pure_room >= 0) {
+    result[0] = walk_scalars(steps, steps + count);
+  } else {
+    result[0] = guarded([&] { return walk_scalars(steps, steps + count); }, [] { return 0.0; });
+  }
+  --evaluation_depth;
+  s.top.value = saved_top;
+}
+
 }  // namespace
 
 void run_program(int32_t bytes, const void* program, const qleng_formula_callbacks* callbacks,
@@ -443,7 +461,8 @@ void run_steps(int32_t count, const program_step* steps, const qleng_formula_cal
   const intptr_t outer_context = evaluation_context;
   evaluation_callbacks = callbacks;
   evaluation_context = context;
-  if (order <= 0) run<0>(count, steps, result);
+  if (order <= 0 && count > 0 && steps[0].scalar_room >= 0) run_scalars(count, steps, result);
+  else if (order <= 0) run<0>(count, steps, result);
   else if (order == 1) run<1>(count, steps, result);
   else run<2>(count, steps, result);
   if (evaluation_depth > 0) {
