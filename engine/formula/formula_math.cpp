@@ -65,7 +65,8 @@ double one_turn(double x) {
   if (x > -turn && x < turn) return x;
   if (!(std::fabs(x) < 1e15)) return std::fmod(x, turn);
   const double a = std::fabs(x);
-  double n = std::trunc(a * turns_per_unit);
+  // Below 2^63 a conversion to a whole number truncates as trunc does.
+  double n = static_cast<double>(static_cast<int64_t>(a * turns_per_unit));
   double r = std::fma(-n, turn, a);
   if (r < 0.0) r = std::fma(-(n - 1.0), turn, a);
   else if (r >= turn) r = std::fma(-(n + 1.0), turn, a);
