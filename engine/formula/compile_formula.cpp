@@ -114,6 +114,7 @@ public:
     for (int32_t i = 0; i <= length; ++i) {
       last_dot_[i] = static_cast<int16_t>(dot);
       if (i < length && text[i] == '.') dot = i;
+      if (i < length && text[i] == '|') ++bars_;
     }
   }
 
@@ -225,6 +226,13 @@ private:
     return depth == 1;
   }
 
+  // An operand between the only two '|' of the text: no other range starts
+  // and ends with a '|', and no split divides it (an operand would hold one
+  // '|').
+  bool is_only_bars(text_range r) const {
+    return bars_ == 2 && r.size() >= 2 && text_[r.begin] == '|' && text_[r.end - 1] == '|';
+  }
+
   // A unit that failed to parse, standing alone between split points, makes
   // every range that holds it fail: no split can divide it (it holds no split
   // point outside parentheses), and every primary that could hold it parses
@@ -237,7 +245,8 @@ private:
       check_signed_word(r);
       return;
     }
-    if (stands_alone(r) && (is_call_unit(r) || is_failed_word(r))) doomed_[doomed_count_++] = r;
+    if (stands_alone(r) && (is_call_unit(r) || is_only_bars(r) || is_failed_word(r)))
+      doomed_[doomed_count_++] = r;
   }
 
   // A failed "+w" (a sign only a number takes) leaves the word w, which a
@@ -384,6 +393,7 @@ private:
   int32_t doomed_count_ = 0;
   // The last '.' before each position (-1: none).
   int16_t last_dot_[formula_text_limit + 1];
+  int32_t bars_ = 0;  // '|' characters in the text
 };
 
 int32_t formula_parser::expression(text_range r, parsed_operand& out) {
