@@ -130,6 +130,7 @@ public:
   }
 
   int32_t expression(text_range r, parsed_operand& out);
+  int32_t mismatch() const { return mismatch_; }
 
 private:
   // Whether the operator character at pos can split a range: not the sign of
@@ -394,9 +395,14 @@ private:
   // The last '.' before each position (-1: none).
   int16_t last_dot_[formula_text_limit + 1];
   int32_t bars_ = 0;  // '|' characters in the text
+  // The error of operands that parse but fit no overload of their binary
+  // operator: it ends the analysis, returned (not raised) up to its top,
+  // which saves unwinding hundreds of frames.
+  int32_t mismatch_ = 0;
 };
 
 int32_t formula_parser::expression(text_range r, parsed_operand& out) {
+  if (mismatch_) return mismatch_;
   depth_scope scope(*this);
   r = trim(r);
   failure_entry& known = failure_slot(r.begin, r.end);
@@ -413,7 +419,7 @@ int32_t formula_parser::expression(text_range r, parsed_operand& out) {
 int32_t formula_parser::parse(text_range r, parsed_operand& out) {
   if (!balanced(r)) return code_formula_syntax;
   if (r.empty()) return code_formula_empty;
-  if (binary(r, out)) return 0;
+  if (binary(r, out)) return mismatch_;
   if (r.size() >= 2) {
     for (const unary_operator_record* op : symbols_.unary_operators.entries()) {
       if (text_[r.begin] != op->op) continue;
@@ -475,7 +481,8 @@ bool formula_parser::binary(text_range r, parsed_operand& out) {
           continue;
         bool all_parsed = false;
         if (operation(op->overloads, operands, 2, out, all_parsed) == 0) return true;
-        if (all_parsed) raise_error(code_formula_syntax);
+        if (all_parsed) mismatch_ = code_formula_syntax;
+        if (mismatch_) return true;
       }
     }
   }
@@ -493,7 +500,7 @@ int32_t formula_parser::primary(text_range r, parsed_operand& out) {
   int32_t rc = code_formula_syntax;
   for (alternative a : alternatives) {
     rc = (this->*a)(r, out);
-    if (rc == 0) return 0;
+    if (rc == 0 || mismatch_) return rc;
   }
   return rc;
 }
@@ -694,7 +701,10 @@ int32_t compile_formula(const keyword_record* keywords, int32_t keyword_count,
         if (plainly_malformed(text, length)) return static_cast<int32_t>(code_formula_syntax);
         code.length = 0;
         parsed_operand result;
-        if (int32_t rc = parser.expression({0, length}, result)) return rc;
+        if (int32_t rc = parser.expression({0, length}, result)) {
+          if (parser.mismatch()) raise_error(parser.mismatch());
+          return rc;
+        }
         *result_type = result.type;
         *units = result.units;
         *program_bytes = code.length;
