@@ -187,10 +187,14 @@ private:
     return !member || fails_alone(trim({r.begin, dot}));
   }
 
-  // Word characters, points and exponent signs only (a word holds no split).
+  // Word characters, points, exponent signs and '!' not before '=' only (a
+  // word holds no split).
   bool is_word(text_range r) const {
-    for (int32_t i = r.begin; i < r.end; ++i)
-      if (text_[i] != '.' && !is_word_char(text_[i]) && !is_exponent_sign(i)) return false;
+    for (int32_t i = r.begin; i < r.end; ++i) {
+      const bool lone_bang = text_[i] == '!' && text_[i + 1] != '=';
+      if (text_[i] != '.' && !is_word_char(text_[i]) && !is_exponent_sign(i) && !lone_bang)
+        return false;
+    }
     return true;
   }
 
