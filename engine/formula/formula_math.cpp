@@ -59,7 +59,7 @@ namespace {
 // multiply-add gives. The count comes from a product by the reciprocal of a
 // turn (no division), which can be one off either way: a remainder below 0 or
 // of a whole turn or more shows which.
-double one_turn(double x) {
+[[gnu::always_inline]] inline double one_turn(double x) {
   constexpr double turn = 2.0 * formula_pi;
   constexpr double turns_per_unit = 1.0 / turn;
   if (x > -turn && x < turn) return x;
