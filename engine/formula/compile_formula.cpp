@@ -187,15 +187,21 @@ private:
     return !member || fails_alone(trim({r.begin, dot}));
   }
 
-  // Word characters, points, exponent signs and '!' not before '=' only (a
-  // word holds no split).
+  // Word characters, points, exponent signs, '!' not before '=' and square
+  // brackets that nest only (a word holds no split, and no construct that
+  // parses holds brackets that do not nest).
   bool is_word(text_range r) const {
+    int depth = 0;
     for (int32_t i = r.begin; i < r.end; ++i) {
-      const bool lone_bang = text_[i] == '!' && text_[i + 1] != '=';
-      if (text_[i] != '.' && !is_word_char(text_[i]) && !is_exponent_sign(i) && !lone_bang)
+      const char c = text_[i];
+      const bool lone_bang = c == '!' && text_[i + 1] != '=';
+      if (c == '[') ++depth;
+      if (c == ']' && --depth < 0) return false;
+      if (c != '.' && c != '[' && c != ']' && !is_word_char(c) && !is_exponent_sign(i) &&
+          !lone_bang)
         return false;
     }
-    return true;
+    return depth == 0;
   }
 
   // Whether r fails to parse (its code is not kept).
