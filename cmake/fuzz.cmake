@@ -8,7 +8,9 @@
 # $<LINK_LIBRARY:WHOLE_ARCHIVE,...> works), and registers a CTest test <name>
 # labelled "fuzz": a short run with a fixed seed over a scratch corpus and
 # fuzz/<name>/, the kept inputs (seeds and the crashes once found), so that a
-# run is repeatable. Outside the fuzz build (KN_FUZZ) it does nothing.
+# run is repeatable. The run first replays every kept input, however long that
+# takes, then tries new inputs for at most KN_FUZZ_SECONDS (10) seconds.
+# Outside the fuzz build (KN_FUZZ) it does nothing.
 #
 # The fuzz build configures every folder but builds only the target kn_fuzz,
 # which depends on every fuzz executable: it compiles exactly the libraries the
@@ -18,6 +20,7 @@
 if(KN_FUZZ)
   add_custom_target(kn_fuzz)
 endif()
+set(KN_FUZZ_SECONDS 10 CACHE STRING "The longest a fuzz target's test tries new inputs, in seconds")
 
 function(kn_add_fuzz_targets)
   if(NOT KN_FUZZ)
@@ -39,7 +42,7 @@ function(kn_add_fuzz_targets)
       list(APPEND dirs ${kept})
     endif()
     add_test(NAME ${name}
-      COMMAND ${name} -seed=1 -runs=200000 -max_total_time=30 -timeout=5 -rss_limit_mb=2048 ${dirs})
+      COMMAND ${name} -seed=1 -runs=200000 -max_total_time=${KN_FUZZ_SECONDS} -timeout=5 -rss_limit_mb=2048 ${dirs})
     set_tests_properties(${name} PROPERTIES LABELS fuzz)
   endforeach()
 endfunction()

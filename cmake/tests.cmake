@@ -8,9 +8,20 @@
 # executable starts only n times, not once per test (which under the
 # sanitizers cost more than the tests themselves). A failing shard's output
 # names the failing tests; one test runs alone with
-# bin/<target> --gtest_filter=<Suite.Name>.
+# bin/<target> --gtest_filter=<Suite.Name>. The executable compiles with
+# GoogleTest's and the standard library's headers precompiled (cmake/pch.cmake)
+# and with KN_GTEST_OPTIONS.
+#
+# In the sanitizer build the test sources themselves compile without
+# optimisation: instrumenting GoogleTest's expanded assertions at -O1 took most
+# of that build's time, while the code under test keeps -O1 and every source
+# keeps the sanitizers.
+set(KN_GTEST_OPTIONS $<$<BOOL:${KN_SANITIZE}>:-O0>)
+
 function(kn_add_gtest target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "SHARDS" "ENVIRONMENT")
+  target_compile_options(${target} PRIVATE ${KN_GTEST_OPTIONS})
+  kn_precompile_headers(${target})
   if(NOT arg_SHARDS)
     set(arg_SHARDS 4)
   endif()

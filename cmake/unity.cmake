@@ -1,6 +1,7 @@
 # Batched unity builds, for the targets whose sources share large headers (Qt,
 # GoogleTest, the engine's own): each batch of sources compiles as one unit, so
-# those headers are read once per batch instead of once per source.
+# those headers are read once per batch instead of once per source. The
+# target's system headers are precompiled too (cmake/pch.cmake).
 #
 #   kn_unity_build(<target> [BATCH <sources per batch>] [ALONE <source>...])
 #
@@ -15,6 +16,7 @@ option(KN_UNITY "Compile the targets that opt in as batches of sources" ON)
 
 function(kn_unity_build target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "BATCH" "ALONE")
+  kn_precompile_headers(${target})
   if(NOT KN_UNITY)
     return()
   endif()

@@ -28,6 +28,11 @@ constexpr FormulaDimension kAcceleration = 0x01E00000, kGravitation = 0xF3E00000
 constexpr FormulaDimension kCustomDimensions[3] = {kForce, kForce, kTorque};
 constexpr uint32_t kCustomCodes[3] = {FourCC("smFx"), FourCC("smFy"), FourCC("smT ")};
 constexpr uint32_t kSampleCode = FourCC(" Smp");
+// The choice codes of each field's kinds, in kind order.
+constexpr uint32_t kGravityKindCodes[] = {FourCC("none"), FourCC("line"), FourCC("plan")};
+constexpr uint32_t kAirKindCodes[] = {FourCC("airN"), FourCC("airV"), FourCC("air2")};
+constexpr uint32_t kElectKindCodes[] = {FourCC("elof"), FourCC("elon")};
+constexpr uint32_t kCustomKindCodes[] = {FourCC("cuRN"), FourCC("cuRP"), FourCC("cuRF")};
 
 std::string NumberText(double value) {
   Str255 text;
@@ -43,25 +48,6 @@ std::string TextOf(const TFormulaValue& value) {
 }
 
 bool IsEmptyText(const TFormulaValue& value) { return value.IsFormula() && value.TextLength() == 0; }
-
-// A choice among codes: answers the index of the code, or -1.
-int32_t ChoiceIndex(uint32_t code, std::initializer_list<uint32_t> codes) {
-  int32_t i = 0;
-  for (uint32_t c : codes) {
-    if (c == code) return i;
-    ++i;
-  }
-  return -1;
-}
-
-int32_t ComputedAnswer(double value, FormulaDimension dimension, bool on, double& out, double& second,
-                       FormulaDimension& outDimension, int16_t& enabled) {
-  out = value;
-  second = 0;
-  outDimension = dimension;
-  enabled = on ? 1 : 0;
-  return kHandled;
-}
 
 // A kind byte of a record, as the field's 32-bit kind.
 int32_t KindFromRecord(TObjectReader& reader, int32_t last) {
@@ -95,6 +81,52 @@ bool ReadCustomFieldSample(int16_t number, CustomFieldSample& sample) {
 void TFieldCnstr::Initialize() {
   TUICnstr::Initialize();
   fUITag = fWindowCommand = 0;
+  fKind = 0;
+  fKindCodes = {};
+}
+
+int32_t TFieldCnstr::KindOfCode(uint32_t code) const {
+  for (size_t kind = 0; kind < fKindCodes.size(); ++kind)
+    if (fKindCodes[kind] == code) return static_cast<int32_t>(kind);
+  return -1;
+}
+
+void TFieldCnstr::ChooseKind(int32_t kind) {
+  if (kind == fKind) return;
+  fKind = kind;
+  FieldChanged();
+}
+
+int32_t TFieldCnstr::GetChoiceProperty(uint32_t code, int16_t& selected, int16_t& enabled) {
+  const int32_t kind = KindOfCode(code);
+  if (kind < 0) return TUICnstr::GetChoiceProperty(code, selected, enabled);
+  selected = kind == fKind ? 1 : 0;
+  enabled = 1;
+  return kHandled;
+}
+
+void TFieldCnstr::SetChoiceProperty(uint32_t code) {
+  const int32_t kind = KindOfCode(code);
+  if (kind < 0) return TUICnstr::SetChoiceProperty(code);
+  ChooseKind(kind);
+}
+
+int32_t TFieldCnstr::GetComputedProperty(uint32_t code, double& value, double& minimum, double& maximum,
+                                         FormulaDimension& dimension, int16_t& enabled) {
+  const Setting setting = FindSetting(code);
+  if (!setting.value) return TUICnstr::GetComputedProperty(code, value, minimum, maximum, dimension, enabled);
+  value = *setting.value;
+  minimum = 0;
+  dimension = setting.dimension;
+  enabled = setting.used ? 1 : 0;
+  return kHandled;
+}
+
+void TFieldCnstr::SetComputedProperty(uint32_t code, double value) {
+  const Setting setting = FindSetting(code);
+  if (!setting.value) return TUICnstr::SetComputedProperty(code, value);
+  *setting.value = value;
+  FieldChanged();
 }
 
 TGroup* TFieldCnstr::GetGroup() const {
@@ -139,8 +171,7 @@ void TFieldCnstr::SetForceItem(int32_t item, uint8_t kind, const std::string& te
 
 void TGravCnstr::Initialize() {
   TFieldCnstr::Initialize();
-  SetTags(tagUIGravCnstr, kGravityWindow);
-  fKind = kNone;
+  SetTags(tagUIGravCnstr, kGravityWindow, kGravityKindCodes);
   fLinear = fPlanetary = 0;
 }
 
@@ -155,33 +186,10 @@ void TGravCnstr::SetGravityKind(int32_t kind) {
   FieldChanged();
 }
 
-int32_t TGravCnstr::GetChoiceProperty(uint32_t code, int16_t& selected, int16_t& enabled) {
-  const int32_t kind = ChoiceIndex(code, {FourCC("none"), FourCC("line"), FourCC("plan")});
-  if (kind < 0) return TFieldCnstr::GetChoiceProperty(code, selected, enabled);
-  selected = kind == fKind ? 1 : 0;
-  enabled = 1;
-  return kHandled;
-}
-
-void TGravCnstr::SetChoiceProperty(uint32_t code) {
-  const int32_t kind = ChoiceIndex(code, {FourCC("none"), FourCC("line"), FourCC("plan")});
-  if (kind < 0) return TFieldCnstr::SetChoiceProperty(code);
-  SetGravityKind(kind);
-}
-
-int32_t TGravCnstr::GetComputedProperty(uint32_t code, double& value, double& minimum, double& maximum,
-                                        FormulaDimension& dimension, int16_t& enabled) {
-  if (code == FourCC("grLi")) return ComputedAnswer(fLinear, kAcceleration, fKind == kLinear, value, minimum, dimension, enabled);
-  if (code == FourCC("grPl"))
-    return ComputedAnswer(fPlanetary, kGravitation, fKind == kPlanetary, value, minimum, dimension, enabled);
-  return TFieldCnstr::GetComputedProperty(code, value, minimum, maximum, dimension, enabled);
-}
-
-void TGravCnstr::SetComputedProperty(uint32_t code, double value) {
-  if (code == FourCC("grLi")) fLinear = value;
-  else if (code == FourCC("grPl")) fPlanetary = value;
-  else return TFieldCnstr::SetComputedProperty(code, value);
-  FieldChanged();
+TFieldCnstr::Setting TGravCnstr::FindSetting(uint32_t code) {
+  if (code == FourCC("grLi")) return {&fLinear, kAcceleration, fKind == kLinear};
+  if (code == FourCC("grPl")) return {&fPlanetary, kGravitation, fKind == kPlanetary};
+  return TFieldCnstr::FindSetting(code);
 }
 
 void TGravCnstr::BuildEngineItems() {
@@ -215,46 +223,16 @@ TAirCnstr::~TAirCnstr() { fDirection = DisposeFormulaValue(fDirection); }
 
 void TAirCnstr::Initialize() {
   TFieldCnstr::Initialize();
-  SetTags(tagUIAirCnstr, kAirWindow);
-  fKind = kNone;
+  SetTags(tagUIAirCnstr, kAirWindow, kAirKindCodes);
   fSpeed = fSquaredSpeed = 0;
   fDirection = NewFormulaValue();
   fDirection->SetFormulaText(Text("angle(self.v)"));
 }
 
-void TAirCnstr::SetAirKind(int32_t kind) {
-  if (kind == fKind) return;
-  fKind = kind;
-  FieldChanged();
-}
-
-int32_t TAirCnstr::GetChoiceProperty(uint32_t code, int16_t& selected, int16_t& enabled) {
-  const int32_t kind = ChoiceIndex(code, {FourCC("airN"), FourCC("airV"), FourCC("air2")});
-  if (kind < 0) return TFieldCnstr::GetChoiceProperty(code, selected, enabled);
-  selected = kind == fKind ? 1 : 0;
-  enabled = 1;
-  return kHandled;
-}
-
-void TAirCnstr::SetChoiceProperty(uint32_t code) {
-  const int32_t kind = ChoiceIndex(code, {FourCC("airN"), FourCC("airV"), FourCC("air2")});
-  if (kind < 0) return TFieldCnstr::SetChoiceProperty(code);
-  SetAirKind(kind);
-}
-
-int32_t TAirCnstr::GetComputedProperty(uint32_t code, double& value, double& minimum, double& maximum,
-                                       FormulaDimension& dimension, int16_t& enabled) {
-  if (code == FourCC("aiV ")) return ComputedAnswer(fSpeed, kSpeedDrag, fKind == kSpeed, value, minimum, dimension, enabled);
-  if (code == FourCC("aiV2"))
-    return ComputedAnswer(fSquaredSpeed, kSquaredSpeedDrag, fKind == kSquaredSpeed, value, minimum, dimension, enabled);
-  return TFieldCnstr::GetComputedProperty(code, value, minimum, maximum, dimension, enabled);
-}
-
-void TAirCnstr::SetComputedProperty(uint32_t code, double value) {
-  if (code == FourCC("aiV ")) fSpeed = value;
-  else if (code == FourCC("aiV2")) fSquaredSpeed = value;
-  else return TFieldCnstr::SetComputedProperty(code, value);
-  FieldChanged();
+TFieldCnstr::Setting TAirCnstr::FindSetting(uint32_t code) {
+  if (code == FourCC("aiV ")) return {&fSpeed, kSpeedDrag, fKind == kSpeed};
+  if (code == FourCC("aiV2")) return {&fSquaredSpeed, kSquaredSpeedDrag, fKind == kSquaredSpeed};
+  return TFieldCnstr::FindSetting(code);
 }
 
 int32_t TAirCnstr::GetStringProperty(uint32_t code, Str255& text, int16_t& enabled) {
@@ -297,51 +275,28 @@ void TAirCnstr::WriteUIRecord(TObjectWriter& writer) {
 
 void TElectCnstr::Initialize() {
   TFieldCnstr::Initialize();
-  SetTags(tagUIElectCnstr, kElectWindow);
-  fOn = 0;
+  SetTags(tagUIElectCnstr, kElectWindow, kElectKindCodes);
   fConstant = 0;
 }
 
-int32_t TElectCnstr::GetChoiceProperty(uint32_t code, int16_t& selected, int16_t& enabled) {
-  const int32_t choice = ChoiceIndex(code, {FourCC("elof"), FourCC("elon")});
-  if (choice < 0) return TFieldCnstr::GetChoiceProperty(code, selected, enabled);
-  selected = choice == fOn ? 1 : 0;
-  enabled = 1;
-  return kHandled;
-}
-
-void TElectCnstr::SetChoiceProperty(uint32_t code) {
-  const int32_t choice = ChoiceIndex(code, {FourCC("elof"), FourCC("elon")});
-  if (choice < 0) return TFieldCnstr::SetChoiceProperty(code);
-  if (choice == fOn) return;
-  fOn = static_cast<int16_t>(choice);
-  FieldChanged();
-}
-
-int32_t TElectCnstr::GetComputedProperty(uint32_t code, double& value, double& minimum, double& maximum,
-                                         FormulaDimension& dimension, int16_t& enabled) {
-  if (code == FourCC("elEt")) return ComputedAnswer(fConstant, kCoulomb, fOn != 0, value, minimum, dimension, enabled);
-  return TFieldCnstr::GetComputedProperty(code, value, minimum, maximum, dimension, enabled);
-}
-
-void TElectCnstr::SetComputedProperty(uint32_t code, double value) {
-  if (code != FourCC("elEt")) return TFieldCnstr::SetComputedProperty(code, value);
-  fConstant = value;
-  FieldChanged();
+TFieldCnstr::Setting TElectCnstr::FindSetting(uint32_t code) {
+  if (code == FourCC("elEt")) return {&fConstant, kCoulomb, IsFieldOn()};
+  return TFieldCnstr::FindSetting(code);
 }
 
 void TElectCnstr::BuildEngineItems() {
-  if (fOn) SetForceItem(1, 0, "self.charge * (" + NumberText(fConstant) + ")/sqr(self.p-other.p) * other.charge");
+  if (IsFieldOn())
+    SetForceItem(1, 0, "self.charge * (" + NumberText(fConstant) + ")/sqr(self.p-other.p) * other.charge");
 }
 
 void TElectCnstr::ReadUIRecord(TObjectReader& reader) {
-  fOn = reader.ReadBoolean() ? 1 : 0;
+  fKind = reader.ReadBoolean() ? 1 : 0;
   fConstant = reader.ReadDouble();
   reader.NoteGenericValue(kFieldRecordStep);
 }
 
 void TElectCnstr::WriteUIRecord(TObjectWriter& writer) {
-  writer.WriteBoolean(fOn != 0);
+  writer.WriteBoolean(IsFieldOn());
   writer.WriteDouble(fConstant);
   writer.NullOperationA(kFieldRecordStep);
 }
@@ -356,8 +311,7 @@ TCustomCnstr::~TCustomCnstr() {
 
 void TCustomCnstr::Initialize() {
   TFieldCnstr::Initialize();
-  SetTags(tagUICustomCnstr, kCustomWindow);
-  fKind = kNone;
+  SetTags(tagUICustomCnstr, kCustomWindow, kCustomKindCodes);
   fSample = kNoSample;
   for (TFormulaValue** value : {&fForceX, &fForceY, &fTorque}) {
     *value = NewFormulaValue();
@@ -383,20 +337,6 @@ void TCustomCnstr::SetCustomKind(int32_t kind, bool notify) {
       for (TFormulaValue* value : {fForceX, fForceY, fTorque}) value->SetFormulaText(Str255());
   }
   if (notify) FieldChanged();
-}
-
-int32_t TCustomCnstr::GetChoiceProperty(uint32_t code, int16_t& selected, int16_t& enabled) {
-  const int32_t kind = ChoiceIndex(code, {FourCC("cuRN"), FourCC("cuRP"), FourCC("cuRF")});
-  if (kind < 0) return TFieldCnstr::GetChoiceProperty(code, selected, enabled);
-  selected = kind == fKind ? 1 : 0;
-  enabled = 1;
-  return kHandled;
-}
-
-void TCustomCnstr::SetChoiceProperty(uint32_t code) {
-  const int32_t kind = ChoiceIndex(code, {FourCC("cuRN"), FourCC("cuRP"), FourCC("cuRF")});
-  if (kind < 0) return TFieldCnstr::SetChoiceProperty(code);
-  SetCustomKind(kind, true);
 }
 
 TFormulaValue* TCustomCnstr::GetNumberProperty(uint32_t code, double& minimum, double& maximum,

@@ -5,6 +5,7 @@
 // its settings window is opened by its window command.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "TUICnstr.h"
@@ -19,14 +20,16 @@ class TFieldCnstr : public TUICnstr {
   ZN_CLASS_ID(TUICnstr, 495)
 
 public:
-  // The number of force items the field's law needs, and their texts.
-  virtual int32_t GetItemCount() const { return 1; }
+  // The number of force items the field's law needs (one while it is on), and their texts.
+  virtual int32_t GetItemCount() const { return IsFieldOn() ? 1 : 0; }
   virtual void BuildEngineItems() {}
-  virtual bool IsFieldOn() const { return false; }
+  // Kind 0 is the field switched off.
+  virtual bool IsFieldOn() const { return fKind != 0; }
   virtual bool ActsAgainstBackground() const { return true; }
   // The body named first in record 1310: the background, or none.
   virtual TLink* GetGroundObject() { return nullptr; }
 
+  int32_t GetKind() const { return fKind; }
   TGroup* GetGroup() const;
   int16_t GetWindowCommand() const { return fWindowCommand; }
   // The world's background body.
@@ -47,17 +50,44 @@ public:
   int32_t GoalCount() const override { return GetItemCount(); }
   void FillGoals() override { BuildEngineItems(); }
   TThing* GetReferenceBody() override { return static_cast<TThing*>(GetGroundObject()); }
+  // The kind's choice codes, in kind order, select the kind.
+  int32_t GetChoiceProperty(uint32_t code, int16_t& selected, int16_t& enabled) override;
+  void SetChoiceProperty(uint32_t code) override;
+  // The field's constants (FindSetting).
+  int32_t GetComputedProperty(uint32_t code, double& value, double& minimum, double& maximum,
+                              FormulaDimension& dimension, int16_t& enabled) override;
+  void SetComputedProperty(uint32_t code, double value) override;
 
 protected:
-  void SetTags(int16_t uiTag, int16_t windowCommand) { fUITag = uiTag, fWindowCommand = windowCommand; }
+  // A constant of the field's law: where it is kept, its dimension and
+  // whether the current kind uses it (its field is enabled then).
+  struct Setting {
+    double* value = nullptr;
+    FormulaDimension dimension = 0;
+    bool used = false;
+  };
+  // The constant a computed property code names; none by default.
+  virtual Setting FindSetting(uint32_t /*code*/) { return {}; }
+  // The choice of a kind: a changed kind is stored and notified.
+  virtual void ChooseKind(int32_t kind);
+
+  // The record tag, the settings window and the choice codes of the kinds (static storage).
+  void SetTags(int16_t uiTag, int16_t windowCommand, std::span<const uint32_t> kindCodes) {
+    fUITag = uiTag, fWindowCommand = windowCommand, fKindCodes = kindCodes;
+  }
   // The item of the force law (after the extra goals), its kind word and text.
   void SetForceItem(int32_t item, uint8_t kind, const std::string& text);
   // The notification after a setting changed: the items are built again.
   void FieldChanged() { GoalsChanged(); }
 
+  int32_t fKind = 0;
+
 private:
+  int32_t KindOfCode(uint32_t code) const;
+
   int16_t fUITag = 0;
   int16_t fWindowCommand = 0;
+  std::span<const uint32_t> fKindCodes;
 };
 
 class TGravCnstr : public TFieldCnstr {
@@ -66,27 +96,23 @@ class TGravCnstr : public TFieldCnstr {
 public:
   enum Kind : int32_t { kNone = 0, kLinear = 1, kPlanetary = 2 };
 
+  // A changed kind also sets the group's membership.
   virtual void SetGravityKind(int32_t kind);
-  int32_t GetKind() const { return fKind; }
   double GetLinearConstant() const { return fLinear; }
   double GetPlanetaryConstant() const { return fPlanetary; }
 
   void Initialize() override;
-  int32_t GetChoiceProperty(uint32_t code, int16_t& selected, int16_t& enabled) override;
-  void SetChoiceProperty(uint32_t code) override;
-  int32_t GetComputedProperty(uint32_t code, double& value, double& minimum, double& maximum,
-                              FormulaDimension& dimension, int16_t& enabled) override;
-  void SetComputedProperty(uint32_t code, double value) override;
-  int32_t GetItemCount() const override { return fKind != kNone ? 1 : 0; }
   void BuildEngineItems() override;
-  bool IsFieldOn() const override { return fKind != kNone; }
   bool ActsAgainstBackground() const override { return fKind == kLinear; }
   TLink* GetGroundObject() override;
   void ReadUIRecord(TObjectReader& reader) override;
   void WriteUIRecord(TObjectWriter& writer) override;
 
+protected:
+  Setting FindSetting(uint32_t code) override;
+  void ChooseKind(int32_t kind) override { SetGravityKind(kind); }
+
 private:
-  int32_t fKind = kNone;
   double fLinear = 0;
   double fPlanetary = 0;
 };
@@ -98,28 +124,22 @@ public:
   enum Kind : int32_t { kNone = 0, kSpeed = 1, kSquaredSpeed = 2 };
 
   ~TAirCnstr() override;
-  virtual void SetAirKind(int32_t kind);
-  int32_t GetKind() const { return fKind; }
+  void SetAirKind(int32_t kind) { ChooseKind(kind); }
   TFormulaValue* GetDirection() const { return fDirection; }
 
   void Initialize() override;
-  int32_t GetChoiceProperty(uint32_t code, int16_t& selected, int16_t& enabled) override;
-  void SetChoiceProperty(uint32_t code) override;
-  int32_t GetComputedProperty(uint32_t code, double& value, double& minimum, double& maximum,
-                              FormulaDimension& dimension, int16_t& enabled) override;
-  void SetComputedProperty(uint32_t code, double value) override;
   int32_t GetStringProperty(uint32_t code, Str255& text, int16_t& enabled) override;
-  int32_t GetItemCount() const override { return fKind != kNone ? 1 : 0; }
   void BuildEngineItems() override;
-  bool IsFieldOn() const override { return fKind != kNone; }
   TLink* GetGroundObject() override { return Background(); }
   TFormulaValue* GetBaseAngleValue() override { return fDirection; }
   void ForEachFormulaValue(FormulaFunction function, void* data) override;
   void ReadUIRecord(TObjectReader& reader) override;
   void WriteUIRecord(TObjectWriter& writer) override;
 
+protected:
+  Setting FindSetting(uint32_t code) override;
+
 private:
-  int32_t fKind = kNone;
   double fSpeed = 0;
   double fSquaredSpeed = 0;
   TFormulaValue* fDirection = nullptr;
@@ -129,23 +149,19 @@ class TElectCnstr : public TFieldCnstr {
   ZN_CLASS_ID(TFieldCnstr, 499)
 
 public:
+  // Kind 1 is the field switched on.
   double GetConstant() const { return fConstant; }
 
   void Initialize() override;
-  int32_t GetChoiceProperty(uint32_t code, int16_t& selected, int16_t& enabled) override;
-  void SetChoiceProperty(uint32_t code) override;
-  int32_t GetComputedProperty(uint32_t code, double& value, double& minimum, double& maximum,
-                              FormulaDimension& dimension, int16_t& enabled) override;
-  void SetComputedProperty(uint32_t code, double value) override;
-  int32_t GetItemCount() const override { return fOn ? 1 : 0; }
   void BuildEngineItems() override;
-  bool IsFieldOn() const override { return fOn != 0; }
   bool ActsAgainstBackground() const override { return false; }
   void ReadUIRecord(TObjectReader& reader) override;
   void WriteUIRecord(TObjectWriter& writer) override;
 
+protected:
+  Setting FindSetting(uint32_t code) override;
+
 private:
-  int16_t fOn = 0;
   double fConstant = 0;
 };
 
@@ -158,8 +174,8 @@ public:
   static constexpr int16_t kNoSample = 1;
 
   ~TCustomCnstr() override;
+  // A changed kind sets the group's membership; kind none empties the formulas.
   virtual void SetCustomKind(int32_t kind, bool notify);
-  int32_t GetKind() const { return fKind; }
   TFormulaValue* ForceX() const { return fForceX; }
   TFormulaValue* ForceY() const { return fForceY; }
   TFormulaValue* Torque() const { return fTorque; }
@@ -167,8 +183,6 @@ public:
   void LoadSample(int16_t sample);
 
   void Initialize() override;
-  int32_t GetChoiceProperty(uint32_t code, int16_t& selected, int16_t& enabled) override;
-  void SetChoiceProperty(uint32_t code) override;
   TFormulaValue* GetNumberProperty(uint32_t code, double& minimum, double& maximum, FormulaDimension& dimension,
                                    int16_t& enabled) override;
   void SetNumberProperty(uint32_t code, TFormulaValue* value) override;
@@ -178,16 +192,17 @@ public:
   void ForEachFormulaValue(FormulaFunction function, void* data) override;
   int32_t GetItemCount() const override;
   void BuildEngineItems() override;
-  bool IsFieldOn() const override { return fKind != kNone; }
   bool ActsAgainstBackground() const override { return fKind == kField; }
   TLink* GetGroundObject() override;
   void ReadUIRecord(TObjectReader& reader) override;
   void WriteUIRecord(TObjectWriter& writer) override;
 
+protected:
+  void ChooseKind(int32_t kind) override { SetCustomKind(kind, true); }
+
 private:
   TFormulaValue* ValueOf(uint32_t code) const;
 
-  int32_t fKind = kNone;
   int16_t fSample = kNoSample;
   TFormulaValue* fForceX = nullptr;
   TFormulaValue* fForceY = nullptr;

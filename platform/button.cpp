@@ -14,6 +14,7 @@ struct ButtonState {
   bool pushed = false;
   bool focus = false;
   HBITMAP image = nullptr;  // not owned
+  RECT shapeFrame{}, shapeLabel{};  // a group box's window region: its frame line and its label
 };
 
 std::map<HWND, ButtonState>& Buttons() {
@@ -129,8 +130,24 @@ void OwnerDraw(HWND w, HDC dc, const RECT& client, const ButtonState& s) {
   SendMessage(GetParent(w), WM_DRAWITEM, static_cast<WPARAM>(w->id), reinterpret_cast<LPARAM>(&dis));
 }
 
+// A group box shows and is hit only on its frame line and its label, so the
+// controls inside it, lower in the stacking order, show and take the mouse.
+void ShapeGroupBox(HWND w, ButtonState& s, const RECT& frame, const RECT& label) {
+  if (frame == s.shapeFrame && label == s.shapeLabel) return;
+  s.shapeFrame = frame;
+  s.shapeLabel = label;
+  HRGN shape = CreateRectRgnIndirect(&frame);
+  HRGN inside = CreateRectRgn(frame.left + 1, frame.top + 1, frame.right - 1, frame.bottom - 1);
+  HRGN text = CreateRectRgnIndirect(&label);
+  CombineRgn(shape, shape, inside, RGN_DIFF);
+  CombineRgn(shape, shape, text, RGN_OR);
+  DeleteObject(inside);
+  DeleteObject(text);
+  SetWindowRgn(w, shape, FALSE);
+}
+
 void Paint(HWND w, HDC dc) {
-  const ButtonState& s = Buttons()[w];
+  ButtonState& s = Buttons()[w];
   RECT rc;
   GetClientRect(w, &rc);
   DWORD kind = Kind(w);
@@ -147,6 +164,7 @@ void Paint(HWND w, HDC dc) {
     FrameRect(dc, &frame, GetSysColorBrush(COLOR_BTNSHADOW));
     RECT label{rc.left + 8, rc.top, rc.left + 8 + measure.right + 4, rc.top + measure.bottom};
     if (*text) FillRect(dc, &label, back);
+    ShapeGroupBox(w, s, frame, *text ? label : RECT{});
     label.left += 2;
     DrawText(dc, text, -1, &label, DT_SINGLELINE | DT_NOCLIP);
     return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 #include "control_paint.h"
 #include "keyboard.h"
@@ -10,17 +11,19 @@
 namespace platform {
 namespace {
 
-constexpr int kEditId = 1001;  // the id of a drop-down's edit field, as Windows gives it
+constexpr int kListId = 1000, kEditId = 1001;  // the ids of a combo box's list and field, as Windows gives them
 
 struct ComboState {
-  HWND list = nullptr;  // the dropped list (a popup), which holds the items
-  HWND edit = nullptr;  // CBS_DROPDOWN's field
+  HWND list = nullptr;  // the list that holds the items: a popup when it drops, a child under the field if simple
+  HWND edit = nullptr;  // the field of a drop-down or a simple combo box
+  WNDPROC fieldProc = nullptr;  // the field's own procedure, under the combo box's keys
   int fieldHeight = 0;  // the face less its edges
   int listHeight = 0;
   bool dropped = false;
   int selectionAtDrop = -1;
   int notified = -1;         // the selection the parent was last told of
   bool settingEdit = false;  // the field's text is being set by the combo box, not typed
+  bool focusInList = false;  // a simple combo box's list took the focus, which goes back to the field
 };
 
 std::map<HWND, ComboState>& Combos() {
@@ -30,6 +33,7 @@ std::map<HWND, ComboState>& Combos() {
 
 DWORD Kind(HWND w) { return w->style & 0x3; }
 bool DropList(HWND w) { return Kind(w) == CBS_DROPDOWNLIST; }
+bool Simple(HWND w) { return Kind(w) == CBS_SIMPLE; }
 bool OwnerDrawn(HWND w) { return w->style & CBS_OWNERDRAWFIXED; }
 int FaceHeight(const ComboState& s) { return s.fieldHeight + 6; }
 int ButtonWidth() { return std::max(12, GetSystemMetrics(SM_CXVSCROLL)); }
@@ -80,13 +84,21 @@ void TellSelection(HWND w, ComboState& s) {
   Notify(w, CBN_SELCHANGE);
 }
 
+// A simple combo box keeps its height, its list filling it under the face;
+// the others keep the face's height.
 void Layout(HWND w, ComboState& s) {
-  SetWindowPos(w, nullptr, 0, 0, w->rect.width(), FaceHeight(s), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  if (s.edit) MoveWindow(s.edit, 3, 3, std::max(1, w->rect.width() - ButtonWidth() - 6), s.fieldHeight, TRUE);
+  const int width = w->rect.width();
+  if (Simple(w))
+    MoveWindow(s.list, 0, FaceHeight(s), width, std::max(1, w->rect.height() - FaceHeight(s)), TRUE);
+  else
+    SetWindowPos(w, nullptr, 0, 0, width, FaceHeight(s), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const int button = Simple(w) ? 0 : ButtonWidth();
+  if (s.edit) MoveWindow(s.edit, 3, 3, std::max(1, width - button - 6), s.fieldHeight, TRUE);
 }
 
+// A simple combo box's list always shows: nothing drops.
 void Drop(HWND w, ComboState& s) {
-  if (s.dropped) return;
+  if (s.dropped || Simple(w)) return;
   Notify(w, CBN_DROPDOWN);
   if (!IsWindow(w)) return;
   RECT r;
@@ -174,9 +186,11 @@ void Paint(HWND w, HDC dc) {
   const ComboState& s = Combos()[w];
   RECT rc;
   GetClientRect(w, &rc);
+  rc.bottom = std::min(rc.bottom, static_cast<LONG>(FaceHeight(s)));
   HBRUSH back = internal::PrepareControlDC(w, dc, WM_CTLCOLORLISTBOX, COLOR_WINDOW);
   FillRect(dc, &rc, back);
   internal::DrawEdge(dc, rc, false);
+  if (Simple(w)) return;
   RECT button{rc.right - 2 - ButtonWidth(), rc.top + 2, rc.right - 2, rc.bottom - 2};
   internal::DrawButtonFace(dc, button, s.dropped);
   internal::DrawArrowGlyph(dc, button, internal::ArrowWay::kDown);
@@ -198,31 +212,96 @@ LRESULT ForwardOwnerDraw(HWND w, UINT message, LPARAM lParam) {
   return SendMessage(GetParent(w), message, static_cast<WPARAM>(w->id), lParam);
 }
 
+LRESULT FieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam);
+
 void Create(HWND w, ComboState& s, const CREATESTRUCT* cs) {
   s.fieldHeight = TextHeight(w) + 2;
   s.listHeight = std::max(s.fieldHeight, (cs ? cs->cy : 0) - FaceHeight(s));
-  DWORD listStyle = WS_POPUP | WS_BORDER | (OwnerDrawn(w) ? LBS_OWNERDRAWFIXED : 0) | ((w->style & CBS_SORT) ? LBS_SORT : 0);
-  s.list = CreateWindowEx(WS_EX_NOACTIVATE, "LISTBOX", "", listStyle, 0, 0, std::max(1, w->rect.width()), s.listHeight, w, nullptr,
-                          nullptr, nullptr);
-  if (!DropList(w))
+  DWORD listStyle = WS_BORDER | (OwnerDrawn(w) ? LBS_OWNERDRAWFIXED : 0) | ((w->style & CBS_SORT) ? LBS_SORT : 0);
+  if (Simple(w))
+    s.list = CreateWindowEx(0, "LISTBOX", "", listStyle | WS_CHILD | WS_VISIBLE | LBS_NOTIFY, 0, 0, 1, 1, w,
+                            reinterpret_cast<HMENU>(static_cast<intptr_t>(kListId)), nullptr, nullptr);
+  else
+    s.list = CreateWindowEx(WS_EX_NOACTIVATE, "LISTBOX", "", listStyle | WS_POPUP, 0, 0, std::max(1, w->rect.width()),
+                            s.listHeight, w, nullptr, nullptr, nullptr);
+  if (!DropList(w)) {
     s.edit = CreateWindowEx(0, "EDIT", w->text.c_str(),
                             WS_CHILD | WS_VISIBLE | ((w->style & CBS_AUTOHSCROLL) ? ES_AUTOHSCROLL : 0), 0, 0, 1, 1, w,
                             reinterpret_cast<HMENU>(static_cast<intptr_t>(kEditId)), nullptr, nullptr);
+    s.fieldProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtr(s.edit, GWLP_WNDPROC, reinterpret_cast<intptr_t>(&FieldProc)));
+  }
   Layout(w, s);
 }
 
-// What the drop-down's field tells: its changes and focus, passed on as the combo box's.
+// The keys of the field that are the combo box's: the arrows and pages move
+// the selection, F4 and Alt+arrows drop the list, Return and Escape close it.
+bool ComboKey(const ComboState& s, UINT message, WPARAM key) {
+  if (message == WM_SYSKEYDOWN) return key == VK_UP || key == VK_DOWN;
+  if (message != WM_KEYDOWN) return false;
+  switch (key) {
+    case VK_UP: case VK_DOWN: case VK_PRIOR: case VK_NEXT: case VK_F4: return true;
+    case VK_RETURN: case VK_ESCAPE: return s.dropped;
+    default: return false;
+  }
+}
+
+// The field's procedure: the edit field's own, but for the combo box's keys.
+LRESULT FieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND combo = GetParent(field);
+  auto it = Combos().find(combo);
+  if (it == Combos().end()) return DefWindowProc(field, message, wParam, lParam);
+  const ComboState& s = it->second;
+  if (ComboKey(s, message, wParam)) return SendMessage(combo, message, wParam, lParam);
+  LRESULT result = CallWindowProc(s.fieldProc, field, message, wParam, lParam);
+  if (message == WM_GETDLGCODE) result |= DLGC_WANTARROWS | (s.dropped ? DLGC_WANTALLKEYS : 0);
+  return result;
+}
+
+// A simple combo box's list follows the typed text: the first item it begins, else none.
+void FollowTypedText(HWND w, ComboState& s) {
+  int match = w->text.empty() ? -1
+                              : static_cast<int>(ToList(s, LB_FINDSTRING, static_cast<WPARAM>(-1),
+                                                        reinterpret_cast<LPARAM>(w->text.c_str())));
+  ToList(s, LB_SETCURSEL, static_cast<WPARAM>(match));
+  s.notified = Selection(s);
+}
+
+// What a simple combo box's list tells: a pick shows in the field, a double
+// click is passed on, and the focus stays in the field.
+void ListNotification(HWND w, ComboState& s, UINT code) {
+  switch (code) {
+    case LBN_SELCHANGE:
+      ShowSelection(w, s);
+      TellSelection(w, s);
+      break;
+    case LBN_DBLCLK: Notify(w, CBN_DBLCLK); break;
+    case LBN_SETFOCUS: SetFocus(s.edit); break;
+    default: break;
+  }
+}
+
+// What the field tells: its changes and focus, passed on as the combo box's.
 void FieldNotification(HWND w, ComboState& s, UINT code) {
   switch (code) {
     case EN_CHANGE:
       w->text = GetWindowTextString(s.edit);
-      if (!s.settingEdit) Notify(w, CBN_EDITCHANGE);
+      if (s.settingEdit) break;
+      if (Simple(w)) FollowTypedText(w, s);
+      Notify(w, CBN_EDITCHANGE);
       break;
     case EN_UPDATE:
       if (!s.settingEdit) Notify(w, CBN_EDITUPDATE);
       break;
-    case EN_SETFOCUS: Notify(w, CBN_SETFOCUS); break;
+    case EN_SETFOCUS:
+      if (std::exchange(s.focusInList, false)) break;
+      Notify(w, CBN_SETFOCUS);
+      break;
     case EN_KILLFOCUS:
+      if (s.list && GetFocus() == s.list) {  // within the combo box: the focus comes back
+        s.focusInList = true;
+        break;
+      }
       Close(w, s, false);
       Notify(w, CBN_KILLFOCUS);
       break;
@@ -278,7 +357,11 @@ LRESULT ComboProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DRAWITEM: return ForwardOwnerDraw(w, message, lParam);
     case WM_COMMAND:
       if (s.edit && reinterpret_cast<HWND>(lParam) == s.edit) FieldNotification(w, s, HIWORD(wParam));
+      else if (Simple(w) && reinterpret_cast<HWND>(lParam) == s.list) ListNotification(w, s, HIWORD(wParam));
       return 0;
+    case WM_SIZE:
+      if (Simple(w)) Layout(w, s);
+      return DefWindowProc(w, message, wParam, lParam);
     case WM_SETFOCUS:
       if (s.edit) {
         SetFocus(s.edit);
@@ -294,7 +377,8 @@ LRESULT ComboProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
       if (!s.edit) Notify(w, CBN_KILLFOCUS);
       return 0;
     case WM_ENABLE:
-      if (s.edit) EnableWindow(s.edit, static_cast<BOOL>(wParam));
+      for (HWND part : {s.edit, Simple(w) ? s.list : nullptr})
+        if (part) EnableWindow(part, static_cast<BOOL>(wParam));
       InvalidateRect(w, nullptr, TRUE);
       return 0;
     case WM_LBUTTONDOWN:
@@ -371,7 +455,7 @@ LRESULT ComboProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
       if (!lParam) return CB_ERR;
       RECT r;
       GetWindowRect(w, &r);
-      r.bottom += s.listHeight;
+      if (!Simple(w)) r.bottom += s.listHeight;
       *reinterpret_cast<RECT*>(lParam) = r;
       return CB_OKAY;
     }
@@ -403,52 +487,22 @@ namespace internal {
 void RegisterComboBoxClass() { RegisterControlClass("COMBOBOX", ComboProc); }
 }  // namespace internal
 
-IMPLEMENT_DYNAMIC(CComboBox, CWnd)
+namespace {
+const ItemListMessages kComboBoxItemMessages{CB_ADDSTRING, CB_INSERTSTRING, CB_DELETESTRING, CB_RESETCONTENT,
+                                           CB_GETCOUNT, CB_GETCURSEL, CB_SETCURSEL, CB_GETLBTEXT, CB_GETLBTEXTLEN,
+                                           CB_GETITEMDATA, CB_SETITEMDATA, CB_FINDSTRING, CB_FINDSTRINGEXACT,
+                                           CB_SELECTSTRING, CB_GETITEMHEIGHT, CB_SETITEMHEIGHT};
+}  // namespace
 
+IMPLEMENT_DYNAMIC(CComboBox, CItemList)
+
+CComboBox::CComboBox() : CItemList(kComboBoxItemMessages) {}
 BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   return CWnd::Create("COMBOBOX", "", style, rect, parent, id);
 }
-int CComboBox::AddString(LPCSTR text) { return static_cast<int>(Send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text))); }
-int CComboBox::InsertString(int index, LPCSTR text) {
-  return static_cast<int>(Send(CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)));
-}
-int CComboBox::DeleteString(UINT index) { return static_cast<int>(Send(CB_DELETESTRING, index)); }
-void CComboBox::ResetContent() { Send(CB_RESETCONTENT); }
-int CComboBox::GetCount() const { return static_cast<int>(Send(CB_GETCOUNT)); }
-int CComboBox::GetCurSel() const { return static_cast<int>(Send(CB_GETCURSEL)); }
-int CComboBox::SetCurSel(int index) { return static_cast<int>(Send(CB_SETCURSEL, static_cast<WPARAM>(index))); }
-int CComboBox::GetLBText(int index, LPSTR buffer) const {
-  return static_cast<int>(Send(CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer)));
-}
-void CComboBox::GetLBText(int index, std::string& text) const {
-  int len = GetLBTextLen(index);
-  text.assign(static_cast<size_t>(std::max(0, len)) + 1, '\0');
-  if (len < 0 || GetLBText(index, text.data()) < 0) len = 0;
-  text.resize(static_cast<size_t>(len));
-}
-int CComboBox::GetLBTextLen(int index) const { return static_cast<int>(Send(CB_GETLBTEXTLEN, static_cast<WPARAM>(index))); }
-uintptr_t CComboBox::GetItemData(int index) const {
-  return static_cast<uintptr_t>(Send(CB_GETITEMDATA, static_cast<WPARAM>(index)));
-}
-int CComboBox::SetItemData(int index, uintptr_t data) {
-  return static_cast<int>(Send(CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data)));
-}
-int CComboBox::FindString(int startAfter, LPCSTR prefix) const {
-  return static_cast<int>(Send(CB_FINDSTRING, static_cast<WPARAM>(startAfter), reinterpret_cast<LPARAM>(prefix)));
-}
-int CComboBox::FindStringExact(int startAfter, LPCSTR text) const {
-  return static_cast<int>(Send(CB_FINDSTRINGEXACT, static_cast<WPARAM>(startAfter), reinterpret_cast<LPARAM>(text)));
-}
-int CComboBox::SelectString(int startAfter, LPCSTR prefix) {
-  return static_cast<int>(Send(CB_SELECTSTRING, static_cast<WPARAM>(startAfter), reinterpret_cast<LPARAM>(prefix)));
-}
-void CComboBox::ShowDropDown(BOOL show) { Send(CB_SHOWDROPDOWN, static_cast<WPARAM>(show)); }
-BOOL CComboBox::GetDroppedState() const { return static_cast<BOOL>(Send(CB_GETDROPPEDSTATE)); }
-void CComboBox::GetDroppedControlRect(RECT* rect) const { Send(CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(rect)); }
-int CComboBox::GetItemHeight(int index) const { return static_cast<int>(Send(CB_GETITEMHEIGHT, static_cast<WPARAM>(index))); }
-int CComboBox::SetItemHeight(int index, UINT height) {
-  return static_cast<int>(Send(CB_SETITEMHEIGHT, static_cast<WPARAM>(index), MAKELPARAM(height, 0)));
-}
-BOOL CComboBox::LimitText(int count) { return static_cast<BOOL>(Send(CB_LIMITTEXT, static_cast<WPARAM>(count))); }
+void CComboBox::ShowDropDown(BOOL show) { SendMessage(CB_SHOWDROPDOWN, static_cast<WPARAM>(show)); }
+BOOL CComboBox::GetDroppedState() const { return static_cast<BOOL>(SendMessage(CB_GETDROPPEDSTATE)); }
+void CComboBox::GetDroppedControlRect(RECT* rect) const { SendMessage(CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(rect)); }
+BOOL CComboBox::LimitText(int count) { return static_cast<BOOL>(SendMessage(CB_LIMITTEXT, static_cast<WPARAM>(count))); }
 
 }  // namespace platform

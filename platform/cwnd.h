@@ -102,7 +102,7 @@ class CWnd : public CCmdTarget {
   BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
     return platform::PostMessage(m_hWnd, message, wParam, lParam);
   }
-  LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+  LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
     return platform::SendMessage(m_hWnd, message, wParam, lParam);
   }
   void SetWindowText(LPCSTR text) { platform::SetWindowText(m_hWnd, text); }

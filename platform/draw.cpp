@@ -4,7 +4,9 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <numbers>
 #include <optional>
@@ -217,6 +219,78 @@ BOOL DrawFigure(HDC hdc, bool withPen, bool withBrush, const QRectF& logicalBoun
   return TRUE;
 }
 
+// round(i * d / steps), halves away from zero, so a line's pixels are the same drawn either way.
+int64_t RoundedStep(int64_t i, int64_t d, int64_t steps) {
+  const __int128 twice = static_cast<__int128>(2) * i * d;
+  const __int128 q = ((twice < 0 ? -twice : twice) + steps) / (static_cast<__int128>(2) * steps);
+  return static_cast<int64_t>(twice < 0 ? -q : q);
+}
+
+// Narrows [first, last] to the steps at which a line's coordinate (from
+// `from`, moving d over `steps`) can lie in [low, high], so that a line
+// reaching far outside is not walked pixel by pixel.
+void NarrowSteps(int64_t from, int64_t d, int64_t steps, int64_t low, int64_t high, int64_t& first, int64_t& last) {
+  if (d == 0) {
+    if (from < low || from > high) last = first - 1;
+    return;
+  }
+  const double limit = static_cast<double>(steps);
+  double a = static_cast<double>(low - 1 - from) * limit / static_cast<double>(d);
+  double b = static_cast<double>(high + 1 - from) * limit / static_cast<double>(d);
+  if (a > b) std::swap(a, b);
+  first = std::max(first, static_cast<int64_t>(std::floor(std::clamp(a, -1.0, limit))));
+  last = std::min(last, static_cast<int64_t>(std::ceil(std::clamp(b, -1.0, limit))));
+}
+
+// Whether pixel i of a dashed line is on (the pattern's even entries are dashes, odd ones gaps).
+bool DashOn(const QList<qreal>& pattern, qreal period, int64_t i) {
+  qreal at = std::fmod(static_cast<qreal>(i), period);
+  for (qsizetype k = 0; k < pattern.size(); ++k) {
+    if (at < pattern[k]) return k % 2 == 0;
+    at -= pattern[k];
+  }
+  return false;
+}
+
+// Draws a line through the points with the painter's pen as the window system
+// does: a thin pen's segments each from its first pixel up to, not including,
+// its last, its dashes running on along the whole line, so no pixel is drawn
+// twice and every segment ends where the next begins; wide pens as Qt draws them.
+void DrawPenLine(QPainter& p, const QPolygon& points) {
+  const QPen pen = p.pen();
+  if (pen.style() == Qt::NoPen) return;
+  if (pen.width() > 0) {
+    p.drawPolyline(points);
+    return;
+  }
+  const bool dashed = pen.style() == Qt::CustomDashLine;
+  const QList<qreal> pattern = dashed ? pen.dashPattern() : QList<qreal>();
+  qreal period = 0;
+  for (qreal length : pattern) period += length;
+  const QRect area(0, 0, p.device()->width(), p.device()->height());
+  QPolygon pixels;
+  int64_t along = 0;  // the index along the whole line of the segment's first pixel
+  for (qsizetype k = 0; k + 1 < points.size(); ++k) {
+    const QPoint a = p.transform().map(points[k]), b = p.transform().map(points[k + 1]);
+    const int64_t dx = int64_t{b.x()} - a.x(), dy = int64_t{b.y()} - a.y();
+    const int64_t steps = std::max(std::abs(dx), std::abs(dy));
+    int64_t first = 0, last = steps - 1;
+    NarrowSteps(a.x(), dx, steps, area.left(), area.right(), first, last);
+    NarrowSteps(a.y(), dy, steps, area.top(), area.bottom(), first, last);
+    for (int64_t i = first; i <= last; ++i) {
+      const QPoint pixel(static_cast<int>(a.x() + RoundedStep(i, dx, steps)),
+                         static_cast<int>(a.y() + RoundedStep(i, dy, steps)));
+      if (area.contains(pixel) && (!dashed || DashOn(pattern, period, along + i))) pixels << pixel;
+    }
+    along += steps;
+  }
+  p.save();
+  p.resetTransform();
+  p.setPen(QPen(pen.color(), 0));
+  p.drawPoints(pixels);
+  p.restore();
+}
+
 QRect InclusiveRect(int left, int top, int right, int bottom) {
   int l = std::min(left, right), r = std::max(left, right), t = std::min(top, bottom), b = std::max(top, bottom);
   return QRect(l, t, std::max(0, r - l - 1), std::max(0, b - t - 1));
@@ -285,7 +359,7 @@ BOOL LineTo(HDC hdc, int x, int y) {
   if (!internal::Surface(hdc)) return FALSE;
   POINT from = hdc->state.position;
   BOOL done = DrawFigure(hdc, true, false, Bounds(from.x, from.y, x, y),
-                         [&](QPainter& p) { p.drawLine(QPoint(from.x, from.y), QPoint(x, y)); });
+                         [&](QPainter& p) { DrawPenLine(p, QPolygon({QPoint(from.x, from.y), QPoint(x, y)})); });
   hdc->state.position = {x, y};
   return done;
 }
@@ -294,7 +368,7 @@ BOOL Polyline(HDC hdc, const POINT* points, int count) {
   if (!points || count < 2) return FALSE;
   if (internal::RecordPoints(hdc, kPolyline, points, count)) return TRUE;
   QPolygon polygon = ToPolygon(points, count);
-  return DrawFigure(hdc, true, false, QRectF(polygon.boundingRect()), [&](QPainter& p) { p.drawPolyline(polygon); });
+  return DrawFigure(hdc, true, false, QRectF(polygon.boundingRect()), [&](QPainter& p) { DrawPenLine(p, polygon); });
 }
 
 BOOL Polygon(HDC hdc, const POINT* points, int count) {

@@ -782,30 +782,30 @@ IMPLEMENT_DYNAMIC(CEdit, CTextControl)
 
 void CTextControl::GetSel(int& start, int& end) const {
   DWORD a = 0, b = 0;
-  Send(EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
+  SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
   start = static_cast<int>(a);
   end = static_cast<int>(b);
 }
-DWORD CTextControl::GetSel() const { return static_cast<DWORD>(Send(EM_GETSEL)); }
+DWORD CTextControl::GetSel() const { return static_cast<DWORD>(SendMessage(EM_GETSEL)); }
 void CTextControl::SetSel(int start, int end, BOOL noScroll) {
-  Send(EM_SETSEL, static_cast<WPARAM>(start), end);
-  if (!noScroll) Send(EM_SCROLLCARET);
+  SendMessage(EM_SETSEL, static_cast<WPARAM>(start), end);
+  if (!noScroll) SendMessage(EM_SCROLLCARET);
 }
 void CTextControl::ReplaceSel(LPCSTR text, BOOL canUndo) {
-  Send(EM_REPLACESEL, static_cast<WPARAM>(canUndo), reinterpret_cast<LPARAM>(text));
+  SendMessage(EM_REPLACESEL, static_cast<WPARAM>(canUndo), reinterpret_cast<LPARAM>(text));
 }
 int CTextControl::GetLine(int line, LPSTR buffer, int size) const {
   if (!buffer || size < static_cast<int>(sizeof(WORD))) return 0;
   WORD room = static_cast<WORD>(std::min(size, 0xFFFF));
   std::memcpy(buffer, &room, sizeof room);
-  return static_cast<int>(Send(EM_GETLINE, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(buffer)));
+  return static_cast<int>(SendMessage(EM_GETLINE, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(buffer)));
 }
 POINT CTextControl::PosFromChar(UINT index) const {
-  LRESULT r = Send(EM_POSFROMCHAR, index);
+  LRESULT r = SendMessage(EM_POSFROMCHAR, index);
   return POINT{static_cast<int16_t>(LOWORD(r)), static_cast<int16_t>(HIWORD(r))};
 }
 int CTextControl::CharFromPos(POINT point) const {
-  return static_cast<int>(Send(EM_CHARFROMPOS, 0, MAKELPARAM(point.x, point.y)));
+  return static_cast<int>(SendMessage(EM_CHARFROMPOS, 0, MAKELPARAM(point.x, point.y)));
 }
 
 BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {

@@ -34,33 +34,28 @@ class CTextControl : public CWnd {
   DWORD GetSel() const;  // MAKELONG(start, end)
   void SetSel(int start, int end, BOOL noScroll = FALSE);
   void ReplaceSel(LPCSTR text, BOOL canUndo = FALSE);
-  void Cut() { Send(WM_CUT); }
-  void Copy() { Send(WM_COPY); }
-  void Paste() { Send(WM_PASTE); }
-  void Clear() { Send(WM_CLEAR); }
-  BOOL Undo() { return static_cast<BOOL>(Send(EM_UNDO)); }
-  BOOL CanUndo() const { return static_cast<BOOL>(Send(EM_CANUNDO)); }
-  void EmptyUndoBuffer() { Send(EM_EMPTYUNDOBUFFER); }
-  BOOL GetModify() const { return static_cast<BOOL>(Send(EM_GETMODIFY)); }
-  void SetModify(BOOL modified = TRUE) { Send(EM_SETMODIFY, static_cast<WPARAM>(modified)); }
-  BOOL SetReadOnly(BOOL readOnly = TRUE) { return static_cast<BOOL>(Send(EM_SETREADONLY, static_cast<WPARAM>(readOnly))); }
-  int GetLineCount() const { return static_cast<int>(Send(EM_GETLINECOUNT)); }
-  int LineIndex(int line = -1) const { return static_cast<int>(Send(EM_LINEINDEX, static_cast<WPARAM>(line))); }
-  int LineFromChar(int index = -1) const { return static_cast<int>(Send(EM_LINEFROMCHAR, static_cast<WPARAM>(index))); }
-  int LineLength(int index = -1) const { return static_cast<int>(Send(EM_LINELENGTH, static_cast<WPARAM>(index))); }
+  void Cut() { SendMessage(WM_CUT); }
+  void Copy() { SendMessage(WM_COPY); }
+  void Paste() { SendMessage(WM_PASTE); }
+  void Clear() { SendMessage(WM_CLEAR); }
+  BOOL Undo() { return static_cast<BOOL>(SendMessage(EM_UNDO)); }
+  BOOL CanUndo() const { return static_cast<BOOL>(SendMessage(EM_CANUNDO)); }
+  void EmptyUndoBuffer() { SendMessage(EM_EMPTYUNDOBUFFER); }
+  BOOL GetModify() const { return static_cast<BOOL>(SendMessage(EM_GETMODIFY)); }
+  void SetModify(BOOL modified = TRUE) { SendMessage(EM_SETMODIFY, static_cast<WPARAM>(modified)); }
+  BOOL SetReadOnly(BOOL readOnly = TRUE) { return static_cast<BOOL>(SendMessage(EM_SETREADONLY, static_cast<WPARAM>(readOnly))); }
+  int GetLineCount() const { return static_cast<int>(SendMessage(EM_GETLINECOUNT)); }
+  int LineIndex(int line = -1) const { return static_cast<int>(SendMessage(EM_LINEINDEX, static_cast<WPARAM>(line))); }
+  int LineFromChar(int index = -1) const { return static_cast<int>(SendMessage(EM_LINEFROMCHAR, static_cast<WPARAM>(index))); }
+  int LineLength(int index = -1) const { return static_cast<int>(SendMessage(EM_LINELENGTH, static_cast<WPARAM>(index))); }
   // Copies at most `size` characters of the line (no terminating NUL).
   int GetLine(int line, LPSTR buffer, int size) const;
-  void LineScroll(int lines, int chars = 0) { Send(EM_LINESCROLL, static_cast<WPARAM>(chars), lines); }
-  int GetFirstVisibleLine() const { return static_cast<int>(Send(EM_GETFIRSTVISIBLELINE)); }
-  void GetRect(RECT* rect) const { Send(EM_GETRECT, 0, reinterpret_cast<LPARAM>(rect)); }
-  void SetRect(const RECT* rect) { Send(EM_SETRECT, 0, reinterpret_cast<LPARAM>(rect)); }
+  void LineScroll(int lines, int chars = 0) { SendMessage(EM_LINESCROLL, static_cast<WPARAM>(chars), lines); }
+  int GetFirstVisibleLine() const { return static_cast<int>(SendMessage(EM_GETFIRSTVISIBLELINE)); }
+  void GetRect(RECT* rect) const { SendMessage(EM_GETRECT, 0, reinterpret_cast<LPARAM>(rect)); }
+  void SetRect(const RECT* rect) { SendMessage(EM_SETRECT, 0, reinterpret_cast<LPARAM>(rect)); }
   POINT PosFromChar(UINT index) const;
   int CharFromPos(POINT point) const;  // MAKELONG(character, line)
-
- protected:
-  LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
-    return platform::SendMessage(m_hWnd, message, wParam, lParam);
-  }
 };
 
 class CEdit : public CTextControl {
@@ -68,12 +63,12 @@ class CEdit : public CTextControl {
 
  public:
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
-  void LimitText(int count = 0) { Send(EM_LIMITTEXT, static_cast<WPARAM>(count)); }
-  void SetLimitText(UINT count) { Send(EM_SETLIMITTEXT, count); }
+  void LimitText(int count = 0) { SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(count)); }
+  void SetLimitText(UINT count) { SendMessage(EM_SETLIMITTEXT, count); }
   // 0 shows the text as it is.
-  void SetPasswordChar(char shown) { Send(EM_SETPASSWORDCHAR, static_cast<unsigned char>(shown)); }
-  char GetPasswordChar() const { return static_cast<char>(Send(EM_GETPASSWORDCHAR)); }
-  UINT GetLimitText() const { return static_cast<UINT>(Send(EM_GETLIMITTEXT)); }
+  void SetPasswordChar(char shown) { SendMessage(EM_SETPASSWORDCHAR, static_cast<unsigned char>(shown)); }
+  char GetPasswordChar() const { return static_cast<char>(SendMessage(EM_GETPASSWORDCHAR)); }
+  UINT GetLimitText() const { return static_cast<UINT>(SendMessage(EM_GETLIMITTEXT)); }
 };
 
 }  // namespace platform

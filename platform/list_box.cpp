@@ -405,72 +405,42 @@ namespace internal {
 void RegisterListBoxClass() { RegisterControlClass("LISTBOX", ListProc); }
 }  // namespace internal
 
-IMPLEMENT_DYNAMIC(CListBox, CWnd)
+namespace {
+const ItemListMessages kListBoxItemMessages{LB_ADDSTRING, LB_INSERTSTRING, LB_DELETESTRING, LB_RESETCONTENT,
+                                          LB_GETCOUNT, LB_GETCURSEL, LB_SETCURSEL, LB_GETTEXT, LB_GETTEXTLEN,
+                                          LB_GETITEMDATA, LB_SETITEMDATA, LB_FINDSTRING, LB_FINDSTRINGEXACT,
+                                          LB_SELECTSTRING, LB_GETITEMHEIGHT, LB_SETITEMHEIGHT};
+}  // namespace
 
+IMPLEMENT_DYNAMIC(CListBox, CItemList)
+
+CListBox::CListBox() : CItemList(kListBoxItemMessages) {}
 BOOL CListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
   return CWnd::Create("LISTBOX", "", style, rect, parent, id);
 }
-int CListBox::AddString(LPCSTR text) { return static_cast<int>(Send(LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text))); }
-int CListBox::InsertString(int index, LPCSTR text) {
-  return static_cast<int>(Send(LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text)));
-}
-int CListBox::DeleteString(UINT index) { return static_cast<int>(Send(LB_DELETESTRING, index)); }
-void CListBox::ResetContent() { Send(LB_RESETCONTENT); }
-int CListBox::GetCount() const { return static_cast<int>(Send(LB_GETCOUNT)); }
-int CListBox::GetCurSel() const { return static_cast<int>(Send(LB_GETCURSEL)); }
-int CListBox::SetCurSel(int index) { return static_cast<int>(Send(LB_SETCURSEL, static_cast<WPARAM>(index))); }
-int CListBox::GetText(int index, LPSTR buffer) const {
-  return static_cast<int>(Send(LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer)));
-}
-void CListBox::GetText(int index, std::string& text) const {
-  int len = GetTextLen(index);
-  text.assign(static_cast<size_t>(std::max(0, len)) + 1, '\0');
-  if (len < 0 || GetText(index, text.data()) < 0) len = 0;
-  text.resize(static_cast<size_t>(len));
-}
-int CListBox::GetTextLen(int index) const { return static_cast<int>(Send(LB_GETTEXTLEN, static_cast<WPARAM>(index))); }
-uintptr_t CListBox::GetItemData(int index) const {
-  return static_cast<uintptr_t>(Send(LB_GETITEMDATA, static_cast<WPARAM>(index)));
-}
-int CListBox::SetItemData(int index, uintptr_t data) {
-  return static_cast<int>(Send(LB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data)));
-}
-int CListBox::FindString(int startAfter, LPCSTR prefix) const {
-  return static_cast<int>(Send(LB_FINDSTRING, static_cast<WPARAM>(startAfter), reinterpret_cast<LPARAM>(prefix)));
-}
-int CListBox::FindStringExact(int startAfter, LPCSTR text) const {
-  return static_cast<int>(Send(LB_FINDSTRINGEXACT, static_cast<WPARAM>(startAfter), reinterpret_cast<LPARAM>(text)));
-}
-int CListBox::SelectString(int startAfter, LPCSTR prefix) {
-  return static_cast<int>(Send(LB_SELECTSTRING, static_cast<WPARAM>(startAfter), reinterpret_cast<LPARAM>(prefix)));
-}
-int CListBox::GetTopIndex() const { return static_cast<int>(Send(LB_GETTOPINDEX)); }
-int CListBox::SetTopIndex(int index) { return static_cast<int>(Send(LB_SETTOPINDEX, static_cast<WPARAM>(index))); }
-int CListBox::GetItemHeight(int index) const { return static_cast<int>(Send(LB_GETITEMHEIGHT, static_cast<WPARAM>(index))); }
-int CListBox::SetItemHeight(int index, UINT height) {
-  return static_cast<int>(Send(LB_SETITEMHEIGHT, static_cast<WPARAM>(index), MAKELPARAM(height, 0)));
-}
+int CListBox::GetTopIndex() const { return static_cast<int>(SendMessage(LB_GETTOPINDEX)); }
+int CListBox::SetTopIndex(int index) { return static_cast<int>(SendMessage(LB_SETTOPINDEX, static_cast<WPARAM>(index))); }
 int CListBox::GetItemRect(int index, RECT* rect) const {
-  return static_cast<int>(Send(LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(rect)));
+  return static_cast<int>(SendMessage(LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(rect)));
 }
 
 int CListBox::SetSel(int index, BOOL select) {
-  return static_cast<int>(Send(LB_SETSEL, static_cast<WPARAM>(select), index));
+  return static_cast<int>(SendMessage(LB_SETSEL, static_cast<WPARAM>(select), index));
 }
-int CListBox::GetSel(int index) const { return static_cast<int>(Send(LB_GETSEL, static_cast<WPARAM>(index))); }
-int CListBox::GetSelCount() const { return static_cast<int>(Send(LB_GETSELCOUNT)); }
+int CListBox::GetSel(int index) const { return static_cast<int>(SendMessage(LB_GETSEL, static_cast<WPARAM>(index))); }
+int CListBox::GetSelCount() const { return static_cast<int>(SendMessage(LB_GETSELCOUNT)); }
 int CListBox::GetSelItems(int maxItems, int* items) const {
-  return static_cast<int>(Send(LB_GETSELITEMS, static_cast<WPARAM>(maxItems), reinterpret_cast<LPARAM>(items)));
+  return static_cast<int>(SendMessage(LB_GETSELITEMS, static_cast<WPARAM>(maxItems), reinterpret_cast<LPARAM>(items)));
 }
 int CListBox::SelItemRange(BOOL select, int first, int last) {
-  return static_cast<int>(Send(LB_SELITEMRANGE, static_cast<WPARAM>(select), MAKELPARAM(first, last)));
+  return static_cast<int>(SendMessage(LB_SELITEMRANGE, static_cast<WPARAM>(select), MAKELPARAM(first, last)));
 }
 int CListBox::SetCaretIndex(int index, BOOL scroll) {
-  return static_cast<int>(Send(LB_SETCARETINDEX, static_cast<WPARAM>(index), scroll));
+  return static_cast<int>(SendMessage(LB_SETCARETINDEX, static_cast<WPARAM>(index), scroll));
 }
-int CListBox::GetCaretIndex() const { return static_cast<int>(Send(LB_GETCARETINDEX)); }
-void CListBox::SetAnchorIndex(int index) { Send(LB_SETANCHORINDEX, static_cast<WPARAM>(index)); }
-int CListBox::GetAnchorIndex() const { return static_cast<int>(Send(LB_GETANCHORINDEX)); }
+int CListBox::GetCaretIndex() const { return static_cast<int>(SendMessage(LB_GETCARETINDEX)); }
+void CListBox::SetAnchorIndex(int index) { SendMessage(LB_SETANCHORINDEX, static_cast<WPARAM>(index)); }
+int CListBox::GetAnchorIndex() const { return static_cast<int>(SendMessage(LB_GETANCHORINDEX)); }
 
 }  // namespace platform
 

@@ -8,38 +8,25 @@
 // when released (LBN_DBLCLK for a double click); the arrow, page, Home and
 // End keys move the selection and notify at once. LB_SETCURSEL selects
 // without notifying. The layer draws no scroll bar: the items scroll to keep
-// the selection in view. CListBox wraps it.
+// the selection in view. CListBox wraps it (its items as CItemList).
 #include <string>
 
 #include "control_messages.h"
-#include "cwnd.h"
+#include "item_list.h"
 
 namespace platform {
 
-class CListBox : public CWnd {
+class CListBox : public CItemList {
   DECLARE_DYNAMIC(CListBox)
 
  public:
+  CListBox();
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
-  int AddString(LPCSTR text);
-  int InsertString(int index, LPCSTR text);
-  int DeleteString(UINT index);
-  void ResetContent();
-  int GetCount() const;
-  int GetCurSel() const;
-  int SetCurSel(int index);
-  int GetText(int index, LPSTR buffer) const;
-  void GetText(int index, std::string& text) const;
-  int GetTextLen(int index) const;
-  uintptr_t GetItemData(int index) const;
-  int SetItemData(int index, uintptr_t data);
-  int FindString(int startAfter, LPCSTR prefix) const;
-  int FindStringExact(int startAfter, LPCSTR text) const;
-  int SelectString(int startAfter, LPCSTR prefix);
+  int GetText(int index, LPSTR buffer) const { return ItemText(index, buffer); }
+  void GetText(int index, std::string& text) const { ItemText(index, text); }
+  int GetTextLen(int index) const { return ItemTextLen(index); }
   int GetTopIndex() const;
   int SetTopIndex(int index);
-  int GetItemHeight(int index) const;
-  int SetItemHeight(int index, UINT height);
   int GetItemRect(int index, RECT* rect) const;
   // Lists of several selections (LBS_MULTIPLESEL, LBS_EXTENDEDSEL); index -1 is every item.
   int SetSel(int index, BOOL select = TRUE);
@@ -51,11 +38,6 @@ class CListBox : public CWnd {
   int GetCaretIndex() const;
   void SetAnchorIndex(int index);
   int GetAnchorIndex() const;
-
- private:
-  LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
-    return platform::SendMessage(m_hWnd, message, wParam, lParam);
-  }
 };
 
 }  // namespace platform

@@ -99,7 +99,7 @@ BOOL CProgressCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 }
 void CProgressCtrl::GetRange(int& lower, int& upper) const {
   PBRANGE range;
-  Send(PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&range));
+  SendMessage(PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&range));
   lower = range.iLow;
   upper = range.iHigh;
 }

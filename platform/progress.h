@@ -16,19 +16,14 @@ class CProgressCtrl : public CWnd {
 
  public:
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
-  void SetRange(int16_t lower, int16_t upper) { Send(PBM_SETRANGE, 0, MAKELPARAM(lower, upper)); }
-  void SetRange32(int lower, int upper) { Send(PBM_SETRANGE32, static_cast<WPARAM>(lower), upper); }
+  void SetRange(int16_t lower, int16_t upper) { SendMessage(PBM_SETRANGE, 0, MAKELPARAM(lower, upper)); }
+  void SetRange32(int lower, int upper) { SendMessage(PBM_SETRANGE32, static_cast<WPARAM>(lower), upper); }
   void GetRange(int& lower, int& upper) const;
-  int GetPos() const { return static_cast<int>(Send(PBM_GETPOS)); }
-  int SetPos(int position) { return static_cast<int>(Send(PBM_SETPOS, static_cast<WPARAM>(position))); }
-  int OffsetPos(int delta) { return static_cast<int>(Send(PBM_DELTAPOS, static_cast<WPARAM>(delta))); }
-  int SetStep(int step) { return static_cast<int>(Send(PBM_SETSTEP, static_cast<WPARAM>(step))); }
-  int StepIt() { return static_cast<int>(Send(PBM_STEPIT)); }
-
- private:
-  LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
-    return platform::SendMessage(m_hWnd, message, wParam, lParam);
-  }
+  int GetPos() const { return static_cast<int>(SendMessage(PBM_GETPOS)); }
+  int SetPos(int position) { return static_cast<int>(SendMessage(PBM_SETPOS, static_cast<WPARAM>(position))); }
+  int OffsetPos(int delta) { return static_cast<int>(SendMessage(PBM_DELTAPOS, static_cast<WPARAM>(delta))); }
+  int SetStep(int step) { return static_cast<int>(SendMessage(PBM_SETSTEP, static_cast<WPARAM>(step))); }
+  int StepIt() { return static_cast<int>(SendMessage(PBM_STEPIT)); }
 };
 
 }  // namespace platform

@@ -16,22 +16,22 @@ class CRichEditCtrl : public CTextControl {
 
  public:
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
-  void LimitText(LONG count = 0) { Send(EM_EXLIMITTEXT, 0, count); }
-  void GetSel(CHARRANGE& range) const { Send(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range)); }
-  void SetSel(CHARRANGE& range) { Send(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range)); }
+  void LimitText(LONG count = 0) { SendMessage(EM_EXLIMITTEXT, 0, count); }
+  void GetSel(CHARRANGE& range) const { SendMessage(EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range)); }
+  void SetSel(CHARRANGE& range) { SendMessage(EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range)); }
   using CTextControl::GetSel;
   using CTextControl::SetSel;
-  DWORD GetEventMask() const { return static_cast<DWORD>(Send(EM_GETEVENTMASK)); }
-  DWORD SetEventMask(DWORD mask) { return static_cast<DWORD>(Send(EM_SETEVENTMASK, 0, static_cast<LPARAM>(mask))); }
+  DWORD GetEventMask() const { return static_cast<DWORD>(SendMessage(EM_GETEVENTMASK)); }
+  DWORD SetEventMask(DWORD mask) { return static_cast<DWORD>(SendMessage(EM_SETEVENTMASK, 0, static_cast<LPARAM>(mask))); }
   DWORD GetDefaultCharFormat(CHARFORMAT& format) const;
   DWORD GetSelectionCharFormat(CHARFORMAT& format) const;
   BOOL SetDefaultCharFormat(CHARFORMAT& format);
   BOOL SetSelectionCharFormat(CHARFORMAT& format);
   DWORD GetParaFormat(PARAFORMAT& format) const;
   BOOL SetParaFormat(PARAFORMAT& format);
-  void SetOptions(WORD operation, DWORD options) { Send(EM_SETOPTIONS, operation, static_cast<LPARAM>(options)); }
-  UINT GetOptions() const { return static_cast<UINT>(Send(EM_GETOPTIONS)); }
-  void RequestResize() { Send(EM_REQUESTRESIZE); }
+  void SetOptions(WORD operation, DWORD options) { SendMessage(EM_SETOPTIONS, operation, static_cast<LPARAM>(options)); }
+  UINT GetOptions() const { return static_cast<UINT>(SendMessage(EM_GETOPTIONS)); }
+  void RequestResize() { SendMessage(EM_REQUESTRESIZE); }
 };
 
 }  // namespace platform

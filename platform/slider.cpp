@@ -249,8 +249,8 @@ void CSliderCtrl::GetRange(int& minimum, int& maximum) const {
   maximum = GetRangeMax();
 }
 void CSliderCtrl::SetRange(int minimum, int maximum, BOOL redraw) {
-  Send(TBM_SETRANGEMIN, FALSE, minimum);
-  Send(TBM_SETRANGEMAX, static_cast<WPARAM>(redraw), maximum);
+  SendMessage(TBM_SETRANGEMIN, FALSE, minimum);
+  SendMessage(TBM_SETRANGEMAX, static_cast<WPARAM>(redraw), maximum);
 }
 
 }  // namespace platform

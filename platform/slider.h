@@ -21,32 +21,27 @@ class CSliderCtrl : public CWnd {
 
  public:
   BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
-  int GetPos() const { return static_cast<int>(Send(TBM_GETPOS)); }
-  void SetPos(int position) { Send(TBM_SETPOS, TRUE, position); }
-  int GetRangeMin() const { return static_cast<int>(Send(TBM_GETRANGEMIN)); }
-  int GetRangeMax() const { return static_cast<int>(Send(TBM_GETRANGEMAX)); }
+  int GetPos() const { return static_cast<int>(SendMessage(TBM_GETPOS)); }
+  void SetPos(int position) { SendMessage(TBM_SETPOS, TRUE, position); }
+  int GetRangeMin() const { return static_cast<int>(SendMessage(TBM_GETRANGEMIN)); }
+  int GetRangeMax() const { return static_cast<int>(SendMessage(TBM_GETRANGEMAX)); }
   void GetRange(int& minimum, int& maximum) const;
   void SetRange(int minimum, int maximum, BOOL redraw = FALSE);
-  void SetRangeMin(int minimum, BOOL redraw = FALSE) { Send(TBM_SETRANGEMIN, static_cast<WPARAM>(redraw), minimum); }
-  void SetRangeMax(int maximum, BOOL redraw = FALSE) { Send(TBM_SETRANGEMAX, static_cast<WPARAM>(redraw), maximum); }
-  void SetTicFreq(int frequency) { Send(TBM_SETTICFREQ, static_cast<WPARAM>(frequency)); }
-  void ClearTics(BOOL redraw = FALSE) { Send(TBM_CLEARTICS, static_cast<WPARAM>(redraw)); }
-  UINT GetNumTics() const { return static_cast<UINT>(Send(TBM_GETNUMTICS)); }
+  void SetRangeMin(int minimum, BOOL redraw = FALSE) { SendMessage(TBM_SETRANGEMIN, static_cast<WPARAM>(redraw), minimum); }
+  void SetRangeMax(int maximum, BOOL redraw = FALSE) { SendMessage(TBM_SETRANGEMAX, static_cast<WPARAM>(redraw), maximum); }
+  void SetTicFreq(int frequency) { SendMessage(TBM_SETTICFREQ, static_cast<WPARAM>(frequency)); }
+  void ClearTics(BOOL redraw = FALSE) { SendMessage(TBM_CLEARTICS, static_cast<WPARAM>(redraw)); }
+  UINT GetNumTics() const { return static_cast<UINT>(SendMessage(TBM_GETNUMTICS)); }
   // A tick at a position of the range (false outside it); the set ticks by index, and where they stand.
-  BOOL SetTic(int position) { return static_cast<BOOL>(Send(TBM_SETTIC, 0, position)); }
-  int GetTic(int index) const { return static_cast<int>(Send(TBM_GETTIC, static_cast<WPARAM>(index))); }
-  int GetTicPos(int index) const { return static_cast<int>(Send(TBM_GETTICPOS, static_cast<WPARAM>(index))); }
-  int SetLineSize(int size) { return static_cast<int>(Send(TBM_SETLINESIZE, 0, size)); }
-  int GetLineSize() const { return static_cast<int>(Send(TBM_GETLINESIZE)); }
-  int SetPageSize(int size) { return static_cast<int>(Send(TBM_SETPAGESIZE, 0, size)); }
-  int GetPageSize() const { return static_cast<int>(Send(TBM_GETPAGESIZE)); }
-  void GetThumbRect(RECT* rect) const { Send(TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(rect)); }
-  void GetChannelRect(RECT* rect) const { Send(TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(rect)); }
-
- private:
-  LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
-    return platform::SendMessage(m_hWnd, message, wParam, lParam);
-  }
+  BOOL SetTic(int position) { return static_cast<BOOL>(SendMessage(TBM_SETTIC, 0, position)); }
+  int GetTic(int index) const { return static_cast<int>(SendMessage(TBM_GETTIC, static_cast<WPARAM>(index))); }
+  int GetTicPos(int index) const { return static_cast<int>(SendMessage(TBM_GETTICPOS, static_cast<WPARAM>(index))); }
+  int SetLineSize(int size) { return static_cast<int>(SendMessage(TBM_SETLINESIZE, 0, size)); }
+  int GetLineSize() const { return static_cast<int>(SendMessage(TBM_GETLINESIZE)); }
+  int SetPageSize(int size) { return static_cast<int>(SendMessage(TBM_SETPAGESIZE, 0, size)); }
+  int GetPageSize() const { return static_cast<int>(SendMessage(TBM_GETPAGESIZE)); }
+  void GetThumbRect(RECT* rect) const { SendMessage(TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(rect)); }
+  void GetChannelRect(RECT* rect) const { SendMessage(TBM_GETCHANNELRECT, 0, reinterpret_cast<LPARAM>(rect)); }
 };
 
 }  // namespace platform

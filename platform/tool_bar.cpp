@@ -331,8 +331,8 @@ BOOL CToolBar::Create(CWnd* parentFrame, DWORD style, UINT id) {
 void CToolBar::SetSizes(SIZE button, SIZE image) {
   buttonSize_ = button;
   imageSize_ = image;
-  Send(TB_SETBITMAPSIZE, 0, MAKELPARAM(image.cx, image.cy));
-  Send(TB_SETBUTTONSIZE, 0, MAKELPARAM(button.cx, button.cy));
+  SendMessage(TB_SETBITMAPSIZE, 0, MAKELPARAM(image.cx, image.cy));
+  SendMessage(TB_SETBUTTONSIZE, 0, MAKELPARAM(button.cx, button.cy));
 }
 
 BOOL CToolBar::SetBitmap(HBITMAP strip) {
@@ -340,13 +340,13 @@ BOOL CToolBar::SetBitmap(HBITMAP strip) {
   if (strip_ != strip) DeleteObject(strip_);
   strip_ = strip;
   TBADDBITMAP add{nullptr, reinterpret_cast<uintptr_t>(strip)};
-  Send(TB_ADDBITMAP, 1, reinterpret_cast<LPARAM>(&add));
+  SendMessage(TB_ADDBITMAP, 1, reinterpret_cast<LPARAM>(&add));
   return TRUE;
 }
 
 BOOL CToolBar::SetButtons(const UINT* ids, int count) {
   if (count < 0 || (count > 0 && !ids)) return FALSE;
-  while (GetCount() > 0) Send(TB_DELETEBUTTON, 0);
+  while (GetCount() > 0) SendMessage(TB_DELETEBUTTON, 0);
   std::vector<TBBUTTON> buttons;
   int picture = 0;
   for (int i = 0; i < count; ++i) {
@@ -360,7 +360,7 @@ BOOL CToolBar::SetButtons(const UINT* ids, int count) {
     }
     buttons.push_back(b);
   }
-  if (!buttons.empty()) Send(TB_ADDBUTTONS, buttons.size(), reinterpret_cast<LPARAM>(buttons.data()));
+  if (!buttons.empty()) SendMessage(TB_ADDBUTTONS, buttons.size(), reinterpret_cast<LPARAM>(buttons.data()));
   if (CFrameWnd* frame = GetDockingFrame()) frame->RecalcLayout();
   return TRUE;
 }
@@ -398,13 +398,13 @@ BOOL CToolBar::LoadToolBar(LPCSTR name) {
   return SetButtons(ids.data(), static_cast<int>(ids.size()));
 }
 
-int CToolBar::GetCount() const { return static_cast<int>(Send(TB_BUTTONCOUNT)); }
+int CToolBar::GetCount() const { return static_cast<int>(SendMessage(TB_BUTTONCOUNT)); }
 
-int CToolBar::CommandToIndex(UINT id) const { return static_cast<int>(Send(TB_COMMANDTOINDEX, id)); }
+int CToolBar::CommandToIndex(UINT id) const { return static_cast<int>(SendMessage(TB_COMMANDTOINDEX, id)); }
 
 TBBUTTON CToolBar::Button(int index) const {
   TBBUTTON b;
-  Send(TB_GETBUTTON, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&b));
+  SendMessage(TB_GETBUTTON, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&b));
   return b;
 }
 
@@ -415,7 +415,7 @@ UINT CToolBar::GetItemID(int index) const {
 
 void CToolBar::GetItemRect(int index, RECT* rect) const {
   *rect = RECT{};
-  Send(TB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(rect));
+  SendMessage(TB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(rect));
 }
 
 UINT CToolBar::GetButtonStyle(int index) const {
@@ -428,7 +428,7 @@ void CToolBar::SetButtonStyle(int index, UINT style) {
   info.dwMask = TBIF_BYINDEX | TBIF_STATE | TBIF_STYLE;
   info.fsStyle = static_cast<BYTE>(style);
   info.fsState = static_cast<BYTE>((style >> 16) ^ TBSTATE_ENABLED);
-  Send(TB_SETBUTTONINFO, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&info));
+  SendMessage(TB_SETBUTTONINFO, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&info));
 }
 
 void CToolBar::GetButtonInfo(int index, UINT& id, UINT& style, int& image) const {
@@ -443,7 +443,7 @@ void CToolBar::SetButtonInfo(int index, UINT id, UINT style, int image) {
   info.dwMask = TBIF_BYINDEX | TBIF_COMMAND | TBIF_IMAGE;
   info.idCommand = static_cast<int>(id);
   info.iImage = image;
-  Send(TB_SETBUTTONINFO, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&info));
+  SendMessage(TB_SETBUTTONINFO, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&info));
   SetButtonStyle(index, style);
 }
 
@@ -453,7 +453,7 @@ SIZE CToolBar::CalcFixedLayout(BOOL, BOOL horizontal) {
   if (!horizontal && !(m_dwStyle & CBRS_SIZE_FIXED)) style |= CCS_VERT;
   SetWindowLongPtr(m_hWnd, GWL_STYLE, static_cast<intptr_t>(style));
   SIZE size{};
-  Send(TB_GETMAXSIZE, 0, reinterpret_cast<LPARAM>(&size));
+  SendMessage(TB_GETMAXSIZE, 0, reinterpret_cast<LPARAM>(&size));
   return size;
 }
 
@@ -470,7 +470,7 @@ void CToolBar::OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) {
 }
 
 int CToolBar::OnToolHitTest(POINT point, TOOLINFO* info) const {
-  int index = static_cast<int>(Send(TB_HITTEST, 0, reinterpret_cast<LPARAM>(&point)));
+  int index = static_cast<int>(SendMessage(TB_HITTEST, 0, reinterpret_cast<LPARAM>(&point)));
   if (index < 0) return -1;
   UINT id = GetItemID(index);
   if (info) {

@@ -94,9 +94,6 @@ class CToolBar : public CControlBar {
   int OnToolHitTest(POINT point, TOOLINFO* info) const override;
 
  private:
-  LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
-    return platform::SendMessage(m_hWnd, message, wParam, lParam);
-  }
   TBBUTTON Button(int index) const;
   HBITMAP strip_ = nullptr;  // owned
   SIZE buttonSize_{23, 22}, imageSize_{16, 15};

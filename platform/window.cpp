@@ -122,6 +122,7 @@ HWND WindowAt(const std::vector<HWND>& list, QPoint p) {
     // A framed window is hit over its menu bar and bar areas too.
     QRect area = w->frame ? w->frame->geometry() : QRect(internal::ClientOrigin(w), w->rect.size());
     if (!IsWindowVisible(w) || w->destroying || !area.contains(p)) continue;
+    if (!w->shape.isEmpty() && !w->shape.contains(p - internal::ClientOrigin(w))) continue;
     if (!IsChildStyle(w) || IsWindowEnabled(w)) {
       HWND inner = WindowAt(w->children, p);
       return inner ? inner : w;
@@ -139,6 +140,9 @@ void TranslateMouse(HWND over, UINT message, QPoint local, WPARAM keys) {
   QPoint screen = internal::ClientOrigin(over) + local;
   QPoint client = screen - internal::ClientOrigin(target);
   bool press = message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
+  // The window under the mouse is hit-tested first (with the screen point), as every mouse event begins.
+  if (!capture) SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(screen.x(), screen.y()));
+  if (!IsWindow(target)) return;
   if (!capture && press)
     SendMessage(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(TopLevelOf(target)), MAKELPARAM(HTCLIENT, message));
   if (!IsWindow(target)) return;
@@ -485,6 +489,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
       }
       return FALSE;
+    case WM_NCHITTEST:
+      return HTCLIENT;
     case WM_MOUSEACTIVATE:
       // A child asks its parent first (an MDI child activates itself there).
       if (IsChildStyle(hwnd) && hwnd->parent)
@@ -725,6 +731,18 @@ int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
 }
 
 HWND WindowFromPoint(POINT p) { return WindowAt(S().topLevels, QPoint(p.x, p.y)); }
+
+int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw) {
+  if (!IsWindow(hwnd)) return 0;
+  hwnd->shape = region ? region->region : QRegion();
+  if (region) DeleteObject(region);
+  if (hwnd->widget) {
+    if (hwnd->shape.isEmpty()) hwnd->widget->clearMask();
+    else hwnd->widget->setMask(hwnd->shape);
+  }
+  if (redraw) InvalidateRect(hwnd, nullptr, TRUE);
+  return 1;
+}
 
 BOOL SetWindowText(HWND hwnd, LPCSTR text) {
   return IsWindow(hwnd) && SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;

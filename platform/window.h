@@ -148,6 +148,10 @@ BOOL ClientToScreen(HWND hwnd, POINT* point);
 BOOL ScreenToClient(HWND hwnd, POINT* point);
 int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
 HWND WindowFromPoint(POINT screenPoint);
+// Limits where a window shows and is hit (by the mouse and WindowFromPoint) to
+// a region in its client coordinates; null gives it its whole rectangle back.
+// The window owns the region from then on. Windows under the rest show through.
+int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw);
 BOOL SetWindowText(HWND hwnd, LPCSTR text);
 int GetWindowText(HWND hwnd, LPSTR buffer, int size);
 std::string GetWindowTextString(HWND hwnd);

@@ -38,6 +38,7 @@ struct Window {
   bool maximized = false;
   QRect normalRect;  // the rectangle before maximising, which restoring gives back
   QImage backing;
+  QRegion shape;  // where the window shows and is hit (SetWindowRgn); empty: its whole rectangle
   QRegion update;
   bool erasePending = false;
   QPointer<QWidget> widget;  // the HostWidget showing the window

@@ -10,16 +10,14 @@
 
 namespace {
 
-platform::HMODULE gEngineModule = nullptr;
-std::string gEngineLibraryError;
-
 struct RequiredExport {
   const char* name;
   bool bound;
 };
 
-// The first export the binding calls that the library lacks, or null.
-const char* MissingExport(const EngineFunctionTable& t) {
+}  // namespace
+
+const char* MissingEngineExport(const EngineFunctionTable& t) {
   const RequiredExport required[] = {
       {"init_engine", t.init_engine != nullptr},   {"free_engine", t.free_engine != nullptr},
       {"new_world", t.new_world != nullptr},       {"free_world", t.free_world != nullptr},
@@ -31,6 +29,11 @@ const char* MissingExport(const EngineFunctionTable& t) {
     if (!e.bound) return e.name;
   return nullptr;
 }
+
+namespace {
+
+platform::HMODULE gEngineModule = nullptr;
+std::string gEngineLibraryError;
 
 void Unload() {
   UseEngineLibrary(nullptr);
@@ -55,7 +58,7 @@ void InitEngineLibrary() {
     Failure(kEngineLibraryMissing, 0);
   }
   UseEngineLibrary(gEngineModule);
-  if (const char* missing = MissingExport(EngineServices()))
+  if (const char* missing = MissingEngineExport(EngineServices()))
     FailStartUp(kEngineFunctionMissing, std::string("the engine library lacks the function ") + missing);
   if (const int16_t error = EngineToAppError(EngineServices().init_engine()))
     FailStartUp(error, "the engine could not be initialised");

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "EngineServices.h"
+
 // Failures of the binding, with the Macintosh code-fragment numbers.
 inline constexpr int16_t kEngineLibraryMissing = -2801;
 inline constexpr int16_t kEngineFunctionMissing = -2805;
@@ -19,3 +21,5 @@ void InitEngineLibrary();
 void FreeEngineLibrary();
 // What the last failed InitEngineLibrary lacked, for the start-up report.
 const std::string& EngineLibraryError();
+// The first export the binding calls that the table lacks, or null.
+const char* MissingEngineExport(const EngineFunctionTable& table);

@@ -7,7 +7,7 @@
 #include "GetResource.h"
 #include "Handle.h"
 #include "Menus.h"
-#include "TObjectList.h"
+#include "TApplicationRunEnvironment.h"
 #include "TPlaybackPacer.h"
 #include "ToolboxSubstitutes.h"
 #include "ZNException.h"
@@ -22,37 +22,7 @@ constexpr int16_t kRunHysteresis = 32;
 constexpr uint32_t kClockSampling = 8;
 constexpr int16_t kFrameZeroAgainA = -1716, kFrameZeroAgainB = -1717;
 
-// Without a shell: the system clock and the application's command queue.
-class TStandaloneRunEnvironment : public TRunEnvironment {
-public:
-  int32_t Ticks() override { return TickCount(); }
-  bool IsQueued(TCommand* command) override {
-    TObjectList* queue = Queue();
-    return queue && queue->Contains(command);
-  }
-  void Post(TCommand* command) override {
-    if (TObjectList* queue = Queue()) queue->InsertLast(command);
-  }
-  void RemoveFromQueue(TCommand* command) override {
-    if (TObjectList* queue = Queue()) queue->Delete(command);
-  }
-  void AdjustCursor() override {}
-  void PollEvent() override {}
-  void SetPollTimer(uintptr_t) override {}
-  void KillPollTimer(uintptr_t) override {}
-  bool MouseUpWaiting() override { return false; }
-  bool ButtonHeld() override { return Button(); }
-  ZN_CPoint MousePosition() override { return ZN_CPoint(0, 0); }
-  TRunProgressMeter* NewProgressMeter(const Str255&, int32_t, int32_t) override { return nullptr; }
-
-private:
-  static TObjectList* Queue() {
-    TApplicationContext* application = GetApplicationContext();
-    return application ? application->GetCommandQueue() : nullptr;
-  }
-};
-
-TStandaloneRunEnvironment gStandaloneEnvironment;
+TApplicationRunEnvironment gStandaloneEnvironment;
 TRunEnvironment* gRunEnvironment = &gStandaloneEnvironment;
 
 }  // namespace
@@ -73,6 +43,13 @@ TRunEnvironment* TRunCommand::SetEnvironment(TRunEnvironment* environment) {
 }
 
 TRunEnvironment& TRunCommand::Environment() { return *gRunEnvironment; }
+
+bool TRunCommand::StopCurrent() {
+  TRunCommand* run = sCurrent;
+  if (!run || run->IsFinished()) return false;
+  run->Stop();
+  return true;
+}
 
 TRunCommand::TRunCommand() : fProgressDueTick(Ticks() + ProgressDelay()) {}
 

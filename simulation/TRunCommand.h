@@ -58,6 +58,8 @@ public:
 
   // Process-wide state.
   static TRunCommand* Current() { return sCurrent; }
+  // Stops the run in progress; answers whether one was running.
+  static bool StopCurrent();
   static void SetOneDocument(bool on) { sOneDocument = on; }
   static int32_t NextPollTick() { return sNextPollTick; }
   static void SetNextPollTick(int32_t tick) { sNextPollTick = tick; }

@@ -172,8 +172,18 @@ void LineTo(int16_t h, int16_t v) {
   if (PenHidden(*port)) {
     MoveToEx(dc, h, v, nullptr);
   } else {
+    // Lines include their last pixel, which the context's thin lines leave
+    // out (wide ones end in a round cap over it, unless they have no length):
+    // a one-pixel step past it draws it with the pen and its mode, so an
+    // inverting line drawn twice gives back every pixel.
+    const ZN_CPoint pen = PointFromLong(port->fPnLoc);
+    POINT from{pen.h, pen.v};
+    GetCurrentPositionEx(dc, &from);  // a recording context keeps none: the port's pen stands
     platform::LineTo(dc, h, v);
-    SetPixel(dc, h, v, port->fFgColor);  // lines include their last pixel
+    if (PointFromLong(port->fPnSize).h <= 1 || (from.x == h && from.y == v)) {
+      platform::LineTo(dc, h + 1, v);
+      MoveToEx(dc, h, v, nullptr);
+    }
   }
   RememberPen(*port, h, v);
 }

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
-#include "TCollection.h"
-#include "TObjectList.h"
-
 TArrayIterator::TArrayIterator(TElementArray* collection, int32_t first, int32_t last, bool forward)
-    : fCollection(collection), fForward(forward) {
+    : fCollection(collection) {
+  fRange.forward = forward;
   if (collection == nullptr) return;
   SetRange(first, last);
-  collection->Attach(this);
+  collection->AddWatcher(this);
 }
 
 TArrayIterator::TArrayIterator(TElementArray* collection, bool forward)
@@ -18,43 +16,24 @@ TArrayIterator::TArrayIterator(TElementArray* collection, bool forward)
 TArrayIterator::~TArrayIterator() { Detach(); }
 
 void TArrayIterator::SetRange(int32_t first, int32_t last) {
-  fLast = std::clamp(last, -1, fCollection->GetSize());
-  fFirst = std::min(std::max(first, 1), fLast + 1);
-  if (fLast < fFirst) fFirst = fLast = -1;
-  fCurrent = fForward ? fFirst : fLast;
+  fRange.last = std::clamp(last, -1, fCollection->GetSize());
+  fRange.first = std::min(std::max(first, 1), fRange.last + 1);
+  if (fRange.last < fRange.first) fRange.first = fRange.last = -1;
+  Reset();
 }
 
-void TArrayIterator::Reset() { fCurrent = fForward ? fFirst : fLast; }
+void TArrayIterator::Reset() { fRange.current = fRange.forward ? fRange.first : fRange.last; }
 
 void TArrayIterator::Advance() {
-  if (fCurrent == -1) return;
-  if (fForward) fCurrent = fCurrent < fLast ? fCurrent + 1 : -1;
-  else fCurrent = fCurrent > fFirst ? fCurrent - 1 : -1;
+  int32_t& current = fRange.current;
+  if (current == -1) return;
+  if (fRange.forward) current = current < fRange.last ? current + 1 : -1;
+  else current = current > fRange.first ? current - 1 : -1;
 }
 
 void TArrayIterator::Detach() {
   TElementArray* collection = fCollection;
   if (collection == nullptr) return;
   fCollection = nullptr;
-  collection->Detach(this);
-  if (collection->fFreePending && !collection->InUse()) collection->Free();
-}
-
-TObjectListIterator::TObjectListIterator(TObjectList* list, bool forward) : TArrayIterator(list, forward), fList(list) {}
-
-TObjectListIterator::TObjectListIterator(TObjectList* list, int32_t first, int32_t last, bool forward)
-    : TArrayIterator(list, first, last, forward), fList(list) {}
-
-TObject* TObjectListIterator::CurrentItem() const {
-  return More() && fList != nullptr ? fList->At(Current()) : nullptr;
-}
-
-TObject* TObjectListIterator::FirstItem() {
-  Reset();
-  return CurrentItem();
-}
-
-TObject* TObjectListIterator::NextItem() {
-  Advance();
-  return CurrentItem();
+  collection->RemoveWatcher(this);
 }

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "Handle.h"
-#include "TArrayIterator.h"
 #include "ZNException.h"
 
 void TCollection::RegisterLoop(LoopRecord* loop) {
@@ -29,7 +28,11 @@ TElementArray::~TElementArray() {
     fFreePending = true;
     DeleteElements(1, fCount);
   }
-  while (fIterators != nullptr) fIterators->Detach();
+  while (fWatchers != nullptr) {
+    TArrayWatcher* watcher = fWatchers;
+    Unlink(watcher);
+    watcher->ArrayGone();
+  }
   DisposePtr(fBlock);
 }
 
@@ -124,7 +127,7 @@ int32_t TElementArray::EachIndex(IndexFunction function, void* data, bool forwar
     LoopRecord* loop;
     ~LoopEnd() {
       array->UnregisterLoop(loop);
-      if (array->fFreePending && !array->InUse()) array->Free();
+      array->FreeIfPendingAndUnused();
     }
   };
   int32_t answer;
@@ -139,64 +142,69 @@ int32_t TElementArray::EachIndex(IndexFunction function, void* data, bool forwar
   return answer;
 }
 
+void IndexRange::AfterInsert(int32_t index, int32_t n) {
+  if (first >= index) first += n;
+  if (forward ? current >= index : current > index) current += n;
+  if (last >= index) last += n;
+}
+
+void IndexRange::AfterDelete(int32_t index, int32_t n) {
+  if (first > index) first = std::max(first - n, index);
+  if (last >= index) last = std::max(last - n, index - 1);
+  if (forward && current >= index) current = std::max(current - n, index - 1);
+  if (!forward && current > index) current = std::max(current - n, index);
+}
+
 void TElementArray::FixUpAfterInsert(int32_t index, int32_t n) {
-  for (LoopRecord* loop = fNewestLoop; loop != nullptr; loop = loop->next) {
-    if (loop->first >= index) loop->first += n;
-    if (loop->forward ? loop->current >= index : loop->current > index) loop->current += n;
-    if (loop->last >= index) loop->last += n;
-  }
-  TArrayIterator* it = fIterators;
-  if (it == nullptr) return;
+  for (LoopRecord* loop = fNewestLoop; loop != nullptr; loop = loop->next) loop->AfterInsert(index, n);
+  TArrayWatcher* watcher = fWatchers;
+  if (watcher == nullptr) return;
   do {
-    if (it->fFirst >= index) it->fFirst += n;
-    if (it->fLast >= index) it->fLast += n;
-    if (it->fCurrent != -1 && (it->fForward ? it->fCurrent >= index : it->fCurrent > index)) it->fCurrent += n;
-    it = it->fNext;
-  } while (it != fIterators);
+    watcher->ElementsInserted(index, n);
+    watcher = watcher->fNext;
+  } while (watcher != fWatchers);
 }
 
 void TElementArray::FixUpAfterDelete(int32_t index, int32_t n) {
-  // Indices inside the deleted range move to its edge, so that a loop whose
-  // current element went with several others neither revisits earlier
-  // elements nor visits indices outside the array.
-  for (LoopRecord* loop = fNewestLoop; loop != nullptr; loop = loop->next) {
-    if (loop->first > index) loop->first = std::max(loop->first - n, index);
-    if (loop->last >= index) loop->last = std::max(loop->last - n, index - 1);
-    if (loop->forward && loop->current >= index) loop->current = std::max(loop->current - n, index - 1);
-    if (!loop->forward && loop->current > index) loop->current = std::max(loop->current - n, index);
-  }
-  TArrayIterator* it = fIterators;
-  if (it == nullptr) return;
+  for (LoopRecord* loop = fNewestLoop; loop != nullptr; loop = loop->next) loop->AfterDelete(index, n);
+  TArrayWatcher* watcher = fWatchers;
+  if (watcher == nullptr) return;
   do {
-    if (it->fFirst > index) it->fFirst = std::max(it->fFirst - n, index);
-    if (it->fLast >= index) it->fLast = std::max(it->fLast - n, index - 1);
-    if (it->fForward && it->fCurrent >= index) it->fCurrent = std::max(it->fCurrent - n, index - 1);
-    if (!it->fForward && it->fCurrent > index) it->fCurrent = std::max(it->fCurrent - n, index);
-    it = it->fNext;
-  } while (it != fIterators);
+    watcher->ElementsDeleted(index, n);
+    watcher = watcher->fNext;
+  } while (watcher != fWatchers);
 }
 
-void TElementArray::Attach(TArrayIterator* iterator) {
-  if (fIterators == nullptr) {
-    iterator->fNext = iterator->fPrevious = iterator;
+void TElementArray::AddWatcher(TArrayWatcher* watcher) {
+  if (fWatchers == nullptr) {
+    watcher->fNext = watcher->fPrevious = watcher;
   } else {
-    iterator->fPrevious = fIterators;
-    iterator->fNext = fIterators->fNext;
-    fIterators->fNext->fPrevious = iterator;
-    fIterators->fNext = iterator;
+    watcher->fPrevious = fWatchers;
+    watcher->fNext = fWatchers->fNext;
+    fWatchers->fNext->fPrevious = watcher;
+    fWatchers->fNext = watcher;
   }
-  fIterators = iterator;
+  fWatchers = watcher;
 }
 
-void TElementArray::Detach(TArrayIterator* iterator) {
-  if (iterator->fNext == iterator) {
-    fIterators = nullptr;
+void TElementArray::RemoveWatcher(TArrayWatcher* watcher) {
+  Unlink(watcher);
+  FreeIfPendingAndUnused();
+}
+
+void TElementArray::Unlink(TArrayWatcher* watcher) {
+  if (watcher->fNext == watcher) {
+    fWatchers = nullptr;
   } else {
-    iterator->fPrevious->fNext = iterator->fNext;
-    iterator->fNext->fPrevious = iterator->fPrevious;
-    if (fIterators == iterator) fIterators = iterator->fNext;
+    watcher->fPrevious->fNext = watcher->fNext;
+    watcher->fNext->fPrevious = watcher->fPrevious;
+    if (fWatchers == watcher) fWatchers = watcher->fNext;
   }
-  iterator->fNext = iterator->fPrevious = iterator;
+  watcher->fNext = watcher->fPrevious = watcher;
+}
+
+void TElementArray::FreeIfPendingAndUnused() {
+  if (fFreePending && !InUse()) Free();
 }
 
 void CopyElementArray(const TElementArray& source, TElementArray& destination) {

@@ -1,5 +1,5 @@
 // Growable arrays of fixed-size elements with 1-based indices whose running
-// loops and live iterators are fixed up on every insertion and deletion. An
+// loops and watchers (live iterators) are fixed up on every insertion and deletion. An
 // array freed while it is being iterated is emptied at once and destroyed
 // when the last loop or iterator ends.
 #pragma once
@@ -8,16 +8,46 @@
 
 #include "TObject.h"
 
-class TArrayIterator;
-
-// A running loop of EachIndex, kept in the looping function's frame.
-struct LoopRecord {
-  LoopRecord* next = nullptr;      // towards older loops
-  LoopRecord* previous = nullptr;  // towards newer loops
+// The indices a loop or an iterator runs over, moved when elements are
+// inserted or deleted so that it neither skips nor revisits an element.
+struct IndexRange {
   int32_t first = 1;
   int32_t current = 1;
   int32_t last = 0;
   bool forward = true;
+
+  void AfterInsert(int32_t index, int32_t n);
+  // Indices inside the deleted range move to its edge, so that a loop whose
+  // current element went with several others neither revisits earlier
+  // elements nor visits indices outside the array.
+  void AfterDelete(int32_t index, int32_t n);
+};
+
+// A running loop of EachIndex, kept in the looping function's frame.
+struct LoopRecord : IndexRange {
+  LoopRecord* next = nullptr;      // towards older loops
+  LoopRecord* previous = nullptr;  // towards newer loops
+};
+
+// What an element array tells the objects that keep indices into it (its
+// iterators), which it holds in a ring from AddWatcher to RemoveWatcher.
+class TArrayWatcher {
+public:
+  virtual void ElementsInserted(int32_t index, int32_t n) = 0;
+  virtual void ElementsDeleted(int32_t index, int32_t n) = 0;
+  // The array is being destroyed; the watcher has left its ring already.
+  virtual void ArrayGone() = 0;
+
+protected:
+  TArrayWatcher() = default;
+  TArrayWatcher(const TArrayWatcher&) = delete;
+  TArrayWatcher& operator=(const TArrayWatcher&) = delete;
+  ~TArrayWatcher() = default;
+
+private:
+  friend class TElementArray;
+  TArrayWatcher* fPrevious = this;
+  TArrayWatcher* fNext = this;
 };
 
 class TCollection : public TObject {
@@ -63,16 +93,19 @@ public:
     return EachIndex([](int32_t i, void* d) { return (*static_cast<F*>(d))(i); }, &f, forward);
   }
 
+  void AddWatcher(TArrayWatcher* watcher);
+  // An array freed while watched is destroyed when its last loop or watcher leaves.
+  void RemoveWatcher(TArrayWatcher* watcher);
+
 private:
-  friend class TArrayIterator;
   void FixUpAfterInsert(int32_t index, int32_t n);
   void FixUpAfterDelete(int32_t index, int32_t n);
-  void Attach(TArrayIterator* iterator);
-  void Detach(TArrayIterator* iterator);
-  bool InUse() const { return HasLoops() || fIterators != nullptr; }
+  void Unlink(TArrayWatcher* watcher);
+  void FreeIfPendingAndUnused();
+  bool InUse() const { return HasLoops() || fWatchers != nullptr; }
 
   char* fBlock = nullptr;
-  TArrayIterator* fIterators = nullptr;  // the ring's head
+  TArrayWatcher* fWatchers = nullptr;  // the ring's head
   int32_t fCount = 0;
   int16_t fElementSize = 1;
   int16_t fShift = 0;

@@ -1,6 +1,5 @@
 #include "TObjectList.h"
 
-#include "TArrayIterator.h"
 
 void TObjectList::IObjectList() { IElementArray(10, static_cast<int16_t>(sizeof(TObject*))); }
 
@@ -184,4 +183,23 @@ TObject* TSortedObjectList::Search(KeyFunction function, void* data) {
 void TSortedObjectList::Sort() {
   SortBy([](TObject* a, TObject* b, void* d) { return static_cast<TSortedObjectList*>(d)->Compare(a, b); }, this);
   ListChanged();
+}
+
+TObjectListIterator::TObjectListIterator(TObjectList* list, bool forward) : TArrayIterator(list, forward), fList(list) {}
+
+TObjectListIterator::TObjectListIterator(TObjectList* list, int32_t first, int32_t last, bool forward)
+    : TArrayIterator(list, first, last, forward), fList(list) {}
+
+TObject* TObjectListIterator::CurrentItem() const {
+  return More() && fList != nullptr ? fList->At(Current()) : nullptr;
+}
+
+TObject* TObjectListIterator::FirstItem() {
+  Reset();
+  return CurrentItem();
+}
+
+TObject* TObjectListIterator::NextItem() {
+  Advance();
+  return CurrentItem();
 }

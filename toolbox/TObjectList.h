@@ -1,8 +1,9 @@
-// Lists of object pointers on the element array, and the sorted variant.
+// Lists of object pointers on the element array, their iterator and the sorted variant.
 #pragma once
 
 #include <cstdint>
 
+#include "TArrayIterator.h"
 #include "TCollection.h"
 
 class TObjectList : public TElementArray {
@@ -81,4 +82,17 @@ public:
   TObject* Search(KeyFunction function, void* data);
   void Sort();
   void ListChanged() override { TObjectList::ListChanged(); }
+};
+
+class TObjectListIterator : public TArrayIterator {
+public:
+  explicit TObjectListIterator(TObjectList* list, bool forward = true);
+  TObjectListIterator(TObjectList* list, int32_t first, int32_t last, bool forward = true);
+
+  TObject* FirstItem();
+  TObject* NextItem();
+  TObject* CurrentItem() const;
+
+private:
+  TObjectList* fList;
 };

@@ -43,6 +43,12 @@ constexpr double sweep_settled = 1e-6;
 constexpr double row_settled = 1e-15;
 
 int32_t subset_counter = 0;
+// Stamps of assemblies, unique across the worlds of the process.
+int64_t last_assembly_stamp = 0;
+
+// As std::fmax where a is not a number, without the library call: a NaN b
+// leaves a.
+inline double larger(double a, double b) { return b > a ? b : a; }
 
 }  // namespace
 
@@ -52,9 +58,10 @@ void force_solver::free_storage() {
   matrix_free(coupling);
   matrix_free(work_matrix);
   matrix_free(coupled_columns);
+  matrix_free(coupling_pattern);
   matrix_free(drive_terms);
   coupling = work_matrix = drive_terms = nullptr;
-  coupled_columns = nullptr;
+  coupled_columns = coupling_pattern = nullptr;
   for (double** v : {&rhs, &work_rhs, &forces, &work_solution, &full_set_forces,
                      &static_coefficient, &companion}) {
     free_block(*v);
@@ -62,7 +69,8 @@ void force_solver::free_storage() {
   }
   for (int32_t** v : {&pivots, &simplex_nonbasic, &simplex_basic, &simplex_columns,
                       &simplex_rows, &simplex_artificial, &order, &identity, &friction_state,
-                      &friction_partner, &partner_count, &coupled_count, &row_starts}) {
+                      &friction_partner, &partner_count, &coupled_count, &row_starts,
+                      &pattern_count, &work_position}) {
     free_block(*v);
     *v = nullptr;
   }
@@ -70,6 +78,7 @@ void force_solver::free_storage() {
   owner_index = nullptr;
   free_block(drive_first_bodies);
   drive_first_bodies = nullptr;
+  band.release();
   capacity = 0;
 }
 
@@ -88,6 +97,7 @@ void force_solver::ensure_capacity(int32_t n) {
         coupling = matrix_of_doubles(handle, n, n);
         work_matrix = matrix_of_doubles(handle, n, n);
         coupled_columns = matrix_alloc<int32_t>(handle, n, n);
+        coupling_pattern = matrix_alloc<int32_t>(handle, n, n);
         drive_terms = matrix_of_doubles(handle, n, coupling_term_count);
         for (double** v : {&rhs, &work_rhs, &forces, &work_solution, &full_set_forces,
                            &static_coefficient, &companion}) {
@@ -95,12 +105,14 @@ void force_solver::ensure_capacity(int32_t n) {
         }
         for (int32_t** v : {&pivots, &simplex_nonbasic, &simplex_basic, &simplex_columns,
                             &simplex_rows, &simplex_artificial, &order, &identity,
-                            &friction_state, &friction_partner, &partner_count, &coupled_count, &row_starts}) {
+                            &friction_state, &friction_partner, &partner_count, &coupled_count, &row_starts,
+                            &pattern_count, &work_position}) {
           *v = vector_of_longs(handle, n);
         }
         // Pointers count at their 32-bit size.
         owner_index = static_cast<owner_entry*>(alloc_elements(n, sizeof(owner_entry), 8));
         drive_first_bodies = static_cast<body_base**>(alloc_elements(n, sizeof(body_base*), 4));
+        band.reserve(n);
         for (int32_t i = 0; i < n; ++i) identity[i] = i;
         variables.reserve(n);
         capacity = n;
@@ -118,6 +130,13 @@ void force_solver::solve(const object_list& links, contact_manager& manager, int
     const int32_t n = variables.count();
     if (n == 0) continue;
     build_right_sides(manager, mode, at_start);
+    // Impulses with nothing to stop are all 0, whatever the coupling: every
+    // solve path answers x = 0 for b = 0 (the joints of a fixed step ask no
+    // impulse after the start).
+    if (mode == 2 && largest_rhs == 0.0) {
+      for (int32_t i = 0; i < n; ++i) variables.at<drive>(i)->store_result(mode, 0.0);
+      continue;
+    }
     assemble(manager);
     scale();
     warm_start = mode == 1 && take_solved_forces(n);
@@ -152,6 +171,14 @@ int32_t force_solver::collect_island(const object_list& links, int32_t at) {
   return end + 1;
 }
 
+namespace {
+
+bool same_bodies(const body_link& x, const body_link& y) {
+  return x.body_index == y.body_index && x.other_index == y.other_index;
+}
+
+}  // namespace
+
 void force_solver::build_right_sides(contact_manager& manager, int32_t mode, bool at_start) {
   const int32_t n = variables.count();
   largest_rhs = 0.0;
@@ -159,10 +186,13 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
   int32_t lightest = -1, heaviest = -1;
   for (int32_t i = 0; i < n; ++i) {
     double c = 0.0;
-    rhs[i] = variables.at<drive>(i)->right_hand_side(mode, c, at_start ? 1 : 0);
+    rhs[i] = right_side_of(i, mode, at_start, c);
     companion[i] = c;
     largest_rhs = std::fmax(largest_rhs, std::fabs(rhs[i]));
+    // A contact's variables follow each other on one link's bodies, whose
+    // masses are tracked once.
     auto* link = variable_entries.at<body_link>(i);
+    if (i > 0 && same_bodies(*link, *variable_entries.at<body_link>(i - 1))) continue;
     for (int32_t index : {link->body_index, link->other_index}) {
       if (!manager.body_is_free(index)) continue;
       body_base& body = *manager.body(index);
@@ -180,15 +210,25 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
   }
   if (1e5 * smallest_mass < largest_mass) post_warning(code_mass_ratio, lightest, heaviest);
   for (int32_t i = 0; i < n; ++i) friction_partner[i] = -1;
+  // Friction variables come in the order of their contacts: each partner is
+  // looked for from the last one found.
+  int32_t next_partner = mode_ends[2];
   for (int32_t i = mode_ends[0]; i < mode_ends[2]; ++i) {
     drive* end = variables.at<drive>(i)->owner->chain_end_drive();
-    friction_partner[i] = end == nullptr ? -1 : number_of(end);
+    friction_partner[i] = end == nullptr ? -1 : number_of(end, next_partner);
+    if (friction_partner[i] >= 0) next_partner = friction_partner[i];
   }
   for (int32_t i = mode_ends[2]; i < n; ++i) {
     double kinetic = 0.0;
     variables.at<drive>(i)->friction_coefficients(static_coefficient[i], kinetic);
     companion[i] = kinetic;
   }
+}
+
+double force_solver::right_side_of(int32_t i, int32_t mode, bool at_start, double& companion_value) {
+  drive& d = *variables.at<drive>(i);
+  if (i == 0 || variables.at<drive>(i - 1)->owner != d.owner) shared_levels = d.owner->summed_levels(mode);
+  return d.right_hand_side(mode, companion_value, at_start ? 1 : 0, shared_levels);
 }
 
 bool force_solver::take_solved_forces(int32_t n) {
@@ -201,8 +241,10 @@ bool force_solver::take_solved_forces(int32_t n) {
   return solved_one_sided > 0;
 }
 
-int32_t force_solver::number_of(const drive* d) const {
-  for (int32_t i = 0; i < variables.count(); ++i) {
+int32_t force_solver::number_of(const drive* d, int32_t from) const {
+  const int32_t n = variables.count();
+  for (int32_t tried = 0; tried < n; ++tried) {
+    const int32_t i = (from + tried) % n;
     if (variables.at(i) == d) return i;
   }
   return -1;
@@ -220,38 +262,51 @@ bool owner_before(const force_solver::owner_entry& x, const force_solver::owner_
 void force_solver::index_by_owner(int32_t n) {
   for (int32_t i = 0; i < n; ++i) owner_index[i] = {variables.at<drive>(i)->owner, i};
   std::sort(owner_index, owner_index + n, owner_before);
+  assembly_stamp = ++last_assembly_stamp;
+  for (int32_t at = 0; at < n; ++at) {
+    constraint& c = *owner_index[at].owner;
+    if (c.solver_stamp != assembly_stamp) {
+      c.solver_stamp = assembly_stamp;
+      c.solver_first = at;
+      c.solver_count = 0;
+    }
+    ++c.solver_count;
+  }
 }
 
 void force_solver::assemble(contact_manager& manager) {
   const int32_t n = variables.count();
   zero_matrix(coupling, n, n);
+  clear_pattern(n);
   largest_diagonal = 0.0;
   index_by_owner(n);
   for (int32_t i = 0; i < n; ++i) {
     drive_first_bodies[i] = coupling_terms(*variables.at<drive>(i),
                                            variable_entries.at<body_link>(i)->attachment, drive_terms[i]);
   }
-  const owner_entry* const first = owner_index;
-  const owner_entry* const owners_end = owner_index + n;
   for (int32_t i = 0; i < n; ++i) {
     drive& di = *variables.at<drive>(i);
     auto* own = variable_entries.at<body_link>(i);
     constraint& c = *own->owner;
     auto couple_through = [&](body_base& body) {
+      const double mass = body.mass(), moment = body.moment();
       manager.for_each_link(manager.index_of(&body), [&](const body_link& link) {
         // The island's variables of the link's constraint are its active
         // drives of sub-kinds 0 to 3, in increasing number.
-        const owner_entry key{link.owner, 0};
-        for (const owner_entry* at = std::lower_bound(first, owners_end, key, owner_before);
-             at != owners_end && at->owner == link.owner && at->number <= i; ++at) {
+        const constraint& other = *link.owner;
+        if (other.solver_stamp != assembly_stamp) return;
+        const owner_entry* const owner_end = owner_index + other.solver_first + other.solver_count;
+        for (const owner_entry* at = owner_index + other.solver_first; at != owner_end && at->number <= i; ++at) {
           const int32_t j = at->number;
           // A drive reached at another attachment than its own (a
           // constraint of several pairs) takes its terms there.
           const double v =
               link.attachment == variable_entries.at<body_link>(j)->attachment
-                  ? point_coupling(drive_terms[j], drive_first_bodies[j], drive_terms[i], drive_first_bodies[i], body)
+                  ? point_coupling(drive_terms[j], drive_first_bodies[j], drive_terms[i], drive_first_bodies[i], body,
+                                   mass, moment)
                   : point_coupling(*variables.at<drive>(j), link.attachment, di, own->attachment, body);
           if (j < i) {
+            if (coupling[i][j] == 0.0 && v != 0.0) add_to_pattern(i, j);
             coupling[i][j] += v;
             coupling[j][i] = coupling[i][j];
           } else {
@@ -358,25 +413,85 @@ double force_solver::row_times_forces(int32_t i, int32_t k) const {
 
 // The plain solve.
 
+double force_solver::work_entry(int32_t p, int32_t q) const {
+  const int32_t v = order[p], u = order[q];
+  const int32_t state = friction_state[v];
+  if (state != friction_slide && state != friction_slide_back) return coupling[v][u];
+  if (q == p) return (rhs[v] >= 0.0) == (state == friction_slide) ? 1.0 : -1.0;
+  const bool names_it = q < p && u >= mode_ends[0] && u < mode_ends[2] && friction_partner[u] == v;
+  return names_it ? -(companion[u] * companion[v]) : 0.0;
+}
+
+double force_solver::work_right_side(int32_t p) const {
+  const int32_t v = order[p];
+  const int32_t state = friction_state[v];
+  return state == friction_slide || state == friction_slide_back ? 0.0 : rhs[v];
+}
+
 void force_solver::build_work_system(int32_t k) {
   for (int32_t p = 0; p < k; ++p) {
-    const int32_t v = order[p];
-    const int32_t state = friction_state[v];
-    if (state == friction_slide || state == friction_slide_back) {
-      const double sign = (rhs[v] >= 0.0) == (state == friction_slide) ? 1.0 : -1.0;
-      for (int32_t q = 0; q < k; ++q) {
-        const int32_t u = order[q];
-        const bool names_it = q < p && u >= mode_ends[0] && u < mode_ends[2] &&
-                              friction_partner[u] == v;
-        work_matrix[p][q] = names_it ? -(companion[u] * companion[v]) : 0.0;
-      }
-      work_matrix[p][p] = sign;
-      work_rhs[p] = 0.0;
-    } else {
-      for (int32_t q = 0; q < k; ++q) work_matrix[p][q] = coupling[v][order[q]];
-      work_rhs[p] = rhs[v];
+    for (int32_t q = 0; q < k; ++q) work_matrix[p][q] = work_entry(p, q);
+    work_rhs[p] = work_right_side(p);
+  }
+}
+
+void force_solver::clear_pattern(int32_t n) {
+  for (int32_t i = 0; i < n; ++i) pattern_count[i] = 0;
+  pattern_overflow = false;
+}
+
+void force_solver::find_coupling_pattern(int32_t n) {
+  clear_pattern(n);
+  for (int32_t i = 0; i < n; ++i) {
+    for (int32_t j = 0; j < i; ++j) {
+      if (coupling[i][j] != 0.0 || coupling[j][i] != 0.0) add_to_pattern(i, j);
     }
   }
+}
+
+void force_solver::add_to_pattern(int32_t i, int32_t j) {
+  const int32_t room = capacity;
+  if (pattern_count[i] == room || pattern_count[j] == room) {
+    pattern_overflow = true;
+    return;
+  }
+  coupling_pattern[i][pattern_count[i]++] = j;
+  coupling_pattern[j][pattern_count[j]++] = i;
+}
+
+bool force_solver::build_work_band(int32_t k) {
+  if (pattern_overflow) return false;
+  for (int32_t i = 0; i < variables.count(); ++i) work_position[i] = -1;
+  for (int32_t p = 0; p < k; ++p) work_position[order[p]] = p;
+  band.begin_pattern(k);
+  auto couple = [&](int32_t p, int32_t q) {
+    band.couple(p, q);
+    work_matrix[p][q] = work_entry(p, q);
+    work_matrix[q][p] = work_entry(q, p);
+  };
+  for (int32_t p = 0; p < k; ++p) {
+    const int32_t v = order[p];
+    work_matrix[p][p] = work_entry(p, p);
+    work_rhs[p] = work_right_side(p);
+    for (int32_t c = 0; c < pattern_count[v]; ++c) {
+      const int32_t q = work_position[coupling_pattern[v][c]];
+      if (q > p) couple(p, q);
+    }
+    // A sliding friction row couples to the normal forces that bound it.
+    const int32_t state = friction_state[v];
+    if (state != friction_slide && state != friction_slide_back) continue;
+    for (int32_t q = 0; q < p; ++q) {
+      if (work_entry(p, q) != 0.0) couple(q, p);
+    }
+  }
+  return band.order();
+}
+
+int32_t force_solver::decompose_work_system(int32_t k) {
+  banded = build_work_band(k);
+  if (banded) return band.decompose(work_matrix);
+  build_work_system(k);
+  return lu_decompose(work_matrix, k, pivots, work_solution, row_starts);
 }
 
 bool force_solver::linear_solve(int32_t k, bool warn) {
@@ -385,9 +500,12 @@ bool force_solver::linear_solve(int32_t k, bool warn) {
     ++statistics->total_solves;
   }
   bool failed = false;
-  build_work_system(k);
-  if (lu_decompose(work_matrix, k, pivots, work_solution, row_starts) == 0) {
-    lu_solve(work_matrix, k, pivots, work_rhs);
+  if (decompose_work_system(k) == 0) {
+    if (banded) {
+      band.solve(work_rhs);
+    } else {
+      lu_solve(work_matrix, k, pivots, work_rhs);
+    }
   } else {
     build_work_system(k);
     int32_t no_priority = 0, rank = 0;
@@ -552,32 +670,35 @@ int32_t force_solver::solve_program(int32_t e, int32_t f) {
   return result;
 }
 
-// The program gives normal forces that hold every body, but a vertex of its
-// own choosing among the many that do for a body resting on several points;
-// friction bounded by those forces alone lets stacks creep. Starting from
-// them, or from the forces of the last solve when some of the contacts were
-// solved before (the sweeps then start close to their end), projected
-// Gauss-Seidel sweeps solve normal and friction forces together (one-sided
-// forces at or above 0, friction within its bound). The sweeps' forces stand:
-// an exact solve of the set they settle on mostly failed (contact sets hold
-// more forces than their bodies have freedoms) at the cost of an elimination.
-// A program of many degenerate rows (a large stack touching at the start)
-// can end numerically without a feasible basis although its bodies are held:
-// the sweeps then solve from the clamped forces, and the constraints count
-// as inconsistent only when their forces leave a row unmet.
+// With friction, projected Gauss-Seidel sweeps solve normal and friction
+// forces together (one-sided forces at or above 0, friction within its
+// bound), and their forces stand: an exact solve of the set they settle on
+// mostly failed (contact sets hold more forces than their bodies have
+// freedoms) at the cost of an elimination. They start from the forces of the
+// last solve when some of the contacts were solved before (they then start
+// close to their end), else from 0. Only when the sweeps from 0 leave a row
+// unmet does the linear program give them a start: normal forces that hold
+// every body, at the cost of a dense tableau of all the contacts. Its
+// vertex, one of the many that hold a body resting on several points, is
+// not the solution itself: friction bounded by those forces alone lets
+// stacks creep. A program of many degenerate rows (a large stack touching at
+// the start) can end numerically without a feasible basis although its
+// bodies are held: the sweeps then solve from the clamped forces, and the
+// constraints count as inconsistent only when their forces leave a row unmet.
 void force_solver::program_method(int32_t n, int32_t e, int32_t f, int32_t g) {
   const int32_t m = e + f;
-  if (warm_start && g > 0) {
+  if (g > 0) {
+    if (!warm_start) std::fill(forces, forces + n, 0.0);
     for (int32_t i = e; i < m; ++i) forces[i] = std::fmax(forces[i], 0.0);
     complementarity_sweeps(n, e, m);
-    return;
+    if (warm_start || forces_meet_rows(e, m)) return;
   }
   const bool feasible = normal_program(e, f);
   if (feasible && g == 0) return;
   for (int32_t phi = m; phi < n; ++phi) forces[phi] = 0.0;
   complementarity_sweeps(n, e, m);
   if (feasible) return;
-  for (int32_t round = 1; !forces_meet_rows(n, e, m); ++round) {
+  for (int32_t round = 1; !forces_meet_rows(e, m); ++round) {
     if (round == sweep_rounds_alone) {
       post_warning(code_inconsistent);
       break;
@@ -593,51 +714,85 @@ bool force_solver::normal_program(int32_t e, int32_t f) {
   return feasible;
 }
 
-bool force_solver::forces_meet_rows(int32_t n, int32_t e, int32_t m) const {
+bool force_solver::forces_meet_rows(int32_t e, int32_t m) const {
   for (int32_t i = 0; i < m; ++i) {
-    const double y = row_times_forces(i, n);
+    const double y = listed_row_times_forces(i);
     const double short_of = i < e ? std::fabs(rhs[i] - y) : rhs[i] - y;
     if (short_of > 0.001 && short_of > 0.001 * std::fabs(y)) return false;
   }
   return true;
 }
 
+void force_solver::list_couplings(int32_t n) {
+  // The assembly's pattern holds every column that may couple, in the order
+  // it met them, some more than once; each row's list is that in increasing
+  // order, once, and only where A is not 0. Each row's values go to W's row
+  // beside their columns, so that the sweeps read them in sequence; its
+  // diagonal to s.
+  if (pattern_overflow) find_coupling_pattern(n);
+  for (int32_t i = 0; i < n; ++i) {
+    const double* row = coupling[i];
+    int32_t* columns = coupled_columns[i];
+    double* values = work_matrix[i];
+    std::copy(coupling_pattern[i], coupling_pattern[i] + pattern_count[i], columns);
+    std::sort(columns, columns + pattern_count[i]);
+    int32_t count = 0;
+    for (int32_t c = 0; c < pattern_count[i]; ++c) {
+      const int32_t j = columns[c];
+      if (row[j] == 0.0 || (count > 0 && columns[count - 1] == j)) continue;
+      columns[count] = j;
+      values[count++] = row[j];
+    }
+    coupled_count[i] = count;
+    work_solution[i] = row[i];
+  }
+}
+
+double force_solver::listed_row_times_forces(int32_t i) const {
+  // In increasing column order, as a whole row's product.
+  const int32_t* columns = coupled_columns[i];
+  const double* values = work_matrix[i];
+  double sum = 0.0;
+  int32_t c = 0;
+  for (; c < coupled_count[i] && columns[c] < i; ++c) sum += values[c] * forces[columns[c]];
+  sum += work_solution[i] * forces[i];
+  for (; c < coupled_count[i]; ++c) sum += values[c] * forces[columns[c]];
+  return sum;
+}
+
 void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
   // Each variable couples to few others: the sweeps visit only those. The
   // normal forces that bound each friction variable are kept summed in r.
   double* normal = work_rhs;
-  for (int32_t i = 0; i < n; ++i) {
-    coupled_count[i] = 0;
-    for (int32_t j = 0; j < n; ++j) {
-      if (j != i && coupling[i][j] != 0.0) coupled_columns[i][coupled_count[i]++] = j;
-    }
-    if (i >= m) normal[i] = normal_sum(i, m);
+  list_couplings(n);
+  for (int32_t i = m; i < n; ++i) normal[i] = 0.0;
+  for (int32_t u = e; u < m; ++u) {
+    if (friction_partner[u] >= 0) normal[friction_partner[u]] += companion[u] * forces[u];
   }
   for (int32_t sweep = 0; sweep < sweep_limit; ++sweep) {
     double largest_change = 0.0, largest_force = 0.0, largest_row_change = 0.0;
     for (int32_t i = 0; i < n; ++i) {
-      const double diagonal = coupling[i][i];
+      const double diagonal = work_solution[i];
       // A variable that couples to nothing takes no force.
       if (!(diagonal > 0.0)) {
         if (i >= m) forces[i] = 0.0;
         continue;
       }
+      const int32_t* columns = coupled_columns[i];
+      const double* values = work_matrix[i];
       double rho = rhs[i];
-      for (int32_t c = 0; c < coupled_count[i]; ++c) {
-        const int32_t j = coupled_columns[i][c];
-        rho -= coupling[i][j] * forces[j];
-      }
+      for (int32_t c = 0; c < coupled_count[i]; ++c) rho -= values[c] * forces[columns[c]];
       double force = rho / diagonal;
       if (i >= m) {
         if (std::fabs(force) > static_coefficient[i] * normal[i]) force = std::copysign(companion[i] * normal[i], force);
       } else if (i >= e) {
-        force = std::fmax(force, 0.0);
+        force = larger(force, 0.0);
         if (friction_partner[i] >= 0) normal[friction_partner[i]] += companion[i] * (force - forces[i]);
       }
       const double change = std::fabs(force - forces[i]);
-      largest_change = std::fmax(largest_change, change);
-      largest_row_change = std::fmax(largest_row_change, change * diagonal);
-      largest_force = std::fmax(largest_force, std::fabs(force));
+      largest_change = larger(largest_change, change);
+      largest_row_change = larger(largest_row_change, change * diagonal);
+      largest_force = larger(largest_force, std::fabs(force));
       forces[i] = force;
     }
     if (largest_change <= std::fmax(force_tolerance, sweep_settled * largest_force) ||

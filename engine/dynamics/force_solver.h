@@ -9,6 +9,8 @@
 #include <cstdint>
 
 #include "base/object_list.h"
+#include "math/band_lu.h"
+#include "objects/constraint.h"
 
 namespace qleng {
 
@@ -51,6 +53,9 @@ class force_solver {
   // island's n variables into forces.
   void solve_system(int32_t n, bool warn);
 
+  // Records the pattern of A's first n rows and columns, for a caller that
+  // fills A itself (assembly records it as it goes).
+  void find_coupling_pattern(int32_t n);
   // Solves for the first k variables of order; answers whether the system
   // was singular beyond a small residual.
   bool linear_solve(int32_t k, bool warn);
@@ -98,16 +103,31 @@ class force_solver {
   int32_t* coupled_count = nullptr;
   int32_t* row_starts = nullptr;  // LU work storage: each row's first non-zero column
   // The variables sorted by constraint, then number: a link finds its
-  // constraint's variables by a binary search.
+  // constraint's variables where the constraint records them under the
+  // assembly's stamp.
   struct owner_entry {
-    const constraint* owner;
+    constraint* owner;
     int32_t number;
   };
   owner_entry* owner_index = nullptr;
+  int64_t assembly_stamp = 0;
   // Each variable's coupling terms at its own attachment, taken once per
   // assembly (point_coupling's form), and its constraint's first body.
   double** drive_terms = nullptr;
   body_base** drive_first_bodies = nullptr;
+  // Each row's columns of A that were made non-zero (a superset of its
+  // non-zeros: an entry may cancel to 0 again), the sparse pattern of the
+  // linear solves; pattern_overflow when a row's list ran out of room.
+  int32_t** coupling_pattern = nullptr;
+  int32_t* pattern_count = nullptr;
+  bool pattern_overflow = false;
+  // Each variable's position among the first k of order, else -1.
+  int32_t* work_position = nullptr;
+  // The work system's decomposition in band form, used when its band is
+  // narrow (chains, and most contact islands), else the dense one.
+  band_lu band;
+  bool banded = false;
+  pair_levels shared_levels;
   int32_t capacity = 0;
 
  private:
@@ -115,15 +135,30 @@ class force_solver {
   // past its closing null.
   int32_t collect_island(const object_list& links, int32_t at);
   void build_right_sides(contact_manager& manager, int32_t mode, bool at_start);
+  // Variable i's right-hand side. The variables of one constraint follow
+  // each other and read its summed levels, taken once for them.
+  double right_side_of(int32_t i, int32_t mode, bool at_start, double& companion_value);
   // Puts the drives' solved forces (0 where none) into x; answers whether
   // any one-sided variable had one.
   bool take_solved_forces(int32_t n);
   void assemble(contact_manager& manager);
   void index_by_owner(int32_t n);
   void scale();
-  int32_t number_of(const drive* d) const;
+  // The variable number of d, looked for from number from on; -1 if none.
+  int32_t number_of(const drive* d, int32_t from) const;
   void prepare_friction_data(int32_t n);
+  // W[p][q] and r[p] of the first k positions of order.
+  double work_entry(int32_t p, int32_t q) const;
+  double work_right_side(int32_t p) const;
   void build_work_system(int32_t k);
+  void clear_pattern(int32_t n);
+  void add_to_pattern(int32_t i, int32_t j);
+  // Writes W's entries on the pattern of the first k positions, and r;
+  // answers whether the band form pays.
+  bool build_work_band(int32_t k);
+  // Builds W and r and decomposes them, banded when that pays; answers 0 or
+  // the singular code.
+  int32_t decompose_work_system(int32_t k);
   double row_times_forces(int32_t i, int32_t k) const;
   bool keep_or_drop(int32_t k, int32_t p, int32_t f, int32_t g, int32_t at, bool keep);
   bool try_friction_state(int32_t k, int32_t p, int32_t g, int32_t state);
@@ -132,10 +167,16 @@ class force_solver {
   // The program's normal forces, negative ones clamped to 0; false when the
   // program found no feasible solution.
   bool normal_program(int32_t e, int32_t f);
-  // Whether the forces meet the rows of the first m variables: equality rows
-  // and one-sided rows (at or above their right-hand side) within 0.001,
-  // absolutely and relatively.
-  bool forces_meet_rows(int32_t n, int32_t e, int32_t m) const;
+  // After the sweeps: whether the forces meet the rows of the first m
+  // variables: equality rows and one-sided rows (at or above their
+  // right-hand side) within 0.001, absolutely and relatively.
+  bool forces_meet_rows(int32_t e, int32_t m) const;
+  // From the coupling pattern: lists in coupled_columns each variable's
+  // other columns of A that are not 0, in increasing order, their values in
+  // W's rows and the diagonal in s.
+  void list_couplings(int32_t n);
+  // Row i of A times x, from the lists.
+  double listed_row_times_forces(int32_t i) const;
   // Projected Gauss-Seidel sweeps over all n variables: one-sided ones past
   // e kept at or above 0, friction ones past m within their bounds.
   void complementarity_sweeps(int32_t n, int32_t e, int32_t m);

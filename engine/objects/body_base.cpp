@@ -240,8 +240,6 @@ double body_base::extent(const vec2&) { return 2 * radius; }
 double body_base::half_width() { return radius; }
 double body_base::half_height() { return radius; }
 
-body_base* body_base::root() { return root_ ? root_ : this; }
-
 void body_base::touch_position() {
   position_stamp = next_stamp(position_stamp);
 }
@@ -267,9 +265,8 @@ const vec3& body_base::velocity() {
   return r->state_.velocity;
 }
 
-const vec3& body_base::acceleration() {
+const vec3& body_base::refresh_acceleration() {
   body_base* r = root();
-  if (r->acceleration_stamp_ == r->force_stamp) return r->acceleration_;
   r->acceleration_stamp_ = r->force_stamp;
   if (!r->applied_flag && !r->contact_flag) return r->acceleration_;
   vec3 a{0, 0, 0};
@@ -421,11 +418,6 @@ int32_t body_base::motion_flags() {
 
 void body_base::make_driven() {
   if (motion_mode == 0) motion_mode = 1;
-}
-
-bool body_base::same_rigid_group(body_base* a, body_base* b) {
-  if (!a || !b) return a == b;
-  return a == b || a->root() == b->root();
 }
 
 bool body_base::rigidly_fixed_pair(body_base& other) {

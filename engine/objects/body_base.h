@@ -62,12 +62,15 @@ class body_base : public model_object {
   virtual double half_width();
   virtual double half_height();
 
-  body_base* root();
+  body_base* root() { return root_ ? root_ : this; }
   bool welded() const { return root_ != nullptr || next_ != nullptr; }
   const vec3& pose() const { return state_.pose; }
   const body_state& state();
   const vec3& velocity();
-  const vec3& acceleration();
+  const vec3& acceleration() {
+    const body_base* r = root();
+    return r->acceleration_stamp_ == r->force_stamp ? r->acceleration_ : refresh_acceleration();
+  }
   uint16_t acceleration_stamp();
   const body_state& centre_state();
   const vec3& centre_pose();
@@ -86,7 +89,10 @@ class body_base : public model_object {
   double min_elasticity(body_base& other);
   int32_t motion_flags();
   void make_driven();
-  static bool same_rigid_group(body_base* a, body_base* b);
+  static bool same_rigid_group(body_base* a, body_base* b) {
+    if (!a || !b) return a == b;
+    return a == b || a->root() == b->root();
+  }
   bool rigidly_fixed_pair(body_base& other);
   static bool same_rigid_group_by_index(int32_t i, int32_t j);
   static void weld(int32_t id_a, int32_t id_b, point& pa, point& pb);
@@ -144,6 +150,8 @@ class body_base : public model_object {
   void refresh_chain();
   void square_box_of(double out[4]);
   void clear_state();
+  // The root's acceleration from its accumulated forces, when they changed.
+  const vec3& refresh_acceleration();
 };
 
 // The world's fixed background; forces on it change nothing.

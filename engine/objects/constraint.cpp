@@ -295,6 +295,7 @@ void constraint::reset(int32_t code) {
   group = nullptr;
   group_id = pair_count = first_free_pair = 0;
   drive_count = point_id_count = 0;
+  solver_stamp = 0;
   next_contact = nullptr;
   index_i = index_j = geometry_given = chained = 0;
   embedded_pair.reset(object_type::point_pair);
@@ -382,30 +383,36 @@ void constraint::carry_solved_forces(const constraint& other) {
   }
 }
 
+bool constraint::switched_off(bool active_phase) {
+  return active_phase && (!is_active() || enable[0] == 0);
+}
+
+bool constraint::within_one_rigid_group() {
+  return pair_count == 1 && !group && body_base::same_rigid_group(pairs[0]->body_a(), pairs[0]->body_b());
+}
+
+bool constraint::drive_counts(drive& d, int32_t lo, int32_t hi, bool active_phase) {
+  return d.kind >= drive_position && d.sub_kind >= lo && d.sub_kind <= hi && !(active_phase && !d.is_engaged());
+}
+
 int32_t constraint::classify(int32_t lo, int32_t hi, bool active_phase) {
-  if (active_phase && (!is_active() || enable[0] == 0)) return 0;
+  if (switched_off(active_phase)) return 0;
   if (kind == 25) return hi == 4 ? 3 : 0;
-  if (pair_count == 1 && !group && body_base::same_rigid_group(pairs[0]->body_a(), pairs[0]->body_b()))
-    return 0;
+  if (within_one_rigid_group()) return 0;
   int32_t count = 0;
   for (int32_t i = 0; i < drive_count; ++i) {
-    drive* d = drives[i];
-    if (d->kind < drive_position || d->sub_kind < lo || d->sub_kind > hi) continue;
-    if (active_phase && !d->is_engaged()) continue;
-    ++count;
+    if (drive_counts(*drives[i], lo, hi, active_phase)) ++count;
   }
   return count;
 }
 
+// The n-th of the drives classify counts, found in one pass.
 drive* constraint::drive_in_range(int32_t lo, int32_t hi, bool active_phase, int32_t n) {
   if (kind == 25) return (hi >= 4 && n >= 0 && n < drive_count) ? drives[n] : nullptr;
-  if (classify(lo, hi, active_phase) <= n) return nullptr;
+  if (n < 0 || switched_off(active_phase) || within_one_rigid_group()) return nullptr;
   int32_t seen = 0;
   for (int32_t i = 0; i < drive_count; ++i) {
-    drive* d = drives[i];
-    if (d->kind < drive_position || d->sub_kind < lo || d->sub_kind > hi) continue;
-    if (active_phase && !d->is_engaged()) continue;
-    if (seen++ == n) return d;
+    if (drive_counts(*drives[i], lo, hi, active_phase) && seen++ == n) return drives[i];
   }
   return nullptr;
 }
@@ -443,6 +450,18 @@ vec3 constraint::separation_rate(int32_t i) {
 vec3 constraint::separation_acceleration(int32_t i) {
   point_pair* p = pair_for(i);
   return p ? p->residual_acceleration() : vec3{0, 0, 0};
+}
+
+pair_levels constraint::summed_levels(int32_t mode) {
+  pair_levels sum;
+  for (int32_t i = 0; i < pair_count; ++i) {
+    sum.rate = plus(sum.rate, separation_rate(i));
+    if (mode == 1) {
+      sum.position = plus(sum.position, separation(i));
+      sum.acceleration = plus(sum.acceleration, separation_acceleration(i));
+    }
+  }
+  return sum;
 }
 
 vec3 constraint::total_separation() {

@@ -35,6 +35,14 @@ enum contact_type : int32_t {
   contact_outer_value = -14,
 };
 
+// A constraint's separation, its rate and its acceleration summed over its
+// pairs: what the right-hand sides of all its drives read.
+struct pair_levels {
+  vec3 position{};
+  vec3 rate{};
+  vec3 acceleration{};
+};
+
 class constraint : public model_object {
  public:
   static constexpr int32_t max_links = 15;
@@ -72,6 +80,8 @@ class constraint : public model_object {
   vec3 separation(int32_t i);
   vec3 separation_rate(int32_t i);
   vec3 separation_acceleration(int32_t i);
+  // The rate, and for forces (mode 1) the separation and acceleration too.
+  pair_levels summed_levels(int32_t mode);
   vec3 total_separation();
   vec3 total_separation_rate();
   vec3 total_separation_acceleration();
@@ -120,11 +130,21 @@ class constraint : public model_object {
   int32_t index_i = 0, index_j = 0;
   int32_t geometry_given = 0;
   int32_t chained = 0;
+  // Where the force solver's assembly listed this constraint's variables:
+  // the assembly's stamp, and the first entry and count in its owner index.
+  int64_t solver_stamp = 0;
+  int32_t solver_first = 0;
+  int32_t solver_count = 0;
 
  private:
   void release_drives_from(int32_t first);
   void release_extra_pairs();
   int32_t classify_kind();
+  // What classify and drive_in_range test: the constraint is off in the
+  // active phase, it joins one rigid group to itself, a drive is counted.
+  bool switched_off(bool active_phase);
+  bool within_one_rigid_group();
+  static bool drive_counts(drive& d, int32_t lo, int32_t hi, bool active_phase);
   bool weld_fits();
   void make_pairs();
   // Attaches the embedded pair to the members of group pair i.

@@ -201,16 +201,15 @@ void drive::gains(double& k1, double& k2, double tx, double P) {
 
 double drive::right_hand_side(int32_t mode, double& companion, int32_t start) {
   if (mode != 1 && mode != 2) return 0;
+  return right_hand_side(mode, companion, start, owner->summed_levels(mode));
+}
+
+double drive::right_hand_side(int32_t mode, double& companion, int32_t start, const pair_levels& levels) {
+  if (mode != 1 && mode != 2) return 0;
   double tx = 0, tv = 0, ta = 0;
   target_levels(tx, tv, ta);
-  double P = 0, V = 0, A = 0;
-  for (int32_t i = 0; i < owner->pair_count; ++i) {
-    V += component_of(owner->separation_rate(i), component);
-    if (mode == 1) {
-      P += component_of(owner->separation(i), component);
-      A += component_of(owner->separation_acceleration(i), component);
-    }
-  }
+  const double P = component_of(levels.position, component), V = component_of(levels.rate, component),
+               A = component_of(levels.acceleration, component);
   companion = 1;
   if (mode == 2) return restitution_factor(start) * (tv - V);
   double ep = tx - P, ev = tv - V, ea = ta - A;

@@ -14,6 +14,7 @@
 namespace qleng {
 
 class constraint;
+struct pair_levels;
 
 enum drive_kind : int32_t { drive_value = 0, drive_position = 1, drive_velocity = 2, drive_acceleration = 3 };
 enum drive_sub_kind : int32_t {
@@ -50,6 +51,9 @@ class drive : public model_object {
   double restitution_factor(int32_t start);
   void gains(double& k1, double& k2, double target_value, double total_separation);
   double right_hand_side(int32_t mode, double& companion, int32_t start);
+  // The same from its constraint's summed levels, which the drives of one
+  // constraint share.
+  double right_hand_side(int32_t mode, double& companion, int32_t start, const pair_levels& levels);
   void friction_coefficients(double& static_coefficient, double& kinetic_coefficient);
   void store_result(int32_t mode, double value);
   void results(int32_t mode, double a[3], double b[3]);

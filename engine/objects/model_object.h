@@ -73,4 +73,7 @@ void segment_make(segment& s, const double* p, const double* q);
 void segment_swap(segment& s);
 int32_t segment_orient(segment& s, const double* c);
 
+// An object's formula handle, 0 for none.
+inline int32_t handle_of(const model_object* object) { return object ? object->formula_handle : 0; }
+
 }  // namespace qleng

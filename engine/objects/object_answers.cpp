@@ -31,7 +31,6 @@ void write(double out[3], const vec3& v) {
 
 void write_zero(double out[3]) { out[0] = out[1] = out[2] = 0.0; }
 
-int32_t handle_of(const model_object* object) { return object ? object->formula_handle : 0; }
 
 // The handle of a point inside a body, which the model does not list: it gets
 // one when a formula first reaches it, and keeps it as long as its body.

@@ -317,7 +317,11 @@ body_base* coupling_terms(drive& d, int32_t k, double* terms) {
 
 double point_coupling(const double* a_terms, body_base* a_first, const double* b_terms,
                       body_base* b_first, body_base& body) {
-  double m = body.mass(), inertia = body.moment();
+  return point_coupling(a_terms, a_first, b_terms, b_first, body, body.mass(), body.moment());
+}
+
+double point_coupling(const double* a_terms, body_base* a_first, const double* b_terms,
+                      body_base* b_first, body_base& body, double m, double inertia) {
   // The side of each drive's constraint the body is on: 0 the first attached
   // object, 1 the second.
   const int32_t sa = body_base::same_rigid_group(a_first, &body) ? 0 : 1;

@@ -139,5 +139,8 @@ constexpr int32_t coupling_term_count = 7;
 body_base* coupling_terms(drive& d, int32_t k, double* terms);
 double point_coupling(const double* a_terms, body_base* a_first, const double* b_terms,
                       body_base* b_first, body_base& body);
+// The same with the body's mass and moment of inertia taken beforehand.
+double point_coupling(const double* a_terms, body_base* a_first, const double* b_terms,
+                      body_base* b_first, body_base& body, double mass, double moment);
 
 }  // namespace qleng

@@ -268,12 +268,6 @@ namespace qleng {
 
 // ---- the formula world ----
 
-namespace {
-
-int32_t handle_of(const model_object* object) { return object ? object->formula_handle : 0; }
-
-}  // namespace
-
 void world_model::give_formula_handle(model_object* object) {
   if (object == nullptr || object->formula_handle != 0) return;
   object->formula_handle = formula_handles.count();

@@ -1,7 +1,5 @@
 #include "KNTEdit.h"
 
-using namespace platform;
-
 IMPLEMENT_DYNCREATE(KNTEdit, CEdit)
 
 KNTEdit::KNTEdit(CWnd* parent, int16_t controlId, int left, int top, int width, int height, bool multiLine)
@@ -10,8 +8,10 @@ KNTEdit::KNTEdit(CWnd* parent, int16_t controlId, int left, int top, int width, 
 }
 
 void KNTEdit::SetStyle() {
-  fStyle = WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
-  if (fMultiLine) fStyle |= WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL;
+  fStyle = platform::WS_CHILD | platform::WS_VISIBLE | platform::WS_GROUP | platform::WS_TABSTOP | platform::WS_BORDER |
+           platform::ES_AUTOHSCROLL;
+  if (fMultiLine)
+    fStyle |= platform::WS_VSCROLL | platform::WS_HSCROLL | platform::ES_MULTILINE | platform::ES_AUTOVSCROLL;
 }
 
 void KNTEdit::SetUp(const TEditCreationRequest& request) {
@@ -23,4 +23,6 @@ void KNTEdit::SetUp(const TEditCreationRequest& request) {
   SetStyle();
 }
 
-bool KNTEdit::CreateControl() { return Create(fStyle, fRect, fParent, static_cast<UINT>(fControlId)) != FALSE; }
+bool KNTEdit::CreateControl() {
+  return Create(fStyle, fRect, fParent, static_cast<platform::UINT>(fControlId)) != platform::FALSE;
+}

@@ -162,8 +162,8 @@ bool TLabelStatic::OnReflectedCommand(platform::UINT code) {
   platform::HWND buddy = platform::GetDlgItem(fParent->GetSafeHwnd(), fBuddy);
   if (buddy == nullptr) return true;
   platform::SetFocus(buddy);
-  platform::SendMessage(buddy, EM_SETSEL, 0, -1);
-  platform::SendMessage(buddy, EM_SCROLLCARET, 0, 0);
+  platform::SendMessage(buddy, platform::EM_SETSEL, 0, -1);
+  platform::SendMessage(buddy, platform::EM_SCROLLCARET, 0, 0);
   return true;
 }
 
@@ -197,9 +197,9 @@ bool TMacButton::OnReflectedCommand(platform::UINT code) {
 void TMacButton::OnLButtonDown(platform::UINT, platform::POINT) { BusyMouseDown(); }
 
 bool TMacCombobox::OnReflectedCommand(platform::UINT code) {
-  if (code != CBN_SELCHANGE) return false;
-  const auto count = SendMessage(CB_GETCOUNT);
-  const auto selection = SendMessage(CB_GETCURSEL);
+  if (code != platform::CBN_SELCHANGE) return false;
+  const auto count = SendMessage(platform::CB_GETCOUNT);
+  const auto selection = SendMessage(platform::CB_GETCURSEL);
   if (count == selection + 1 && fItem->LastEntryChosen() != 0) return true;
   ReportHit();
   return true;
@@ -210,7 +210,7 @@ TSliderTarget* TMacSlider::Target() const {
 }
 
 void TMacSlider::CommitPosition(TSliderTarget* target) {
-  target->SetValueFromPosition(static_cast<int32_t>(SendMessage(TBM_GETPOS)));
+  target->SetValueFromPosition(static_cast<int32_t>(SendMessage(platform::TBM_GETPOS)));
   target->CommitValue();
 }
 

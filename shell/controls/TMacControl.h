@@ -21,8 +21,6 @@
 class TDialogItem;
 class TWindowsDialog;
 
-// The hit-test message, which the layer's controls never send but a control window answers.
-inline constexpr platform::UINT WM_NCHITTEST = 0x0084;
 // The control-window styles the rectangle forms preset.
 inline constexpr platform::DWORD kChildVisible = 0x50000000;
 

@@ -23,7 +23,7 @@ void TMacEdit::ReportError(TMacDialog* dialog, int16_t error) {
 }
 
 platform::LRESULT TMacEdit::WindowProc(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) {
-  if (message == WM_NCHITTEST) return OnHitTest(lParam);
+  if (message == platform::WM_NCHITTEST) return OnHitTest(lParam);
   return TMacControl::WindowProc(message, wParam, lParam);
 }
 

@@ -7,8 +7,6 @@
 #include "platform/font_dialog.h"
 #include "platform/message_box.h"
 
-using namespace platform;
-
 void TTextView::ITextView(TShellDocument* document, TView* superView, LongPoint& location, LongPoint& size,
                           int32_t hDeterminer, int32_t vDeterminer, const ZN_CRect& rect) {
   fOwnerValues[0][0] = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint16_t>(rect.top)) << 16 |
@@ -23,7 +21,7 @@ void TTextView::ITextView(TShellDocument* document, TView* superView, LongPoint&
 KNTEdit* TTextView::PlainEdit() const { return dynamic_cast<KNTEdit*>(fEditControl); }
 ZNRichEditCntrl* TTextView::RichEdit() const { return dynamic_cast<ZNRichEditCntrl*>(fEditControl); }
 
-void TTextView::CreateEditControl(const CRuntimeClass* kind, const TEditCreationRequest& request) {
+void TTextView::CreateEditControl(const platform::CRuntimeClass* kind, const TEditCreationRequest& request) {
   if (kind == RUNTIME_CLASS(KNTEdit)) {
     auto* edit = new KNTEdit;
     edit->SetUp(request);
@@ -42,7 +40,7 @@ bool TTextView::CreateEditWindow() {
 }
 
 void TTextView::DestroyEditControl() {
-  CTextControl* control = fEditControl;
+  platform::CTextControl* control = fEditControl;
   fEditControl = nullptr;
   if (!control) return;
   if (control->m_hWnd)
@@ -86,7 +84,7 @@ std::string TTextView::GetText() const { return HasEditWindow() ? fEditControl->
 
 int32_t TTextView::GetTextLength() const { return static_cast<int32_t>(GetText().size()); }
 
-bool TTextView::Focus() { return HasEditWindow() && GetFocus() == fEditControl->m_hWnd; }
+bool TTextView::Focus() { return HasEditWindow() && platform::GetFocus() == fEditControl->m_hWnd; }
 
 void TTextView::Draw(const ZN_CRect& rect) {
   if (!fTextGiven || !HasEditWindow()) {
@@ -100,7 +98,7 @@ void TTextView::Draw(const ZN_CRect& rect) {
     if (start != end) fEditControl->SetSel(start, GetTextLength());
     return;
   }
-  fEditControl->Invalidate(TRUE);
+  fEditControl->Invalidate(platform::TRUE);
   fEditControl->UpdateWindow();
 }
 
@@ -113,7 +111,7 @@ bool TTextView::IsShown() const {
 void TTextView::GetEditRect(ZN_CRect& rect) const {
   rect = ZN_CRect{0, 0, 0, 0};
   if (!HasEditWindow()) return;
-  RECT r{0, 0, 0, 0};
+  platform::RECT r{0, 0, 0, 0};
   if (IsPlainEdit()) {
     fEditControl->GetClientRect(&r);
   } else {
@@ -125,18 +123,19 @@ void TTextView::GetEditRect(ZN_CRect& rect) const {
 
 void TTextView::SetEditRect(const ZN_CRect& rect) {
   if (!HasEditWindow()) return;
-  const RECT r = rect.ToRECT();
+  const platform::RECT r = rect.ToRECT();
   if (IsPlainEdit())
-    fEditControl->MoveWindow(r, TRUE);
+    fEditControl->MoveWindow(r, platform::TRUE);
   else
     fEditControl->SetRect(&r);
 }
 
-void TTextView::SetEditFont(HFONT font) {
-  if (HasEditWindow()) fEditControl->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+void TTextView::SetEditFont(platform::HFONT font) {
+  if (HasEditWindow())
+    fEditControl->SendMessage(platform::WM_SETFONT, reinterpret_cast<platform::WPARAM>(font), platform::FALSE);
 }
 
-LRESULT TTextView::SendToEdit(UINT message, WPARAM wParam, LPARAM lParam) {
+platform::LRESULT TTextView::SendToEdit(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) {
   return HasEditWindow() ? fEditControl->SendMessage(message, wParam, lParam) : 0;
 }
 
@@ -152,15 +151,16 @@ bool TTextView::ChooseFont() {
   ZNRichEditCntrl* rich = IsRichEdit() ? RichEdit() : nullptr;
   if (!rich) return false;
   SetFontDialogOpen(true);
-  CHARFORMAT format;
+  platform::CHARFORMAT format;
   rich->GetSelectionCharFormat(format);
-  CFontDialog dialog(format, CF_SCREENFONTS | CF_PRINTERFONTS | CF_NOVECTORFONTS);
-  const bool chosen = dialog.DoModal() == IDOK;
+  platform::CFontDialog dialog(format,
+                               platform::CF_SCREENFONTS | platform::CF_PRINTERFONTS | platform::CF_NOVECTORFONTS);
+  const bool chosen = dialog.DoModal() == platform::IDOK;
   if (chosen) {
-    CHARFORMAT picked;
+    platform::CHARFORMAT picked;
     dialog.GetCharFormat(picked);
     rich->SetDefaultCharFormat(picked);
-    LOGFONT font, choice;
+    platform::LOGFONT font, choice;
     TextStyleToLogFont(fTextStyle, font);
     dialog.GetCurrentFont(&choice);
     std::memcpy(font.lfFaceName, choice.lfFaceName, sizeof font.lfFaceName);

@@ -7,17 +7,15 @@
 #include "RGBColor.h"
 #include "TTextView.h"
 
-using namespace platform;
-
 IMPLEMENT_DYNCREATE(ZNRichEditCntrl, CRichEditCtrl)
 
 namespace {
 
 int ScreenPixelsPerInch() {
   static const int pixels = [] {
-    HDC screen = GetDC(nullptr);
-    const int answer = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
+    platform::HDC screen = platform::GetDC(nullptr);
+    const int answer = platform::GetDeviceCaps(screen, platform::LOGPIXELSY);
+    platform::ReleaseDC(nullptr, screen);
     return answer > 0 ? answer : 96;
   }();
   return pixels;
@@ -25,25 +23,27 @@ int ScreenPixelsPerInch() {
 
 }  // namespace
 
-CHARFORMAT CharFormatOfStyle(const TextStyle& style, int pixelsPerInch) {
-  CHARFORMAT format;
-  format.dwMask = CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT | CFM_SIZE | CFM_FACE | CFM_COLOR;
+platform::CHARFORMAT CharFormatOfStyle(const TextStyle& style, int pixelsPerInch) {
+  platform::CHARFORMAT format;
+  format.dwMask = platform::CFM_BOLD | platform::CFM_ITALIC | platform::CFM_UNDERLINE | platform::CFM_STRIKEOUT |
+                  platform::CFM_SIZE | platform::CFM_FACE | platform::CFM_COLOR;
   format.crTextColor = RGBColorToDevice(style.tsColor);
   // Each face bit on its own, so bold and italic together give both.
-  format.dwEffects = (style.tsFace & kBold ? CFE_BOLD : 0) | (style.tsFace & kItalic ? CFE_ITALIC : 0) |
-                     (style.tsFace & kUnderline ? CFE_UNDERLINE : 0);
-  LOGFONT font{};
+  format.dwEffects = (style.tsFace & kBold ? platform::CFE_BOLD : 0) |
+                     (style.tsFace & kItalic ? platform::CFE_ITALIC : 0) |
+                     (style.tsFace & kUnderline ? platform::CFE_UNDERLINE : 0);
+  platform::LOGFONT font{};
   TextStyleToLogFont(style, font);
   const size_t length = std::min(std::strlen(font.lfFaceName), sizeof format.szFaceName - 1);
   std::memcpy(format.szFaceName, font.lfFaceName, length);
-  format.yHeight = static_cast<LONG>(-(static_cast<double>(font.lfHeight) / pixelsPerInch * 1440.0));
+  format.yHeight = static_cast<platform::LONG>(-(static_cast<double>(font.lfHeight) / pixelsPerInch * 1440.0));
   return format;
 }
 
-WORD ParagraphAlignment(int16_t alignment) {
-  if (alignment == -1) return PFA_RIGHT;
-  if (alignment == 0) return PFA_CENTER;
-  return PFA_LEFT;
+platform::WORD ParagraphAlignment(int16_t alignment) {
+  if (alignment == -1) return platform::PFA_RIGHT;
+  if (alignment == 0) return platform::PFA_CENTER;
+  return platform::PFA_LEFT;
 }
 
 void ZNRichEditCntrl::SetUp(const TEditCreationRequest& request) {
@@ -55,22 +55,23 @@ void ZNRichEditCntrl::SetUp(const TEditCreationRequest& request) {
   fText = request.text ? request.text : "";
   fHostView = request.hostView;
   fOwner = dynamic_cast<TTextEditingOwner*>(request.owner);
-  fStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE;
+  fStyle = platform::WS_CHILD | platform::WS_VISIBLE | platform::WS_BORDER | platform::ES_MULTILINE;
 }
 
 bool ZNRichEditCntrl::CreateControl() {
-  if (!Create(fStyle | WS_CLIPSIBLINGS, fRect, fParent, static_cast<UINT>(fControlId))) return false;
-  if (fRequestResize) SetEventMask(GetEventMask() | ENM_REQUESTRESIZE);
+  if (!Create(fStyle | platform::WS_CLIPSIBLINGS, fRect, fParent, static_cast<platform::UINT>(fControlId)))
+    return false;
+  if (fRequestResize) SetEventMask(GetEventMask() | platform::ENM_REQUESTRESIZE);
   TextStyle style;
   if (fHostView) fHostView->GetTextStyle(style);
-  CHARFORMAT format = CharFormatOfStyle(style, ScreenPixelsPerInch());
+  platform::CHARFORMAT format = CharFormatOfStyle(style, ScreenPixelsPerInch());
   SetDefaultCharFormat(format);
-  PARAFORMAT paragraph;
-  paragraph.dwMask = PFM_ALIGNMENT;
+  platform::PARAFORMAT paragraph;
+  paragraph.dwMask = platform::PFM_ALIGNMENT;
   paragraph.wAlignment = ParagraphAlignment(fAlignment);
   SetParaFormat(paragraph);
-  SetModify(TRUE);
-  SetOptions(ECOOP_OR, ECO_AUTOWORDSELECTION);
+  SetModify(platform::TRUE);
+  SetOptions(platform::ECOOP_OR, platform::ECO_AUTOWORDSELECTION);
   SetWindowText(fText.c_str());
   return true;
 }

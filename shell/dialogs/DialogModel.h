@@ -100,21 +100,18 @@ struct TPopupChoice {
 };
 TPopupChoice& SharedPopupChoice();
 
-// A command that applies one property to the objects it is given.
-class TPropertyCommand : public TCommand {
-public:
-  virtual void AddObject(TObject* object) = 0;
-};
-
-// Makes the property command of a property kind (3 do, 1001 bool, 1002 choice,
+// Makes the command that applies one property to the objects it is given,
+// for a property kind (3 do, 1001 bool, 1002 choice,
 // 1003 string, 1004 short, 1005 number, 1006 computed value, 1010 menu
 // command (the value's number), 1011 pop-up value (number), 1012 colour, 1013
 // do on the object, 1015 object-filled pop-up (the shared choice)).
 class TPropertyCommands {
 public:
   virtual ~TPropertyCommands() = default;
-  virtual TPropertyCommand* MakePropertyCommand(int16_t propertyKind, int16_t commandNumber, TWindowsDialog* window,
-                                                int16_t modeless, uint32_t code, const TPropertyValue& value) = 0;
+  virtual TCommand* MakePropertyCommand(int16_t propertyKind, int16_t commandNumber, TWindowsDialog* window,
+                                        int16_t modeless, uint32_t code, const TPropertyValue& value) = 0;
+  // Adds an object that a command made here applies its property to.
+  virtual void AddObject(TCommand* command, TObject* object) = 0;
 };
 void SetPropertyCommands(TPropertyCommands* commands);
 TPropertyCommands* GetPropertyCommands();

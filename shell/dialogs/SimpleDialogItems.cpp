@@ -20,16 +20,6 @@ void TStaticTextItem::IStaticTextItem(platform::CWnd* dialog, uint32_t identifie
   fPropertyKind = 13;
 }
 
-void TStaticTextItem::CreateControl(platform::CWnd* dialog, uint16_t, TItemCursor& cursor) {
-  MakeControlFromRecord(dialog, cursor, [&](const TItemRecord& record, const ZN_CRect& pixels) {
-    MakeSimpleControl<TMacStatic>(*this, dialog, record, pixels);
-  });
-}
-
-void TStaticTextItem::AttachControl(platform::CWnd* dialog, uint16_t, TItemCursor& cursor) {
-  AttachSimpleControl<TMacStatic>(*this, dialog, cursor, true);
-}
-
 void TPopupItem::IPopupItem(platform::CWnd* dialog, uint32_t identifier, TItemCursor& cursor) {
   fTitle = Str255();
   Init(dialog, identifier, cursor);
@@ -38,19 +28,14 @@ void TPopupItem::IPopupItem(platform::CWnd* dialog, uint32_t identifier, TItemCu
 
 void TPopupItem::CreateControl(platform::CWnd* dialog, uint16_t, TItemCursor& cursor) {
   MakeControlFromRecord(dialog, cursor, [&](const TItemRecord& record, const ZN_CRect& pixels) {
-    auto* control = new TMacCombobox(dialog, this, record.controlId, pixels.left, pixels.top,
-                                     static_cast<int16_t>(pixels.right - pixels.left),
-                                     static_cast<int16_t>(pixels.bottom - pixels.top), record.style);
-    control->SetStyle(record.style);
     fTitle = record.title;
-    SetControl(control);
-    control->Create();
+    MakeSimpleControl<TMacCombobox>(*this, dialog, record, pixels);
   });
 }
 
-void TPopupItem::AttachControl(platform::CWnd* dialog, uint16_t, TItemCursor& cursor) {
+void TPopupItem::AttachControl(platform::CWnd* dialog, uint16_t format, TItemCursor& cursor) {
   TItemCursor title = cursor;
-  AttachSimpleControl<TMacCombobox>(*this, dialog, cursor, false);
+  TSimpleControlItem::AttachControl(dialog, format, cursor);
   fTitle = ReadItemRecord(title).title;
 }
 
@@ -59,16 +44,6 @@ void TPopupItem::Redisplay() { ReapplyEnabled(); }
 void TRadioItem::IRadioItem(platform::CWnd* dialog, uint32_t identifier, TItemCursor& cursor) {
   Init(dialog, identifier, cursor);
   fPropertyKind = 1002;
-}
-
-void TRadioItem::CreateControl(platform::CWnd* dialog, uint16_t, TItemCursor& cursor) {
-  MakeControlFromRecord(dialog, cursor, [&](const TItemRecord& record, const ZN_CRect& pixels) {
-    MakeSimpleControl<TMacRadio>(*this, dialog, record, pixels);
-  });
-}
-
-void TRadioItem::AttachControl(platform::CWnd* dialog, uint16_t, TItemCursor& cursor) {
-  AttachSimpleControl<TMacRadio>(*this, dialog, cursor, true);
 }
 
 void TRadioItem::Redisplay() {
@@ -82,16 +57,6 @@ void TCheckBoxItem::ICheckBoxItem(platform::CWnd* dialog, uint32_t identifier, T
   fPropertyKind = 1001;
 }
 
-void TCheckBoxItem::CreateControl(platform::CWnd* dialog, uint16_t, TItemCursor& cursor) {
-  MakeControlFromRecord(dialog, cursor, [&](const TItemRecord& record, const ZN_CRect& pixels) {
-    MakeSimpleControl<TMacCheckBox>(*this, dialog, record, pixels);
-  });
-}
-
-void TCheckBoxItem::AttachControl(platform::CWnd* dialog, uint16_t, TItemCursor& cursor) {
-  AttachSimpleControl<TMacCheckBox>(*this, dialog, cursor, true);
-}
-
 void TCheckBoxItem::Redisplay() {
   TDialogBusy busy;
   if (fValue == 0 || fValue == 3) SetCheckState(*this, 0);
@@ -102,16 +67,6 @@ void TCheckBoxItem::Redisplay() {
 void TButtonItem::IButtonItem(platform::CWnd* dialog, uint32_t identifier, TItemCursor& cursor) {
   Init(dialog, identifier, cursor);
   fPropertyKind = 3;
-}
-
-void TButtonItem::CreateControl(platform::CWnd* dialog, uint16_t, TItemCursor& cursor) {
-  MakeControlFromRecord(dialog, cursor, [&](const TItemRecord& record, const ZN_CRect& pixels) {
-    MakeSimpleControl<TMacButton>(*this, dialog, record, pixels, false);
-  });
-}
-
-void TButtonItem::AttachControl(platform::CWnd* dialog, uint16_t, TItemCursor& cursor) {
-  AttachSimpleControl<TMacButton>(*this, dialog, cursor, false);
 }
 
 void TButtonItem::Resize(int16_t dx, int16_t) {
@@ -133,12 +88,3 @@ void TClusterItem::IClusterItem(platform::CWnd* dialog, uint32_t identifier, TIt
   fGrowsVertically = fSelector;
 }
 
-void TClusterItem::CreateControl(platform::CWnd* dialog, uint16_t, TItemCursor& cursor) {
-  MakeControlFromRecord(dialog, cursor, [&](const TItemRecord& record, const ZN_CRect& pixels) {
-    MakeSimpleControl<TMacCluster>(*this, dialog, record, pixels);
-  });
-}
-
-void TClusterItem::AttachControl(platform::CWnd* dialog, uint16_t, TItemCursor& cursor) {
-  AttachSimpleControl<TMacCluster>(*this, dialog, cursor, true);
-}

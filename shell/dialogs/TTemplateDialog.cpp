@@ -213,7 +213,7 @@ void TTemplateDialog::EachEditedObjectThen(ObjectTest test, ObjectFunction actio
   if (fEditedObjects == nullptr) return;
   fEditedObjects->EachDo([&](TObject* o) {
     auto* object = static_cast<TPropertyObject*>(o);
-    if (filtered && !object->DescendsFrom(static_cast<int16_t>(fClassFilter))) return;
+    if (FiltersObjects(filtered) && !object->DescendsFrom(static_cast<int16_t>(fClassFilter))) return;
     if (test(object, testData)) action(object, actionData);
   });
 }
@@ -253,13 +253,13 @@ int16_t TTemplateDialog::ShowGroup(int16_t n, int16_t show) {
   return 1;
 }
 
-void TTemplateDialog::GroupsForSelection(const uint8_t* table, int32_t size) {
+bool TTemplateDialog::GroupsForSelection(const uint8_t* table, int32_t size) {
   int16_t emptyGroup = 0;
   std::vector<GroupEntry> entries;
   const bool valid = ReadGroupTable(table, size, &emptyGroup, &entries);
   if (!valid || fEditedObjects == nullptr || fEditedObjects->GetSize() == 0) {
     if (valid && emptyGroup != 0) ShowDefaultGroup(emptyGroup);
-    return;
+    return false;
   }
   const auto count = static_cast<int32_t>(entries.size());
   int32_t best = count + 1, matched = 0;
@@ -274,7 +274,7 @@ void TTemplateDialog::GroupsForSelection(const uint8_t* table, int32_t size) {
   }
   if (best > count) {
     ShowDefaultGroup(emptyGroup);
-    return;
+    return false;
   }
   fRealWindow->EachItemDo([](TDialogItem* i) { i->fTemplateMark = 0; });
   for (int32_t j = 1; j < best; ++j) ShowGroup(entries[j - 1].group, 0);
@@ -297,6 +297,7 @@ void TTemplateDialog::GroupsForSelection(const uint8_t* table, int32_t size) {
              [](TDialogItem* i) { return !i->fAttached && i->fTemplateMark == 0 && i->fDialogNumber != 0; }))
     RemoveGroup(unmarked);
   fRealWindow->CreatePendingControls();
+  return true;
 }
 
 void TTemplateDialog::ShowForSelection(int16_t show) {
@@ -304,7 +305,10 @@ void TTemplateDialog::ShowForSelection(int16_t show) {
   if (show) {
     Handle table = GetResource(kGroupTableType, fNumber);
     const int16_t error = ErrorOfFailure([&] {
-      if (table != nullptr) GroupsForSelection(reinterpret_cast<const uint8_t*>(*table), GetHandleSize(table));
+      const bool grouped =
+          table != nullptr && GroupsForSelection(reinterpret_cast<const uint8_t*>(*table), GetHandleSize(table));
+      // No entry chose the groups: the items load from every edited object.
+      if (!grouped) fClassFilter = 0;
     });
     if (table != nullptr) ReleaseResource(table);
     if (error != 0) {
@@ -525,7 +529,7 @@ void TTemplateDialog::ApplyItem(TDialogItem* item, int16_t* changed) {
   TPropertyCommands* commands = GetPropertyCommands();
   FailNIL(commands);
   const int16_t modeless = fRealWindow != nullptr && !fRealWindow->IsModal() ? 1 : 0;
-  TPropertyCommand* command =
+  TCommand* command =
       commands->MakePropertyCommand(item->fPropertyKind, fNumber, fRealWindow, modeless, code, value);
   FailNIL(command);
   *changed = 1;
@@ -544,18 +548,20 @@ void TTemplateDialog::ShareUnitHandler(TNumberField* field) {
   if (field->GetUnitHandler() != units) field->SetUnitHandler(units);
 }
 
-void TTemplateDialog::PostPropertyCommand(TPropertyCommand* command, int16_t filtered, int16_t useTestCode,
+void TTemplateDialog::PostPropertyCommand(TCommand* command, int16_t filtered, int16_t useTestCode,
                                           uint32_t testCode) {
   if (fDismissed && fDismissingCode == static_cast<uint32_t>(fCancelResult)) {
     delete command;
     return;
   }
+  TPropertyCommands* commands = GetPropertyCommands();
+  auto add = [commands, command](TPropertyObject* object) { commands->AddObject(command, object); };
   if (useTestCode) {
     EachEditedObjectThen([](TPropertyObject* o, void* code) { return o->AcceptsTestCode(*static_cast<uint32_t*>(code)); },
-                         [](TPropertyObject* o, void* c) { static_cast<TPropertyCommand*>(c)->AddObject(o); },
-                         filtered, &testCode, command);
+                         [](TPropertyObject* o, void* action) { (*static_cast<decltype(add)*>(action))(o); },
+                         filtered, &testCode, &add);
   } else {
-    EachEditedObjectDo(filtered, [command](TPropertyObject* object) { command->AddObject(object); });
+    EachEditedObjectDo(filtered, [&add](TPropertyObject* object) { add(object); });
   }
   ScheduleUpdate(0);
   TEventHandler* application = ApplicationPart();

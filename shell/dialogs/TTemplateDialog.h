@@ -80,7 +80,7 @@ public:
   virtual void EachEditedObject(ObjectFunction function, int16_t filtered, void* data);
   virtual void SetUnitHandler(TObject* handler);
   virtual void ScheduleValueUpdate() { ScheduleUpdate(0); }
-  virtual void PostPropertyCommand(TPropertyCommand* command, int16_t filtered, int16_t useTestCode,
+  virtual void PostPropertyCommand(TCommand* command, int16_t filtered, int16_t useTestCode,
                                    uint32_t testCode);
   virtual int16_t CommitCurrentItem(int16_t ask) { return CommitItem(fCurrentItem, ask); }
   virtual int16_t CommitsOnSelectionChange() { return 1; }
@@ -121,7 +121,9 @@ protected:
 private:
   TDialogUpdateCommand* fUpdateCommand = nullptr;
   void ApplyItem(TDialogItem* item, int16_t* changed);
-  void GroupsForSelection(const uint8_t* table, int32_t size);
+  // Shows the groups of the table's entry that fits the edited objects best and sets the class filter;
+  // false when no entry fits (or the table is bad), leaving the groups as they are.
+  bool GroupsForSelection(const uint8_t* table, int32_t size);
 };
 
 template <class F>

@@ -11,8 +11,6 @@
 #include "ZNException.h"
 #include "platform/win_app.h"
 
-using namespace platform;
-
 IMPLEMENT_DYNCREATE(CChildFrame, CMDIChildWnd)
 
 namespace {
@@ -63,11 +61,11 @@ TWindow* AttachWindow(int32_t kind, TShellDocument* document, TOwlWindow*& host,
   window->IWindow(document, owned, true, true, true);
   host = attached;
   if (kind == kClipboardWindowKind) TClipboardViewer::Attach(window);
-  if (kind == kZNWindowKind || kind == kPlainWindowKind) host->ShowWindow(SW_SHOW);
+  if (kind == kZNWindowKind || kind == kPlainWindowKind) host->ShowWindow(platform::SW_SHOW);
   return window;
 }
 
-CMDIFrameWnd* MainMDIFrame() { return dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd()); }
+platform::CMDIFrameWnd* MainMDIFrame() { return dynamic_cast<platform::CMDIFrameWnd*>(platform::AfxGetMainWnd()); }
 
 }  // namespace
 
@@ -83,11 +81,11 @@ TWindow* OpenToolWindow(int32_t kind, TShellDocument* document, CChildFrame* fra
     if (FrameMakesKind(pending)) {
       host = new TOwlWindow;
       port = new TWindowPort(host);
-      RECT client;
+      platform::RECT client;
       frame->GetClientRect(&client);
       host->SetRectangle({0, 0, client.right, client.bottom});
       if (!host->Create(frame)) Failure(-108, 0);
-      host->ShowWindow(SW_HIDE);
+      host->ShowWindow(platform::SW_HIDE);
       window = AttachWindow(pending, document, host, port);
     }
   } catch (...) {
@@ -102,7 +100,7 @@ TWindow* OpenToolWindow(int32_t kind, TShellDocument* document, CChildFrame* fra
 
 TWindow* NewTemplateWindow(int32_t kind, TShellDocument* document) {
   gPendingWindowKind = kind;
-  CMDIFrameWnd* mainFrame = MainMDIFrame();
+  platform::CMDIFrameWnd* mainFrame = MainMDIFrame();
   TWindow* window = nullptr;
   TOwlWindow* host = nullptr;
   TWindowPort* port = nullptr;
@@ -122,9 +120,9 @@ TWindow* NewTemplateWindow(int32_t kind, TShellDocument* document) {
       host = main ? main->NewUntitledHost() : nullptr;
       if (!host) Failure(-108, 0);
       port = new TWindowPort(host);
-      CWnd* client = mainFrame ? CWnd::FromHandle(mainFrame->m_hWndMDIClient) : nullptr;
+      platform::CWnd* client = mainFrame ? platform::CWnd::FromHandle(mainFrame->m_hWndMDIClient) : nullptr;
       if (!host->Create(client)) Failure(-108, 0);
-      host->ShowWindow(SW_HIDE);
+      host->ShowWindow(platform::SW_HIDE);
       window = AttachWindow(kind, document, host, port);
     }
   } catch (...) {
@@ -138,11 +136,12 @@ TWindow* NewTemplateWindow(int32_t kind, TShellDocument* document) {
   return window;
 }
 
-bool CChildFrame::CreateInClient(CMDIFrameWnd* mainFrame) {
-  return Create(nullptr, "", WS_CHILD | WS_OVERLAPPEDWINDOW, rectDefault, mainFrame) != FALSE;
+bool CChildFrame::CreateInClient(platform::CMDIFrameWnd* mainFrame) {
+  return Create(nullptr, "", platform::WS_CHILD | platform::WS_OVERLAPPEDWINDOW, rectDefault, mainFrame) !=
+         platform::FALSE;
 }
 
-int CChildFrame::OnCreate(CREATESTRUCT* cs) {
+int CChildFrame::OnCreate(platform::CREATESTRUCT* cs) {
   if (CMDIChildWnd::OnCreate(cs) == -1) return -1;
   try {
     fHostedWindow = OpenToolWindow(fWindowKind, fDocument, this);
@@ -154,51 +153,54 @@ int CChildFrame::OnCreate(CREATESTRUCT* cs) {
 
 void CChildFrame::ActivateFrame(int nCmdShow) {
   CMDIChildWnd::ActivateFrame(nCmdShow);
-  if (nCmdShow != -1 && fHostedWindow) fHostedWindow->Activate(nCmdShow != SW_HIDE && nCmdShow != SW_MINIMIZE);
+  if (nCmdShow != -1 && fHostedWindow)
+    fHostedWindow->Activate(nCmdShow != platform::SW_HIDE && nCmdShow != platform::SW_MINIMIZE);
   UpdateZoomState();
 }
 
-HWND CChildFrame::ParentFrameWindow() const {
-  CMDIFrameWnd* frame = GetMDIFrame();
+platform::HWND CChildFrame::ParentFrameWindow() const {
+  platform::CMDIFrameWnd* frame = GetMDIFrame();
   return frame ? frame->m_hWnd : nullptr;
 }
 
 void CChildFrame::UpdateZoomState() {
-  WINDOWPLACEMENT placement{};
+  platform::WINDOWPLACEMENT placement{};
   GetWindowPlacement(m_hWnd, &placement);
-  SetDocZoomState(placement.showCmd == SW_SHOWMAXIMIZED ? 1 : 0);
+  SetDocZoomState(placement.showCmd == platform::SW_SHOWMAXIMIZED ? 1 : 0);
 }
 
-void CChildFrame::OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated) {
-  if (fHostedWindow) fHostedWindow->Activate(activate != FALSE);
+void CChildFrame::OnMDIActivate(platform::BOOL activate, platform::CWnd* activated, platform::CWnd* deactivated) {
+  if (fHostedWindow) fHostedWindow->Activate(activate != platform::FALSE);
   CMDIChildWnd::OnMDIActivate(activate, activated, deactivated);
   gMDIReplacement = activated != nullptr && deactivated != nullptr;
 }
 
-void CChildFrame::OnSize(UINT type, int cx, int cy) {
+void CChildFrame::OnSize(platform::UINT type, int cx, int cy) {
   CMDIChildWnd::OnSize(type, cx, cy);
   if (TWindow* window = fHostedWindow; window && window->GetHostWindow() && window->GetHostWindow()->m_hWnd)
-    window->GetHostWindow()->MoveWindow(0, 0, cx, cy, TRUE);
+    window->GetHostWindow()->MoveWindow(0, 0, cx, cy, platform::TRUE);
   UpdateZoomState();
 }
 
-void CChildFrame::OnGetMinMaxInfo(MINMAXINFO* info) {
+void CChildFrame::OnGetMinMaxInfo(platform::MINMAXINFO* info) {
   CMDIChildWnd::OnGetMinMaxInfo(info);
-  if (fHostedWindow && info) info->ptMaxTrackSize = {fHostedWindow->fSizeLimits.right, fHostedWindow->fSizeLimits.bottom};
+  if (fHostedWindow && info)
+    info->ptMaxTrackSize = {fHostedWindow->fSizeLimits.right, fHostedWindow->fSizeLimits.bottom};
 }
 
-void CChildFrame::OnInitMenuPopup(HMENU popup, UINT index, BOOL systemMenu) {
+void CChildFrame::OnInitMenuPopup(platform::HMENU popup, platform::UINT index, platform::BOOL systemMenu) {
   CMDIChildWnd::OnInitMenuPopup(popup, index, systemMenu);
-  if (HWND parent = ParentFrameWindow())
-    platform::PostMessage(parent, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup),
-                          static_cast<LPARAM>((static_cast<uint32_t>(systemMenu) << 16) | (index & 0xFFFF)));
+  if (platform::HWND parent = ParentFrameWindow())
+    platform::PostMessage(parent, platform::WM_INITMENUPOPUP, reinterpret_cast<platform::WPARAM>(popup),
+                          static_cast<platform::LPARAM>((static_cast<uint32_t>(systemMenu) << 16) | (index & 0xFFFF)));
 }
 
-void CChildFrame::OnMenuSelect(UINT item, UINT flags, HMENU menu) {
+void CChildFrame::OnMenuSelect(platform::UINT item, platform::UINT flags, platform::HMENU menu) {
   CMDIChildWnd::OnMenuSelect(item, flags, menu);
   if (gMenuOpen || menu)
-    if (HWND parent = ParentFrameWindow())
-      platform::PostMessage(parent, WM_MENUSELECT, static_cast<WPARAM>((flags << 16) | (item & 0xFFFF)),
-                            reinterpret_cast<LPARAM>(menu));
+    if (platform::HWND parent = ParentFrameWindow())
+      platform::PostMessage(parent, platform::WM_MENUSELECT,
+                            static_cast<platform::WPARAM>((flags << 16) | (item & 0xFFFF)),
+                            reinterpret_cast<platform::LPARAM>(menu));
   gMenuOpen = menu != nullptr;
 }

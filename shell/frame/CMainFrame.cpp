@@ -20,8 +20,6 @@
 #include "platform/menu_bar.h"
 #include "platform/profile.h"
 
-using namespace platform;
-
 namespace {
 
 CMainFrame* gMainFrame = nullptr;
@@ -29,9 +27,9 @@ constexpr const char* kSettings = "Settings";
 constexpr const char* kWindowPos = "WindowPos";
 constexpr int16_t kCloseCommand = 1191;
 constexpr int16_t kBarTitles = 24576;
-constexpr DWORD kDockLeftOrRight = CBRS_ALIGN_LEFT | CBRS_ALIGN_RIGHT;
+constexpr platform::DWORD kDockLeftOrRight = platform::CBRS_ALIGN_LEFT | platform::CBRS_ALIGN_RIGHT;
 // The status pane while a menu is open: stretching, without borders, wide enough for any help text.
-constexpr UINT kMenuPaneStyle = SBPS_STRETCH | SBPS_NOBORDERS;
+constexpr platform::UINT kMenuPaneStyle = platform::SBPS_STRETCH | platform::SBPS_NOBORDERS;
 constexpr int kMenuPaneWidth = 16384;
 
 bool IsRunControlCommand(int32_t id) { return id == 1031 || id == 1032 || id == 1034; }
@@ -63,7 +61,7 @@ DefaultPlacement ComputeDefaultPlacement(int clientWidth, int clientHeight, int 
   return p;
 }
 
-std::string FormatWindowPlacement(const WINDOWPLACEMENT& w) {
+std::string FormatWindowPlacement(const platform::WINDOWPLACEMENT& w) {
   char text[128];
   std::snprintf(text, sizeof text, "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d", w.flags, w.showCmd, w.ptMinPosition.x,
                 w.ptMinPosition.y, w.ptMaxPosition.x, w.ptMaxPosition.y, w.rcNormalPosition.left,
@@ -71,8 +69,8 @@ std::string FormatWindowPlacement(const WINDOWPLACEMENT& w) {
   return text;
 }
 
-bool ParseWindowPlacement(const std::string& text, WINDOWPLACEMENT& placement) {
-  WINDOWPLACEMENT w;
+bool ParseWindowPlacement(const std::string& text, platform::WINDOWPLACEMENT& placement) {
+  platform::WINDOWPLACEMENT w;
   int consumed = 0;
   const int read = std::sscanf(text.c_str(), "%u,%u,%d,%d,%d,%d,%d,%d,%d,%d%n", &w.flags, &w.showCmd,
                                &w.ptMinPosition.x, &w.ptMinPosition.y, &w.ptMaxPosition.x, &w.ptMaxPosition.y,
@@ -86,32 +84,32 @@ bool ParseWindowPlacement(const std::string& text, WINDOWPLACEMENT& placement) {
   return true;
 }
 
-bool LoadWindowPlacement(WINDOWPLACEMENT& placement) {
+bool LoadWindowPlacement(platform::WINDOWPLACEMENT& placement) {
   LoadPalettePlaces();
-  const std::string text = GetProfileString(kSettings, kWindowPos, "");
+  const std::string text = platform::GetProfileString(kSettings, kWindowPos, "");
   return !text.empty() && ParseWindowPlacement(text, placement);
 }
 
-void SaveWindowPlacement(const WINDOWPLACEMENT& placement) {
+void SaveWindowPlacement(const platform::WINDOWPLACEMENT& placement) {
   SavePalettePlaces();
-  WriteProfileString(kSettings, kWindowPos, FormatWindowPlacement(placement));
+  platform::WriteProfileString(kSettings, kWindowPos, FormatWindowPlacement(placement));
 }
 
 CMainFrame::CMainFrame() {
   gMainFrame = this;
   // Handled here so that the class library keeps these items enabled; their work happens in OnCommand.
   for (auto [first, last] : {std::pair{0u, 900u}, {5000u, 5199u}, {5200u, 5415u}, {5700u, 5709u}, {24335u, 24337u}})
-    HandleCommands(first, last, [](UINT) {});
+    HandleCommands(first, last, [](platform::UINT) {});
   for (auto [first, last] : {std::pair{1u, 104u}, {110u, 5520u}, {5546u, 25000u}, {57667u, 57671u}})
-    HandleUpdates(first, last, [this](CCmdUI* item) { OnUpdateCommandRange(item); });
-  HandleUpdates(107, 108, [](CCmdUI*) {});
+    HandleUpdates(first, last, [this](platform::CCmdUI* item) { OnUpdateCommandRange(item); });
+  HandleUpdates(107, 108, [](platform::CCmdUI*) {});
 }
 
-void CMainFrame::OnUpdateCommandRange(CCmdUI* item) {
-  const UINT id = item->m_nID;
+void CMainFrame::OnUpdateCommandRange(platform::CCmdUI* item) {
+  const platform::UINT id = item->m_nID;
   if (item->m_pMenu) {
     // Menu items are set Macintosh-style; only the help commands are enabled here.
-    if (id >= 57666 && id <= 57671) item->Enable(TRUE);
+    if (id >= 57666 && id <= 57671) item->Enable(platform::TRUE);
     return;
   }
   item->SetCheck(static_cast<int32_t>(id) == fCheckedCommand ? 1 : 0);
@@ -121,7 +119,7 @@ void CMainFrame::OnUpdateCommandRange(CCmdUI* item) {
   const bool disabled = std::find(fDisabledCommands.begin(), fDisabledCommands.end(), static_cast<int32_t>(id)) !=
                         fDisabledCommands.end();
   if (disabled || MemSpaceIsLow())
-    item->Enable(FALSE);
+    item->Enable(platform::FALSE);
   else
     item->Enable(id == 10 || id == 20 || id == 931 || documentsOpen);
 }
@@ -132,20 +130,21 @@ CMainFrame::~CMainFrame() {
 }
 
 bool CMainFrame::LoadFrame(const char* title) {
-  const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-  if (!CreateEx(0, nullptr, title, WS_OVERLAPPEDWINDOW, 0, 0, width, height, nullptr, 0)) return false;
+  const int width = platform::GetSystemMetrics(platform::SM_CXSCREEN),
+            height = platform::GetSystemMetrics(platform::SM_CYSCREEN);
+  if (!CreateEx(0, nullptr, title, platform::WS_OVERLAPPEDWINDOW, 0, 0, width, height, nullptr, 0)) return false;
   // The window owns its menu bar and frees it when it goes.
-  HMENU bar = LoadMenu(GetResourceLibrary2(), MAKEINTRESOURCE(kFrameResource));
+  platform::HMENU bar = LoadMenu(GetResourceLibrary2(), platform::MAKEINTRESOURCE(kFrameResource));
   if (!bar) return false;
   if (!SetMenu(m_hWnd, bar)) {
-    DestroyMenu(bar);
+    platform::DestroyMenu(bar);
     return false;
   }
-  ReplaceAcceleratorTable(MAKEINTRESOURCE(kFrameResource));
+  ReplaceAcceleratorTable(platform::MAKEINTRESOURCE(kFrameResource));
   return true;
 }
 
-int CMainFrame::OnCreate(CREATESTRUCT* cs) {
+int CMainFrame::OnCreate(platform::CREATESTRUCT* cs) {
   if (CMDIFrameWnd::OnCreate(cs) == -1) return -1;
   if (TMacApplication* application = GetMacApplication()) application->SetMDIClient(m_hWndMDIClient);
   fScriptServer.StartDdeServer();
@@ -153,37 +152,38 @@ int CMainFrame::OnCreate(CREATESTRUCT* cs) {
   return CreateBars() ? 0 : -1;
 }
 
-std::array<CToolBar*, 9> CMainFrame::ToolBars() const {
+std::array<platform::CToolBar*, 9> CMainFrame::ToolBars() const {
   auto* self = const_cast<CMainFrame*>(this);
   return {&self->fStandardBar, &self->fBodyBar, &self->fCnstrBar,     &self->fJointBar,    &self->fSimpleBar,
           &self->fPointBar,    &self->fEditBar, &self->fRunControlBar, &self->fJoinSplitBar};
 }
 
 bool CMainFrame::CreateBars() {
-  UINT messagePane = ID_SEPARATOR;
+  platform::UINT messagePane = platform::ID_SEPARATOR;
   if (!fStatusBar.Create(this, 0x50008200, kStatusBarId) || !fStatusBar.SetIndicators(&messagePane, 1)) return false;
   platform::SetTimer(fStatusBar.m_hWnd, kStatusTimer, kStatusTimerPeriod, nullptr);
-  EnableDocking(CBRS_ALIGN_ANY);
+  EnableDocking(platform::CBRS_ALIGN_ANY);
   // Each bar docks at a side, or beside another made before it.
   struct Bar {
-    CToolBar& bar;
-    UINT id, resource;
+    platform::CToolBar& bar;
+    platform::UINT id, resource;
     int16_t title;
-    DWORD style, docking;
-    UINT side;
-    CToolBar* beside;
+    platform::DWORD style, docking;
+    platform::UINT side;
+    platform::CToolBar* beside;
   };
   const bool small = fSmallScreen;
   const Bar bars[] = {
-      {fStandardBar, 59392, 19999, 1, 0x500028B4, CBRS_ALIGN_ANY, AFX_IDW_DOCKBAR_TOP, nullptr},
-      {fBodyBar, 59394, 119, 5, 0x500000B2, kDockLeftOrRight, AFX_IDW_DOCKBAR_LEFT, nullptr},
-      {fJoinSplitBar, 59395, 125, 9, 0x500000B4, CBRS_ALIGN_ANY, AFX_IDW_DOCKBAR_RIGHT, small ? nullptr : &fBodyBar},
+      {fStandardBar, 59392, 19999, 1, 0x500028B4, platform::CBRS_ALIGN_ANY, platform::AFX_IDW_DOCKBAR_TOP, nullptr},
+      {fBodyBar, 59394, 119, 5, 0x500000B2, kDockLeftOrRight, platform::AFX_IDW_DOCKBAR_LEFT, nullptr},
+      {fJoinSplitBar, 59395, 125, 9, 0x500000B4, platform::CBRS_ALIGN_ANY, platform::AFX_IDW_DOCKBAR_RIGHT,
+       small ? nullptr : &fBodyBar},
       {fPointBar, 59396, 127, 6, 0x500000B2, kDockLeftOrRight, 0, &fJoinSplitBar},
       {fJointBar, 59397, 126, 7, 0x500000B2, kDockLeftOrRight, 0, &fPointBar},
       {fCnstrBar, 59398, 122, 3, 0x500000B2, kDockLeftOrRight, 0, small ? &fBodyBar : &fJointBar},
-      {fEditBar, 59399, 120, 2, 0x500000B4, CBRS_ALIGN_ANY, 0, &fStandardBar},
-      {fRunControlBar, 59400, 124, 4, 0x500000B4, CBRS_ALIGN_ANY, 0, &fEditBar},
-      {fSimpleBar, 59401, 128, 8, 0x400050B5, CBRS_ALIGN_ANY, AFX_IDW_DOCKBAR_LEFT, nullptr}};
+      {fEditBar, 59399, 120, 2, 0x500000B4, platform::CBRS_ALIGN_ANY, 0, &fStandardBar},
+      {fRunControlBar, 59400, 124, 4, 0x500000B4, platform::CBRS_ALIGN_ANY, 0, &fEditBar},
+      {fSimpleBar, 59401, 128, 8, 0x400050B5, platform::CBRS_ALIGN_ANY, platform::AFX_IDW_DOCKBAR_LEFT, nullptr}};
   for (const Bar& b : bars) {
     if (!b.bar.Create(this, b.style, b.id) || !b.bar.LoadToolBar(b.resource)) return false;
     b.bar.SetWindowText(BarTitle(b.title).c_str());
@@ -197,20 +197,20 @@ bool CMainFrame::CreateBars() {
   return true;
 }
 
-void CMainFrame::DockBarBeside(CControlBar& bar, CControlBar& other) {
+void CMainFrame::DockBarBeside(platform::CControlBar& bar, platform::CControlBar& other) {
   RecalcLayout();
-  RECT r;
+  platform::RECT r;
   other.GetWindowRect(&r);
-  r = RECT{r.left + 1, r.top + 1, r.right + 1, r.bottom + 1};
-  const DWORD align = other.GetBarStyle();
-  const UINT side = (align & CBRS_ALIGN_TOP)      ? AFX_IDW_DOCKBAR_TOP
-                    : (align & CBRS_ALIGN_BOTTOM) ? AFX_IDW_DOCKBAR_BOTTOM
-                    : (align & CBRS_ALIGN_LEFT)   ? AFX_IDW_DOCKBAR_LEFT
-                                                  : AFX_IDW_DOCKBAR_RIGHT;
+  r = platform::RECT{r.left + 1, r.top + 1, r.right + 1, r.bottom + 1};
+  const platform::DWORD align = other.GetBarStyle();
+  const platform::UINT side = (align & platform::CBRS_ALIGN_TOP)      ? platform::AFX_IDW_DOCKBAR_TOP
+                    : (align & platform::CBRS_ALIGN_BOTTOM) ? platform::AFX_IDW_DOCKBAR_BOTTOM
+                    : (align & platform::CBRS_ALIGN_LEFT)   ? platform::AFX_IDW_DOCKBAR_LEFT
+                                                  : platform::AFX_IDW_DOCKBAR_RIGHT;
   DockControlBar(&bar, side, &r);
 }
 
-void CMainFrame::RefreshBars() { SendMessageToDescendants(WM_IDLEUPDATECMDUI, TRUE, 0); }
+void CMainFrame::RefreshBars() { SendMessageToDescendants(platform::WM_IDLEUPDATECMDUI, platform::TRUE, 0); }
 
 void CMainFrame::SetStatusMessage(const char* text) {
   if (text) fStatusBar.SetPaneText(0, text);
@@ -227,16 +227,18 @@ void CMainFrame::DisableCommand(int32_t id, int16_t disable) {
   if (disable && found == fDisabledCommands.end()) fDisabledCommands.push_back(id);
   if (!disable) fDisabledCommands.erase(std::remove(fDisabledCommands.begin(), fDisabledCommands.end(), id),
                                         fDisabledCommands.end());
-  if (IsRunControlCommand(id)) EnableBarButton(fRunControlBar, static_cast<UINT>(id), !disable);
-  if (IsJoinSplitCommand(id)) EnableBarButton(fJoinSplitBar, static_cast<UINT>(id), !disable);
+  if (IsRunControlCommand(id)) EnableBarButton(fRunControlBar, static_cast<platform::UINT>(id), !disable);
+  if (IsJoinSplitCommand(id)) EnableBarButton(fJoinSplitBar, static_cast<platform::UINT>(id), !disable);
   RefreshBars();
 }
 
-void CMainFrame::EnableBarButton(CToolBar& bar, UINT id, bool enable) {
+void CMainFrame::EnableBarButton(platform::CToolBar& bar, platform::UINT id, bool enable) {
   const int index = bar.CommandToIndex(id);
   if (index < 0) return;
-  const UINT style = bar.GetButtonStyle(index);
-  const UINT changed = enable ? style & ~TBBS_DISABLED : (style & ~(TBBS_DISABLED | TBBS_PRESSED)) | TBBS_DISABLED;
+  const platform::UINT style = bar.GetButtonStyle(index);
+  const platform::UINT changed =
+      enable ? style & ~platform::TBBS_DISABLED
+             : (style & ~(platform::TBBS_DISABLED | platform::TBBS_PRESSED)) | platform::TBBS_DISABLED;
   if (changed != style) bar.SetButtonStyle(index, changed);
 }
 
@@ -251,29 +253,29 @@ void CMainFrame::ShowToolBars(bool show) {
     SetDockState(fDockState);
   } else {
     KeepDockState();
-    for (CToolBar* bar : ToolBars())
-      if (bar != &fStandardBar && bar != &fRunControlBar) ShowControlBar(bar, FALSE, FALSE);
+    for (platform::CToolBar* bar : ToolBars())
+      if (bar != &fStandardBar && bar != &fRunControlBar) ShowControlBar(bar, platform::FALSE, platform::FALSE);
   }
   fToolBarsHidden = show ? 0 : 1;
 }
 
-void CMainFrame::ShowStatusBar(bool show) { ShowControlBar(&fStatusBar, show, FALSE); }
+void CMainFrame::ShowStatusBar(bool show) { ShowControlBar(&fStatusBar, show, platform::FALSE); }
 
 BarVisibility CMainFrame::GetBarVisibility() const {
   BarVisibility visible{};
-  const std::array<CToolBar*, 9> bars = ToolBars();
-  for (size_t i = 0; i < bars.size(); ++i) visible[i] = (bars[i]->GetStyle() & WS_VISIBLE) != 0;
+  const std::array<platform::CToolBar*, 9> bars = ToolBars();
+  for (size_t i = 0; i < bars.size(); ++i) visible[i] = (bars[i]->GetStyle() & platform::WS_VISIBLE) != 0;
   return visible;
 }
 
 void CMainFrame::PlaceWindow() {
-  WINDOWPLACEMENT placement;
+  platform::WINDOWPLACEMENT placement;
   if (LoadWindowPlacement(placement)) {
     fPlacement = placement;
     fSmallScreen = false;
     return;
   }
-  RECT client, window;
+  platform::RECT client, window;
   GetClientRect(&client);
   GetWindowRect(&window);
   const DefaultPlacement defaults = ComputeDefaultPlacement(client.right - client.left, client.bottom - client.top,
@@ -281,9 +283,9 @@ void CMainFrame::PlaceWindow() {
   GetWindowPlacement(m_hWnd, &placement);
   if (defaults.center) {
     placement.rcNormalPosition = defaults.normal;
-    placement.showCmd = SW_SHOWNORMAL;
+    placement.showCmd = platform::SW_SHOWNORMAL;
   }
-  if (defaults.maximize) placement.showCmd = SW_SHOWMAXIMIZED;
+  if (defaults.maximize) placement.showCmd = platform::SW_SHOWMAXIMIZED;
   fPlacement = placement;
   fSmallScreen = defaults.smallScreen;
 }
@@ -306,13 +308,13 @@ Handle CMainFrame::MakeEmptyPicture() {
   return picture;
 }
 
-BOOL CMainFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
-  BOOL result = CMDIFrameWnd::OnCommand(wParam, lParam);
+platform::BOOL CMainFrame::OnCommand(platform::WPARAM wParam, platform::LPARAM lParam) {
+  platform::BOOL result = CMDIFrameWnd::OnCommand(wParam, lParam);
   TMacApplication* application = GetMacApplication();
   if (!application) return result;
-  if (TCommand* command = application->MakeCommandForId(LOWORD(wParam))) {
+  if (TCommand* command = application->MakeCommandForId(platform::LOWORD(wParam))) {
     application->GetHandlerPart()->PostCommand(command);
-    result = TRUE;
+    result = platform::TRUE;
   }
   if (result) InvalidateMenus();
   return result;
@@ -329,7 +331,7 @@ void CMainFrame::OnClose() {
   if (application)
     if (TCommand* command = application->GetHandlerPart()->DoMenuCommand(kCloseCommand))
       application->PerformCommand(command);
-  WINDOWPLACEMENT placement;
+  platform::WINDOWPLACEMENT placement;
   if (GetWindowPlacement(m_hWnd, &placement)) SaveWindowPlacement(placement);
   // While the bars are hidden, the layout from before hiding is the one kept.
   if (!fToolBarsHidden) KeepDockState();
@@ -345,12 +347,12 @@ void CMainFrame::SetUpMenus() {
   }
 }
 
-void CMainFrame::OnInitMenu(HMENU menu) {
+void CMainFrame::OnInitMenu(platform::HMENU menu) {
   CMDIFrameWnd::OnInitMenu(menu);
   SetUpMenus();
 }
 
-void CMainFrame::OnInitMenuPopup(HMENU popup, UINT index, BOOL systemMenu) {
+void CMainFrame::OnInitMenuPopup(platform::HMENU popup, platform::UINT index, platform::BOOL systemMenu) {
   SetUpMenus();
   CMDIFrameWnd::OnInitMenuPopup(popup, index, systemMenu);
   // A menu's help text takes the whole status bar while the menu is open.
@@ -360,7 +362,7 @@ void CMainFrame::OnInitMenuPopup(HMENU popup, UINT index, BOOL systemMenu) {
   }
 }
 
-void CMainFrame::OnMenuSelect(UINT item, UINT flags, HMENU menu) {
+void CMainFrame::OnMenuSelect(platform::UINT item, platform::UINT flags, platform::HMENU menu) {
   CMDIFrameWnd::OnMenuSelect(item, flags, menu);
   if (flags == 0xFFFF && !menu && fSavedPane.width != -1) {
     fMenuOpen = 0;
@@ -371,7 +373,8 @@ void CMainFrame::OnMenuSelect(UINT item, UINT flags, HMENU menu) {
   }
 }
 
-void CMainFrame::OnActivate(UINT state, CWnd* other, BOOL minimized) {
+void CMainFrame::OnActivate(platform::UINT state, platform::CWnd* other, platform::BOOL minimized) {
   CMDIFrameWnd::OnActivate(state, other, minimized);
-  if (GetMacApplication() && state != WA_INACTIVE) ReplaceAcceleratorTable(MAKEINTRESOURCE(kFrameResource));
+  if (GetMacApplication() && state != platform::WA_INACTIVE)
+    ReplaceAcceleratorTable(platform::MAKEINTRESOURCE(kFrameResource));
 }

@@ -5,8 +5,6 @@
 #include "ResourceBitmap.h"
 #include "platform/win_app.h"
 
-using namespace platform;
-
 namespace {
 
 bool gShowSplash = false;
@@ -35,61 +33,62 @@ void CSplashWnd::ShowSplashScreen(CWnd* parent) {
 }
 
 bool CSplashWnd::Create(CWnd* parent) {
-  HPALETTE palette = nullptr;
-  HBITMAP bitmap = LoadDIBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(kBitmap), palette);
-  if (palette) DeleteObject(palette);
+  platform::HPALETTE palette = nullptr;
+  platform::HBITMAP bitmap =
+      LoadDIBitmap(platform::AfxGetResourceHandle(), platform::MAKEINTRESOURCE(kBitmap), palette);
+  if (palette) platform::DeleteObject(palette);
   if (!bitmap) return false;
-  BITMAP info{};
-  GetObject(bitmap, sizeof info, &info);
-  DeleteObject(bitmap);
+  platform::BITMAP info{};
+  platform::GetObject(bitmap, sizeof info, &info);
+  platform::DeleteObject(bitmap);
   return CreateEx(0, nullptr, "", kStyle, 0, 0, info.bmWidth, info.bmHeight, parent ? parent->m_hWnd : nullptr,
-                  0) != FALSE;
+                  0) != platform::FALSE;
 }
 
-int CSplashWnd::OnCreate(CREATESTRUCT* cs) {
+int CSplashWnd::OnCreate(platform::CREATESTRUCT* cs) {
   if (CWnd::OnCreate(cs) == -1) return -1;
   // Centred on the screen.
-  RECT r;
+  platform::RECT r;
   GetWindowRect(&r);
   const int width = r.right - r.left, height = r.bottom - r.top;
-  MoveWindow((GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width,
-             height, FALSE);
+  MoveWindow((platform::GetSystemMetrics(platform::SM_CXSCREEN) - width) / 2,
+             (platform::GetSystemMetrics(platform::SM_CYSCREEN) - height) / 2, width, height, platform::FALSE);
   SetTimer(1, kDisplayMilliseconds);
   return 0;
 }
 
 void CSplashWnd::OnPaint() {
   DrawResourceBitmap(m_hWnd, 0, 0, kBitmap);
-  PAINTSTRUCT paint{};
-  HDC dc = BeginPaint(m_hWnd, &paint);
-  SetTextAlign(dc, TA_CENTER);
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-  LOGFONT description{};
+  platform::PAINTSTRUCT paint{};
+  platform::HDC dc = BeginPaint(m_hWnd, &paint);
+  platform::SetTextAlign(dc, platform::TA_CENTER);
+  platform::SetBkMode(dc, platform::TRANSPARENT);
+  platform::SetTextColor(dc, platform::GetSysColor(platform::COLOR_WINDOWTEXT));
+  platform::LOGFONT description{};
   description.lfHeight = 12;
   std::strcpy(description.lfFaceName, "MS Sans Serif");
-  HFONT font = CreateFontIndirect(&description);
-  HFONT previous = SelectObject(dc, font);
+  platform::HFONT font = CreateFontIndirect(&description);
+  platform::HFONT previous = SelectObject(dc, font);
   int y = kFirstLine;
   for (const char* line : kSplashVersionLines) {
-    TextOut(dc, kTextCentre, y, line, static_cast<int>(std::strlen(line)));
+    platform::TextOut(dc, kTextCentre, y, line, static_cast<int>(std::strlen(line)));
     y += kLineHeight;
   }
-  SelectObject(dc, previous);
-  DeleteObject(font);
+  platform::SelectObject(dc, previous);
+  platform::DeleteObject(font);
   EndPaint(m_hWnd, &paint);
 }
 
 void CSplashWnd::OnTimer(uintptr_t) { HideSplashScreen(); }
 
-void CSplashWnd::PreTranslateAppMessage(const MSG* message) {
+void CSplashWnd::PreTranslateAppMessage(const platform::MSG* message) {
   if (!gSplash || !message) return;
   switch (message->message) {
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_MBUTTONDOWN:
+    case platform::WM_KEYDOWN:
+    case platform::WM_SYSKEYDOWN:
+    case platform::WM_LBUTTONDOWN:
+    case platform::WM_RBUTTONDOWN:
+    case platform::WM_MBUTTONDOWN:
     case 0x00A1:  // WM_NCLBUTTONDOWN
     case 0x00A4:  // WM_NCRBUTTONDOWN
     case 0x00A7:  // WM_NCMBUTTONDOWN
@@ -101,5 +100,5 @@ void CSplashWnd::PreTranslateAppMessage(const MSG* message) {
 
 void CSplashWnd::HideSplashScreen() {
   if (gSplash) gSplash->DestroyWindow();
-  if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd) main->UpdateWindow();
+  if (CWnd* main = platform::AfxGetMainWnd(); main && main->m_hWnd) main->UpdateWindow();
 }

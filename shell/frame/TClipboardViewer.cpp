@@ -11,25 +11,26 @@
 #include "platform/clipboard.h"
 #include "platform/metafile.h"
 
-using namespace platform;
-
 namespace {
 
-constexpr UINT kPriority[] = {CF_BITMAP, CF_DIB, CF_DSPBITMAP, CF_DSPMETAFILEPICT, CF_METAFILEPICT,
-                              CF_OEMTEXT, CF_DSPTEXT, CF_TEXT, 5 /* DIF */, 128 /* OWNERDISPLAY */,
-                              9 /* PALETTE */, 11 /* RIFF */, 4 /* SYLK */, 6 /* TIFF */, 12 /* WAVE */};
+constexpr platform::UINT kPriority[] = {
+    platform::CF_BITMAP, platform::CF_DIB, platform::CF_DSPBITMAP, platform::CF_DSPMETAFILEPICT,
+    platform::CF_METAFILEPICT, platform::CF_OEMTEXT, platform::CF_DSPTEXT, platform::CF_TEXT,
+    5 /* DIF */, 128 /* OWNERDISPLAY */, 9 /* PALETTE */, 11 /* RIFF */, 4 /* SYLK */, 6 /* TIFF */, 12 /* WAVE */};
 constexpr size_t kPictureFields = 12;  // mapping mode, x extent, y extent
 
-UINT FirstAvailableFormat() {
-  for (UINT format : kPriority)
-    if (IsClipboardFormatAvailable(format)) return format;
+platform::UINT FirstAvailableFormat() {
+  for (platform::UINT format : kPriority)
+    if (platform::IsClipboardFormatAvailable(format)) return format;
   return 0;
 }
 
-void DrawClipboardNotice(HDC dc, const char* notice) { TextOut(dc, 0, 0, notice, static_cast<int>(std::strlen(notice))); }
+void DrawClipboardNotice(platform::HDC dc, const char* notice) {
+  TextOut(dc, 0, 0, notice, static_cast<int>(std::strlen(notice)));
+}
 
-void DrawClipboardBitmap(HDC dc, int32_t width, int32_t height) {
-  const auto image = GetClipboardImage();
+void DrawClipboardBitmap(platform::HDC dc, int32_t width, int32_t height) {
+  const auto image = platform::GetClipboardImage();
   if (!image || image->width <= 0 || image->height <= 0 ||
       image->pixels.size() != static_cast<size_t>(image->width) * static_cast<size_t>(image->height))
     return;
@@ -37,13 +38,13 @@ void DrawClipboardBitmap(HDC dc, int32_t width, int32_t height) {
     for (int32_t x = 0; x < width; ++x) {
       const uint32_t argb = image->pixels[static_cast<size_t>(y * image->height / height) * image->width +
                                           static_cast<size_t>(x * image->width / width)];
-      SetPixel(dc, x, y, RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF));
+      SetPixel(dc, x, y, platform::RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF));
     }
 }
 
 // The text as one line, bounded by the data's size.
-void DrawClipboardText(HDC dc, UINT format) {
-  const auto data = GetClipboardData(format);
+void DrawClipboardText(platform::HDC dc, platform::UINT format) {
+  const auto data = platform::GetClipboardData(format);
   if (!data) return;
   std::string line(reinterpret_cast<const char*>(data->data()), data->size());
   line.resize(std::strlen(line.c_str()));
@@ -51,46 +52,46 @@ void DrawClipboardText(HDC dc, UINT format) {
   TextOut(dc, 0, 0, line.c_str(), static_cast<int>(line.size()));
 }
 
-void DrawClipboardMetafile(HDC dc, UINT format, int32_t width, int32_t height) {
-  const auto data = GetClipboardData(format);
+void DrawClipboardMetafile(platform::HDC dc, platform::UINT format, int32_t width, int32_t height) {
+  const auto data = platform::GetClipboardData(format);
   if (!data || data->size() < kPictureFields) return;
   int32_t fields[3];
   std::memcpy(fields, data->data(), kPictureFields);
-  HMETAFILE metafile =
-      SetMetaFileBitsEx(static_cast<UINT>(data->size() - kPictureFields), data->data() + kPictureFields);
+  platform::HMETAFILE metafile = platform::SetMetaFileBitsEx(static_cast<platform::UINT>(data->size() - kPictureFields),
+                                                             data->data() + kPictureFields);
   if (!metafile) return;
-  const DeviceMeasures device{GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES), GetDeviceCaps(dc, HORZSIZE),
-                              GetDeviceCaps(dc, VERTSIZE)};
-  SIZE extent{0, 0};
+  const DeviceMeasures device{GetDeviceCaps(dc, platform::HORZRES), GetDeviceCaps(dc, platform::VERTRES),
+                              GetDeviceCaps(dc, platform::HORZSIZE), GetDeviceCaps(dc, platform::VERTSIZE)};
+  platform::SIZE extent{0, 0};
   if (MetafileViewportExtent(fields[0], fields[1], fields[2], width, height, device, extent)) {
     SetMapMode(dc, fields[0]);
     SetViewportExtEx(dc, extent.cx, extent.cy, nullptr);
   }
   PlayMetaFile(dc, metafile);
-  DeleteMetaFile(metafile);
+  platform::DeleteMetaFile(metafile);
 }
 
 }  // namespace
 
 bool MetafileViewportExtent(int32_t mapMode, int32_t xExtent, int32_t yExtent, int32_t width, int32_t height,
-                            const DeviceMeasures& d, SIZE& extent) {
-  if (mapMode != MM_ISOTROPIC && mapMode != MM_ANISOTROPIC) return false;
+                            const DeviceMeasures& d, platform::SIZE& extent) {
+  if (mapMode != platform::MM_ISOTROPIC && mapMode != platform::MM_ANISOTROPIC) return false;
   if (xExtent == 0) {
     extent = {width, height};
     return true;
   }
   if (d.horzSize == 0 || d.vertSize == 0 || d.horzRes == 0 || d.vertRes == 0 || yExtent == 0) return false;
   if (xExtent > 0) {
-    extent = {static_cast<LONG>(int64_t{d.horzRes} * xExtent / d.horzSize / 100),
-              static_cast<LONG>(int64_t{d.vertRes} * yExtent / d.vertSize / 100)};
+    extent = {static_cast<platform::LONG>(int64_t{d.horzRes} * xExtent / d.horzSize / 100),
+              static_cast<platform::LONG>(int64_t{d.vertRes} * yExtent / d.vertSize / 100)};
     return true;
   }
   // An aspect ratio only: the largest picture of that shape that fits the view.
   const int64_t sx = -(int64_t{d.horzSize} * width * 100 / d.horzRes / xExtent);
   const int64_t sy = -(int64_t{d.vertSize} * height * 100 / d.vertRes / yExtent);
   const int64_t s = std::min(sx, sy);
-  extent = {static_cast<LONG>(-(int64_t{d.horzRes} * xExtent * s / d.horzSize / 100)),
-            static_cast<LONG>(-(int64_t{d.vertRes} * yExtent * s / d.vertSize / 100))};
+  extent = {static_cast<platform::LONG>(-(int64_t{d.horzRes} * xExtent * s / d.horzSize / 100)),
+            static_cast<platform::LONG>(-(int64_t{d.vertRes} * yExtent * s / d.vertSize / 100))};
   return true;
 }
 
@@ -124,25 +125,25 @@ void TClipboardViewer::SuperViewChangedSize(LongPoint delta, bool invalidate) {
 
 void TClipboardViewer::Draw(const ZN_CRect&) {
   if (!fHostWindow || !fHostWindow->m_hWnd) return;
-  const UINT format = FirstAvailableFormat();
-  const bool privateData = IsClipboardFormatAvailable(RegisterClipboardFormat("KMOX"));
+  const platform::UINT format = FirstAvailableFormat();
+  const bool privateData = platform::IsClipboardFormatAvailable(platform::RegisterClipboardFormat("KMOX"));
   if (format == 0 && !privateData) return;
-  HDC dc = platform::GetDC(fHostWindow->m_hWnd);
+  platform::HDC dc = platform::GetDC(fHostWindow->m_hWnd);
   if (!OpenClipboard(fHostWindow->m_hWnd)) {
     ReleaseDC(fHostWindow->m_hWnd, dc);
     return;
   }
   switch (format) {
-    case CF_BITMAP:
-    case CF_DIB:
-    case CF_DSPBITMAP: DrawClipboardBitmap(dc, fSize.h, fSize.v); break;
-    case CF_OEMTEXT:
-    case CF_DSPTEXT:
-    case CF_TEXT: DrawClipboardText(dc, format); break;
-    case CF_DSPMETAFILEPICT:
-    case CF_METAFILEPICT: DrawClipboardMetafile(dc, format, fSize.h, fSize.v); break;
+    case platform::CF_BITMAP:
+    case platform::CF_DIB:
+    case platform::CF_DSPBITMAP: DrawClipboardBitmap(dc, fSize.h, fSize.v); break;
+    case platform::CF_OEMTEXT:
+    case platform::CF_DSPTEXT:
+    case platform::CF_TEXT: DrawClipboardText(dc, format); break;
+    case platform::CF_DSPMETAFILEPICT:
+    case platform::CF_METAFILEPICT: DrawClipboardMetafile(dc, format, fSize.h, fSize.v); break;
     default: DrawClipboardNotice(dc, "unviewable clipboard format"); break;
   }
-  CloseClipboard();
+  platform::CloseClipboard();
   ReleaseDC(fHostWindow->m_hWnd, dc);
 }

@@ -8,8 +8,6 @@
 #include "TObjectList.h"
 #include "ZNException.h"
 
-using namespace platform;
-
 namespace {
 
 constexpr const char* kService = "QL";
@@ -19,10 +17,11 @@ constexpr const char* kEndMarker = "$qlend$";
 constexpr const char* kBreak = "\n";
 
 TDdeScriptServer* gServer = nullptr;
-HCONV gDisconnected = nullptr;
+platform::HCONV gDisconnected = nullptr;
 
-HDDEDATA ServerCallback(UINT type, UINT format, HCONV conversation, HSZ hsz1, HSZ hsz2, HDDEDATA data, uintptr_t,
-                        uintptr_t) {
+platform::HDDEDATA ServerCallback(platform::UINT type, platform::UINT format, platform::HCONV conversation,
+                                  platform::HSZ hsz1, platform::HSZ hsz2, platform::HDDEDATA data, uintptr_t,
+                                  uintptr_t) {
   return gServer ? gServer->Callback(type, format, conversation, hsz1, hsz2, data) : nullptr;
 }
 
@@ -30,11 +29,13 @@ void Report(int16_t error, int32_t message = 0) {
   if (TMacApplication* application = GetMacApplication()) application->ShowError(error, message);
 }
 
-HDDEDATA Answer(UINT value) { return reinterpret_cast<HDDEDATA>(static_cast<uintptr_t>(value)); }
+platform::HDDEDATA Answer(platform::UINT value) {
+  return reinterpret_cast<platform::HDDEDATA>(static_cast<uintptr_t>(value));
+}
 
 }  // namespace
 
-HCONV DisconnectedConversation() { return gDisconnected; }
+platform::HCONV DisconnectedConversation() { return gDisconnected; }
 
 TDdeConversation::~TDdeConversation() {
   if (fConversation) DdeDisconnect(fConversation);
@@ -43,7 +44,7 @@ TDdeConversation::~TDdeConversation() {
 
 TDdeScriptServer::~TDdeScriptServer() {
   StopDdeServer();
-  if (fInstance) DdeUninitialize(TakeInstance());
+  if (fInstance) platform::DdeUninitialize(TakeInstance());
 }
 
 void TDdeScriptServer::StartDdeServer() {
@@ -52,13 +53,14 @@ void TDdeScriptServer::StartDdeServer() {
   fBuffer.clear();
   gServer = this;
   try {
-    if (DdeInitialize(&fInstance, ServerCallback, CBF_FAIL_ADVISES, 0) != DMLERR_NO_ERROR) Failure(kStartFailed, 0);
+    if (platform::DdeInitialize(&fInstance, ServerCallback, platform::CBF_FAIL_ADVISES, 0) != platform::DMLERR_NO_ERROR)
+      Failure(kStartFailed, 0);
     fStarted = true;
-    fService = DdeCreateStringHandle(fInstance, kService, CP_WINANSI);
+    fService = platform::DdeCreateStringHandle(fInstance, kService, platform::CP_WINANSI);
     FailNIL(fService);
-    fTopic = DdeCreateStringHandle(fInstance, kTopic, CP_WINANSI);
+    fTopic = platform::DdeCreateStringHandle(fInstance, kTopic, platform::CP_WINANSI);
     FailNIL(fTopic);
-    if (!DdeNameService(fInstance, fService, nullptr, DNS_REGISTER)) Failure(kStartFailed, 0);
+    if (!DdeNameService(fInstance, fService, nullptr, platform::DNS_REGISTER)) Failure(kStartFailed, 0);
   } catch (ZNException* failure) {
     delete failure;
     DdeFreeStringHandle(fInstance, fService);
@@ -74,7 +76,7 @@ void TDdeScriptServer::StopDdeServer() {
   fBuffer.clear();
   fConversations = FreeObjectList(fConversations);
   if (fStarted) {
-    DdeNameService(fInstance, fService, nullptr, DNS_UNREGISTER);
+    DdeNameService(fInstance, fService, nullptr, platform::DNS_UNREGISTER);
     DdeFreeStringHandle(fInstance, fService);
     DdeFreeStringHandle(fInstance, fTopic);
     fService = fTopic = nullptr;
@@ -83,18 +85,19 @@ void TDdeScriptServer::StopDdeServer() {
   if (gServer == this) gServer = nullptr;
 }
 
-DWORD TDdeScriptServer::TakeInstance() {
-  const DWORD instance = fInstance;
+platform::DWORD TDdeScriptServer::TakeInstance() {
+  const platform::DWORD instance = fInstance;
   fInstance = 0;
   return instance;
 }
 
-HDDEDATA TDdeScriptServer::Callback(UINT type, UINT format, HCONV conversation, HSZ hsz1, HSZ hsz2, HDDEDATA data) {
+platform::HDDEDATA TDdeScriptServer::Callback(platform::UINT type, platform::UINT format, platform::HCONV conversation,
+                                              platform::HSZ hsz1, platform::HSZ hsz2, platform::HDDEDATA data) {
   switch (type) {
-    case XTYP_CONNECT: return Answer(IsServiceAndTopic(hsz2, hsz1) ? 1 : 0);
-    case XTYP_WILDCONNECT: return AnswerWildConnect(hsz1, hsz2, format);
-    case XTYP_CONNECT_CONFIRM: AddConversation(conversation); return nullptr;
-    case XTYP_DISCONNECT:
+    case platform::XTYP_CONNECT: return Answer(IsServiceAndTopic(hsz2, hsz1) ? 1 : 0);
+    case platform::XTYP_WILDCONNECT: return AnswerWildConnect(hsz1, hsz2, format);
+    case platform::XTYP_CONNECT_CONFIRM: AddConversation(conversation); return nullptr;
+    case platform::XTYP_DISCONNECT:
       if (!RemoveConversation(conversation)) {
         gDisconnected = conversation;
         if (TMacApplication* application = GetMacApplication())
@@ -102,27 +105,27 @@ HDDEDATA TDdeScriptServer::Callback(UINT type, UINT format, HCONV conversation, 
         gDisconnected = nullptr;
       }
       return nullptr;
-    case XTYP_ERROR: Report(kDdeError); return nullptr;
-    case XTYP_EXECUTE: return Execute(data);
+    case platform::XTYP_ERROR: Report(kDdeError); return nullptr;
+    case platform::XTYP_EXECUTE: return Execute(data);
     default: return nullptr;
   }
 }
 
-bool TDdeScriptServer::IsServiceAndTopic(HSZ service, HSZ topic) const {
+bool TDdeScriptServer::IsServiceAndTopic(platform::HSZ service, platform::HSZ topic) const {
   return fService && fTopic && DdeCmpStringHandles(service, fService) == 0 && DdeCmpStringHandles(topic, fTopic) == 0;
 }
 
 // Answered whatever names the request carries: the one pair and a null pair.
-HDDEDATA TDdeScriptServer::AnswerWildConnect(HSZ, HSZ, UINT format) const {
-  const HSZPAIR pairs[2] = {{fService, fTopic}, {nullptr, nullptr}};
-  return DdeCreateDataHandle(fInstance, pairs, sizeof pairs, 0, nullptr, format, 0);
+platform::HDDEDATA TDdeScriptServer::AnswerWildConnect(platform::HSZ, platform::HSZ, platform::UINT format) const {
+  const platform::HSZPAIR pairs[2] = {{fService, fTopic}, {nullptr, nullptr}};
+  return platform::DdeCreateDataHandle(fInstance, pairs, sizeof pairs, 0, nullptr, format, 0);
 }
 
-void TDdeScriptServer::AddConversation(HCONV conversation) {
+void TDdeScriptServer::AddConversation(platform::HCONV conversation) {
   if (fConversations) fConversations->InsertLast(new TDdeConversation(conversation));
 }
 
-bool TDdeScriptServer::RemoveConversation(HCONV conversation) {
+bool TDdeScriptServer::RemoveConversation(platform::HCONV conversation) {
   if (!fConversations) return false;
   TObject* record = fConversations->FirstThatDo(
       [&](TObject* entry) { return static_cast<TDdeConversation*>(entry)->Matches(conversation); });
@@ -132,17 +135,17 @@ bool TDdeScriptServer::RemoveConversation(HCONV conversation) {
   return true;
 }
 
-HDDEDATA TDdeScriptServer::Execute(HDDEDATA data) {
+platform::HDDEDATA TDdeScriptServer::Execute(platform::HDDEDATA data) {
   // A script that runs pumps messages: a further execute meanwhile is refused.
   if (!data || fRunning) return nullptr;
   std::string copy(DdeGetData(data, nullptr, 0, 0), '\0');
-  DdeGetData(data, copy.data(), static_cast<DWORD>(copy.size()), 0);
+  DdeGetData(data, copy.data(), static_cast<platform::DWORD>(copy.size()), 0);
   auto size = static_cast<int32_t>(copy.size());
   const bool complete = CollectScriptText(copy.c_str(), size);
   if (fRefused) return nullptr;
   TScriptManagerBase* scripts = nullptr;
   if (TMacApplication* application = GetMacApplication()) scripts = application->GetScriptManager();
-  if (!complete || !scripts) return Answer(DDE_FACK);
+  if (!complete || !scripts) return Answer(platform::DDE_FACK);
   // The script leaves the buffer before it runs, so pieces that come during the run are not lost with it.
   const std::string script = std::move(fBuffer);
   fBuffer.clear();
@@ -157,7 +160,7 @@ HDDEDATA TDdeScriptServer::Execute(HDDEDATA data) {
     return nullptr;
   }
   fRunning = false;
-  return Answer(status == 0 ? DDE_FACK : 0);
+  return Answer(status == 0 ? platform::DDE_FACK : 0);
 }
 
 bool TDdeScriptServer::Refuse() {

@@ -1,13 +1,12 @@
 #include "TFrameStatusBar.h"
 
-using namespace platform;
-
 int& ShownProgressMeters() {
   static int shown = 0;
   return shown;
 }
 
-LRESULT TFrameStatusBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_SETTEXT && ShownProgressMeters() > 0) return TRUE;
+platform::LRESULT TFrameStatusBar::WindowProc(platform::UINT message, platform::WPARAM wParam,
+                                              platform::LPARAM lParam) {
+  if (message == platform::WM_SETTEXT && ShownProgressMeters() > 0) return platform::TRUE;
   return CStatusBar::WindowProc(message, wParam, lParam);
 }

@@ -1,9 +1,7 @@
 #include "TFrameToolBar.h"
 
-using namespace platform;
-
-int TFrameToolBar::OnToolHitTest(POINT point, TOOLINFO* info) const {
+int TFrameToolBar::OnToolHitTest(platform::POINT point, platform::TOOLINFO* info) const {
   const int hit = CToolBar::OnToolHitTest(point, info);
-  if (info) info->uFlags |= TTF_ALWAYSTIP;
+  if (info) info->uFlags |= platform::TTF_ALWAYSTIP;
   return hit;
 }

@@ -8,12 +8,9 @@
 #include "platform/resource_image.h"
 #include "platform/win_app.h"
 
-using namespace platform;
-
 namespace {
 
 constexpr size_t kFileHeader = 14, kInfoHeader = 40;
-
 
 // Skips a BMP file header when there is one.
 void SkipFileHeader(const uint8_t*& data, size_t& size) {
@@ -23,40 +20,40 @@ void SkipFileHeader(const uint8_t*& data, size_t& size) {
   }
 }
 
-COLORREF PixelAt(const DIBLayout& dib, int32_t x, int32_t row) {
+platform::COLORREF PixelAt(const DIBLayout& dib, int32_t x, int32_t row) {
   const uint8_t* line = dib.bits + static_cast<size_t>(row) * dib.rowBytes;
-  const auto fromTable = [&dib](uint32_t index) -> COLORREF {
-    if (index >= static_cast<uint32_t>(dib.colours)) return RGB(0, 0, 0);
+  const auto fromTable = [&dib](uint32_t index) -> platform::COLORREF {
+    if (index >= static_cast<uint32_t>(dib.colours)) return platform::RGB(0, 0, 0);
     const uint8_t* entry = dib.colourTable + 4 * index;
-    return RGB(entry[2], entry[1], entry[0]);
+    return platform::RGB(entry[2], entry[1], entry[0]);
   };
   switch (dib.bitCount) {
     case 1: return fromTable((line[x / 8] >> (7 - x % 8)) & 1);
     case 4: return fromTable((line[x / 2] >> (x % 2 ? 0 : 4)) & 0xF);
     case 8: return fromTable(line[x]);
-    case 24: return RGB(line[3 * x + 2], line[3 * x + 1], line[3 * x]);
-    default: return RGB(line[4 * x + 2], line[4 * x + 1], line[4 * x]);
+    case 24: return platform::RGB(line[3 * x + 2], line[3 * x + 1], line[3 * x]);
+    default: return platform::RGB(line[4 * x + 2], line[4 * x + 1], line[4 * x]);
   }
 }
 
-HBITMAP BitmapFromDIB(const DIBLayout& dib) {
-  HDC screen = GetDC(nullptr);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, dib.width, dib.height < 0 ? -dib.height : dib.height);
-  HDC memory = CreateCompatibleDC(screen);
-  ReleaseDC(nullptr, screen);
+platform::HBITMAP BitmapFromDIB(const DIBLayout& dib) {
+  platform::HDC screen = platform::GetDC(nullptr);
+  platform::HBITMAP bitmap = CreateCompatibleBitmap(screen, dib.width, dib.height < 0 ? -dib.height : dib.height);
+  platform::HDC memory = CreateCompatibleDC(screen);
+  platform::ReleaseDC(nullptr, screen);
   if (!bitmap || !memory) {
-    if (memory) DeleteDC(memory);
-    if (bitmap) DeleteObject(bitmap);
+    if (memory) platform::DeleteDC(memory);
+    if (bitmap) platform::DeleteObject(bitmap);
     return nullptr;
   }
-  HBITMAP previous = SelectObject(memory, bitmap);
+  platform::HBITMAP previous = SelectObject(memory, bitmap);
   const int32_t rows = dib.height < 0 ? -dib.height : dib.height;
   for (int32_t y = 0; y < rows; ++y) {
     const int32_t row = dib.height < 0 ? y : rows - 1 - y;
-    for (int32_t x = 0; x < dib.width; ++x) SetPixel(memory, x, y, PixelAt(dib, x, row));
+    for (int32_t x = 0; x < dib.width; ++x) platform::SetPixel(memory, x, y, PixelAt(dib, x, row));
   }
-  SelectObject(memory, previous);
-  DeleteDC(memory);
+  platform::SelectObject(memory, previous);
+  platform::DeleteDC(memory);
   return bitmap;
 }
 
@@ -89,27 +86,27 @@ bool ParseDIB(const uint8_t* data, size_t size, DIBLayout& out) {
   return true;
 }
 
-HPALETTE CreateDIBPalette(const uint8_t* info, size_t size, int32_t& colourCount) {
+platform::HPALETTE CreateDIBPalette(const uint8_t* info, size_t size, int32_t& colourCount) {
   colourCount = 0;
   DIBLayout dib;
   if (!ParseDIB(info, size, dib) || dib.bitCount > 8) return nullptr;
   colourCount = 1 << dib.bitCount;
-  std::vector<PALETTEENTRY> entries(static_cast<size_t>(colourCount));
+  std::vector<platform::PALETTEENTRY> entries(static_cast<size_t>(colourCount));
   for (int32_t i = 0; i < dib.colours; ++i) {
     const uint8_t* entry = dib.colourTable + 4 * i;
-    entries[static_cast<size_t>(i)] = PALETTEENTRY{entry[2], entry[1], entry[0], 0};
+    entries[static_cast<size_t>(i)] = platform::PALETTEENTRY{entry[2], entry[1], entry[0], 0};
   }
-  LOGPALETTE logical;
-  logical.palNumEntries = static_cast<WORD>(colourCount);
+  platform::LOGPALETTE logical;
+  logical.palNumEntries = static_cast<platform::WORD>(colourCount);
   logical.palPalEntry = entries.data();
-  return CreatePalette(&logical);
+  return platform::CreatePalette(&logical);
 }
 
-HBITMAP LoadDIBitmap(HMODULE module, LPCSTR name, HPALETTE& palette) {
+platform::HBITMAP LoadDIBitmap(platform::HMODULE module, platform::LPCSTR name, platform::HPALETTE& palette) {
   palette = nullptr;
-  HRSRC found = FindResource(module, name, RT_BITMAP);
+  platform::HRSRC found = FindResource(module, name, platform::RT_BITMAP);
   if (!found) return nullptr;
-  const auto* data = static_cast<const uint8_t*>(LockResource(LoadResource(module, found)));
+  const auto* data = static_cast<const uint8_t*>(platform::LockResource(LoadResource(module, found)));
   const size_t size = SizeofResource(module, found);
   DIBLayout dib;
   if (!ParseDIB(data, size, dib)) {
@@ -118,37 +115,37 @@ HBITMAP LoadDIBitmap(HMODULE module, LPCSTR name, HPALETTE& palette) {
   }
   int32_t colours = 0;
   palette = CreateDIBPalette(data, size, colours);
-  HDC screen = GetDC(nullptr);
+  platform::HDC screen = platform::GetDC(nullptr);
   if (palette) {
-    SelectPalette(screen, palette, FALSE);
-    RealizePalette(screen);
+    SelectPalette(screen, palette, platform::FALSE);
+    platform::RealizePalette(screen);
   }
-  ReleaseDC(nullptr, screen);
+  platform::ReleaseDC(nullptr, screen);
   return BitmapFromDIB(dib);
 }
 
-void DrawResourceBitmap(HWND window, int x, int y, int number) {
-  HPALETTE palette = nullptr;
-  HBITMAP bitmap = LoadDIBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(number), palette);
+void DrawResourceBitmap(platform::HWND window, int x, int y, int number) {
+  platform::HPALETTE palette = nullptr;
+  platform::HBITMAP bitmap = LoadDIBitmap(platform::AfxGetResourceHandle(), platform::MAKEINTRESOURCE(number), palette);
   if (!bitmap) {
-    if (palette) DeleteObject(palette);
+    if (palette) platform::DeleteObject(palette);
     return;
   }
-  HDC dc = GetDC(window);
-  HDC memory = CreateCompatibleDC(dc);
+  platform::HDC dc = GetDC(window);
+  platform::HDC memory = CreateCompatibleDC(dc);
   if (palette) {
-    SelectPalette(dc, palette, FALSE);
-    RealizePalette(dc);
-    SelectPalette(memory, palette, FALSE);
-    RealizePalette(memory);
+    platform::SelectPalette(dc, palette, platform::FALSE);
+    platform::RealizePalette(dc);
+    SelectPalette(memory, palette, platform::FALSE);
+    platform::RealizePalette(memory);
   }
-  HBITMAP previous = SelectObject(memory, bitmap);
-  BITMAP info{};
-  GetObject(bitmap, sizeof info, &info);
-  BitBlt(dc, x, y, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
-  SelectObject(memory, previous);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
+  platform::HBITMAP previous = SelectObject(memory, bitmap);
+  platform::BITMAP info{};
+  platform::GetObject(bitmap, sizeof info, &info);
+  platform::BitBlt(dc, x, y, info.bmWidth, info.bmHeight, memory, 0, 0, platform::SRCCOPY);
+  platform::SelectObject(memory, previous);
+  platform::DeleteObject(bitmap);
+  platform::DeleteDC(memory);
   ReleaseDC(window, dc);
   if (palette) DeleteObject(palette);
 }

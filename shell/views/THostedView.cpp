@@ -7,8 +7,6 @@
 #include "ToolboxSubstitutes.h"
 #include "ZNException.h"
 
-using namespace platform;
-
 void TResizableView::InsetTopLeft(int32_t dh, int32_t dv, bool invalidate) {
   Resize(fSize.h - dh, fSize.v - dv, false);
   SetLocation(fLocation.h + dh, fLocation.v + dv, false);
@@ -72,7 +70,8 @@ void THostedView::IHostedView(TShellDocument* document, TView* superView, LongPo
     }
 }
 
-void THostedView::GetLayerBuffer(int32_t layer, HDC& dc, HBITMAP& bitmap, int16_t& width, int16_t& height) {
+void THostedView::GetLayerBuffer(int32_t layer, platform::HDC& dc, platform::HBITMAP& bitmap, int16_t& width,
+                                 int16_t& height) {
   if (fManager) {
     fManager->GetLayerBuffer(layer, dc, bitmap, width, height);
     return;
@@ -220,24 +219,24 @@ void THostedView::UpdateScreen() {
 bool THostedView::Focus() {
   if (IsFocused()) return true;
   if (!FocusOnSuperView()) return false;
-  HDC dc = GetCurrentDC();
+  platform::HDC dc = GetCurrentDC();
   if (fHostWindow) SetCurrentWindow(fHostWindow->m_hWnd);
   if (!dc) {
     SetFocusedView(this);
     return true;
   }
   // View coordinates map onto the context the superview prepared.
-  POINT viewport{0, 0}, window{0, 0};
-  GetViewportOrgEx(dc, &viewport);
-  GetWindowOrgEx(dc, &window);
-  SetViewportOrgEx(dc, viewport.x + fLocation.h, viewport.y + fLocation.v, nullptr);
+  platform::POINT viewport{0, 0}, window{0, 0};
+  platform::GetViewportOrgEx(dc, &viewport);
+  platform::GetWindowOrgEx(dc, &window);
+  platform::SetViewportOrgEx(dc, viewport.x + fLocation.h, viewport.y + fLocation.v, nullptr);
   const int left = viewport.x - window.x + fLocation.h, top = viewport.y - window.y + fLocation.v;
-  HRGN clip = CreateRectRgn(left, top, left + fSize.h, top + fSize.v);
+  platform::HRGN clip = platform::CreateRectRgn(left, top, left + fSize.h, top + fSize.v);
   if (fManager && fManager->IsDrawing())
     if (RgnHandle layer = fManager->LayerRegion(GetCurrentDCKind()); layer && layer->rgn)
-      CombineRgn(clip, clip, layer->rgn, RGN_AND);
+      CombineRgn(clip, clip, layer->rgn, platform::RGN_AND);
   PortSelectClipRgn(dc, clip);
-  DeleteObject(clip);
+  platform::DeleteObject(clip);
   SetFocusedView(this);
   return true;
 }

@@ -2,19 +2,17 @@
 
 #include "ZNException.h"
 
-using namespace platform;
-
 TOffScreenBuffer::~TOffScreenBuffer() {
   if (!fDC) return;
-  DeleteObject(SelectObject(fDC, GetStockObject(NULL_BRUSH)));
-  DeleteObject(SelectObject(fDC, GetStockObject(NULL_PEN)));
-  SelectObject(fDC, GetStockObject(SYSTEM_FONT));
+  platform::DeleteObject(SelectObject(fDC, platform::GetStockObject(platform::NULL_BRUSH)));
+  platform::DeleteObject(SelectObject(fDC, platform::GetStockObject(platform::NULL_PEN)));
+  SelectObject(fDC, platform::GetStockObject(platform::SYSTEM_FONT));
   SelectObject(fDC, fPreviousBitmap);
   DeleteDC(fDC);
   DeleteObject(fBitmap);
 }
 
-void TOffScreenBuffer::Create(HDC reference, int16_t width, int16_t height) {
+void TOffScreenBuffer::Create(platform::HDC reference, int16_t width, int16_t height) {
   fDrawing = false;
   fWidth = width;
   fHeight = height;
@@ -23,9 +21,9 @@ void TOffScreenBuffer::Create(HDC reference, int16_t width, int16_t height) {
   fBitmap = CreateCompatibleBitmap(reference, width, height);
   if (!fBitmap) Failure(-108, 0);
   fPreviousBitmap = SelectObject(fDC, fBitmap);
-  SelectObject(fDC, CreatePen(PS_SOLID, 1, RGB(0, 0, 0)));
-  SelectObject(fDC, CreateSolidBrush(RGB(255, 255, 255)));
-  SelectObject(fDC, GetStockObject(SYSTEM_FONT));
+  SelectObject(fDC, platform::CreatePen(platform::PS_SOLID, 1, platform::RGB(0, 0, 0)));
+  SelectObject(fDC, platform::CreateSolidBrush(platform::RGB(255, 255, 255)));
+  SelectObject(fDC, platform::GetStockObject(platform::SYSTEM_FONT));
 }
 
 bool TOffScreenBuffer::BeginDrawing() {

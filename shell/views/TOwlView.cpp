@@ -7,8 +7,6 @@
 #include "ToolboxSubstitutes.h"
 #include "ZNException.h"
 
-using namespace platform;
-
 IMPLEMENT_DYNCREATE(TOwlView, CView)
 
 TOwlView::TOwlView(CWnd* parent, const char* title, TView* view, LongPoint location, LongPoint size)
@@ -34,25 +32,26 @@ const TObject* TOwlView::HostedView() const { return fView; }
 
 bool TOwlView::Create(CWnd* parent) {
   if (parent) fParent = parent;
-  const UINT id = IsOwlWindow() ? kWindowChildId : kWindowChildId + static_cast<UINT>(++ChildIdCounter());
+  const platform::UINT id =
+      IsOwlWindow() ? kWindowChildId : kWindowChildId + static_cast<platform::UINT>(++ChildIdCounter());
   return CreateWithClass(nullptr, fParent, id);
 }
 
-bool TOwlView::CreateWithClass(const char* className, CWnd* parent, UINT id) {
-  return CWnd::Create(className, fTitle.c_str(), fStyle, fRectangle, parent, id) != FALSE;
+bool TOwlView::CreateWithClass(const char* className, CWnd* parent, platform::UINT id) {
+  return CWnd::Create(className, fTitle.c_str(), fStyle, fRectangle, parent, id) != platform::FALSE;
 }
 
 void TOwlView::SetRectangleFromMacRect(const ZN_CRect& rect) {
   fRectangle = {rect.left, rect.top, rect.right, rect.bottom};
 }
 
-void TOwlView::OnDraw(HDC) {
+void TOwlView::OnDraw(platform::HDC) {
   if (!fView) return;
   ::SetPort(fView->GetPort());
   fView->Update();
 }
 
-int TOwlView::OnCreate(CREATESTRUCT* cs) {
+int TOwlView::OnCreate(platform::CREATESTRUCT* cs) {
   const int result = CView::OnCreate(cs);
   if (fView) fView->Activate(true);
   return result;
@@ -67,7 +66,7 @@ void TOwlView::OnDestroy() {
   CView::OnDestroy();
 }
 
-void TOwlView::OnSize(UINT type, int cx, int cy) {
+void TOwlView::OnSize(platform::UINT type, int cx, int cy) {
   CView::OnSize(type, cx, cy);
   if (!fView) return;
   fSizeSync = 0;
@@ -90,17 +89,17 @@ void TOwlView::OnMove(int x, int y) {
   fMoveSync = 1;
 }
 
-void TOwlView::MouseDown(UINT flags, POINT point, int16_t clicks) {
+void TOwlView::MouseDown(platform::UINT flags, platform::POINT point, int16_t clicks) {
   TMacApplication* app = GetMacApplication();
   auto* event = new TToolboxEvent;
   TCommand* command = nullptr;
   try {
     event->window = m_hWnd;
-    event->message = clicks == 1 ? WM_LBUTTONDOWN : WM_LBUTTONDBLCLK;
+    event->message = clicks == 1 ? platform::WM_LBUTTONDOWN : platform::WM_LBUTTONDBLCLK;
     event->wParam = flags;
     event->record.where = SetPt(static_cast<int16_t>(point.x), static_cast<int16_t>(point.y));
-    event->controlKey = event->commandKey = (flags & MK_CONTROL) != 0;
-    event->shiftKey = (flags & MK_SHIFT) != 0;
+    event->controlKey = event->commandKey = (flags & platform::MK_CONTROL) != 0;
+    event->shiftKey = (flags & platform::MK_SHIFT) != 0;
     event->mouse = true;
     event->clickCount = clicks;
     event->record.when = TickCount();
@@ -126,22 +125,22 @@ void TOwlView::MouseDown(UINT flags, POINT point, int16_t clicks) {
   }
 }
 
-void TOwlView::OnLButtonDown(UINT flags, POINT point) {
+void TOwlView::OnLButtonDown(platform::UINT flags, platform::POINT point) {
   if (fView) MouseDown(flags, point, 1);
   CView::OnLButtonDown(flags, point);
 }
 
-void TOwlView::OnLButtonDblClk(UINT flags, POINT point) {
+void TOwlView::OnLButtonDblClk(platform::UINT flags, platform::POINT point) {
   if (fView) MouseDown(flags, point, 2);
 }
 
-void TOwlView::OnChar(UINT character, UINT repeat, UINT flags) {
+void TOwlView::OnChar(platform::UINT character, platform::UINT repeat, platform::UINT flags) {
   if (fView) {
     auto* event = new TToolboxEvent;
     event->window = m_hWnd;
-    event->message = WM_CHAR;
+    event->message = platform::WM_CHAR;
     event->wParam = character;
-    event->record.what = static_cast<int16_t>(WM_CHAR);
+    event->record.what = static_cast<int16_t>(platform::WM_CHAR);
     event->record.message = static_cast<int32_t>(character);
     event->record.where = SetPt(static_cast<int16_t>(flags), static_cast<int16_t>(repeat));
     try {
@@ -154,15 +153,15 @@ void TOwlView::OnChar(UINT character, UINT repeat, UINT flags) {
   CView::OnChar(character, repeat, flags);
 }
 
-void TOwlView::OnActivate(UINT state, CWnd* other, BOOL minimized) {
+void TOwlView::OnActivate(platform::UINT state, platform::CWnd* other, platform::BOOL minimized) {
   fActivationState = static_cast<int16_t>(state);
-  if (fView) fView->Activate(state != WA_INACTIVE);
+  if (fView) fView->Activate(state != platform::WA_INACTIVE);
   CView::OnActivate(state, other, minimized);
 }
 
-void TOwlView::OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactivated) {
+void TOwlView::OnMDIActivate(platform::BOOL activate, platform::CWnd* activated, platform::CWnd* deactivated) {
   fActivationState = activate ? 1 : 0;
-  if (fView) fView->Activate(activate != FALSE);
+  if (fView) fView->Activate(activate != platform::FALSE);
   CView::OnMDIActivate(activate, activated, deactivated);
 }
 
@@ -178,24 +177,24 @@ bool TOwlView::QueryEndSession() {
   return ownerHost ? ownerHost->QueryEndSession() : true;
 }
 
-void TOwlView::ChangeClipboardChain(HWND removed, HWND next) {
+void TOwlView::ChangeClipboardChain(platform::HWND removed, platform::HWND next) {
   if (!fNextClipboardViewer) return;
   if (removed == fNextClipboardViewer)
     fNextClipboardViewer = next;
   else
-    platform::SendMessage(fNextClipboardViewer, WM_CHANGECBCHAIN, reinterpret_cast<WPARAM>(removed),
-                          reinterpret_cast<LPARAM>(next));
+    platform::SendMessage(fNextClipboardViewer, WM_CHANGECBCHAIN, reinterpret_cast<platform::WPARAM>(removed),
+                          reinterpret_cast<platform::LPARAM>(next));
 }
 
-LRESULT TOwlView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+platform::LRESULT TOwlView::WindowProc(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam) {
   switch (message) {
     case WM_QUERYENDSESSION:
-      return QueryEndSession() ? TRUE : FALSE;
+      return QueryEndSession() ? platform::TRUE : platform::FALSE;
     case WM_CHANGECBCHAIN:
-      ChangeClipboardChain(reinterpret_cast<HWND>(wParam), reinterpret_cast<HWND>(lParam));
+      ChangeClipboardChain(reinterpret_cast<platform::HWND>(wParam), reinterpret_cast<platform::HWND>(lParam));
       return 0;
     case WM_DRAWCLIPBOARD:
-      Invalidate(TRUE);
+      Invalidate(platform::TRUE);
       if (fNextClipboardViewer) platform::SendMessage(fNextClipboardViewer, message, wParam, lParam);
       return 0;
     default:

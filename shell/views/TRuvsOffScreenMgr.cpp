@@ -6,8 +6,6 @@
 #include "TPictureRecord.h"
 #include "ZNException.h"
 
-using namespace platform;
-
 IMPLEMENT_DYNCREATE(TOwlOffScreenMgr, TOwlView)
 
 namespace {
@@ -15,22 +13,22 @@ namespace {
 // Sets the context's origins to (0, 0) for a copy and puts them back afterwards.
 class ZeroOrigins {
 public:
-  explicit ZeroOrigins(HDC dc) : fDC(dc) {
+  explicit ZeroOrigins(platform::HDC dc) : fDC(dc) {
     if (!dc) return;
     SetViewportOrgEx(dc, 0, 0, &fViewport);
     SetWindowOrgEx(dc, 0, 0, &fWindow);
   }
   ~ZeroOrigins() {
     if (!fDC) return;
-    SetViewportOrgEx(fDC, fViewport.x, fViewport.y, nullptr);
-    SetWindowOrgEx(fDC, fWindow.x, fWindow.y, nullptr);
+    platform::SetViewportOrgEx(fDC, fViewport.x, fViewport.y, nullptr);
+    platform::SetWindowOrgEx(fDC, fWindow.x, fWindow.y, nullptr);
   }
   ZeroOrigins(const ZeroOrigins&) = delete;
   ZeroOrigins& operator=(const ZeroOrigins&) = delete;
 
 private:
-  HDC fDC;
-  POINT fViewport{0, 0}, fWindow{0, 0};
+  platform::HDC fDC;
+  platform::POINT fViewport{0, 0}, fWindow{0, 0};
 };
 
 int RectWidth(const ZN_CRect& r) { return r.right - r.left; }
@@ -116,8 +114,8 @@ void TRuvsOffScreenMgr::FreeBackgroundBuffer() {
 void TRuvsOffScreenMgr::InvalidateScreenRect(const ZN_CRect& rect) {
   if (IsPrinting() || !fForegroundBuffer || !fBackgroundBuffer) return;
   if (fHostWindow && fHostWindow->m_hWnd) {
-    const RECT r = rect.ToRECT();
-    fHostWindow->InvalidateRect(&r, TRUE);
+    const platform::RECT r = rect.ToRECT();
+    fHostWindow->InvalidateRect(&r, platform::TRUE);
   }
   LayerChanging(rect);
   RgnHandle piece = NewRgnOrFail();
@@ -143,14 +141,14 @@ bool TRuvsOffScreenMgr::FocusBuffer(TOffScreenBuffer* buffer, int32_t kind) {
     return focused;
   }
   LeaveWindowDC();
-  HDC dc = buffer->GetDC();
+  platform::HDC dc = buffer->GetDC();
   SetCurrentDC(dc);
   SetCurrentDCKind(kind);
   buffer->BeginDrawing();
   // A view focused before may have moved the origin or clipped the context.
-  SetViewportOrgEx(dc, 0, 0, nullptr);
-  SetWindowOrgEx(dc, 0, 0, nullptr);
-  SelectClipRgn(dc, nullptr);
+  platform::SetViewportOrgEx(dc, 0, 0, nullptr);
+  platform::SetWindowOrgEx(dc, 0, 0, nullptr);
+  platform::SelectClipRgn(dc, nullptr);
   SwapCurrentPort(&buffer->fPort);
   SetFocusOrigin({0, 0});
   SetFocusedView(this);
@@ -221,7 +219,7 @@ void TRuvsOffScreenMgr::Update() {
   // The panes' own windows must not repaint over the composed image.
   EachSubViewDo([](TView* v) {
     if (TOwlView* host = v->GetHostWindow(); host && host->m_hWnd) {
-      const RECT extent{0, 0, v->fSize.h, v->fSize.v};
+      const platform::RECT extent{0, 0, v->fSize.h, v->fSize.v};
       host->ValidateRect(&extent);
     }
   });
@@ -231,7 +229,7 @@ void TRuvsOffScreenMgr::Update() {
 void TRuvsOffScreenMgr::UpdateNow() {
   if ((!fForegroundBuffer || !fBackgroundBuffer) && !fHostWindow) return;
   if (!fHostWindow || !fHostWindow->m_hWnd) return;
-  PAINTSTRUCT paint{};
+  platform::PAINTSTRUCT paint{};
   BeginPaint(fHostWindow->m_hWnd, &paint);
   RgnHandle piece = NewRgnOrFail();
   RectRgn(piece, RectFromRECT(paint.rcPaint));
@@ -243,7 +241,8 @@ void TRuvsOffScreenMgr::UpdateNow() {
   ReleaseFocus();
 }
 
-void TRuvsOffScreenMgr::GetLayerBuffer(int32_t layer, HDC& dc, HBITMAP& bitmap, int16_t& width, int16_t& height) {
+void TRuvsOffScreenMgr::GetLayerBuffer(int32_t layer, platform::HDC& dc, platform::HBITMAP& bitmap, int16_t& width,
+                                       int16_t& height) {
   TOffScreenBuffer* buffer =
       layer == kForegroundLayer ? fForegroundBuffer : layer == kBackgroundLayer ? fBackgroundBuffer : nullptr;
   if (!buffer) return;
@@ -253,65 +252,68 @@ void TRuvsOffScreenMgr::GetLayerBuffer(int32_t layer, HDC& dc, HBITMAP& bitmap, 
   height = buffer->fHeight;
 }
 
-void TRuvsOffScreenMgr::ClipTo(HDC dc, RgnHandle region) { SelectClipRgn(dc, region ? region->rgn : nullptr); }
+void TRuvsOffScreenMgr::ClipTo(platform::HDC dc, RgnHandle region) {
+  SelectClipRgn(dc, region ? region->rgn : nullptr);
+}
 
 void TRuvsOffScreenMgr::EraseBackground(const ZN_CRect&) {
   if (fBackgroundBuffer) {
-    HDC dc = fBackgroundBuffer->GetDC();
+    platform::HDC dc = fBackgroundBuffer->GetDC();
     fBackgroundBuffer->BeginDrawing();
     ZeroOrigins zero(dc);
     const ZN_CRect box = fBackgroundRgn ? fBackgroundRgn->rgnBBox : ZN_CRect{0, 0, 0, 0};
     ClipTo(dc, fBackgroundRgn);
-    PatBlt(dc, box.left, box.top, RectWidth(box), RectHeight(box), WHITENESS);
+    platform::PatBlt(dc, box.left, box.top, RectWidth(box), RectHeight(box), platform::WHITENESS);
     fBackgroundBuffer->EndDrawing();
     return;
   }
   if (!Focus() || !GetCurrentDC()) return;
-  HDC dc = GetCurrentDC();
+  platform::HDC dc = GetCurrentDC();
   ZeroOrigins zero(dc);
   const ZN_CRect box = fScreenRgn->rgnBBox;
   ClipTo(dc, fScreenRgn);
-  PatBlt(dc, box.left, box.top, RectWidth(box), RectHeight(box), WHITENESS);
+  platform::PatBlt(dc, box.left, box.top, RectWidth(box), RectHeight(box), platform::WHITENESS);
 }
 
 void TRuvsOffScreenMgr::CopyBackgroundToForeground(const ZN_CRect&) {
   if (!fForegroundBuffer || !fBackgroundBuffer || !fForegroundRgn) return;
   fBackgroundBuffer->BeginDrawing();
-  HDC to = fForegroundBuffer->GetDC(), from = fBackgroundBuffer->GetDC();
+  platform::HDC to = fForegroundBuffer->GetDC(), from = fBackgroundBuffer->GetDC();
   ZeroOrigins zeroTo(to), zeroFrom(from);
   const ZN_CRect box = fForegroundRgn->rgnBBox;
   ClipTo(to, fForegroundRgn);
-  BitBlt(to, box.left, box.top, RectWidth(box), RectHeight(box), from, box.left, box.top, SRCCOPY);
+  platform::BitBlt(to, box.left, box.top, RectWidth(box), RectHeight(box), from, box.left, box.top, platform::SRCCOPY);
   fBackgroundBuffer->EndDrawing();
 }
 
 void TRuvsOffScreenMgr::CopyForegroundToScreen(const ZN_CRect&) {
-  HDC window = GetCurrentDC();
+  platform::HDC window = GetCurrentDC();
   if (!fForegroundBuffer || !window) return;
   fForegroundBuffer->BeginDrawing();
-  HDC from = fForegroundBuffer->GetDC();
+  platform::HDC from = fForegroundBuffer->GetDC();
   ZeroOrigins zeroTo(window), zeroFrom(from);
   ClipTo(window, fScreenRgn);
   for (int32_t i = 1; i <= CountSubViews(); ++i) {
     TView* view = SubViewAt(i);
     const LongRect frame = view->GetFrameRect();
     if (view->IsMemberClass(kScrollBarContainerId)) {
-      ExcludeClipRect(window, frame.left, frame.top, frame.right, frame.bottom);
+      platform::ExcludeClipRect(window, frame.left, frame.top, frame.right, frame.bottom);
     } else if (view->IsMemberClass(kMainWorldViewId)) {
-      const RECT corner{frame.right, frame.bottom, frame.right + SystemMetrics::cxVScroll,
+      const platform::RECT corner{frame.right, frame.bottom, frame.right + SystemMetrics::cxVScroll,
                         frame.bottom + SystemMetrics::cyHScroll};
-      FillRect(window, &corner, GetStockBrush(LTGRAY_BRUSH));
-      ExcludeClipRect(window, corner.left, corner.top, corner.right, corner.bottom);
+      FillRect(window, &corner, platform::GetStockBrush(platform::LTGRAY_BRUSH));
+      platform::ExcludeClipRect(window, corner.left, corner.top, corner.right, corner.bottom);
     }
   }
   const ZN_CRect box = fScreenRgn->rgnBBox;
-  BitBlt(window, box.left, box.top, RectWidth(box), RectHeight(box), from, box.left, box.top, SRCCOPY);
+  platform::BitBlt(window, box.left, box.top, RectWidth(box), RectHeight(box), from, box.left, box.top,
+                   platform::SRCCOPY);
   if (fHostWindow && fHostWindow->m_hWnd) ValidateRgn(fHostWindow->m_hWnd, fScreenRgn->rgn);
   EachSubViewDo([](TView* v) {
     if (auto* hosted = dynamic_cast<THostedView*>(v))
-      if (HWND bar = hosted->GetScrollBarWindow()) platform::InvalidateRect(bar, nullptr, FALSE);
+      if (platform::HWND bar = hosted->GetScrollBarWindow()) platform::InvalidateRect(bar, nullptr, platform::FALSE);
   });
-  SelectClipRgn(window, nullptr);
+  platform::SelectClipRgn(window, nullptr);
   fForegroundBuffer->EndDrawing();
 }
 
@@ -329,7 +331,7 @@ bool TOwlOffScreenMgr::Create(CWnd* parent) {
 }
 
 void TOwlOffScreenMgr::OnPaint() {
-  PAINTSTRUCT paint{};
+  platform::PAINTSTRUCT paint{};
   BeginPaint(m_hWnd, &paint);
   if (auto* manager = dynamic_cast<TOffScreenMgr*>(fView); manager && OffScreenPainting()) {
     manager->InvalidateScreenRect(RectFromRECT(paint.rcPaint));

@@ -7,8 +7,6 @@
 #include "TOwlView.h"
 #include "ZNException.h"
 
-using namespace platform;
-
 IMPLEMENT_DYNCREATE(TSSScrollBar, CScrollBar)
 IMPLEMENT_DYNCREATE(TWorldScrollBar, TSSScrollBar)
 
@@ -20,10 +18,12 @@ int32_t RoundHalfAway(double value) { return static_cast<int32_t>(std::lround(va
 }  // namespace
 
 void TSSScrollBar::SetControlRange(int32_t minimum, int32_t maximum, bool redraw) {
-  SetScrollRange(minimum, maximum, redraw ? TRUE : FALSE);
+  SetScrollRange(minimum, maximum, redraw ? platform::TRUE : platform::FALSE);
 }
 
-void TSSScrollBar::SetControlPosition(int32_t position, bool redraw) { SetScrollPos(position, redraw ? TRUE : FALSE); }
+void TSSScrollBar::SetControlPosition(int32_t position, bool redraw) {
+  SetScrollPos(position, redraw ? platform::TRUE : platform::FALSE);
+}
 
 void TSSScrollBar::SetRange(int32_t minimum, int32_t maximum) { SetControlRange(minimum, maximum, false); }
 
@@ -58,7 +58,7 @@ void TSSScrollBar::ToMaximum() {
   SetValue(maximum);
 }
 
-int TSSScrollBar::OnCreate(CREATESTRUCT* cs) {
+int TSSScrollBar::OnCreate(platform::CREATESTRUCT* cs) {
   const int result = CScrollBar::OnCreate(cs);
   if (result != -1) {
     SetRange(0, 100);
@@ -132,15 +132,17 @@ void TWorldScrollBar::HandleScroll(int32_t code, int32_t thumb) {
   }
 }
 
-BOOL TWorldScrollBar::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (message != WM_HSCROLL && message != WM_VSCROLL) return TSSScrollBar::OnChildNotify(message, wParam, lParam, result);
+platform::BOOL TWorldScrollBar::OnChildNotify(platform::UINT message, platform::WPARAM wParam, platform::LPARAM lParam,
+                                              platform::LRESULT* result) {
+  if (message != platform::WM_HSCROLL && message != platform::WM_VSCROLL)
+    return TSSScrollBar::OnChildNotify(message, wParam, lParam, result);
   // The message carries 16 bits of the thumb; the control keeps all 32.
-  SCROLLINFO info{};
-  info.fMask = SIF_TRACKPOS;
-  GetScrollInfo(&info, SIF_TRACKPOS);
-  HandleScroll(LOWORD(wParam), info.nTrackPos);
+  platform::SCROLLINFO info{};
+  info.fMask = platform::SIF_TRACKPOS;
+  GetScrollInfo(&info, platform::SIF_TRACKPOS);
+  HandleScroll(platform::LOWORD(wParam), info.nTrackPos);
   if (result) *result = 0;
-  return TRUE;
+  return platform::TRUE;
 }
 
 void TScrollBarContainer::IScrollBarContainer(TShellDocument* document, TView* superView, LongPoint location,
@@ -148,13 +150,15 @@ void TScrollBarContainer::IScrollBarContainer(TShellDocument* document, TView* s
                                               TWorldView* scrolledView) {
   fOrientation = orientation;
   const bool horizontal = orientation == TWorldScrollBar::kHorizontal;
-  LongPoint size = horizontal ? LongPoint{length, SystemMetrics::cyHScroll} : LongPoint{SystemMetrics::cxVScroll, length};
+  LongPoint size =
+      horizontal ? LongPoint{length, SystemMetrics::cyHScroll} : LongPoint{SystemMetrics::cxVScroll, length};
   IWorldView(document, superView, location, size, horizontal ? kSizeRelativeToSuperView : kSizeFixed,
              horizontal ? kSizeFixed : kSizeRelativeToSuperView, mainView);
   auto* bar = new TWorldScrollBar;
   bar->SetOwner(this, orientation, scrolledView);
-  const DWORD style = WS_CHILD | WS_VISIBLE | (horizontal ? SBS_HORZ : SBS_VERT);
-  if (!bar->Create(style, RECT{0, 0, fSize.h, fSize.v}, fHostWindow, kControlId)) {
+  const platform::DWORD style =
+      platform::WS_CHILD | platform::WS_VISIBLE | (horizontal ? platform::SBS_HORZ : platform::SBS_VERT);
+  if (!bar->Create(style, platform::RECT{0, 0, fSize.h, fSize.v}, fHostWindow, kControlId)) {
     delete bar;
     Failure(-108, 0);
   }
@@ -162,7 +166,7 @@ void TScrollBarContainer::IScrollBarContainer(TShellDocument* document, TView* s
 }
 
 void TScrollBarContainer::Resize(int32_t width, int32_t height, bool invalidate) {
-  if (fScrollBar && fScrollBar->m_hWnd) fScrollBar->MoveWindow(0, 0, width, height, FALSE);
+  if (fScrollBar && fScrollBar->m_hWnd) fScrollBar->MoveWindow(0, 0, width, height, platform::FALSE);
   TWorldView::Resize(width, height, invalidate);
 }
 
@@ -192,4 +196,4 @@ void TScrollBarContainer::UpdateScrollBar(LongPoint position, const double (&ext
   fScrollBar->SetValues(at, minimum, maximum, true);
 }
 
-HWND TScrollBarContainer::GetScrollBarWindow() const { return fScrollBar ? fScrollBar->m_hWnd : nullptr; }
+platform::HWND TScrollBarContainer::GetScrollBarWindow() const { return fScrollBar ? fScrollBar->m_hWnd : nullptr; }

@@ -26,6 +26,7 @@ bool& InMaximisedSize() {
 
 void SetVideoRecording(bool on) { VideoRecordingFlag() = on; }
 bool VideoRecording() { return VideoRecordingFlag(); }
+void ClearHostWindowModes() { VideoRecordingFlag() = InMaximisedSize() = false; }
 
 TOwlWindow::TOwlWindow(CWnd* parent, const char* title, LongPoint location, LongPoint size)
     : TOwlView(parent, title, nullptr, location, size) {

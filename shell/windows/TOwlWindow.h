@@ -52,3 +52,6 @@ private:
 // Set while the video export records frames: the host windows keep their size.
 void SetVideoRecording(bool on);
 bool VideoRecording();
+// Leaves the process-wide modes of the host windows: the recording freeze
+// and the guard of a maximised resize in progress.
+void ClearHostWindowModes();

@@ -2,6 +2,7 @@
 
 #include "ClassRegistry.h"
 #include "TMacApplication.h"
+#include "TOwlWindow.h"
 
 void TPaletteWindow::Register() { RegisterClass<TPaletteWindow>("TPaletteWindow", kCode); }
 
@@ -14,6 +15,8 @@ void TMenuBarWindow::Activate(bool active) {
   TRetargetingWindow::Activate(active);
   if (active && fActive) InstallMenuBar();
 }
+
+void TZNWindow::StartModule() { ClearHostWindowModes(); }
 
 void TZNWindow::Show(bool shown, bool redraw) {
   TMenuBarWindow::Show(shown, redraw);

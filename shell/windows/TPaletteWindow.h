@@ -41,6 +41,9 @@ class TZNWindow : public TMenuBarWindow {
   ZN_CLASS_ID(TMenuBarWindow, 449)
 
 public:
+  // The window module's start-up step: its process-wide modal-window state cleared.
+  static void StartModule();
+
   void Show(bool shown, bool redraw) override;
   void SetTargetView(TView* view) override;
 };

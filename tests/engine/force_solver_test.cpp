@@ -58,6 +58,7 @@ solved solve(const island& s, bool warn = true, const std::vector<double>* start
   post_warning(warning_clear);
   solver.warm_start = start != nullptr;
   for (int32_t i = 0; start && i < n; ++i) solver.forces[i] = (*start)[i];
+  solver.find_coupling_pattern(n);
   solver.solve_system(n, warn);
   solved out{std::vector<double>(solver.forces, solver.forces + n), stats.solves,
              *post_warning(code_none)};
@@ -171,9 +172,40 @@ TEST(ForceSolver, FrictionSticksWithinItsBoundAndSlidesAtIt) {
   EXPECT_EQ(r.x[1], 0.0);
 }
 
+// A chain of twelve joints ends on a contact whose friction slides: its
+// system takes the band form, the sliding row included, and meets the same
+// rows as a small one: the joints' equations, the normal force's row, and
+// friction at the coefficient times the normal force.
+TEST(ForceSolver, ALongChainSlidesOnItsContactInBandForm) {
+  const int32_t n = 14;
+  std::vector<std::vector<double>> a(n, std::vector<double>(n, 0.0));
+  for (int32_t i = 0; i < 12; ++i) {
+    a[i][i] = 2.0;
+    if (i + 1 < 12) a[i][i + 1] = a[i + 1][i] = -0.5;
+  }
+  a[11][12] = a[12][11] = -0.3;
+  a[12][12] = a[13][13] = 1.0;
+  // Friction couples to the chain but not to its own normal force: only the
+  // sliding row joins the two.
+  a[11][13] = a[13][11] = 0.2;
+  std::vector<double> b(n, 0.1);
+  b[12] = 1.0;
+  b[13] = 5.0;
+  const island s{a, b, 12, 1, 0, 1, {13}, {0.3}};
+  const solved r = solve(s);
+  for (int32_t i = 0; i <= 12; ++i) {
+    double row = 0.0;
+    for (int32_t j = 0; j < n; ++j) row += a[i][j] * r.x[j];
+    EXPECT_NEAR(row, b[i], 1e-12) << i;
+  }
+  EXPECT_GT(r.x[12], 0.0);
+  EXPECT_NEAR(r.x[13], 0.3 * r.x[12], 1e-12);
+}
+
 // Seven stacked contacts, one of the other sign, with friction on two: the
-// sweeps started from an earlier solve's forces, or from forces far from
-// any solution, end where the linear program's start leads.
+// sweeps from zero forces solve the complementarity problem, and started
+// from an earlier solve's forces, or from forces far from any solution, they
+// end at the same forces.
 TEST(ForceSolver, SweepsFromEarlierForcesReachTheSameSolution) {
   const int32_t n = 9;
   island s{chain(n), std::vector<double>(n), 0, 6, 1, 2, {7, 7, 8, 8, 8, -1}, {0.5, 0.4}};
@@ -181,12 +213,58 @@ TEST(ForceSolver, SweepsFromEarlierForcesReachTheSameSolution) {
   s.b[7] = 0.3;
   s.b[8] = -2.0;
   const solved cold = solve(s);
+  std::vector<double> w(n);
+  for (int32_t i = 0; i < n; ++i) {
+    w[i] = -s.b[i];
+    for (int32_t j = 0; j < n; ++j) w[i] += s.a[i][j] * cold.x[j];
+  }
+  for (int32_t i = 0; i < 6; ++i) {
+    EXPECT_GE(cold.x[i], 0.0) << i;
+    EXPECT_GE(w[i], -1e-6) << i;
+    EXPECT_NEAR(cold.x[i] * w[i], 0.0, 1e-6) << i;
+  }
+  EXPECT_NEAR(w[6], 0.0, 1e-6) << "the other-sign contact holds";
+  const double normal[2] = {cold.x[0] + cold.x[1], cold.x[2] + cold.x[3] + cold.x[4]};
+  for (int32_t k = 0; k < 2; ++k) {
+    const double phi = cold.x[7 + k], bound = s.coefficient[k] * normal[k];
+    EXPECT_LE(std::fabs(phi), bound + 1e-9) << k;
+    if (std::fabs(phi) < bound - 1e-9) {
+      EXPECT_NEAR(w[7 + k], 0.0, 1e-6) << k << " sticks";
+    }
+  }
   const std::vector<double> far(n, 3.0);
   for (const std::vector<double>* start : {&cold.x, &far}) {
     const solved warm = solve(s, true, start);
     for (int32_t i = 0; i < n; ++i) EXPECT_NEAR(warm.x[i], cold.x[i], 1e-6) << i;
   }
   EXPECT_LE(cold.x[6], 1e-12) << "the other-sign force keeps its sign";
+}
+
+// Thirty stacked contacts of a stiff stack with friction at its foot: the
+// sweeps from zero forces are far from settled after their limit, so the
+// linear program gives them its start, and the rows are met.
+TEST(ForceSolver, AStackTheSweepsCannotSettleTakesTheProgramsStart) {
+  const int32_t f = 30, n = f + 1;
+  std::vector<std::vector<double>> a(n, std::vector<double>(n, 0.0));
+  for (int32_t i = 0; i < f; ++i) {
+    a[i][i] = 2.0;
+    if (i + 1 < f) a[i][i + 1] = a[i + 1][i] = -1.0;
+  }
+  a[f][f] = 1.0;
+  std::vector<double> b(n, 1.0);
+  b[f] = 0.1;
+  std::vector<int32_t> partner(f, -1);
+  partner[0] = f;
+  const island s{a, b, 0, f, 0, 1, partner, {0.5}};
+  const solved r = solve(s);
+  for (int32_t i = 0; i < f; ++i) {
+    double row = 0.0;
+    for (int32_t j = 0; j < n; ++j) row += a[i][j] * r.x[j];
+    EXPECT_NEAR(row, b[i], 1e-6) << i;
+    // The stack's forces, i (f + 1 - i) / 2 for contact i from 1.
+    EXPECT_NEAR(r.x[i], (i + 1) * (f - i) / 2.0, 1e-4) << i;
+  }
+  EXPECT_NEAR(r.x[f], 0.1, 1e-9) << "friction sticks well within its bound";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "ConstraintFixture.h"
+#include "MouseSteps.h"
 #include "TGlobalVectorHandler.h"
 #include "TRectangle.h"
 #include "TVectorDisplay.h"
@@ -41,23 +42,6 @@ protected:
     body->SetPose({1, 1, 0});
     trackerWorld.root = world;
     view.world = &trackerWorld;
-  }
-  // The mouse point of a world point under the view double (a pixel is 0.01).
-  static LongPoint MouseAt(Vector2D p) {
-    return {static_cast<int32_t>(std::lround(p.x * 100)), static_cast<int32_t>(std::lround(-p.y * 100))};
-  }
-  // The press at the first point, moves through the others, the release at the last.
-  static void Drag(TCommand* tracker, const std::vector<Vector2D>& points) {
-    LongPoint anchor = MouseAt(points.front()), previous = anchor;
-    for (size_t i = 0; i < points.size(); ++i) {
-      const int16_t phase = i == 0 ? TCommand::kTrackPress : i + 1 == points.size() ? TCommand::kTrackRelease
-                                                                                     : TCommand::kTrackMove;
-      LongPoint next = MouseAt(points[i]);
-      const bool moved = !(next == previous);
-      tracker->TrackConstrain(anchor, previous, next);
-      tracker->TrackMouse(phase, anchor, previous, next, moved);
-      previous = next;
-    }
   }
   Vector2D Velocity() {
     TFormulaValue *x, *y, *r;

@@ -187,11 +187,90 @@ TEST_F(ComboBoxTest, ADropDownsFieldIsTypedInAndShowsTheChosenItem) {
   ComboKey(field, 'B', "b");
   ComboKey(field, 'C', "c");
   EXPECT_EQ(c.GetWindowText(), "ab");
+  // The field's arrows are the combo box's: they move the selection; F4 drops the list, Escape closes it.
+  gComboLog.clear();
+  ComboKey(field, VK_UP);
+  EXPECT_EQ(c.GetCurSel(), 2);
+  EXPECT_EQ(GetWindowTextString(field), "ice");
+  ComboKey(field, VK_F4);
+  EXPECT_TRUE(c.GetDroppedState());
+  ComboKey(field, VK_ESCAPE);
+  EXPECT_FALSE(c.GetDroppedState());
+  EXPECT_EQ(gComboLog, (Log{"selchange", "dropdown", "selendcancel", "closeup"}));
   // A click on the face beside the button does not drop a drop-down's list; the button does.
   RECT face;
   c.GetClientRect(&face);
   ComboMouse(c.m_hWnd, WM_LBUTTONDOWN, face.right - 5, 5);
   EXPECT_TRUE(c.GetDroppedState());
+}
+
+TEST_F(ComboBoxTest, ASimpleComboBoxsListShowsUnderItsFieldAndSelectsByClickArrowsAndTyping) {
+  CComboBox& c = Make(CBS_SIMPLE);
+  HWND field = GetDlgItem(c.m_hWnd, 1001), list = GetDlgItem(c.m_hWnd, 1000);
+  ASSERT_NE(field, nullptr);
+  ASSERT_NE(list, nullptr);
+  RECT whole, listRect, dropped;
+  c.GetClientRect(&whole);
+  EXPECT_EQ(whole.bottom, 200) << "the combo box keeps its height";
+  EXPECT_TRUE(IsWindowVisible(list));
+  GetWindowRect(list, &listRect);
+  c.GetWindowRect(&dropped);
+  EXPECT_EQ(listRect.top - dropped.top, c.GetItemHeight(-1) + 6);
+  EXPECT_EQ(listRect.bottom, dropped.bottom);
+  // Nothing drops: the list is always there, inside the window.
+  c.ShowDropDown(TRUE);
+  EXPECT_FALSE(c.GetDroppedState());
+  c.GetDroppedControlRect(&listRect);
+  EXPECT_EQ(listRect, dropped);
+  EXPECT_TRUE(gComboLog.empty());
+
+  c.SetFocus();
+  EXPECT_EQ(GetFocus(), field);
+  gComboLog.clear();
+  RECT item;
+  SendMessage(list, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&item));
+  ComboMouse(list, WM_LBUTTONDOWN, 20, item.top + 2);
+  ComboMouse(list, WM_LBUTTONUP, 20, item.top + 2);
+  EXPECT_EQ(c.GetCurSel(), 2);
+  EXPECT_EQ(GetWindowTextString(field), "ice");
+  EXPECT_EQ(GetFocus(), field) << "the focus stays in the field";
+  SendMessage(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(20, item.top + 2));
+  EXPECT_EQ(gComboLog, (Log{"selchange", "dblclk"}));
+
+  gComboLog.clear();
+  ComboKey(field, VK_DOWN);
+  EXPECT_EQ(c.GetCurSel(), 3);
+  EXPECT_EQ(c.GetWindowText(), "wood");
+  EXPECT_EQ(gComboLog, (Log{"selchange"}));
+  // Typed text selects the first item it begins, and none when no item does, without telling.
+  gComboLog.clear();
+  c.SetWindowText("");
+  ComboKey(field, 'R', "r");
+  EXPECT_EQ(c.GetCurSel(), 1);
+  ComboKey(field, 'X', "x");
+  EXPECT_EQ(c.GetCurSel(), CB_ERR);
+  EXPECT_EQ(c.GetWindowText(), "rx");
+  EXPECT_EQ(gComboLog, (Log{"editupdate", "editchange", "editupdate", "editchange"}));
+
+  // Pixels: the face's sunken edge and field without a button; the list's chosen item highlighted.
+  c.SetCurSel(0);
+  RECT face;
+  c.GetClientRect(&face);
+  EXPECT_EQ(ComboPixel(c, 0, 0), GetSysColor(COLOR_BTNSHADOW));
+  EXPECT_EQ(ComboPixel(c, face.right - 3, 4), GetSysColor(COLOR_WINDOW)) << "no drop button";
+  CWnd* listWnd = CWnd::FromHandle(list);
+  SendMessage(list, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&item));
+  EXPECT_EQ(ComboPixel(*listWnd, item.right - 3, item.top + 1), GetSysColor(COLOR_HIGHLIGHT));
+  SendMessage(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
+  EXPECT_EQ(ComboPixel(*listWnd, item.right - 3, item.top + 1), GetSysColor(COLOR_WINDOW));
+  int text = 0;
+  for (int x = item.left; x < item.left + 30; ++x)
+    for (int y = item.top; y < item.bottom; ++y) text += ComboPixel(*listWnd, x, y) == GetSysColor(COLOR_WINDOWTEXT);
+  EXPECT_GT(text, 5) << "the second item's text";
+  // Losing the focus to another window tells the parent once.
+  gComboLog.clear();
+  panel.SetFocus();
+  EXPECT_EQ(gComboLog, (Log{"killfocus"}));
 }
 
 TEST_F(ComboBoxTest, TheFaceIsDrawnAndOwnerDrawnItemsAskTheParent) {

@@ -9,6 +9,7 @@
 #include "platform/keyboard.h"
 #include "platform/message_box.h"
 #include "platform/module.h"
+#include "platform/screen_image.h"
 #include "platform/win_app.h"
 
 using namespace platform;
@@ -206,3 +207,43 @@ TEST_F(DialogTest, DamagedOrUnbuildableTemplatesFailCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fraction in percent of a control's pixels that an image of its dialog shows as the control drew them.
+int ShownPercent(const ImagePixels& image, HWND dialog, HWND control) {
+  RECT r;
+  GetWindowRect(control, &r);
+  POINT at{r.left, r.top};
+  ScreenToClient(dialog, &at);
+  HDC dc = GetDC(control);
+  int same = 0, all = 0;
+  for (int y = 0; y < r.bottom - r.top; ++y)
+    for (int x = 0; x < r.right - r.left; ++x, ++all) same += image.At(at.x + x, at.y + y) == GetPixel(dc, x, y);
+  ReleaseDC(control, dc);
+  return all ? same * 100 / all : 0;
+}
+
+}  // namespace
+
+TEST_F(DialogTest, ControlsInsideAGroupBoxShowAndTakeTheMouse) {
+  ScriptedDialog d("EVERY", nullptr);
+  ASSERT_TRUE(d.Create()) << LastDialogError();
+  d.ShowWindow(SW_SHOW);
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+  const std::string path = std::string(PLATFORM_ARTEFACTS) + "/group_box.png";
+  ImagePixels image;
+  ASSERT_TRUE(SaveWindowImage(d.m_hWnd, path));
+  ASSERT_TRUE(ReadImageFile(path, image));
+  HWND group = GetDlgItem(d.m_hWnd, 11), left = GetDlgItem(d.m_hWnd, 12);
+  EXPECT_EQ(ShownPercent(image, d.m_hWnd, left), 100) << "the radio button under the group box";
+  EXPECT_GE(ShownPercent(image, d.m_hWnd, group), 10) << "the group box's frame and label";
+  RECT r, g;
+  GetWindowRect(left, &r);
+  GetWindowRect(group, &g);
+  EXPECT_EQ(WindowFromPoint(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}), left);
+  EXPECT_EQ(WindowFromPoint(POINT{g.left + 2, g.bottom - 1}), group) << "its frame line";
+  EXPECT_EQ(WindowFromPoint(POINT{g.right - 4, g.bottom - 4}), d.m_hWnd) << "inside, where no control is";
+  d.DestroyWindow();
+}

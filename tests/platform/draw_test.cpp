@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/cwnd.h"
@@ -47,6 +48,48 @@ TEST(Drawing, FillRectCoversExactlyTheRectangleAndLinesLeaveTheirLastPixel) {
   RECT s{0, 0, 2, 2};
   FillRect(c.dc, &s, SystemColourBrushHandle(COLOR_BTNSHADOW));
   EXPECT_EQ(GetPixel(c.dc, 1, 1), GetSysColor(COLOR_BTNSHADOW));
+}
+
+TEST(Drawing, ThinLinesDrawTheirFirstPixelAndLeaveTheirLastWhicheverWayTheyGo) {
+  struct Line { int x0, y0, x1, y1, pixels; };
+  for (int mode : {R2_COPYPEN, R2_NOT}) {
+    for (Line l : {Line{0, 10, 6, 10, 6}, Line{6, 10, 0, 10, 6}, Line{2, 9, 2, 2, 7}, Line{9, 9, 2, 2, 7},
+                   Line{36, 36, 5, 12, 31}, Line{5, 12, 36, 36, 31}, Line{8, 8, 8, 8, 0}}) {
+      Canvas c(40, 40);
+      SetROP2(c.dc, mode);
+      MoveToEx(c.dc, l.x0, l.y0, nullptr);
+      LineTo(c.dc, l.x1, l.y1);
+      const std::string line = std::to_string(l.x0) + "," + std::to_string(l.y0) + " to " + std::to_string(l.x1) +
+                               "," + std::to_string(l.y1) + " mode " + std::to_string(mode);
+      EXPECT_EQ(c.Count(kBlack), l.pixels) << line;
+      if (l.pixels) {
+        EXPECT_EQ(GetPixel(c.dc, l.x0, l.y0), kBlack) << line;
+      }
+      EXPECT_EQ(GetPixel(c.dc, l.x1, l.y1), kWhite) << line;
+    }
+  }
+  // A polyline's segments meet without drawing their shared pixel twice, so
+  // an inverting pen leaves no gap at the corners.
+  Canvas c(20, 20);
+  SetROP2(c.dc, R2_NOT);
+  POINT corner[] = {{2, 2}, {12, 2}, {12, 12}, {2, 12}};
+  Polyline(c.dc, corner, 4);
+  EXPECT_EQ(GetPixel(c.dc, 12, 2), kBlack);
+  EXPECT_EQ(GetPixel(c.dc, 12, 12), kBlack);
+  EXPECT_EQ(c.Count(kBlack), 30);
+}
+
+TEST(Drawing, ALineReachingFarOutsideDrawsWhatShowsAtOnce) {
+  Canvas c(20, 20);
+  MoveToEx(c.dc, -2000000000, 5, nullptr);
+  LineTo(c.dc, 2000000000, 5);
+  MoveToEx(c.dc, 2000000000, 2000000000, nullptr);
+  LineTo(c.dc, -2000000000, -2000000000);
+  for (int x = 0; x < 20; ++x) {
+    EXPECT_EQ(GetPixel(c.dc, x, 5), kBlack) << x;
+    EXPECT_EQ(GetPixel(c.dc, x, x), kBlack) << x;
+  }
+  EXPECT_EQ(c.Count(kBlack), 39);
 }
 
 TEST(Drawing, XorAndNotDrawnTwiceRestoreThePicture) {

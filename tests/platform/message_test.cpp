@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -136,6 +137,21 @@ TEST_F(MessageTest, CaptureTakesTheMouseInTheCapturingWindowsCoordinates) {
   Pump();
   EXPECT_EQ(log.entries, (Entries{"left:MOUSEMOVE", "left:CAPTURECHANGED", "right:LBUTTONDOWN"}));
   EXPECT_EQ(GetCapture(), nullptr);
+}
+
+TEST_F(MessageTest, AMouseDownIsHitTestedAtItsScreenPointBeforeTheWindowGetsIt) {
+  InjectMouseInput(right.m_hWnd, WM_LBUTTONDOWN, 5, 6, 0);
+  POINT screen{5, 6};
+  ClientToScreen(right.m_hWnd, &screen);
+  ASSERT_FALSE(right.received.empty());
+  const auto hitTest = std::find_if(right.received.begin(), right.received.end(),
+                                    [](const MSG& m) { return m.message == WM_NCHITTEST; });
+  ASSERT_NE(hitTest, right.received.end()) << "sent at once, before the posted mouse-down";
+  EXPECT_EQ(GET_X_LPARAM(hitTest->lParam), screen.x);
+  EXPECT_EQ(GET_Y_LPARAM(hitTest->lParam), screen.y);
+  Pump();
+  EXPECT_EQ(right.received.back().message, WM_LBUTTONDOWN);
+  EXPECT_EQ(SendMessage(right.m_hWnd, WM_NCHITTEST, 0, 0), HTCLIENT);
 }
 
 TEST_F(MessageTest, AHandlerCanPumpWhileItRuns) {

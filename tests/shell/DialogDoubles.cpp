@@ -6,10 +6,10 @@
 
 namespace {
 
-class RecordingCommand : public TPropertyCommand {
+class RecordingCommand : public TCommand {
 public:
   RecordingCommand(CommandLog& log, const CommandLog::Entry& entry) : fLog(log), fEntry(entry) {}
-  void AddObject(TObject* object) override { fObjects.push_back(static_cast<FakeObject*>(object)); }
+  void AddObject(TObject* object) { fObjects.push_back(static_cast<FakeObject*>(object)); }
   void DoIt() override {
     fEntry.objects = static_cast<int>(fObjects.size());
     fLog.performed.push_back(fEntry);
@@ -61,9 +61,8 @@ TObject* NoFactory() { return nullptr; }
 
 }  // namespace
 
-TPropertyCommand* RecordingPropertyCommands::MakePropertyCommand(int16_t kind, int16_t, TWindowsDialog*,
-                                                                 int16_t modeless, uint32_t code,
-                                                                 const TPropertyValue& value) {
+TCommand* RecordingPropertyCommands::MakePropertyCommand(int16_t kind, int16_t, TWindowsDialog*, int16_t modeless,
+                                                         uint32_t code, const TPropertyValue& value) {
   CommandLog::Entry entry{kind, code, value, 0, modeless != 0};
   log.made.push_back(entry);
   auto* command = new RecordingCommand(log, entry);
@@ -71,10 +70,15 @@ TPropertyCommand* RecordingPropertyCommands::MakePropertyCommand(int16_t kind, i
   return command;
 }
 
+void RecordingPropertyCommands::AddObject(TCommand* command, TObject* object) {
+  static_cast<RecordingCommand*>(command)->AddObject(object);
+}
+
 TDialogSnapshot* FakeSnapshots::MakeSnapshot(TCommandDocument*) { return new FakeSnapshot(*this); }
 
 TestClasses::TestClasses() {
-  const int16_t pairs[][2] = {{257, 0}, {kClassA, 257}, {kClassB, kClassA}, {kClassC1, kClassB}, {kClassC2, kClassB}};
+  const int16_t pairs[][2] = {{257, 0}, {kClassA, 257}, {kClassB, kClassA}, {kClassC1, kClassB}, {kClassC2, kClassB},
+                              {kThingClassId, 257}};
   const int16_t count = static_cast<int16_t>(std::size(pairs) - 1);
   Handle table = NewHandle(static_cast<int32_t>(2 + sizeof pairs));
   auto* bytes = reinterpret_cast<uint8_t*>(*table);
@@ -87,7 +91,8 @@ TestClasses::TestClasses() {
   InstallClassHierarchy(table);
   FreeClassTable();
   const std::pair<const char*, std::pair<uint32_t, int16_t>> classes[] = {
-      {"A", {kCodeA, kClassA}}, {"B", {kCodeB, kClassB}}, {"C1", {kCodeC1, kClassC1}}, {"C2", {kCodeC2, kClassC2}}};
+      {"A", {kCodeA, kClassA}}, {"B", {kCodeB, kClassB}}, {"C1", {kCodeC1, kClassC1}}, {"C2", {kCodeC2, kClassC2}},
+      {"Thing", {kCodeThing, kThingClassId}}};
   for (const auto& [name, info] : classes)
     RegisterObjectClass(Str255::FromCString(name).AsStringPtr(), info.first, info.second, NoFactory, 8);
   BuildClassTable();

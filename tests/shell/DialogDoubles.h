@@ -21,6 +21,8 @@
 inline constexpr int16_t kClassA = 901, kClassB = 902, kClassC1 = 903, kClassC2 = 904;
 inline constexpr uint32_t kCodeA = FourCC("tstA"), kCodeB = FourCC("tstB"), kCodeC1 = FourCC("tsC1"),
                           kCodeC2 = FourCC("tsC2");
+// The registered code of the drawn things (FakeThing).
+inline constexpr uint32_t kCodeThing = FourCC("tsTh");
 
 class FakeObject : public TPropertyObject {
 public:
@@ -150,8 +152,9 @@ class RecordingPropertyCommands : public TPropertyCommands {
 public:
   RecordingPropertyCommands() { SetPropertyCommands(this); }
   ~RecordingPropertyCommands() override { SetPropertyCommands(nullptr); }
-  TPropertyCommand* MakePropertyCommand(int16_t kind, int16_t number, TWindowsDialog* window, int16_t modeless,
-                                        uint32_t code, const TPropertyValue& value) override;
+  TCommand* MakePropertyCommand(int16_t kind, int16_t number, TWindowsDialog* window, int16_t modeless,
+                                uint32_t code, const TPropertyValue& value) override;
+  void AddObject(TCommand* command, TObject* object) override;
   CommandLog log;
 };
 

@@ -154,6 +154,40 @@ TEST_F(DialogTest, LoadingMergesTheEditedObjects) {
   platform::DestroyWindow(dialog->GetWindowHandle());
 }
 
+// Items of the selection (selector 1) load from and apply to every edited object when no group
+// table chose a class for them: without an "l)(a" resource, and with one that lists no edited class.
+TEST_F(DialogTest, SelectionItemsReachEveryObjectWhenNoGroupChoseAClass) {
+  FltrBytes f;
+  f.Entry(48, "fixd").Record(102, 0x50010005, 4, 20, 80, 30, "Fixed").Layout(0, 1);
+  f.Entry(2, "cnt ").Record(101, kEditStyle, 4, 4, 80, 14, "").Layout(1, 1).Long(1).Long(10);
+  FltrBytes otherClass;
+  otherClass.Short(0).Short(1).Long(static_cast<int32_t>(kCodeC1)).Short(601).Short(0);
+  const std::vector<std::vector<platform::ResourceEntry>> tables = {
+      {}, {CodeResource("l)(a", 1005, otherClass.Body())}};
+  for (const auto& table : tables) {
+    SCOPED_TRACE(table.size());
+    ProgramResources resources(DialogResources(1005, f.Bytes(), table));
+    ObjectA a, b;
+    a.bools[kFixedCode] = b.bools[kFixedCode] = 1;
+    a.shorts[kCountCode] = b.shorts[kCountCode] = 4;
+    std::unique_ptr<TObjectList> objects(ListOf({&a, &b}));
+    TTemplateDialog* dialog = OpenModeless(1005, objects.get());
+    EXPECT_EQ(dialog->FindItem(kFixedCode)->fValue, 1);
+    TDialogItem* field = dialog->FindItem(kCountCode);
+    EXPECT_EQ(field->GetControl()->GetWindowText(), "4");
+    field->GetControl()->SetWindowText("6");
+    ASSERT_EQ(field->Validate(), 0);
+    EXPECT_EQ(dialog->DoItemHit(field), 1);
+    while (app.PerformNextCommand()) {
+    }
+    ASSERT_FALSE(commands.log.performed.empty());
+    EXPECT_EQ(commands.log.performed.back().objects, 2);
+    EXPECT_EQ(a.shorts[kCountCode], 6);
+    EXPECT_EQ(b.shorts[kCountCode], 6);
+    platform::DestroyWindow(dialog->GetWindowHandle());
+  }
+}
+
 TEST_F(DialogTest, ModelessChangesAreQueued) {
   ProgramResources resources(DialogResources(1005, FieldAndCheckBox()));
   ObjectA a;

@@ -35,6 +35,13 @@ std::vector<uint8_t> VertexItems() {
   return f.Bytes();
 }
 
+// The dialog's group table: its own items apply to the drawn things (so the cell field loads from them).
+platform::ResourceEntry ThingGroupTable() {
+  FltrBytes table;
+  table.Short(0).Short(1).Long(static_cast<int32_t>(kCodeThing)).Short(kVertexDialog).Short(1);
+  return CodeResource("l)(a", kVertexDialog, table.Body());
+}
+
 class GridTest : public ::testing::Test {
 protected:
   void SetUp() override { EnsureEditClass(); }
@@ -45,7 +52,6 @@ protected:
   // The dialog comes from the factory as a palette: already made, hidden.
   void OpenFor(TObjectList* objects) {
     fDialog = static_cast<TVertexTableDialog*>(MakeTemplateWindowObject(kVertexDialog, nullptr));
-    fDialog->fClassFilter = kThingClassId;  // the cell field loads from the dialog's class
     fDialog->SetEditedObjects(objects, nullptr, nullptr, 1);
     fDialog->RealWindow()->ShowWindow(platform::SW_SHOW);
     while (GetMacApplication()->PerformNextCommand()) {
@@ -79,7 +85,7 @@ protected:
   RecordingPropertyCommands commands;
   TestClasses classes;
   NumberTextEvaluator evaluator;
-  ProgramResources resources{DialogResources(kVertexDialog, VertexItems())};
+  ProgramResources resources{DialogResources(kVertexDialog, VertexItems(), {ThingGroupTable()})};
   std::unique_ptr<TObjectList> fObjects;
   TVertexTableDialog* fDialog = nullptr;
 };

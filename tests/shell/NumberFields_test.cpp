@@ -9,6 +9,8 @@
 #include "TMacControl.h"
 #include "TNumberField.h"
 #include "TSliderItem.h"
+#include "platform/message.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -211,6 +213,26 @@ TEST(NumberFields, ALinkedFieldCopiesItsValueIntoTheFirstEnabledTarget) {
   EXPECT_TRUE(b->IsModified());
   EXPECT_FALSE(b->IsBlank());
   EXPECT_FALSE(a->IsModified());
+
+  // A mouse-down that the dialog window received inside the linked field clicks it at the
+  // field's next hit test, and only once.
+  TFormulaValue one(1.0);
+  b->TakeValue(one);
+  platform::RECT r;
+  WindowRectInParent(link->GetControl()->GetSafeHwnd(), &r, dialog.Window().GetSafeHwnd());
+  auto pump = [] {
+    platform::MSG msg;
+    while (platform::PeekMessage(&msg, nullptr, 0, 0, platform::PM_REMOVE)) platform::DispatchMessage(&msg);
+  };
+  platform::InjectMouseInput(dialog.Window().GetSafeHwnd(), platform::WM_LBUTTONDOWN, r.left + 2, r.top + 2, 0);
+  pump();
+  EXPECT_EQ(b->Value()->GetValue(), 1.0) << "the dialog's own mouse-down clicks nothing yet";
+  for (const double expected : {7.0, 1.0}) {
+    platform::InjectMouseInput(link->GetControl()->GetSafeHwnd(), platform::WM_MOUSEMOVE, 1, 1, 0);
+    pump();
+    EXPECT_EQ(b->Value()->GetValue(), expected);
+    b->TakeValue(one);
+  }
 }
 
 // A slider (id 150) before its field (id 101), range texts and presets.

@@ -109,6 +109,56 @@ TEST_F(BindingTest, UnchangedItemsMakeNoCommand) {
   EXPECT_TRUE(commands.log.made.empty());
 }
 
+// Push buttons are enabled by the edited objects' command properties and apply as do-commands (on
+// the objects for the object button, kind 1013); a button named by the dialog's own number is neither
+// enabled by loading nor applied; the kinds 1007-1009 and 1014 neither load nor apply.
+TEST(PropertyKinds, PushButtonsFollowTheCommandPropertiesAndOtherKindsStayInert) {
+  EnsureEditClass();
+  RecordingApp app;
+  RecordingPropertyCommands commands;
+  TestClasses classes;
+  const uint32_t reset = FourCC("rset"), objectDo = FourCC("obDo"), absent = FourCC("none"), inert = FourCC("inrt");
+  const char ownNumber[4] = {static_cast<char>(kPropertiesDialog & 0xFF), static_cast<char>(kPropertiesDialog >> 8), 0,
+                             0};
+  FltrBytes f;
+  f.Entry(54, "rset").Record(101, 0x50010000, 4, 4, 50, 18, "Reset").Layout(0);
+  f.Entry(55, "obDo").Record(102, 0x50010000, 4, 20, 50, 34, "Do").Layout(0);
+  f.Entry(54, "none").Record(103, 0x50010000, 4, 36, 50, 50, "None").Layout(0);
+  f.Entry(54, ownNumber).Record(104, 0x50010000, 4, 52, 50, 66, "Own").Layout(0);
+  f.Entry(48, "inrt").Record(105, 0x50010005, 60, 4, 120, 18, "Inert").Layout(0);
+  ProgramResources resources(DialogResources(kPropertiesDialog, f.Bytes()));
+  ObjectA a;
+  a.commands = {{reset, true}, {objectDo, true}, {static_cast<uint32_t>(kPropertiesDialog), true}};
+  a.bools[inert] = 1;
+  std::unique_ptr<TObjectList> objects(ListOf({&a}));
+  TTemplateDialog* dialog = OpenModeless(kPropertiesDialog, objects.get());
+  TDialogItem* own = dialog->FindItem(static_cast<uint32_t>(kPropertiesDialog));
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(dialog->FindItem(reset)->IsEnabled(), 1);
+  EXPECT_EQ(dialog->FindItem(objectDo)->IsEnabled(), 1);
+  EXPECT_EQ(dialog->FindItem(absent)->IsEnabled(), 0);
+  EXPECT_EQ(dialog->DoItemHit(own), 0);
+  EXPECT_EQ(dialog->DoItemHit(dialog->FindItem(reset)), 1);
+  EXPECT_EQ(dialog->DoItemHit(dialog->FindItem(objectDo)), 1);
+  ASSERT_EQ(commands.log.made.size(), 2u);
+  EXPECT_EQ(commands.log.made[0].kind, 3);
+  EXPECT_EQ(commands.log.made[1].kind, 1013);
+  EXPECT_EQ(commands.log.made[1].code, objectDo);
+
+  TDialogItem* box = dialog->FindItem(inert);
+  for (int16_t kind : {1007, 1008, 1009, 1014}) {
+    SCOPED_TRACE(kind);
+    box->fPropertyKind = kind;
+    box->SetValue(0, true);
+    dialog->LoadItemValue(box, true);
+    EXPECT_EQ(box->fValue, 0);
+    box->GetControl()->SendMessage(platform::BM_SETCHECK, 1);
+    EXPECT_EQ(dialog->DoItemHit(box), 0);
+  }
+  EXPECT_EQ(commands.log.made.size(), 2u);
+  platform::DestroyWindow(dialog->GetWindowHandle());
+}
+
 }  // namespace
 
 namespace {

@@ -11,11 +11,13 @@
 #include "CChildFrame.h"
 #include "CMainFrame.h"
 #include "GetResource.h"
+#include "GrafPort.h"
 #include "PalettePlaces.h"
 #include "TClipboardViewer.h"
 #include "TWindow.h"
 #include "ShellDoubles.h"
 #include "StartupTable.h"
+#include "TShellRunEnvironment.h"
 #include "TSimulatorApp.h"
 #include "ZNException.h"
 #include "platform/menu_bar.h"
@@ -196,6 +198,32 @@ TEST_F(StartedApp, StartupScriptUnderALongDirectoryRuns) {
   ASSERT_EQ(scripts->files.size(), 1u);
   EXPECT_EQ(scripts->files[0], (directory / "znstart.qbs").string());
   EXPECT_NE(platform::GetMenu(app->MainFrame()->m_hWnd), nullptr);
+}
+
+// A command that counts how often it was performed.
+class CountedCommand : public TCommand {
+public:
+  explicit CountedCommand(int* count) : fCount(count) { ICommand(1, nullptr, nullptr, nullptr); }
+  void DoIt() override { ++*fCount; }
+  int* fCount;
+};
+
+// A run's event poll performs the application's ready commands, and with
+// nothing to dispatch its timer on the main window ends the wait.
+TEST_F(StartedApp, ARunsEventPollPerformsReadyCommandsAndItsTimerEndsTheWait) {
+  Start(CommandLine{}, root_);
+  // The polls run without a port's window context, which the pump would release and take again.
+  ReleaseCurrentDC();
+  TShellRunEnvironment environment;
+  int performed = 0;
+  app->PostCommand(new CountedCommand(&performed));
+  environment.SetPollTimer(1031);
+  environment.PollEvent();
+  environment.KillPollTimer(1031);
+  EXPECT_EQ(performed, 1);
+  environment.SetPollTimer(1031);
+  environment.PollEvent();  // returns: the timer's message is the one dispatched
+  environment.KillPollTimer(1031);
 }
 
 TEST_F(StartedApp, AboutShowsTheProgramsTitleAndLines) {

@@ -87,6 +87,25 @@ std::string NameOf(TLink* object) {
   return name.Text();
 }
 
+// A property value as text, read back from an object.
+using PropertyReader = std::function<std::string(TLink*)>;
+
+// Reads a 16-bit property through one of the link's getters (on/off, pop-up item).
+PropertyReader ShortPropertyReader(int32_t (TLink::*get)(uint32_t, int16_t&, int16_t&), uint32_t code) {
+  return [get, code](TLink* object) {
+    int16_t value = 0, enabled = 0;
+    (object->*get)(code, value, enabled);
+    return std::to_string(value);
+  };
+}
+
+// A command made for two objects, and how its property reads back.
+struct PropertyCase {
+  const char* name;
+  std::function<TCommand*(TLink*, TLink*)> make;
+  PropertyReader read;
+};
+
 class PropertyCommandTest : public ConstraintWorld {
 protected:
   static void SetUpTestSuite() { RegisterConstraintTestClasses(); }
@@ -114,53 +133,35 @@ protected:
     for (TLink* object : objects) command->AddObject(object);
     return command;
   }
+  // The command of a class that sets the code to the value on both objects.
+  template <class Command, class Value>
+  PropertyCase SetterCase(const char* name, uint32_t code, Value value, PropertyReader read) {
+    auto make = [this, code, value](TLink* a, TLink* b) -> TCommand* {
+      return NewCommand<Command>(code, {a, b}, value);
+    };
+    return {name, make, std::move(read)};
+  }
   PropertyTestWorld* propertyWorld = nullptr;
 };
 
 // Each kind of value reaches every object; Undo gives back the old values
 // of all of them and Redo the new ones.
 TEST_F(PropertyCommandTest, EachClassSetsEveryObjectAndUndoRedoRestore) {
-  struct Case {
-    const char* name;
-    std::function<TCommand*(TLink*, TLink*)> make;
-    std::function<std::string(TLink*)> read;
-  };
   const RGBColor red{0xFFFF, 0, 0};
-  const std::vector<Case> cases = {
-      {"colour",
-       [&](TLink* a, TLink* b) {
-         return NewCommand<TSetColorPropertyCommand>(kColourCode, {a, b}, red);
-       },
-       [](TLink* o) { return std::to_string(static_cast<TThing*>(o)->GetColor().red); }},
-      {"on/off",
-       [this](TLink* a, TLink* b) {
-         return NewCommand<TSetBoolPropertyCommand>(kTrackingCode, {a, b}, int16_t{1});
-       },
-       [](TLink* o) {
-         int16_t value = 0, enabled = 0;
-         o->GetBoolProperty(kTrackingCode, value, enabled);
-         return std::to_string(value);
-       }},
-      {"text",
-       [this](TLink* a, TLink* b) {
-         return NewCommand<TSetStringPropertyCommand>(kNameCode, {a, b}, Str255::FromCString("Wheel"));
-       },
-       NameOf},
-      {"pop-up",
-       [this](TLink* a, TLink* b) {
-         return NewCommand<TSetPopupPropertyCommand>(kBodyThickness, {a, b}, int16_t{3});
-       },
-       [](TLink* o) {
-         int16_t item = 0, enabled = 0;
-         o->GetPopupProperty(kBodyThickness, item, enabled);
-         return std::to_string(item);
-       }},
-      {"number",
-       [this](TLink* a, TLink* b) { return NumberCommand(kBodyMass, 7.5, {a, b}); },
+  const std::vector<PropertyCase> cases = {
+      SetterCase<TSetColorPropertyCommand>("colour", kColourCode, red, [](TLink* o) {
+        return std::to_string(static_cast<TThing*>(o)->GetColor().red);
+      }),
+      SetterCase<TSetBoolPropertyCommand>("on/off", kTrackingCode, int16_t{1},
+                                          ShortPropertyReader(&TLink::GetBoolProperty, kTrackingCode)),
+      SetterCase<TSetStringPropertyCommand>("text", kNameCode, Str255::FromCString("Wheel"), NameOf),
+      SetterCase<TSetPopupPropertyCommand>("pop-up", kBodyThickness, int16_t{3},
+                                           ShortPropertyReader(&TLink::GetPopupProperty, kBodyThickness)),
+      {"number", [this](TLink* a, TLink* b) { return NumberCommand(kBodyMass, 7.5, {a, b}); },
        [](TLink* o) { return std::to_string(static_cast<TMass*>(o)->GetMassValue()); }},
   };
   int16_t number = 20;
-  for (const Case& c : cases) {
+  for (const PropertyCase& c : cases) {
     SCOPED_TRACE(c.name);
     TOval* a = Circle(number++, 0, 0);
     TOval* b = Circle(number++, 2, 0);

@@ -47,7 +47,7 @@ public:
   void SetPollTimer(uintptr_t id) override { timers.push_back(id); }
   void KillPollTimer(uintptr_t) override { timers.pop_back(); }
   bool MouseUpWaiting() override { return false; }
-  bool ButtonHeld() override { return true; }
+  bool ButtonHeld() override { return buttonHeld; }
   ZN_CPoint MousePosition() override { return ZN_CPoint(0, 0); }
   TRunProgressMeter* NewProgressMeter(const Str255&, int32_t, int32_t) override {
     return new FakeMeter(&meterUpdates, &now);
@@ -67,6 +67,7 @@ public:
   double elapsed = 1000, step = 0.25;
   int32_t now = 1000;
   int polls = 0;
+  bool buttonHeld = true;
   std::function<void()> onPoll;
   std::vector<uintptr_t> timers;
   std::vector<TCommand*> queue;
@@ -113,7 +114,7 @@ public:
   void RestoreFromHistory() override {}
   void SyncHistoryToFrame() override { ++syncs; }
   void NotifyRunBegins() override { ++runNotices; }
-  TFrameIndicator* GetFrameIndicator() override { return nullptr; }
+  TFrameIndicator* GetFrameIndicator() override { return indicator; }
 
   // A run command of this world, initialised.
   TRunCommand* NewRun(int16_t target, bool positioning = false, int16_t command = 1031) {
@@ -135,6 +136,7 @@ public:
   int16_t current = -1, recorded = 0, skip = 1, stopFrame = kRunForever, runState = kRunStopped;
   double frameStep = 0.1, ticksPerFrame = 0;
   int runCalls = 0, changes = 0, unlocks = 0, syncs = 0, runNotices = 0;
+  TFrameIndicator* indicator = nullptr;
   std::vector<TRunCommand*> runs;
   std::vector<Shown> shown;
   std::function<void(int16_t, qleng_progress_fn)> onRun;

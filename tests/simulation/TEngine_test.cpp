@@ -293,6 +293,30 @@ TEST(EngineWorlds, TheEleventhEngineFailsWithMemoryError) {
   for (TEngine* engine : engines) delete engine;
 }
 
+// Start-up names the first function the binding needs that the library lacks.
+TEST(EngineLibrary, AMissingExportIsNamed) {
+  LoadRealEngine();
+  EXPECT_EQ(MissingEngineExport(EngineServices()), nullptr);
+  const struct {
+    const char* name;
+    void (*clear)(EngineFunctionTable&);
+  } cases[] = {
+      {"init_engine", [](EngineFunctionTable& t) { t.init_engine = nullptr; }},
+      {"new_world", [](EngineFunctionTable& t) { t.new_world = nullptr; }},
+      {"read_world", [](EngineFunctionTable& t) { t.read_world = nullptr; }},
+      {"run_world", [](EngineFunctionTable& t) { t.run_world = nullptr; }},
+      {"suggest_external_dt", [](EngineFunctionTable& t) { t.suggest_external_dt = nullptr; }},
+  };
+  for (const auto& c : cases) {
+    EngineFunctionTable table = EngineServices();
+    c.clear(table);
+    EXPECT_STREQ(MissingEngineExport(table), c.name);
+  }
+  EngineFunctionTable spline = EngineServices();
+  spline.EngineNewSpline = nullptr;  // the model's, not the binding's
+  EXPECT_EQ(MissingEngineExport(spline), nullptr);
+}
+
 TEST(EngineLibrary, FreeingUnloadsAndFailsLaterCallsCleanly) {
   LoadRealEngine();
   FreeEngineLibrary();

@@ -224,6 +224,68 @@ TEST_F(RunCommandTest, ProgressCallbackAsksTheEngineToStop) {
   EXPECT_EQ(world.current, 3);
 }
 
+// The frame indicator's thumb, recording the phases it is tracked with.
+class ThumbDouble : public TThumbTracker, public TFrameIndicator {
+public:
+  bool Track(int16_t phase, ZN_CPoint) override {
+    phases.push_back(phase);
+    return true;
+  }
+  bool WantsDrag() override { return wantsDrag; }
+  bool ReportsEnd() override { return false; }
+  void RedrawFrame() override {}
+  bool IsDragActive() override { return true; }
+  void FollowTracker(TThumbTracker*) override { ++follows; }
+
+  bool wantsDrag = false;
+  std::vector<int16_t> phases;
+  int follows = 0;
+};
+
+// While the button is held the run's event polls only move the thumb; the
+// release ends the drag and the polls go back to the application.
+TEST_F(RunCommandTest, AThumbDragIsTrackedUntilTheButtonIsReleased) {
+  ThumbDouble thumb;
+  world.indicator = &thumb;
+  world.ticksPerFrame = 20;  // every frame polls
+  TRunCommand* run = world.NewRun(12);
+  int pollsAtPress = -1, pollsAtRelease = -1;
+  world.onFrame = [&](int16_t frame) {
+    if (frame == 2) run->StartThumbDrag(1, &thumb, ZN_CPoint(5, 5)), pollsAtPress = env.polls;
+    if (frame == 6) env.buttonHeld = false, pollsAtRelease = env.polls;
+  };
+  world.Perform(run);
+  EXPECT_EQ(world.current, 12);  // a drag that does not ask for its frame lets the run go on
+  ASSERT_GE(thumb.phases.size(), 3u);
+  EXPECT_EQ(thumb.phases.front(), TCommand::kTrackPress);
+  EXPECT_EQ(thumb.phases.back(), TCommand::kTrackRelease);
+  EXPECT_EQ(std::count(thumb.phases.begin(), thumb.phases.end(), TCommand::kTrackRelease), 1);
+  EXPECT_GT(std::count(thumb.phases.begin(), thumb.phases.end(), TCommand::kTrackMove), 0);
+  EXPECT_EQ(pollsAtRelease, pollsAtPress);  // no event reached the application during the drag
+  EXPECT_GT(env.polls, pollsAtRelease);     // after it they do
+  EXPECT_EQ(thumb.follows, static_cast<int>(thumb.phases.size()));
+}
+
+// A drag that asks for the thumb's frame stops the engine's computation;
+// the next frame of the run starts from the history synchronised with it.
+TEST_F(RunCommandTest, ADragThatWantsItsFrameStopsTheEngineAndSyncsTheHistory) {
+  ThumbDouble thumb;
+  thumb.wantsDrag = true;
+  world.indicator = &thumb;
+  TRunCommand* run = world.NewRun(8);
+  int32_t stop = 0;
+  world.onRun = [&](int16_t frame, qleng_progress_fn progress) {
+    if (frame != 3) return;
+    run->StartThumbDrag(1, &thumb, ZN_CPoint(5, 5));
+    env.Advance(20);
+    CallProgress(progress, stop);
+  };
+  world.Perform(run);
+  EXPECT_EQ(stop, 1);
+  EXPECT_EQ(world.syncs, 1);
+  EXPECT_EQ(world.current, 8);
+}
+
 // The meter appears only after 60 ticks in which no frame was shown, and
 // then changes at most every 20 ticks.
 TEST_F(RunCommandTest, ProgressMeterWaitsForAQuietMinuteThenUpdatesEveryTwentyTicks) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ClassRegistry.h"
 #include "NextWorldNumber.h"
 #include "RecordBytes.h"
+#include "TCommand.h"
 #include "TStopWhen.h"
 
 namespace {
@@ -16,7 +18,10 @@ public:
   void SetStopFrame(int16_t frame) override { stopFrame = std::min(stopFrame, frame); }
   void FinishPending() override { ++finished; }
   void PostCommand(int16_t command, int32_t argument) override { posted.push_back({command, argument}); }
-  TCommand* NewSelectionDialogCommand(int16_t, TLink*) override { return nullptr; }
+  TCommand* NewSelectionDialogCommand(int16_t dialog, TLink* object) override {
+    dialogs.push_back({dialog, object});
+    return dialogCommand;
+  }
 
   struct Post {
     int16_t command;
@@ -26,6 +31,15 @@ public:
   int16_t stopFrame = 0x7FFF;
   int finished = 0;
   std::vector<Post> posted;
+  std::vector<std::pair<int16_t, TLink*>> dialogs;
+  TCommand* dialogCommand = nullptr;
+};
+
+// Stop conditions that belong to a document, as those of an open world do.
+class DocumentStopWhen : public TStopWhen {
+public:
+  TObject* GetOwnerDocument() override { return &document; }
+  TObject document;
 };
 
 class ValueCursor : public DoubleCursor {
@@ -181,6 +195,36 @@ TEST_F(StopWhenTest, VariableListShorterThanTheConditionsFailsBeforeReadingFormu
   CountingReader longer(Shorts({}));
   stop.ReadVarList(5, longer);
   EXPECT_EQ(longer.formulas, 5);  // three conditions, two skipped
+}
+
+// Command 1056 opens the conditions' dialog only for a document's conditions;
+// the handler list names them by their resource text.
+TEST(StopWhenCommand, OpensTheDialogOfADocumentsConditions) {
+  FakeStopWorld world;
+  TCommand dialog;
+  world.dialogCommand = &dialog;
+  TStopWhen loose;
+  loose.Connected(&world);
+  int16_t handled = 0;
+  EXPECT_EQ(loose.DoMenuCommand(cmdStopConditions, handled), nullptr);
+  EXPECT_EQ(handled, 0);
+  EXPECT_TRUE(world.dialogs.empty());
+
+  DocumentStopWhen owned;
+  owned.Connected(&world);
+  EXPECT_EQ(owned.DoMenuCommand(cmdStopConditions, handled), &dialog);
+  EXPECT_EQ(handled, 1);
+  ASSERT_EQ(world.dialogs.size(), 1u);
+  EXPECT_EQ(world.dialogs[0].first, cmdStopConditions);
+  EXPECT_EQ(world.dialogs[0].second, &owned);
+  world.dialogCommand = nullptr;
+  EXPECT_EQ(ErrorOfFailure([&] { owned.DoMenuCommand(cmdStopConditions, handled); }), -108);
+
+  Str255 name;
+  owned.GetIDText(name);
+  EXPECT_EQ(std::string(name.Text(), static_cast<size_t>(name.Length())), "Stop conditions");
+  owned.LinkRemoved(&world);
+  loose.LinkRemoved(&world);
 }
 
 TEST_F(StopWhenTest, KindAndOnlyItsOwnRecordIsReadable) {

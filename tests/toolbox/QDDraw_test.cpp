@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Fonts.h"
 #include "GetResource.h"
 #include "KeyStates.h"
@@ -107,6 +109,41 @@ TEST_F(DrawingTest, LinesIncludeTheirLastPixelAndXorFeedbackRestores) {
   LineTo(5, 35);  // a hidden pen only moves
   EXPECT_EQ(At(5, 30), kWhite);
   ShowPen();
+}
+
+TEST_F(DrawingTest, InvertingLinesDrawnTwiceRestoreEveryPixelTheirLastOneToo) {
+  PatBlt(dc, 0, 0, 20, 40, BLACKNESS);  // half black, half white
+  struct Line { int16_t x0, y0, x1, y1; };
+  for (int16_t size : {1, 3}) {  // a thin pen, and a wide one whose round end covers the last pixel
+    PenSize(size, size);
+    for (int32_t mode : {R2_NOT, R2_NOTXORPEN}) {  // the black pen's not-XOR inverts as R2_NOT does
+      PenMode(mode);
+      for (Line l : {Line{2, 3, 37, 3}, Line{30, 2, 30, 30}, Line{36, 36, 5, 12}, Line{10, 10, 10, 10}}) {
+        const std::string what = "pen " + std::to_string(size) + " mode " + std::to_string(mode);
+        MoveTo(l.x0, l.y0);
+        LineTo(l.x1, l.y1);
+        EXPECT_NE(At(l.x1, l.y1), l.x1 < 20 ? kBlack : kWhite) << what << " line to " << l.x1 << "," << l.y1 << ": the last pixel is drawn";
+        MoveTo(l.x0, l.y0);
+        LineTo(l.x1, l.y1);
+        for (int y = 0; y < 40; ++y)
+          for (int x = 0; x < 40; ++x) ASSERT_EQ(At(x, y), x < 20 ? kBlack : kWhite) << what << " at " << x << "," << y;
+        int32_t pen = 0;
+        GetPen(pen);
+        EXPECT_EQ(pen, PackPoint(l.x1, l.y1));
+      }
+    }
+  }
+  PenNormal();
+}
+
+TEST_F(DrawingTest, A3DFrameLightsItsTopLeftAndShadesItsBottomRightInsideItsRectangle) {
+  Draw3DFrame(R(10, 10, 20, 16));
+  const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT), shade = GetSysColor(COLOR_BTNSHADOW);
+  struct Case { int x, y; COLORREF expected; };
+  for (Case k : {Case{10, 12, light}, Case{15, 10, light}, Case{19, 10, shade}, Case{19, 15, shade},
+                 Case{10, 15, shade}, Case{9, 15, kWhite}, Case{20, 15, kWhite}, Case{19, 16, kWhite},
+                 Case{15, 12, kWhite}})
+    EXPECT_EQ(At(k.x, k.y), k.expected) << k.x << "," << k.y;
 }
 
 TEST_F(DrawingTest, EraseUsesTheBackColour) {

@@ -14,19 +14,30 @@ namespace {
 
 constexpr int16_t kDialog = 500;
 
-platform::ResourceEntry Entry(uint32_t typeNumber, const char* typeName, std::vector<uint8_t> data) {
+platform::ResourceEntry ItemList(std::vector<uint8_t> data) {
   platform::ResourceEntry e;
-  e.typeNumber = typeNumber;
-  if (typeName != nullptr) e.typeName = typeName;
+  e.typeName = "fltr";
   e.number = kDialog;
   e.data = std::move(data);
   return e;
 }
 
-// An empty dialog template of 200 by 100 dialog units (the compiled form is big-endian).
-std::vector<uint8_t> EmptyTemplate() {
-  std::vector<uint8_t> t = {0x80, 0xC8, 0, 0, 0, 0, 0, 0, 0, 200, 0, 100, 0, 8, 0, 4, 'S', 'a', 'n', 's', 0, 0, 0, 0};
-  return t;
+// One host dialog serves every input, and it gets no window: the items are
+// built from the bytes with their control objects, whose windows are left to
+// be made later (as for a dialog whose controls could not be created yet), and
+// freed after each input. Windows made per input would each keep a retired
+// record for the rest of the process.
+TWindowsDialog& HostDialog() {
+  static auto* host = new TWindowsDialog(nullptr, kDialog, nullptr);
+  return *host;
+}
+
+void FreeBuiltItems(TWindowsDialog& dialog) {
+  while (dialog.Items()->GetSize() > 0) {
+    auto* item = static_cast<TDialogItem*>(dialog.Items()->Last());
+    dialog.RemoveItem(item);
+    delete item;
+  }
 }
 
 }  // namespace
@@ -37,11 +48,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  platform::SetProgramResourceImage(platform::WriteResourceImage(
-      {Entry(platform::RT_DIALOG, nullptr, EmptyTemplate()), Entry(0, "fltr", std::vector<uint8_t>(data, data + size))}));
-  // Creating the window builds its items (OnInitDialog); deleting it frees them with their controls.
-  auto* dialog = new TWindowsDialog(nullptr, kDialog, nullptr);
-  dialog->Create(platform::MAKEINTRESOURCE(kDialog), nullptr);
-  delete dialog;
+  TWindowsDialog& dialog = HostDialog();
+  platform::SetProgramResourceImage(platform::WriteResourceImage({ItemList(std::vector<uint8_t>(data, data + size))}));
+  dialog.BuildItems(kDialog);
+  FreeBuiltItems(dialog);
   return 0;
 }

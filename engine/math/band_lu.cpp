@@ -1,0 +1,208 @@
+#include "math/band_lu.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "base/engine_codes.h"
+#include "base/engine_error.h"
+#include "base/engine_memory.h"
+#include "math/row_pointer_matrix.h"
+
+namespace qleng {
+
+namespace {
+
+constexpr double band_singular_pivot = 1e-13;
+
+}  // namespace
+
+band_lu::~band_lu() { release(); }
+
+void band_lu::release() {
+  matrix_free(rows_);
+  matrix_free(neighbours_);
+  rows_ = nullptr;
+  neighbours_ = nullptr;
+  for (int32_t** v : {&degree_, &numbered_, &position_, &pivots_}) {
+    free_block(*v);
+    *v = nullptr;
+  }
+  for (double** v : {&scale_, &work_}) {
+    free_block(*v);
+    *v = nullptr;
+  }
+  capacity_ = n_ = half_width_ = 0;
+}
+
+void band_lu::reserve(int32_t n) {
+  if (capacity_ >= n) return;
+  release();
+  guarded_pass_on(
+      [&] {
+        void* handle = nullptr;
+        rows_ = matrix_of_doubles(handle, n, n);
+        neighbours_ = matrix_alloc<int32_t>(handle, n, n);
+        for (int32_t** v : {&degree_, &numbered_, &position_, &pivots_}) *v = vector_of_longs(handle, n);
+        for (double** v : {&scale_, &work_}) *v = vector_of_doubles(handle, n);
+        capacity_ = n;
+      },
+      [&] { release(); });
+}
+
+// Ordering.
+
+void band_lu::begin_pattern(int32_t n) {
+  n_ = n;
+  given_width_ = 0;
+  overflow_ = false;
+  for (int32_t i = 0; i < n_; ++i) degree_[i] = 0;
+}
+
+void band_lu::couple(int32_t i, int32_t j) {
+  if (degree_[i] == capacity_ || degree_[j] == capacity_) {
+    overflow_ = true;
+    return;
+  }
+  neighbours_[i][degree_[i]++] = j;
+  neighbours_[j][degree_[j]++] = i;
+  given_width_ = std::max(given_width_, std::abs(i - j));
+}
+
+int32_t band_lu::numbering_width() const {
+  int32_t width = 0;
+  for (int32_t i = 0; i < n_; ++i) {
+    for (int32_t k = 0; k < degree_[i]; ++k) {
+      width = std::max(width, std::abs(position_[i] - position_[neighbours_[i][k]]));
+    }
+  }
+  return width;
+}
+
+// Breadth first from a row of least degree, each row's new neighbours taken
+// in increasing degree, once per connected part; then reversed.
+void band_lu::reverse_cuthill_mckee() {
+  for (int32_t i = 0; i < n_; ++i) position_[i] = -1;
+  int32_t numbered = 0;
+  while (numbered < n_) {
+    int32_t start = -1;
+    for (int32_t i = 0; i < n_; ++i) {
+      if (position_[i] < 0 && (start < 0 || degree_[i] < degree_[start])) start = i;
+    }
+    numbered_[numbered] = start;
+    position_[start] = numbered++;
+    for (int32_t head = numbered - 1; head < numbered; ++head) {
+      const int32_t row = numbered_[head];
+      const int32_t first_new = numbered;
+      for (int32_t k = 0; k < degree_[row]; ++k) {
+        const int32_t next = neighbours_[row][k];
+        if (position_[next] >= 0) continue;
+        position_[next] = numbered;
+        numbered_[numbered++] = next;
+      }
+      // In place by insertion (the lists are short), ties in order found.
+      for (int32_t p = first_new + 1; p < numbered; ++p) {
+        const int32_t moving = numbered_[p];
+        int32_t q = p;
+        for (; q > first_new && degree_[numbered_[q - 1]] > degree_[moving]; --q) numbered_[q] = numbered_[q - 1];
+        numbered_[q] = moving;
+      }
+      for (int32_t p = first_new; p < numbered; ++p) position_[numbered_[p]] = p;
+    }
+  }
+  std::reverse(numbered_, numbered_ + n_);
+  for (int32_t p = 0; p < n_; ++p) position_[numbered_[p]] = p;
+}
+
+bool band_lu::order() {
+  if (overflow_) return false;
+  half_width_ = given_width_;
+  // A row of d neighbours lies at least (d + 1) / 2 from one of them in any
+  // numbering: a given numbering that narrow stands, and so does one that
+  // the renumbering does not narrow.
+  int32_t most = 0;
+  for (int32_t i = 0; i < n_; ++i) most = std::max(most, degree_[i]);
+  bool renumbered = false;
+  if (half_width_ > (most + 1) / 2) {
+    reverse_cuthill_mckee();
+    const int32_t width = numbering_width();
+    renumbered = width < half_width_;
+    if (renumbered) half_width_ = width;
+  }
+  if (!renumbered) {
+    for (int32_t i = 0; i < n_; ++i) numbered_[i] = position_[i] = i;
+  }
+  return 4 * half_width_ + 1 <= n_;
+}
+
+// Elimination.
+
+int32_t band_lu::decompose(double* const* a) {
+  const int32_t b = half_width_;
+  for (int32_t i = 0; i < n_; ++i) {
+    double* row = rows_[i];
+    for (int32_t c = 0; c <= 4 * b; ++c) row[c] = 0.0;
+    const int32_t v = numbered_[i];
+    const double* source = a[v];
+    entry(i, i) = source[v];
+    double big = std::fabs(source[v]);
+    for (int32_t k = 0; k < degree_[v]; ++k) {
+      const int32_t column = neighbours_[v][k];
+      entry(i, position_[column]) = source[column];
+      big = std::max(big, std::fabs(source[column]));
+    }
+    if (big == 0.0) return code_singular;
+    scale_[i] = 1.0 / big;
+  }
+  for (int32_t j = 0; j < n_; ++j) {
+    const int32_t last_row = std::min(n_ - 1, j + b), last_column = std::min(n_ - 1, j + 2 * b);
+    double big = 0.0;
+    int32_t pivot_row = j;
+    for (int32_t i = j; i <= last_row; ++i) {
+      // A later row wins a tie.
+      const double candidate = std::fabs(entry(i, j)) * scale_[i];
+      if (big <= candidate) {
+        big = candidate;
+        pivot_row = i;
+      }
+    }
+    if (pivot_row != j) {
+      for (int32_t c = j; c <= last_column; ++c) std::swap(entry(j, c), entry(pivot_row, c));
+      std::swap(scale_[j], scale_[pivot_row]);
+    }
+    pivots_[j] = pivot_row;
+    if (std::fabs(entry(j, j)) * scale_[j] < band_singular_pivot) return code_singular;
+    const double inverse = 1.0 / entry(j, j);
+    // Column j + t of row j is pivot[t], of row j + r row[t].
+    const double* pivot = rows_[j] + b;
+    const int32_t count = last_column - j;
+    for (int32_t r = 1; r <= last_row - j; ++r) {
+      double* row = rows_[j + r] + b - r;
+      const double m = row[0] * inverse;
+      factor(j, r) = m;
+      row[0] = 0.0;
+      if (m == 0.0) continue;
+      for (int32_t c = 1; c <= count; ++c) row[c] -= m * pivot[c];
+    }
+  }
+  return 0;
+}
+
+void band_lu::solve(double* rhs) const {
+  const int32_t b = half_width_;
+  for (int32_t i = 0; i < n_; ++i) work_[i] = rhs[numbered_[i]];
+  for (int32_t j = 0; j < n_; ++j) {
+    std::swap(work_[j], work_[pivots_[j]]);
+    const double x = work_[j];
+    if (x == 0.0) continue;
+    for (int32_t i = j + 1; i <= std::min(n_ - 1, j + b); ++i) work_[i] -= factor(j, i - j) * x;
+  }
+  for (int32_t i = n_ - 1; i >= 0; --i) {
+    double sum = work_[i];
+    for (int32_t c = i + 1; c <= std::min(n_ - 1, i + 2 * b); ++c) sum -= entry(i, c) * work_[c];
+    work_[i] = sum / entry(i, i);
+  }
+  for (int32_t i = 0; i < n_; ++i) rhs[numbered_[i]] = work_[i];
+}
+
+}  // namespace qleng

@@ -1,0 +1,73 @@
+// LU decomposition of a sparse square matrix in band form. The rows and
+// columns are renumbered by reverse Cuthill-McKee over the pattern of the
+// matrix and its transpose, which brings the non-zeros of a chain of bodies
+// (or of a contact island) into a narrow band; elimination with implicit
+// partial pivoting then costs n b^2 for a band of half-width b in place of
+// n^3.
+#pragma once
+
+#include <cstdint>
+
+namespace qleng {
+
+class band_lu {
+ public:
+  band_lu() = default;
+  ~band_lu();
+  band_lu(const band_lu&) = delete;
+  band_lu& operator=(const band_lu&) = delete;
+
+  // Storage for matrices up to n x n; raises 1202 when it cannot be had,
+  // keeping none of it.
+  void reserve(int32_t n);
+  void release();
+
+  // The pattern of an n x n matrix (n at most the reserved size): begin,
+  // then couple each pair of rows i != j whose entries a[i][j] or a[j][i]
+  // may be non-zero, once or more.
+  void begin_pattern(int32_t n);
+  void couple(int32_t i, int32_t j);
+  // Finds the numbering of the pattern and its band's half-width; answers
+  // whether the band form pays (its rows, with room for fill and the
+  // factors, fit in n columns).
+  bool order();
+  // Decomposes a in the numbering order found, reading a on its diagonal and
+  // at the coupled entries only; answers 0, or 2002 when a is singular (a
+  // zero row, or a pivot below 1e-13 of its row's largest entry), the same
+  // test as the dense decomposition's.
+  int32_t decompose(double* const* a);
+  // Solves with the last decomposition: b becomes the solution.
+  void solve(double* b) const;
+
+  int32_t half_width() const { return half_width_; }
+  // The position of row and column i in the band.
+  int32_t position(int32_t i) const { return position_[i]; }
+
+ private:
+  double& entry(int32_t row, int32_t column) const {
+    return rows_[row][column - row + half_width_];
+  }
+  double& factor(int32_t column, int32_t below) const {
+    return rows_[column][3 * half_width_ + below];
+  }
+  // The half-width under the numbering in position_.
+  int32_t numbering_width() const;
+  void reverse_cuthill_mckee();
+
+  int32_t capacity_ = 0;
+  int32_t n_ = 0;
+  int32_t half_width_ = 0;
+  int32_t given_width_ = 0;
+  // More couplings than a row can list: the band form is declined.
+  bool overflow_ = false;
+  double** rows_ = nullptr;            // per position: the band row, then the factors below
+  int32_t** neighbours_ = nullptr;     // per row: the other rows and columns it couples to
+  int32_t* degree_ = nullptr;
+  int32_t* numbered_ = nullptr;        // the rows in band order
+  int32_t* position_ = nullptr;        // its inverse
+  int32_t* pivots_ = nullptr;
+  double* scale_ = nullptr;
+  double* work_ = nullptr;
+};
+
+}  // namespace qleng

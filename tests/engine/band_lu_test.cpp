@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <vector>
+
+#include "base/engine_codes.h"
+#include "math/band_lu.h"
+#include "math/row_pointer_matrix.h"
+
+namespace {
+
+using namespace qleng;
+
+struct band_fixture {
+  int32_t n;
+  void* handle = nullptr;
+  double** a;
+  band_lu lu;
+  explicit band_fixture(int32_t size) : n(size), a(matrix_of_doubles(handle, n, n)) {
+    zero_matrix(a, n, n);
+    lu.reserve(n);
+  }
+  ~band_fixture() { matrix_free(a); }
+  // Couples every pair of rows with a non-zero entry between them.
+  bool order() {
+    lu.begin_pattern(n);
+    for (int32_t i = 0; i < n; ++i) {
+      for (int32_t j = i + 1; j < n; ++j) {
+        if (a[i][j] != 0.0 || a[j][i] != 0.0) lu.couple(i, j);
+      }
+    }
+    return lu.order();
+  }
+  std::vector<double> times(const std::vector<double>& x) const {
+    std::vector<double> b(n, 0.0);
+    for (int32_t i = 0; i < n; ++i) {
+      for (int32_t j = 0; j < n; ++j) b[i] += a[i][j] * x[j];
+    }
+    return b;
+  }
+};
+
+// A band matrix of half-width 2 whose rows and columns are shuffled: the
+// renumbering finds a band as narrow again, and the solve is exact, also
+// where a zero diagonal forces a row exchange.
+TEST(BandLu, RenumbersAShuffledBandAndSolvesIt) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> value(-1.0, 1.0);
+  for (bool zero_diagonal : {false, true}) {
+    SCOPED_TRACE(zero_diagonal);
+    const int32_t n = 60;
+    band_fixture m(n);
+    std::vector<int32_t> shuffle(n);
+    std::iota(shuffle.begin(), shuffle.end(), 0);
+    std::shuffle(shuffle.begin(), shuffle.end(), rng);
+    for (int32_t i = 0; i < n; ++i) {
+      for (int32_t j = std::max(0, i - 2); j <= std::min(n - 1, i + 2); ++j) {
+        m.a[shuffle[i]][shuffle[j]] = i == j ? (zero_diagonal ? 0.0 : 4.0) : value(rng);
+      }
+    }
+    std::vector<double> known(n);
+    for (double& v : known) v = value(rng);
+    std::vector<double> b = m.times(known);
+    ASSERT_TRUE(m.order());
+    EXPECT_LE(m.lu.half_width(), 4);
+    ASSERT_EQ(m.lu.decompose(m.a), 0);
+    m.lu.solve(b.data());
+    for (int32_t i = 0; i < n; ++i) EXPECT_NEAR(b[i], known[i], 1e-10);
+  }
+}
+
+// A chain of pinned links couples each joint to its neighbours only: the
+// band keeps the given numbering, and two unlinked chains solve together.
+TEST(BandLu, KeepsANarrowGivenNumberingAcrossSeparateParts) {
+  const int32_t n = 40;
+  band_fixture m(n);
+  for (int32_t i = 0; i < n; ++i) {
+    m.a[i][i] = 2.0;
+    if (i + 1 < n && i != 19) m.a[i][i + 1] = m.a[i + 1][i] = -1.0;
+  }
+  std::vector<double> known(n);
+  for (int32_t i = 0; i < n; ++i) known[i] = 0.1 * i - 1.0;
+  std::vector<double> b = m.times(known);
+  ASSERT_TRUE(m.order());
+  EXPECT_EQ(m.lu.half_width(), 1);
+  for (int32_t i = 0; i < n; ++i) EXPECT_EQ(m.lu.position(i), i);
+  ASSERT_EQ(m.lu.decompose(m.a), 0);
+  m.lu.solve(b.data());
+  for (int32_t i = 0; i < n; ++i) EXPECT_NEAR(b[i], known[i], 1e-12);
+}
+
+TEST(BandLu, DeclinesAFullMatrixAndFindsSingularOnes) {
+  band_fixture full(6);
+  for (int32_t i = 0; i < 6; ++i) {
+    for (int32_t j = 0; j < 6; ++j) full.a[i][j] = 1.0 / (1 + i + j);
+  }
+  EXPECT_FALSE(full.order());
+
+  // Two equal rows, and a zero row.
+  for (int32_t zero_row : {0, 1}) {
+    band_fixture m(20);
+    for (int32_t i = 0; i < 20; ++i) {
+      m.a[i][i] = 2.0;
+      if (i + 1 < 20) m.a[i][i + 1] = m.a[i + 1][i] = -1.0;
+    }
+    if (zero_row) {
+      m.a[7][6] = m.a[7][7] = m.a[7][8] = 0.0;
+    } else {
+      for (int32_t j = 0; j < 20; ++j) m.a[9][j] = m.a[8][j];
+    }
+    ASSERT_TRUE(m.order());
+    EXPECT_EQ(m.lu.decompose(m.a), code_singular);
+  }
+}
+
+}  // namespace
