@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
         text_case{"1+s]p+1", 1180, 0, none, false},
         text_case{"1+|3|+1", 1180, 0, none, false},
         text_case{"1+1qself.vertex[2]+1", 1180, 0, none, false},
-        text_case{"vector(1, 2)*t.x", 0, type_scalar, none, false},
+        text_case{"vector(1, 2)*t.x", 0, type_scalar, {0, 0, 1}, false},
         text_case{"nan(q)+1", 0, type_scalar, none, false}));
 
 TEST_F(formula_test, evaluates_with_left_associative_operators) {
