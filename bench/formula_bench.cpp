@@ -1,11 +1,14 @@
 // Evaluations per second of typical formulas: compiled and decoded by the
 // engine (as a formula value keeps them) and run at derivative order 0, against the same expressions as native C++ and
-// through muparser. Prints the ratios at the end.
+// through muparser. Then the time the compiler takes to reject malformed texts
+// of nearly the longest length against the time it takes to compile a valid
+// text of the same length. Prints the ratios at the end.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <new>
 #include <string>
@@ -79,20 +82,73 @@ const formula formulas[] = {
 
 bench_world world;
 
-std::vector<std::byte> compile_engine(const char* text) {
+// Compiles a copy of text; answers the compiler's code and the program.
+int32_t compile_text(const std::string& text, const void** program, int32_t* bytes) {
   std::string copy = text;
   engine_formula_system& fs = *the_formula_system();
-  int32_t type, bytes;
+  int32_t type;
   unit_record units;
   double constant;
+  return compile_formula(fs.keywords(), formula_system::keyword_count, fs.symbols(), copy.data(),
+                         &type, &units, &constant, bytes, program);
+}
+
+std::vector<std::byte> compile_engine(const char* text) {
+  int32_t bytes;
   const void* program;
-  if (compile_formula(fs.keywords(), formula_system::keyword_count, fs.symbols(), copy.data(),
-                      &type, &units, &constant, &bytes, &program) != 0 || !program) {
+  if (compile_text(text, &program, &bytes) != 0 || !program) {
     std::fprintf(stderr, "does not compile: %s\n", text);
     std::exit(1);
   }
   const auto* p = static_cast<const std::byte*>(program);
   return {p, p + bytes};
+}
+
+// A sum of `terms` copies of `term` and the time, with `fault` in place of
+// the middle term.
+std::string long_sum(int terms, const std::string& term, const std::string& fault) {
+  std::string text;
+  for (int i = 0; i < terms; ++i) text += i == terms / 2 ? fault : term;
+  return text + "t";
+}
+
+// Malformed texts: an operator with no operand before it, an unknown word, a
+// call with too many arguments, an operand of the wrong type, a parenthesis
+// left open, an object number that is no number and a magnitude of a scalar,
+// each in the middle of a sum of 150 terms (the analysis of a malformed sum
+// costs most at about this length; longer texts reach the code buffer's
+// bound). Each against the valid sum of that length: of ones (about 300
+// characters) and of longer numbers (about 1800).
+struct rejection {
+  const char* name;
+  const char* fault;
+};
+
+const rejection rejections[] = {
+    {"missing_operand", "1*+*"}, {"unknown_word", "q+"},   {"bad_call", "sin(1,2)+"},
+    {"wrong_type", "ground.p+"}, {"open_parenthesis", "(1+"}, {"bad_object", "body[x]+"},
+    {"scalar_magnitude", "|3|+"},
+};
+
+struct sum_shape {
+  const char* name;
+  const char* term;
+};
+
+const sum_shape sum_shapes[] = {{"short", "1+"}, {"long", "1.000000000+"}};
+
+constexpr int sum_terms = 150;
+
+void compile_eval(benchmark::State& state, const std::string* text, bool valid) {
+  for (auto _ : state) {
+    const void* program;
+    int32_t bytes;
+    const int32_t rc = compile_text(*text, &program, &bytes);
+    if ((rc == 0) != valid) {
+      state.SkipWithError("unexpected result of the compilation");
+      break;
+    }
+  }
 }
 
 void step_time(double& t) { t = t > 10.0 ? 0.0 : t + 0.001; }
@@ -159,6 +215,18 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark((std::string("native/") + f.name).c_str(), native_eval, &f);
     benchmark::RegisterBenchmark((std::string("muparser/") + f.name).c_str(), muparser_eval, &f);
   }
+  static std::vector<std::string> texts;
+  texts.reserve(std::size(sum_shapes) * (std::size(rejections) + 1));
+  for (const sum_shape& shape : sum_shapes) {
+    texts.push_back(long_sum(sum_terms, shape.term, shape.term));
+    benchmark::RegisterBenchmark((std::string("compile/") + shape.name).c_str(), compile_eval,
+                                 &texts.back(), true);
+    for (const rejection& r : rejections) {
+      texts.push_back(long_sum(sum_terms, shape.term, r.fault));
+      benchmark::RegisterBenchmark((std::string("reject/") + shape.name + "/" + r.name).c_str(),
+                                   compile_eval, &texts.back(), false);
+    }
+  }
   benchmark::Initialize(&argc, argv);
   ratio_reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -168,6 +236,19 @@ int main(int argc, char** argv) {
     double n = reporter.seconds[std::string("native/") + f.name];
     double m = reporter.seconds[std::string("muparser/") + f.name];
     if (e > 0 && n > 0) std::printf("%-12s %18.2f %18.2f\n", f.name, m / e, e / n);
+  }
+  std::printf("\n%-18s %22s\n", "malformed text", "reject/compile, sum of");
+  std::printf("%-18s", "");
+  for (const sum_shape& shape : sum_shapes) std::printf(" %10s", shape.name);
+  std::printf("\n");
+  for (const rejection& r : rejections) {
+    std::printf("%-18s", r.name);
+    for (const sum_shape& shape : sum_shapes) {
+      const double c = reporter.seconds[std::string("compile/") + shape.name];
+      const double t = reporter.seconds[std::string("reject/") + shape.name + "/" + r.name];
+      std::printf(" %10.2f", c > 0 && t > 0 ? t / c : 0.0);
+    }
+    std::printf("\n");
   }
   set_current_formula_world(nullptr);
   free_engine();

@@ -20,6 +20,8 @@ namespace {
 constexpr int64_t work_budget = 8'000'000;
 constexpr int32_t depth_limit = 600;
 constexpr int32_t argument_limit = 4;
+// Failed units (see formula_parser::note_failure) kept per compilation.
+constexpr int32_t doomed_limit = 64;
 
 // Ranges that failed to parse in the current compilation, with their codes: a
 // failure depends only on the text of its range, so the retries after failed
@@ -105,9 +107,16 @@ bool plainly_malformed(const char* text, int32_t length) {
 class formula_parser {
 public:
   formula_parser(const keyword_record* keywords, int32_t keyword_count,
-                 const symbol_table& symbols, code_buffer& code, const char* text)
+                 const symbol_table& symbols, code_buffer& code, const char* text, int32_t length)
       : keywords_(keywords), keyword_count_(keyword_count), symbols_(symbols), code_(code),
-        text_(text) {}
+        text_(text), length_(length) {
+    int32_t dot = -1;
+    for (int32_t i = 0; i <= length; ++i) {
+      last_dot_[i] = static_cast<int16_t>(dot);
+      if (i < length && text[i] == '.') dot = i;
+      if (i < length && text[i] == '|') ++bars_;
+    }
+  }
 
   text_range trim(text_range r) const {
     while (r.begin < r.end && text_[r.begin] == ' ') ++r.begin;
@@ -121,8 +130,150 @@ public:
   }
 
   int32_t expression(text_range r, parsed_operand& out);
+  int32_t mismatch() const { return mismatch_; }
 
 private:
+  // Whether the operator character at pos can split a range: not the sign of
+  // an exponent, and '!' only as the start of "!=".
+  bool splits_at(int32_t pos) const {
+    const char c = text_[pos];
+    if (!is_operator_char(c)) return false;
+    if (c == '!') return text_[pos + 1] == '=';
+    return !is_exponent_sign(pos);
+  }
+
+  bool is_exponent_sign(int32_t pos) const {
+    return (text_[pos] == '+' || text_[pos] == '-') && pos >= 2 && text_[pos - 1] == 'e' &&
+           is_digit(text_[pos - 2]);
+  }
+
+  // Whether the unit r stands between a split point (or a parenthesis or
+  // comma that opens or ends an operand, or the end of the text) and another.
+  // A unit that closes a bracket may also be the object of a member: an
+  // object that fails fails its member.
+  bool stands_alone(text_range r) const {
+    int32_t before = r.begin - 1;
+    while (before >= 0 && text_[before] == ' ') --before;
+    int32_t after = r.end;
+    while (after < length_ && text_[after] == ' ') ++after;
+    // Inside "nan(...)" a word is part of a number.
+    if (before >= 3 && text_[before] == '(' && std::memcmp(text_ + before - 3, "nan", 3) == 0)
+      return false;
+    const bool closes = text_[r.end - 1] == ')' || text_[r.end - 1] == ']';
+    const bool left = before < 0 || text_[before] == '(' || text_[before] == ',' || splits_at(before);
+    const bool right = after >= length_ || text_[after] == ')' || text_[after] == ',' ||
+                       (closes && text_[after] == '.') || splits_at(after);
+    return left && right;
+  }
+
+  // A character that splits nothing and opens or closes nothing: letters,
+  // digits, blanks and any other character no rule gives a meaning to.
+  bool is_word_char(char c) const {
+    return c != '\0' && c != '.' && !is_operator_char(c) && !std::strchr("()[]|,", c);
+  }
+
+  // A word that fails makes every range that holds it fail: word characters,
+  // points and exponent signs. When the text after its last point begins with
+  // a member's name, the text before that point must fail too: "a*t.x" is the
+  // member of the product, but no object that ends in a failing word exists.
+  bool is_failed_word(text_range r) {
+    if (!is_word(r)) return false;
+    const int32_t dot = last_dot_[r.end];
+    if (dot < r.begin) return true;
+    const text_range name = trim({dot + 1, r.end});
+    bool member = false;
+    for (const type_descriptor* t : symbols_.types.entries())
+      for (const operation_entry& m : t->members) member = member || starts_with(name, m.name);
+    return !member || fails_alone(trim({r.begin, dot}));
+  }
+
+  // Word characters, points, exponent signs, '!' not before '=' and square
+  // brackets that nest only (a word holds no split, and no construct that
+  // parses holds brackets that do not nest).
+  bool is_word(text_range r) const {
+    int depth = 0;
+    for (int32_t i = r.begin; i < r.end; ++i) {
+      const char c = text_[i];
+      const bool lone_bang = c == '!' && text_[i + 1] != '=';
+      if (c == '[') ++depth;
+      if (c == ']' && --depth < 0) return false;
+      if (c != '.' && c != '[' && c != ']' && !is_word_char(c) && !is_exponent_sign(i) &&
+          !lone_bang)
+        return false;
+    }
+    return depth == 0;
+  }
+
+  // Whether r fails to parse (its code is not kept).
+  bool fails_alone(text_range r) {
+    if (r.empty()) return true;
+    const int32_t start = code_.length;
+    parsed_operand ignored;
+    const bool failed = expression(r, ignored) != 0;
+    code_.length = start;
+    return failed;
+  }
+
+  // A call or a parenthesised operand: a name of letters, digits and blanks
+  // (perhaps none), then parentheses that open after it and close at its end.
+  // Or an object reference or bracket function: a name, then brackets around
+  // a word (no operator, so nothing inside can split).
+  bool is_call_unit(text_range r) const {
+    const char close = text_[r.end - 1];
+    const int32_t open = find_first(r, close == ']' ? '[' : '(');
+    if (open < 0 || (close != ')' && close != ']')) return false;
+    for (int32_t i = r.begin; i < open; ++i)
+      if (!is_word_char(text_[i])) return false;
+    if (close == ']') {
+      for (int32_t i = open + 1; i < r.end - 1; ++i)
+        if (!is_word_char(text_[i]) && text_[i] != '.') return false;
+      return true;
+    }
+    int depth = 0;
+    for (int32_t i = open; i < r.end - 1; ++i) {
+      if (text_[i] == '(') ++depth;
+      if (text_[i] == ')' && --depth == 0) return false;
+    }
+    return depth == 1;
+  }
+
+  // An operand between the only two '|' of the text: no other range starts
+  // and ends with a '|', and no split divides it (an operand would hold one
+  // '|').
+  bool is_only_bars(text_range r) const {
+    return bars_ == 2 && r.size() >= 2 && text_[r.begin] == '|' && text_[r.end - 1] == '|';
+  }
+
+  // A unit that failed to parse, standing alone between split points, makes
+  // every range that holds it fail: no split can divide it (it holds no split
+  // point outside parentheses), and every primary that could hold it parses
+  // it, or an operand holding it, as an expression again. (A word whose last
+  // point is followed by a member's name is no such unit: "a*t.x" is the
+  // member of the product.) Ranges that hold one skip their splits.
+  void note_failure(text_range r) {
+    if (doomed_count_ == doomed_limit || r.empty()) return;
+    if (text_[r.begin] == '+') {
+      check_signed_word(r);
+      return;
+    }
+    if (stands_alone(r) && (is_call_unit(r) || is_only_bars(r) || is_failed_word(r)))
+      doomed_[doomed_count_++] = r;
+  }
+
+  // A failed "+w" (a sign only a number takes) leaves the word w, which a
+  // split at the sign would parse alone: parsing it now (cheap: a word holds
+  // no split) notes it when it fails too.
+  void check_signed_word(text_range r) {
+    const text_range word = trim({r.begin + 1, r.end});
+    if (!word.empty() && is_word(word) && stands_alone(word)) fails_alone(word);
+  }
+
+  bool holds_failed_unit(text_range r) const {
+    for (int32_t i = 0; i < doomed_count_; ++i)
+      if (doomed_[i].begin >= r.begin && doomed_[i].end <= r.end) return true;
+    return false;
+  }
+
   struct depth_scope {
     explicit depth_scope(formula_parser& p) : parser(p) {
       if (++parser.depth_ > depth_limit) raise_error(code_formula_syntax);
@@ -167,6 +318,19 @@ private:
     int bars = 0;
     for (int32_t i = r.begin; i < r.end; ++i) bars += text_[i] == '|';
     return bars % 2 == 0;
+  }
+
+  // Whether the square brackets nest properly. Every construct that parses
+  // nests them (an object reference, a vertex, a bracket function around an
+  // operand that parses), so an operand that does not can only fail.
+  bool nested_brackets(text_range r) {
+    spend(r.size());
+    int depth = 0;
+    for (int32_t i = r.begin; i < r.end; ++i) {
+      if (text_[i] == '[') ++depth;
+      if (text_[i] == ']' && --depth < 0) return false;
+    }
+    return depth == 0;
   }
 
   // A decimal integer between the brackets.
@@ -233,25 +397,39 @@ private:
   const symbol_table& symbols_;
   code_buffer& code_;
   const char* text_;
+  int32_t length_;
   int64_t work_ = 0;
   int32_t depth_ = 0;
+  text_range doomed_[doomed_limit];
+  int32_t doomed_count_ = 0;
+  // The last '.' before each position (-1: none).
+  int16_t last_dot_[formula_text_limit + 1];
+  int32_t bars_ = 0;  // '|' characters in the text
+  // The error of operands that parse but fit no overload of their binary
+  // operator: it ends the analysis, returned (not raised) up to its top,
+  // which saves unwinding hundreds of frames.
+  int32_t mismatch_ = 0;
 };
 
 int32_t formula_parser::expression(text_range r, parsed_operand& out) {
+  if (mismatch_) return mismatch_;
   depth_scope scope(*this);
   r = trim(r);
   failure_entry& known = failure_slot(r.begin, r.end);
   if (known.compilation == compilation_number && known.begin == r.begin && known.end == r.end)
     return known.code;
   int32_t rc = parse(r, out);
-  if (rc != 0) known = {compilation_number, r.begin, r.end, rc};
+  if (rc != 0) {
+    known = {compilation_number, r.begin, r.end, rc};
+    note_failure(r);
+  }
   return rc;
 }
 
 int32_t formula_parser::parse(text_range r, parsed_operand& out) {
   if (!balanced(r)) return code_formula_syntax;
   if (r.empty()) return code_formula_empty;
-  if (binary(r, out)) return 0;
+  if (binary(r, out)) return mismatch_;
   if (r.size() >= 2) {
     for (const unary_operator_record* op : symbols_.unary_operators.entries()) {
       if (text_[r.begin] != op->op) continue;
@@ -301,17 +479,20 @@ bool formula_parser::binary(text_range r, parsed_operand& out) {
       spend(r.size());
       for (int32_t pos = r.end - 1; pos >= r.begin; --pos) {
         if (text_[pos] != op->op[0]) continue;
+        if (holds_failed_unit(r)) return false;
         if (length == 2 && (pos + 1 >= r.end || text_[pos + 1] != op->op[1])) continue;
         text_range operands[2] = {trim({r.begin, pos}), trim({pos + length, r.end})};
         if (operands[0].empty() || operands[1].empty()) continue;
         if (!balanced(operands[0]) || !balanced(operands[1])) continue;
         if (!even_bars(operands[0]) || !even_bars(operands[1])) continue;
+        if (!nested_brackets(operands[0]) || !nested_brackets(operands[1])) continue;
         if ((op->op[0] == '+' || op->op[0] == '-') && pos >= 2 && text_[pos - 1] == 'e' &&
             is_digit(text_[pos - 2]))
           continue;
         bool all_parsed = false;
         if (operation(op->overloads, operands, 2, out, all_parsed) == 0) return true;
-        if (all_parsed) raise_error(code_formula_syntax);
+        if (all_parsed) mismatch_ = code_formula_syntax;
+        if (mismatch_) return true;
       }
     }
   }
@@ -329,7 +510,7 @@ int32_t formula_parser::primary(text_range r, parsed_operand& out) {
   int32_t rc = code_formula_syntax;
   for (alternative a : alternatives) {
     rc = (this->*a)(r, out);
-    if (rc == 0) return 0;
+    if (rc == 0 || mismatch_) return rc;
   }
   return rc;
 }
@@ -369,10 +550,8 @@ int32_t formula_parser::delimited(text_range r, parsed_operand& out) {
 }
 
 int32_t formula_parser::member_access(text_range r, parsed_operand& out) {
-  int32_t dot = -1;
-  for (int32_t i = r.end - 1; i >= r.begin && dot < 0; --i)
-    if (text_[i] == '.') dot = i;
-  if (dot < 0) return code_formula_syntax;
+  const int32_t dot = last_dot_[r.end];
+  if (dot < r.begin) return code_formula_syntax;
   text_range name = trim({dot + 1, r.end});
   bool known = false;
   for (const type_descriptor* t : symbols_.types.entries())
@@ -456,8 +635,9 @@ int32_t formula_parser::keyword(text_range r, parsed_operand& out) {
 }
 
 int32_t formula_parser::bracket_function(text_range r, parsed_operand& out) {
-  int32_t open = find_first(r, '[');
-  if (text_[r.end - 1] != ']' || open < 0) return code_formula_syntax;
+  if (text_[r.end - 1] != ']') return code_formula_syntax;
+  const int32_t open = find_first(r, '[');
+  if (open < 0) return code_formula_syntax;
   text_range name = trim({r.begin, open});
   for (const function_record* f : symbols_.bracket_functions.entries()) {
     if (!equals(name, f->name)) continue;
@@ -469,8 +649,9 @@ int32_t formula_parser::bracket_function(text_range r, parsed_operand& out) {
 }
 
 int32_t formula_parser::function_call(text_range r, parsed_operand& out) {
-  int32_t open = find_first(r, '(');
-  if (text_[r.end - 1] != ')' || open < 0) return code_formula_syntax;
+  if (text_[r.end - 1] != ')') return code_formula_syntax;
+  const int32_t open = find_first(r, '(');
+  if (open < 0) return code_formula_syntax;
   text_range name = trim({r.begin, open});
   for (const function_record* f : symbols_.functions.entries()) {
     if (!equals(name, f->name)) continue;
@@ -519,7 +700,7 @@ int32_t compile_formula(const keyword_record* keywords, int32_t keyword_count,
           std::fill(std::begin(failures), std::end(failures), failure_entry{});
           compilation_number = 1;
         }
-        formula_parser parser(keywords, keyword_count, symbols, code, text);
+        formula_parser parser(keywords, keyword_count, symbols, code, text, length);
         double value;
         if (parser.is_number(parser.trim({0, length}), value)) {
           *result_type = type_scalar;
@@ -530,7 +711,10 @@ int32_t compile_formula(const keyword_record* keywords, int32_t keyword_count,
         if (plainly_malformed(text, length)) return static_cast<int32_t>(code_formula_syntax);
         code.length = 0;
         parsed_operand result;
-        if (int32_t rc = parser.expression({0, length}, result)) return rc;
+        if (int32_t rc = parser.expression({0, length}, result)) {
+          if (parser.mismatch()) raise_error(parser.mismatch());
+          return rc;
+        }
         *result_type = result.type;
         *units = result.units;
         *program_bytes = code.length;

@@ -211,14 +211,6 @@ qleng_formula_callbacks make_engine_callbacks() {
 
 }  // namespace
 
-int32_t body_by_number(formula_world& w, int32_t n) {
-  int32_t h = 0;
-  if (n == -2) h = w.self_body();
-  else if (n == -3) h = w.other_body();
-  else if (n >= 1) h = w.body(n);
-  return h ? h : w.ground_body();
-}
-
 void set_current_formula_world(formula_world* world) { bound_formula_world = world; }
 
 const qleng_formula_callbacks& engine_callbacks() {

@@ -177,7 +177,14 @@ int32_t input_table_bytes(const void* table);
 namespace qleng {
 
 // A body by the number written in a formula: -2 self, -3 other, numbers below
-// 1 and unknown numbers the ground body.
-int32_t body_by_number(formula_world& world, int32_t number);
+// 1 and unknown numbers the ground body. Inline: running formulas look bodies
+// up at every read.
+inline int32_t body_by_number(formula_world& world, int32_t number) {
+  int32_t h = 0;
+  if (number == -2) h = world.self_body();
+  else if (number == -3) h = world.other_body();
+  else if (number >= 1) h = world.body(number);
+  return h ? h : world.ground_body();
+}
 
 }  // namespace qleng

@@ -66,19 +66,59 @@ bool step_effect(const program_step& step, int32_t& bytes, bool& pure) {
   return true;
 }
 
-// The value bytes a pure program needs above its start, when it can fail in
-// no other way: it pops nothing below its start and leaves its scalar; -1
-// otherwise.
-int32_t pure_program_room(const program_step* steps, int32_t count) {
+// The value bytes a program needs above its start when its steps keep to
+// the stack (pop nothing below its start, leave a scalar on top) and each
+// satisfies `fits`; -1 otherwise.
+template <class Fits>
+int32_t program_room(const program_step* steps, int32_t count, Fits fits) {
   int32_t depth = 0, most = 0;
   for (int32_t i = 0; i < count; ++i) {
     int32_t pops, pushes;
     bool pure;
-    if (!stack_use(steps[i], pops, pushes, pure) || !pure || depth < pops) return -1;
+    if (!stack_use(steps[i], pops, pushes, pure) || !fits(steps[i], pushes, pure) || depth < pops)
+      return -1;
     depth += pushes - pops;
     most = std::max(most, depth);
   }
   return depth >= 8 ? most : -1;
+}
+
+// The room of a pure program: it can fail in no other way.
+int32_t pure_program_room(const program_step* steps, int32_t count) {
+  return program_room(steps, count, [](const program_step&, int32_t, bool pure) { return pure; });
+}
+
+// The room of a program of scalars only: no handles, vectors or components.
+int32_t scalar_program_room(const program_step* steps, int32_t count) {
+  return program_room(steps, count, [](const program_step& step, int32_t pushes, bool) {
+    return step.kind != fast_component && step.kind != fast_push_handle &&
+           step.kind != fast_object && pushes <= 8;
+  });
+}
+
+bool finds_object(fast_kind kind) {
+  return kind == fast_object || kind == fast_property || is_binary_on_property(kind);
+}
+
+// Steps that find the same object (the same lookup entry and number) share
+// its slot; all but the first take it from there. No branch skips a step that
+// finds an object (branches skip pure steps only), so the first has run
+// whenever a later one runs.
+void share_objects(program_step* steps, int32_t count) {
+  int32_t kept = 0;
+  const program_step* first[object_slots];
+  for (int32_t i = 0; i < count; ++i) {
+    program_step& step = steps[i];
+    if (!finds_object(step.kind)) continue;
+    for (int32_t k = 0; k < kept && !step.object_slot; ++k) {
+      if (first[k]->lookup != step.lookup || first[k]->handle != step.handle) continue;
+      step.object_slot = static_cast<uint8_t>(k + 1);
+      step.object_found = true;
+    }
+    if (step.object_slot || kept == object_slots) continue;
+    first[kept] = &step;
+    step.object_slot = static_cast<uint8_t>(++kept);
+  }
 }
 
 // Appends decoded instructions, folding and fusing them with the steps before.
@@ -305,8 +345,11 @@ int32_t decode_program(int32_t bytes, const void* program, program_step* steps) 
     p += size;
     if (steps) built.append(step);
   }
-  if (steps && built.count() > 0)
+  if (steps && built.count() > 0) {
+    share_objects(steps, built.count());
     steps[0].pure_room = static_cast<int16_t>(pure_program_room(steps, built.count()));
+    steps[0].scalar_room = static_cast<int16_t>(scalar_program_room(steps, built.count()));
+  }
   return built.count();
 }
 

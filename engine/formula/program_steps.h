@@ -109,11 +109,22 @@ struct program_step {
   // it can fail in no other way, else -1.
   int16_t pure_room;
   int32_t handle;
+  // The first step's: the value bytes the program needs above its start when
+  // every step takes and leaves scalars only, else -1.
+  int16_t scalar_room;
+  // For a step that finds an object (`lookup`, `handle`): its place (from 1;
+  // 0 none) among the objects an evaluation keeps, and whether an earlier
+  // step has found it already.
+  uint8_t object_slot;
+  bool object_found;
   double number;
   double factor;
   formula_routine routine;
   double (*function)(double);
 };
+
+// The objects one evaluation keeps once found.
+inline constexpr int32_t object_slots = 8;
 
 // Inlined, so that a call with a constant kind is just its operation.
 [[gnu::always_inline]] inline double compare(fast_kind kind, double a, double b) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "base/engine_codes.h"
 #include "base/engine_error.h"
@@ -28,6 +29,28 @@ double load(const std::byte* p) {
 
 void store(std::byte* p, double v) { std::memcpy(p, &v, 8); }
 
+// The time as formulas read it (0 without a world).
+[[gnu::always_inline]] inline double world_time() {
+  formula_world* w = current_formula_world();
+  return w ? w->time() : 0.0;
+}
+
+// The object a step reads: found through its lookup entry, or the one an
+// earlier step of this evaluation found (kept in `found`).
+[[gnu::always_inline]] inline int32_t step_object(const program_step& p, int32_t* found) {
+  if (p.object_found) return found[p.object_slot - 1];
+  const int32_t h = find_object(p.lookup, p.handle);
+  if (p.object_slot) found[p.object_slot - 1] = h;
+  return h;
+}
+
+// The scalar property a fused step reads.
+[[gnu::always_inline]] inline double scalar_property(const program_step& p, int32_t* found) {
+  double out[3];
+  read_property(p.property, step_object(p, found), out);
+  return out[p.keep];
+}
+
 // Runs steps with the value stack's top kept local (and stored before
 // anything outside runs, so that a nested evaluation pushes above it). At
 // order 0 arithmetic happens in place; at orders 1 and 2 its routine is
@@ -38,6 +61,7 @@ void walk(const program_step* p, const program_step* end) {
   std::byte* top = s.top.value;
   const std::byte* const floor = s.floor.value;
   const std::byte* const limit = s.end.value;
+  int32_t found[object_slots];
   auto need = [&](std::ptrdiff_t bytes) __attribute__((always_inline)) {
     if (top - floor < bytes) stack_underflow();
   };
@@ -79,9 +103,8 @@ void walk(const program_step* p, const program_step* end) {
   auto push_property = [&](auto at_order_0) __attribute__((always_inline)) {
     room(8);
     s.top.value = top;
-    double out[3];
-    read_property(p->property, find_object(p->lookup, p->handle), out);
-    store(top, Order ? out[p->keep] : at_order_0(out[p->keep]));
+    const double v = scalar_property(*p, found);
+    store(top, Order ? v : at_order_0(v));
     top += 8;
     if (Order >= 1) settle_rates(s, Order, 0, 1);
   };
@@ -144,7 +167,7 @@ void walk(const program_step* p, const program_step* end) {
       case fast_object: {
         room(4);
         s.top.value = top;
-        const int32_t h = find_object(p->lookup, p->handle);
+        const int32_t h = step_object(*p, found);
         std::memcpy(top, &h, 4);
         top += 4;
         break;
@@ -153,7 +176,7 @@ void walk(const program_step* p, const program_step* end) {
         room(8 * p->components);
         s.top.value = top;
         double out[3];
-        read_property(p->property, find_object(p->lookup, p->handle), out);
+        read_property(p->property, step_object(*p, found), out);
         // Component by component, as the table entry wrote them.
         for (int i = 0; i < p->components; ++i) store(top + 8 * i, out[p->keep + i]);
         top += 8 * p->components;
@@ -209,16 +232,161 @@ void walk(const program_step* p, const program_step* end) {
   s.top.value = top;
 }
 
+// Runs the steps of a scalar program at order 0 and answers its value. The
+// top scalar stays in a local (no store and load between one step and the
+// next); the scalars below it sit on the value stack, where nested
+// evaluations push above them. The decoder has settled that the steps keep
+// to the stack, so no step checks it.
+double walk_scalars(const program_step* p, const program_step* end) {
+  formula_stacks& s = evaluation_stacks;
+  std::byte* top = s.top.value;
+  double acc = 0.0;
+  int32_t found[object_slots];
+  auto push = [&](double v) __attribute__((always_inline)) {
+    store(top, acc);
+    top += 8;
+    acc = v;
+  };
+  auto pop = [&]() __attribute__((always_inline)) {
+    top -= 8;
+    return load(top);
+  };
+  // Before anything outside runs: the top scalar's slot counts as in use.
+  auto outside = [&]() __attribute__((always_inline)) { s.top.value = top + 8; };
+  // The time, asked of the world once per evaluation.
+  double time_now = 0.0;
+  bool have_time = false;
+  auto time = [&]() __attribute__((always_inline)) {
+    if (!have_time) {
+      outside();
+      time_now = world_time();
+      have_time = true;
+    }
+    return time_now;
+  };
+  // Each step ends in a jump of its own to the next one's code (threaded
+  // dispatch), which the processor predicts far better than one shared jump.
+  // The table follows the order of fast_kind; kinds a scalar program never
+  // holds lead nowhere.
+#define QLENG_LABEL(op) &&step_##op,
+#define QLENG_LABEL_NUMBER(op) &&step_##op##_number,
+#define QLENG_LABEL_LEFT_NUMBER(op) &&step_##op##_left_number,
+#define QLENG_LABEL_NUMBER_ON_TIME(op) &&step_##op##_number_on_time,
+#define QLENG_LABEL_LEFT_NUMBER_ON_TIME(op) &&step_##op##_left_number_on_time,
+#define QLENG_LABEL_NUMBER_ON_PROPERTY(op) &&step_##op##_number_on_property,
+#define QLENG_LABEL_LEFT_NUMBER_ON_PROPERTY(op) &&step_##op##_left_number_on_property,
+  static const void* const steps[] = {
+      &&no_step, QLENG_BINARY_OPERATORS(QLENG_LABEL)
+      &&step_negate, &&no_step, &&step_square, &&step_if, &&step_function, &&step_push_number,
+      &&no_step, &&no_step, &&no_step, &&no_step, &&step_time, &&no_step, &&step_property,
+      QLENG_BINARY_OPERATORS(QLENG_LABEL_NUMBER)
+      QLENG_BINARY_OPERATORS(QLENG_LABEL_LEFT_NUMBER)
+      QLENG_BINARY_OPERATORS(QLENG_LABEL_NUMBER_ON_TIME)
+      QLENG_BINARY_OPERATORS(QLENG_LABEL_LEFT_NUMBER_ON_TIME)
+      QLENG_BINARY_OPERATORS(QLENG_LABEL_NUMBER_ON_PROPERTY)
+      QLENG_BINARY_OPERATORS(QLENG_LABEL_LEFT_NUMBER_ON_PROPERTY)
+      &&step_branch, &&step_jump, &&step_scale_number};
+#undef QLENG_LABEL
+#undef QLENG_LABEL_NUMBER
+#undef QLENG_LABEL_LEFT_NUMBER
+#undef QLENG_LABEL_NUMBER_ON_TIME
+#undef QLENG_LABEL_LEFT_NUMBER_ON_TIME
+#undef QLENG_LABEL_NUMBER_ON_PROPERTY
+#undef QLENG_LABEL_LEFT_NUMBER_ON_PROPERTY
+  static_assert(std::size(steps) == fast_scale_number + 1);
+  static_assert(fast_push_number == fast_function + 1 && fast_property == fast_time + 2 &&
+                fast_time == fast_push_handle + 1 && fast_branch + 2 == fast_scale_number);
+#define QLENG_NEXT_STEP \
+  if (++p == end) goto done; \
+  goto* steps[p->kind]
+  if (p == end) goto done;
+  goto* steps[p->kind];
+step_push_number:
+  push(p->number);
+  QLENG_NEXT_STEP;
+step_time:
+  push(time());
+  QLENG_NEXT_STEP;
+step_property:
+  outside();
+  push(scalar_property(*p, found));
+  QLENG_NEXT_STEP;
+#define QLENG_SCALAR_OPERATOR_STEPS(op)                      \
+  step_##op : {                                              \
+    const double left = pop();                               \
+    acc = binary(fast_##op, left, acc);                      \
+    QLENG_NEXT_STEP;                                         \
+  }                                                          \
+  step_##op##_number:                                        \
+  acc = binary(fast_##op, acc, p->number);                   \
+  QLENG_NEXT_STEP;                                           \
+  step_##op##_left_number:                                   \
+  acc = binary(fast_##op, p->number, acc);                   \
+  QLENG_NEXT_STEP;                                           \
+  step_##op##_number_on_time:                                \
+  push(binary(fast_##op, time(), p->number));                \
+  QLENG_NEXT_STEP;                                           \
+  step_##op##_left_number_on_time:                           \
+  push(binary(fast_##op, p->number, time()));                \
+  QLENG_NEXT_STEP;                                           \
+  step_##op##_number_on_property:                            \
+  outside();                                                 \
+  push(binary(fast_##op, scalar_property(*p, found), p->number)); \
+  QLENG_NEXT_STEP;                                           \
+  step_##op##_left_number_on_property:                       \
+  outside();                                                 \
+  push(binary(fast_##op, p->number, scalar_property(*p, found))); \
+  QLENG_NEXT_STEP;
+  QLENG_BINARY_OPERATORS(QLENG_SCALAR_OPERATOR_STEPS)
+#undef QLENG_SCALAR_OPERATOR_STEPS
+step_negate:
+  acc = -acc;
+  QLENG_NEXT_STEP;
+step_square:
+  acc = acc * acc;
+  QLENG_NEXT_STEP;
+step_function:
+  acc = p->function(acc);
+  QLENG_NEXT_STEP;
+step_scale_number:
+  acc = acc * p->factor;
+  QLENG_NEXT_STEP;
+step_if : {
+  const double chosen = pop();
+  acc = pop() != 0.0 ? chosen : acc;
+  QLENG_NEXT_STEP;
+}
+step_branch : {
+  const bool skip = acc == 0.0;
+  acc = pop();
+  if (skip) p += p->handle;
+  QLENG_NEXT_STEP;
+}
+step_jump:
+  p += p->handle;
+  QLENG_NEXT_STEP;
+no_step:
+  __builtin_unreachable();
+#undef QLENG_NEXT_STEP
+done:
+  return acc;
+}
+
 // Runs steps on the stacks above what is in use and gives the stacks back as
 // they were. Only the stacks the order uses change (at order 0 none of the
 // derivative stacks).
-template <int Order>
-void run(int32_t count, const program_step* steps, double result[3]) {
-  formula_stacks& s = evaluation_stacks;
+// Clears leftovers of abandoned evaluations before an outermost one.
+void clear_leftovers(formula_stacks& s) {
   if (evaluation_depth == 0 && s.top.value - s.base.value > leftover_limit) {
     s.top = s.base;
     s.floor = s.base;
   }
+}
+
+template <int Order>
+[[gnu::noinline]] void run(int32_t count, const program_step* steps, double result[3]) {
+  formula_stacks& s = evaluation_stacks;
+  clear_leftovers(s);
   const stack_tops saved_top = s.top;
   const stack_tops saved_floor = s.floor;
   s.floor.value = s.top.value;
@@ -254,6 +422,28 @@ void run(int32_t count, const program_step* steps, double result[3]) {
   }
 }
 
+// Runs a program of scalars at order 0 with its top scalar kept local (see
+// walk_scalars); one without the room it needs runs as any other, and fails
+// for lack of it.
+void run_scalars(int32_t count, const program_step* steps, double result[3]) {
+  formula_stacks& s = evaluation_stacks;
+  clear_leftovers(s);
+  if (s.end.value - s.top.value < steps[0].scalar_room) {
+    run<0>(count, steps, result);
+    return;
+  }
+  std::byte* const saved_top = s.top.value;
+  ++evaluation_depth;
+  // A pure program cannot fail: no error frame.
+  if (steps[0].pure_room >= 0) {
+    result[0] = walk_scalars(steps, steps + count);
+  } else {
+    result[0] = guarded([&] { return walk_scalars(steps, steps + count); }, [] { return 0.0; });
+  }
+  --evaluation_depth;
+  s.top.value = saved_top;
+}
+
 }  // namespace
 
 void run_program(int32_t bytes, const void* program, const qleng_formula_callbacks* callbacks,
@@ -271,7 +461,8 @@ void run_steps(int32_t count, const program_step* steps, const qleng_formula_cal
   const intptr_t outer_context = evaluation_context;
   evaluation_callbacks = callbacks;
   evaluation_context = context;
-  if (order <= 0) run<0>(count, steps, result);
+  if (order <= 0 && count > 0 && steps[0].scalar_room >= 0) run_scalars(count, steps, result);
+  else if (order <= 0) run<0>(count, steps, result);
   else if (order == 1) run<1>(count, steps, result);
   else run<2>(count, steps, result);
   if (evaluation_depth > 0) {

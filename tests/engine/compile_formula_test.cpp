@@ -122,7 +122,28 @@ INSTANTIATE_TEST_SUITE_P(
         text_case{"1+*2", 1180, 0, none, false},
         text_case{"sin(1-)", 1180, 0, none, false},
         text_case{"1 > = 2", 1180, 0, none, false},
-        text_case{"2*", 1180, 0, none, false}));
+        text_case{"2*", 1180, 0, none, false},
+        // A unit that fails makes every text that holds it fail, with the
+        // code the whole text's analysis gives; a word followed by a member
+        // or inside "nan(...)" is no such unit.
+        text_case{"1+1+1+q+1+1+t", 1180, 0, none, false},
+        text_case{"1+2*sin(1,2)+t", 1180, 0, none, false},
+        text_case{"-sin(1,2)", 1181, 0, none, false},
+        text_case{"t+ground.q+1", 1180, 0, none, false},
+        text_case{"1+1.2.3", 1180, 0, none, false},
+        text_case{"1+body[x]+1", 1180, 0, none, false},
+        text_case{"1+input[q]*2", 1180, 0, none, false},
+        text_case{"2e-q+1", 1180, 0, none, false},
+        text_case{"1+sin(1,2,3).y+q", 1180, 0, none, false},
+        text_case{"2*+q+1", 1180, 0, none, false},
+        text_case{"1+a`b+1", 1180, 0, none, false},
+        text_case{"1+t.vertex.q+1", 1180, 0, none, false},
+        text_case{"1+1+s[p", 1180, 0, none, false},
+        text_case{"1+s]p+1", 1180, 0, none, false},
+        text_case{"1+|3|+1", 1180, 0, none, false},
+        text_case{"1+1qself.vertex[2]+1", 1180, 0, none, false},
+        text_case{"vector(1, 2)*t.x", 0, type_scalar, {0, 0, 1}, false},
+        text_case{"nan(q)+1", 0, type_scalar, none, false}));
 
 TEST_F(formula_test, evaluates_with_left_associative_operators) {
   EXPECT_EQ(value("8-2-1"), 5.0);

@@ -119,6 +119,14 @@ TEST(formula_sin, reduces_exactly_as_the_library_remainder) {
       xs.push_back(-x);
     }
   }
+  // And numbers spread evenly over the orders of magnitude up to 1e15.
+  uint64_t seed = 88172645463325252ull;
+  for (int n = 0; n < 100000; ++n) {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    xs.push_back(std::pow(10.0, 15.0 * static_cast<double>(seed >> 11) / 9007199254740992.0));
+  }
   for (double x : xs) {
     const double r = std::fmod(x, turn);
     EXPECT_EQ(std::bit_cast<uint64_t>(formula_sin(x)), std::bit_cast<uint64_t>(std::sin(r))) << x;

@@ -199,6 +199,11 @@ std::vector<std::string> texts_to_compare() {
       texts.push_back(std::string(operand) + op + "3");
     }
   }
+  // Several reads of one object and of others (an evaluation finds each once).
+  for (const char* text : {"body[2].p.x - body[1].p.x * body[2].v.x + body[1].v.x",
+                           "if(body[1].p.x > 1, body[2].p.x, t) + point[1].p.x + point[2].p.x",
+                           "body[1].p.x + body[1].p.x / body[1].mass + constraint[1].dp.x"})
+    texts.push_back(text);
   uint32_t seed = 12345;
   for (int n = 0; n < 400; ++n) texts.push_back(random_text(seed, 5));
   return texts;
