@@ -218,6 +218,13 @@ HDC SetCurrentDC(HDC hdc) {
   return previous;
 }
 
+bool PortOwnsCurrentDC() { return S().dc && S().dcFromSetPort; }
+
+void AdoptPortDC(HDC hdc) {
+  S().dc = hdc;
+  S().dcFromSetPort = hdc != nullptr;
+}
+
 HWND GetCurrentWindow() { return S().window; }
 
 HWND SetCurrentWindow(HWND hwnd) {

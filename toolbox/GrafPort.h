@@ -98,6 +98,12 @@ TFocusedView* GetFocusedView();
 
 platform::HDC GetCurrentDC();
 platform::HDC SetCurrentDC(platform::HDC hdc);
+// Whether the current context is the one SetPort took for the port's window,
+// which the next SetPort releases.
+bool PortOwnsCurrentDC();
+// Makes a context taken again for the port's window the port's own, so that
+// the next SetPort releases it as it would the one it took.
+void AdoptPortDC(platform::HDC hdc);
 platform::HWND GetCurrentWindow();
 platform::HWND SetCurrentWindow(platform::HWND hwnd);
 

@@ -218,6 +218,10 @@ bool stepper::choose_step(double target) {
   return false;
 }
 
+// The first-order steps evaluate the start state's accelerations into its own
+// slot; Kutta-Merson keeps the start state and its rates in its first stage's.
+int32_t stepper::start_rates_slot(int32_t s) const { return first_order() ? s : slot_after(s, 3); }
+
 void stepper::take_step(int32_t& slot) {
   settings().current_step = step;
   if (!first_order()) {
@@ -299,7 +303,7 @@ void stepper::combine(int32_t to, int32_t y, int32_t count, const int32_t* slots
 void stepper::merson_step(int32_t& slot) {
   const int32_t s = slot;
   const int32_t stage = slot_after(s, 1), result = slot_after(s, 2);
-  const int32_t k1 = slot_after(s, 3), k_mid = slot_after(s, 4), k4 = slot_after(s, 5);
+  const int32_t k1 = start_rates_slot(s), k_mid = slot_after(s, 4), k4 = slot_after(s, 5);
   const double h = step, t1 = time + h;
   const double half = h * 0.5, third = h * (1.0 / 3.0), sixth = h * (1.0 / 6.0),
                eighth = h * 0.125;
@@ -467,7 +471,7 @@ void stepper::step_to(double previous_frame_time, double frame_time, bool assemb
     lands = false;
     post_warning(warning_restore);
   }
-  check_limits(current, previous_frame_time == 0.0);
+  check_limits(start_rates_slot(current), previous_frame_time == 0.0);
   current = work;
   time = lands ? frame_time : time + step;
   if (time == frame_time) {

@@ -90,6 +90,8 @@ class stepper : public model_object {
   bool impact_inside_step();
   void keep_deviation(double largest, double companion);
   void check_limits(int32_t slot, bool first);
+  // The slot that holds the state a step starts from with its accelerations.
+  int32_t start_rates_slot(int32_t s) const;
 
   void evaluate(int32_t from, int32_t to, object_list& contacts, double t, bool first);
   bool collision_phase(int32_t from, int32_t to, object_list& contacts);

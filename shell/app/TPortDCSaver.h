@@ -16,7 +16,11 @@ public:
   TPortDCSaver& operator=(const TPortDCSaver&) = delete;
 
 private:
+  // Deletes the port's brush and pen when no context of its window is taken back to hold them.
+  void DropPortObjects();
+
   int16_t fActive = 0;
+  bool fPortOwned = false;
   platform::HGDIOBJ fBrush = nullptr, fFont = nullptr, fPen = nullptr;
   platform::HWND fWindow = nullptr;
 };

@@ -259,4 +259,29 @@ TEST(Stepper, LimitWarningsNameTheFirstBodyOverALimit) {
   EXPECT_EQ(post_warning(code_none)->code, 0);
 }
 
+// A body at rest whose acceleration spikes at the instant the last
+// Kutta-Merson step of a frame starts: the limit check of that step sees the
+// spike (it reads the accelerations of the state the step started from), and
+// so the frame warns.
+TEST(Stepper, LimitWarningsReadTheAccelerationsOfTheStepsStart) {
+  class spike : public oscillators {
+   public:
+    spike() : oscillators(1, 3, false) {}
+    void acceleration(int32_t, double* a) override {
+      a[0] = a[1] = a[2] = std::fabs(now - 0.09) < 1e-9 ? 100.0 : 0.0;
+    }
+  } world;
+  world_settings& s = world.settings_;
+  s.frame_step = 0.1;
+  s.integration_step = 0.01;
+  s.accuracy_warnings = 1;
+  s.velocity_limit = 1e9;
+  s.acceleration_limit = 50.0;
+  post_warning(warning_clear);
+  world.run_frames(1);
+  const warning_record w = *post_warning(code_none);
+  EXPECT_EQ(w.code, code_acceleration);
+  EXPECT_EQ(w.first_index, 100);
+}
+
 }  // namespace

@@ -212,8 +212,8 @@ public:
 // nothing to dispatch its timer on the main window ends the wait.
 TEST_F(StartedApp, ARunsEventPollPerformsReadyCommandsAndItsTimerEndsTheWait) {
   Start(CommandLine{}, root_);
-  // The polls run without a port's window context, which the pump would release and take again.
-  ReleaseCurrentDC();
+  // The port holds its window's context: the pump releases it and takes it back for the port (no context leaks).
+  ASSERT_TRUE(PortOwnsCurrentDC());
   TShellRunEnvironment environment;
   int performed = 0;
   app->PostCommand(new CountedCommand(&performed));
@@ -224,6 +224,7 @@ TEST_F(StartedApp, ARunsEventPollPerformsReadyCommandsAndItsTimerEndsTheWait) {
   environment.SetPollTimer(1031);
   environment.PollEvent();  // returns: the timer's message is the one dispatched
   environment.KillPollTimer(1031);
+  EXPECT_TRUE(PortOwnsCurrentDC());
 }
 
 TEST_F(StartedApp, AboutShowsTheProgramsTitleAndLines) {
