@@ -58,6 +58,8 @@ class Checker {
     if (!reach(proc.codeStart, 0)) return false;
     for (int32_t s : proc.statements)
       if (!reach(s, 0)) return false;
+    // Resume Next after an error in the last statement enters at the last instruction.
+    if (!reach(proc.codeEnd - 1, 0)) return false;
     while (!work_.empty()) {
       int32_t pc = work_.back();
       work_.pop_back();

@@ -43,6 +43,13 @@ TEST(BasicVerifier, CompiledTypedCodeVerifiesAndDamagedOperandsAreRefused) {
       {"a compare-and-jump with no comparison", [](basic::Program& p) { FirstInstruction(p, Op::JumpCmpN).x = 0; }},
       {"a Long counter on a Double slot", [](basic::Program& p) { FirstInstruction(p, Op::ForNextL).a = 1; }},
       {"a Long counter's step past the slots", [](basic::Program& p) { FirstInstruction(p, Op::ForNextL).b = 2147483647; }},
+      {"a dead last instruction that falls off its procedure, where Resume Next may enter",
+       [](basic::Program& p) {
+         for (basic::Procedure& proc : p.procs)
+           if (proc.codeEnd == int32_t(p.code.size())) ++proc.codeEnd;
+         p.code.push_back(Instr{Op::ErrClear, 0, 0, 0, 0, 0});
+         p.lines.push_back(p.lines.back());
+       }},
       {"For Each slots that are typed",
        [](basic::Program& p) { FirstInstruction(p, Op::Store) = Instr{Op::ForEachInit, 0, 0, 1, 0, 0}; }},
   };
