@@ -17,6 +17,7 @@
 #include "TVertexTableDialog.h"
 #include "platform/keyboard.h"
 #include "platform/keystate.h"
+#include "tests/platform/Canvas.h"
 
 namespace {
 
@@ -157,15 +158,8 @@ TEST_F(GridTest, AValueTooWideForItsCellIsCutToTheCellWidth) {
   auto a = Polygon(1);
   a->numbers[CodeOf(1, 2)] = 1.2345678e17;
   Open({a});
-  platform::HDC screen = platform::GetDC(nullptr);
-  platform::HDC dc = platform::CreateCompatibleDC(screen);
-  platform::HBITMAP bitmap = platform::CreateCompatibleBitmap(screen, 120, 20);
-  platform::ReleaseDC(nullptr, screen);
-  platform::SelectObject(dc, bitmap);
-  const platform::RECT all{0, 0, 120, 20};
-  platform::HBRUSH white = platform::CreateSolidBrush(platform::RGB(255, 255, 255));
-  platform::FillRect(dc, &all, white);
-  platform::DeleteObject(white);
+  const platform::Canvas canvas(120, 20);
+  const platform::HDC dc = canvas.dc;
   platform::DRAWITEMSTRUCT draw;
   draw.itemID = 0;
   draw.itemAction = platform::ODA_DRAWENTIRE;
@@ -180,8 +174,6 @@ TEST_F(GridTest, AValueTooWideForItsCellIsCutToTheCellWidth) {
   }
   EXPECT_EQ(beyond, 0);
   EXPECT_GT(inside, 0);
-  platform::DeleteDC(dc);
-  platform::DeleteObject(bitmap);
 }
 
 TEST_F(GridTest, MovesWrapAroundTheTable) {

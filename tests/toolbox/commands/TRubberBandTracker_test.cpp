@@ -7,6 +7,7 @@
 #include "TrackerDoubles.h"
 #include "platform/application.h"
 #include "platform/gdi.h"
+#include "tests/platform/Canvas.h"
 
 namespace {
 
@@ -43,20 +44,14 @@ protected:
   FakeWorld world;
   FakeView view;
   GrafPort port;
-  platform::HDC dc = nullptr;
-  platform::HBITMAP bitmap = nullptr, old = nullptr;
+  platform::Canvas canvas{kCanvasSize, kCanvasSize};
+  platform::HDC dc = canvas.dc;
 
   static void SetUpTestSuite() { platform::InitApplication(0, nullptr); }
   void SetUp() override {
     world.snapper = &snapper;
     view.world = &world;
     view.extent = {0, 0, kCanvasSize, kCanvasSize};
-    platform::HDC screen = platform::GetDC(nullptr);
-    dc = platform::CreateCompatibleDC(screen);
-    bitmap = platform::CreateCompatibleBitmap(screen, kCanvasSize, kCanvasSize);
-    platform::ReleaseDC(nullptr, screen);
-    old = platform::SelectObject(dc, bitmap);
-    platform::PatBlt(dc, 0, 0, kCanvasSize, kCanvasSize, platform::WHITENESS);
     SetPort(&port);
     SetCurrentDC(dc);
   }
@@ -64,9 +59,6 @@ protected:
     SetCurrentDC(nullptr);
     SetPort(nullptr);
     platform::DeleteObject(platform::SelectObject(dc, platform::GetStockObject(platform::BLACK_PEN)));
-    platform::SelectObject(dc, old);
-    platform::DeleteObject(bitmap);
-    platform::DeleteDC(dc);
   }
   bool Inked(int h, int v) const { return platform::GetPixel(dc, h, v) != kCanvasWhite; }
   bool Blank() const {
