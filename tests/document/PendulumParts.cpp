@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "TEngineDataWriter.h"
+#include "tests/engine/elliptic_k.h"
 
 int32_t TPendulumPart::ReadTag(int16_t tag, TObjectReader& reader) {
   if (Find(tag) != nullptr) fTaken.insert(tag);
@@ -28,16 +29,6 @@ std::vector<Item> PendulumItems(std::vector<Item> a, const std::vector<Item>& b)
 // A drive: kind, sub-kind, component, target.
 std::vector<Item> PendulumDrive(int32_t kind, int32_t sub, int32_t component, double target) {
   return {Short(kind), Short(sub), Short(component), Constant(target)};
-}
-
-double CompleteEllipticK(double k) {
-  double a = 1.0, b = std::sqrt(1.0 - k * k);
-  for (int i = 0; i < 40; ++i) {
-    const double m = (a + b) / 2;
-    b = std::sqrt(a * b);
-    a = m;
-  }
-  return 3.141592653589793 / (2 * a);
 }
 
 }  // namespace
@@ -76,7 +67,7 @@ std::vector<std::unique_ptr<TPendulumPart>> ClearedPendulumParts() {
 double PendulumPeriod() {
   const double g = 9.81, length = 1.0, mass = 1.0, inertia = 0.001;
   return 4 * std::sqrt((inertia + mass * length * length) / (mass * g * length)) *
-         CompleteEllipticK(std::sin(3.141592653589793 / 4));
+         elliptic_k(std::sin(3.141592653589793 / 4));
 }
 
 double FirstReturnTime(const std::vector<std::vector<double>>& frames, double step) {

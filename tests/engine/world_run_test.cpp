@@ -9,6 +9,7 @@
 
 #include "base/engine_codes.h"
 #include "qleng.h"
+#include "elliptic_k.h"
 #include "fixture_file.h"
 
 namespace {
@@ -160,17 +161,6 @@ TEST(Physics, ValueDriveGivesFreeFall) {
     EXPECT_NEAR(r.frames[n][4], -9.81 * t, 1e-9) << n;
     EXPECT_EQ(r.frames[n][0], 0.0);
   }
-}
-
-// Complete elliptic integral of the first kind by the arithmetic-geometric mean.
-double elliptic_k(double k) {
-  double a = 1.0, b = std::sqrt(1.0 - k * k);
-  for (int i = 0; i < 40; ++i) {
-    const double m = (a + b) / 2;
-    b = std::sqrt(a * b);
-    a = m;
-  }
-  return 3.141592653589793 / (2 * a);
 }
 
 // Fixed-step Kutta-Merson, and both integrators with a variable step; then
