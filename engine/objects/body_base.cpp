@@ -185,6 +185,7 @@ void body_base::reset(int32_t code) {
 }
 
 void body_base::clear_state() {
+  advance_state_epoch();
   state_ = body_state{};
   acceleration_ = applied_ = contact_ = vec3{0, 0, 0};
   applied_flag = contact_flag = false;
@@ -216,6 +217,7 @@ void body_base::add_force(int32_t kind, const vec3& force, const vec2& at, int32
     return;
   }
   force_stamp = next_stamp(force_stamp);
+  advance_force_epoch();
   vec3 f = force;
   const vec3& c = centre_pose();
   if (at.x != c.x || at.y != c.y) f.angle += vec2_cross(vec2{at.x - c.x, at.y - c.y}, vec2{f.x, f.y});
@@ -242,6 +244,7 @@ double body_base::half_height() { return radius; }
 
 void body_base::touch_position() {
   position_stamp = next_stamp(position_stamp);
+  advance_state_epoch();
 }
 
 const body_state& body_base::state() {
@@ -335,7 +338,7 @@ void body_base::set_state(const body_state& centre) {
   }
   state_.velocity = vel;
   force_stamp = next_stamp(force_stamp);
-  position_stamp = next_stamp(position_stamp);
+  touch_position();
   acceleration_stamp_ = force_stamp;
   acceleration_ = applied_ = contact_ = vec3{0, 0, 0};
   applied_flag = contact_flag = false;

@@ -108,9 +108,9 @@ uint16_t point::body_stamp() const { return body ? body->position_stamp : 0; }
 uint16_t point::body_acceleration_stamp() const { return body ? body->acceleration_stamp() : 0; }
 
 const vec3& point::local_position() {
-  if (refreshes() || !local_cache.current(body_stamp())) {
+  if (refreshes() || !local_cache.current(epochs.state)) {
     local = {formula_now(offset_x), formula_now(offset_y), formula_now(offset_angle)};
-    local_cache.mark(body_stamp());
+    local_cache.mark(epochs.state);
   }
   return local;
 }
@@ -152,54 +152,53 @@ void point::acceleration_from_centre() {
 }
 
 const vec3& point::world_pose() {
-  if (refreshes() || !world_cache.current(body_stamp())) {
+  if (refreshes() || !world_cache.current(epochs.state)) {
     pose_from_local();
-    world_cache.mark(body_stamp());
+    world_cache.mark(epochs.state);
   }
   return world;
 }
 
 const vec3& point::centre_offset() {
-  if (refreshes() || !centre_cache.current(body_stamp())) {
+  if (refreshes() || !centre_cache.current(epochs.state)) {
     world_pose();
     centre_from_pose();
-    centre_cache.mark(body_stamp());
+    centre_cache.mark(epochs.state);
   }
   return centre;
 }
 
 const vec3& point::world_velocity() {
-  if (refreshes() || !velocity_cache.current(body_stamp())) {
+  if (refreshes() || !velocity_cache.current(epochs.state)) {
     centre_offset();
     velocity_from_centre();
-    velocity_cache.mark(body_stamp());
+    velocity_cache.mark(epochs.state);
   }
   return velocity;
 }
 
 const vec3& point::world_acceleration() {
-  uint16_t now = body_acceleration_stamp();
-  if (refreshes() || !acceleration_cache.current(now)) {
+  if (refreshes() || !acceleration_cache.current(epochs.force)) {
     centre_offset();
     acceleration_from_centre();
-    acceleration_cache.mark(now);
+    acceleration_cache.mark(epochs.force);
   }
   return acceleration;
 }
 
 uint16_t point::update_position() {
   world_pose();
-  return world_cache.stamp;
+  return body_stamp();
 }
 
 uint16_t point::update_velocity() {
   world_velocity();
-  return velocity_cache.stamp;
+  return body_stamp();
 }
 
 uint16_t point::update_acceleration() {
   world_acceleration();
-  return acceleration_cache.stamp;
+  return body_acceleration_stamp();
 }
 
 void point::place_at_world(double x, double y) {
@@ -246,22 +245,22 @@ const vec3& body_point::world_pose() {
   if (!at_reference()) return point::world_pose();
   world = body->pose();
   centre = {0, 0, 0};
-  world_cache.mark(body_stamp());
-  centre_cache.mark(body_stamp());
+  world_cache.mark(epochs.state);
+  centre_cache.mark(epochs.state);
   return world;
 }
 
 const vec3& body_point::world_velocity() {
   if (!at_reference()) return point::world_velocity();
   velocity = body->velocity();
-  velocity_cache.mark(body_stamp());
+  velocity_cache.mark(epochs.state);
   return velocity;
 }
 
 const vec3& body_point::world_acceleration() {
   if (!at_reference()) return point::world_acceleration();
   acceleration = body->acceleration();
-  acceleration_cache.mark(body->acceleration_stamp());
+  acceleration_cache.mark(epochs.force);
   return acceleration;
 }
 

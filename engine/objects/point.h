@@ -1,6 +1,7 @@
 // Engine points: places on a body where constraints, forces and meters attach.
 // A point answers its position in the body's frame, its world pose, velocity
-// and acceleration, each cached against the body's change stamps.
+// and acceleration, each computed once per body state (the engine's state
+// epoch; the acceleration once per force epoch).
 #pragma once
 
 #include <cstdint>
@@ -36,7 +37,8 @@ class point : public model_object {
   virtual const vec3& world_velocity();
   virtual const vec3& world_acceleration();
 
-  // Bring a value up to date and answer the body stamp it was computed at.
+  // Bring a value up to date and answer the body stamp it was computed at
+  // (the position stamp; for the acceleration the acceleration stamp).
   uint16_t update_position();
   uint16_t update_velocity();
   uint16_t update_acceleration();
@@ -59,7 +61,7 @@ class point : public model_object {
   body_base* body = nullptr;
   formula_value offset_x, offset_y, offset_angle;
   vec3 local{}, world{}, centre{}, velocity{}, acceleration{};
-  stamp_cache local_cache, centre_cache, world_cache, velocity_cache, acceleration_cache;
+  epoch_cache local_cache, centre_cache, world_cache, velocity_cache, acceleration_cache;
   int32_t refresh = 0;
 
  protected:

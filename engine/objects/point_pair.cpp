@@ -102,54 +102,37 @@ void point_pair::attach_with_value(point* pa, point* pb, point* t, double v, int
   value = v;
 }
 
-body_base* point_pair::body_a() const { return a ? a->body : nullptr; }
-body_base* point_pair::body_b() const { return b ? b->body : nullptr; }
-
 bool point_pair::steady() const {
   return !a->refreshes() && !b->refreshes() && !(third && third->refreshes());
 }
 
-uint16_t point_pair::stamp_sum(int32_t level, bool with_third) {
-  auto stamp_of = [level](point* p) {
-    return level == 0 ? p->update_position() : level == 1 ? p->update_velocity() : p->update_acceleration();
-  };
-  uint16_t sum = static_cast<uint16_t>(stamp_of(a) + stamp_of(b));
-  if (with_third && third) sum = static_cast<uint16_t>(sum + stamp_of(third));
-  return sum;
-}
-
 const vec3& point_pair::separation() {
-  uint16_t now = stamp_sum(0, false);
-  if (!steady() || !sep_cache[0].current(now)) {
+  if (!kept(sep_cache[0], 0)) {
     sep[0] = minus(b->world_pose(), a->world_pose());
-    sep_cache[0].mark(now);
+    sep_cache[0].mark(epoch_of(0));
   }
   return sep[0];
 }
 
 const vec3& point_pair::separation_rate() {
-  uint16_t now = stamp_sum(1, false);
-  if (!steady() || !sep_cache[1].current(now)) {
+  if (!kept(sep_cache[1], 1)) {
     sep[1] = minus(b->world_velocity(), a->world_velocity());
-    sep_cache[1].mark(now);
+    sep_cache[1].mark(epoch_of(1));
   }
   return sep[1];
 }
 
 const vec3& point_pair::separation_acceleration() {
-  uint16_t now = stamp_sum(2, false);
-  if (!steady() || !sep_cache[2].current(now)) {
+  if (!kept(sep_cache[2], 2)) {
     sep[2] = minus(b->world_acceleration(), a->world_acceleration());
-    sep_cache[2].mark(now);
+    sep_cache[2].mark(epoch_of(2));
   }
   return sep[2];
 }
 
 const vec2& point_pair::state() {
   if (idle()) return u;
-  uint16_t now = mode == pair_frame && link && link->body ? link->body->position_stamp
-                                                           : stamp_sum(0, false);
-  if (mode != pair_spline && steady() && direction_cache.current(now)) return u;
+  if (mode != pair_spline && kept(direction_cache, 0)) return u;
   switch (mode) {
     case pair_frame:
       u = link ? attachment_rotation(*link) : vec2{1, 0};
@@ -179,7 +162,7 @@ const vec2& point_pair::state() {
       break;
   }
   minus_u = {-u.x, -u.y};
-  direction_cache.mark(now);
+  direction_cache.mark(epoch_of(0));
   return u;
 }
 
@@ -248,38 +231,34 @@ pair_motion point_pair::motion(int32_t level) {
 
 bool point_pair::idle() const { return mode == pair_idle_8 || mode == pair_idle_9; }
 
+// The level-0 residual of mode -6 follows the tracked curve point, which is
+// searched again on every request.
 const vec3& point_pair::residual() {
   if (idle()) return res[0];
-  bool with_third = pair_is_edge_mode(mode);
-  uint16_t now = stamp_sum(0, with_third);
-  if (mode == pair_line || mode == pair_spline || !steady() || !res_cache[0].current(now)) {
+  if (mode == pair_spline || !kept(res_cache[0], 0)) {
     res[0] = pair_residual0(mode, motion(0));
-    res_cache[0].mark(now);
+    res_cache[0].mark(epoch_of(0));
   }
   return res[0];
 }
 
 const vec3& point_pair::residual_rate() {
   if (idle()) return res[1];
-  bool with_third = pair_is_edge_mode(mode);
-  uint16_t now = stamp_sum(1, with_third);
-  if (!steady() || !res_cache[1].current(now)) {
+  if (!kept(res_cache[1], 1)) {
     vec3 r0 = residual();
     res[1] = pair_residual1(mode, motion(1), r0);
-    res_cache[1].mark(now);
+    res_cache[1].mark(epoch_of(1));
   }
   return res[1];
 }
 
 const vec3& point_pair::residual_acceleration() {
   if (idle()) return res[2];
-  bool with_third = pair_is_edge_mode(mode);
-  uint16_t now = stamp_sum(2, with_third);
-  if (!steady() || !res_cache[2].current(now)) {
+  if (!kept(res_cache[2], 2)) {
     vec3 r0 = residual();
     vec3 r1 = residual_rate();
     res[2] = pair_residual2(mode, motion(2), r0, r1);
-    res_cache[2].mark(now);
+    res_cache[2].mark(epoch_of(2));
   }
   return res[2];
 }
@@ -324,10 +303,9 @@ vec2 point_pair::contact_point() {
 }
 
 const vec3& point_pair::lever_arm(int32_t which) {
+  if (kept(lever_cache, 0)) return lever[which == 0 ? 0 : 1];
   body_base* ba = body_a();
   body_base* bb = body_b();
-  uint16_t now = static_cast<uint16_t>((ba ? ba->position_stamp : 0) + (bb ? bb->position_stamp : 0));
-  if (steady() && lever_cache.current(now)) return lever[which == 0 ? 0 : 1];
   if (pair_is_contact_mode(mode)) {
     vec2 cp = contact_point();
     vec3 c{cp.x, cp.y, 0};
@@ -342,7 +320,7 @@ const vec3& point_pair::lever_arm(int32_t which) {
   } else {
     lever[0] = lever[1] = vec3{0, 0, 0};
   }
-  lever_cache.mark(now);
+  lever_cache.mark(epoch_of(0));
   return lever[which == 0 ? 0 : 1];
 }
 

@@ -1,8 +1,9 @@
 // A point pair: two attachment points (and sometimes a third) whose relative
 // motion a constraint or contact prescribes. It answers separations,
 // directions, equation residuals at three levels, lever arms and the contact
-// point, and hands a solved force back to the two bodies. Everything is cached
-// against the sums of the participating stamps.
+// point, and hands a solved force back to the two bodies. Everything is
+// computed once per body state (the engine's state epoch; the acceleration
+// levels once per force epoch) while the pair's points are steady.
 #pragma once
 
 #include <cstdint>
@@ -12,11 +13,11 @@
 #include "objects/attachment.h"
 #include "objects/model_object.h"
 #include "objects/pair_residual.h"
+#include "objects/point.h"
 
 namespace qleng {
 
 class body_base;
-class point;
 
 class point_pair : public model_object {
  public:
@@ -48,8 +49,8 @@ class point_pair : public model_object {
   const vec3& lever_arm(int32_t which);
   void apply(int32_t mode, const vec3& local);
 
-  body_base* body_a() const;
-  body_base* body_b() const;
+  body_base* body_a() const { return a ? a->body : nullptr; }
+  body_base* body_b() const { return b ? b->body : nullptr; }
 
   point* third = nullptr;
   int32_t mode = 0;
@@ -59,7 +60,7 @@ class point_pair : public model_object {
   vec3 lever[2]{};
   vec3 sep[3]{};
   vec3 res[3]{};
-  stamp_cache direction_cache, lever_cache, sep_cache[3], res_cache[3];
+  epoch_cache direction_cache, lever_cache, sep_cache[3], res_cache[3];
   vec3 track{};
   double kappa = 0;
   point* a = nullptr;
@@ -68,10 +69,15 @@ class point_pair : public model_object {
 
  private:
   void invalidate();
-  // The stamps sum of one level (0 pose, 1 velocity, 2 acceleration) of A and
-  // B, with the third point's for the residuals of the edge modes.
-  uint16_t stamp_sum(int32_t level, bool with_third);
-  // False while a point recomputes on every request: then nothing is kept.
+  // The epoch a value of one level (0 pose, 1 velocity, 2 acceleration)
+  // follows.
+  static uint64_t epoch_of(int32_t level) { return level == 2 ? epochs.force : epochs.state; }
+  // Whether a value of that level kept in cache is current: computed in
+  // the present epoch, and no point recomputes on every request (then
+  // nothing is kept).
+  bool kept(const epoch_cache& cache, int32_t level) const {
+    return cache.current(epoch_of(level)) && steady();
+  }
   bool steady() const;
   pair_motion motion(int32_t level);
   void mode_from_link();

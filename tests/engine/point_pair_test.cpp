@@ -96,6 +96,26 @@ TEST_F(Pairs, ResidualRatesFollowTheMovingBodies) {
   }
 }
 
+// Values kept for one state are read again only until a body moves or a
+// force is added: a pair read, then changed, answers the new values.
+TEST_F(Pairs, KeptValuesFollowStateAndForceChanges) {
+  attachment line;
+  pair->attach_points(p(11), p(12), &line);
+  auto* b = object<body_base>(2);
+  const vec3 start = b->centre_pose();
+  const double x0 = pair->residual().x;
+  EXPECT_DOUBLE_EQ(pair->residual_rate().x, 0);
+  EXPECT_DOUBLE_EQ(pair->residual_acceleration().x, 0);
+  b->set_state(body_state{{start.x + 0.5, start.y, start.angle}, {0.25, 0, 0}});
+  EXPECT_DOUBLE_EQ(pair->residual().x, x0 + 0.5);
+  EXPECT_DOUBLE_EQ(pair->residual_rate().x, 0.25);
+  EXPECT_DOUBLE_EQ(pair->residual_acceleration().x, 0);
+  const vec3& c = b->centre_pose();
+  b->add_force(force_applied, {2 * b->mass(), 0, 0}, {c.x, c.y}, 0);
+  EXPECT_DOUBLE_EQ(pair->residual_acceleration().x, 2);
+  EXPECT_DOUBLE_EQ(pair->residual().x, x0 + 0.5);
+}
+
 TEST_F(Pairs, ReattachedPairForgetsItsCachedValues) {
   attachment line;
   pair->attach_points(p(11), p(12), &line);
