@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "base/engine_codes.h"
 #include "base/engine_error.h"
@@ -161,6 +162,7 @@ void constraint::register_formulas(world_model& model) {
 }
 
 void constraint::release_drives_from(int32_t first) {
+  engaged_ = drive_listing{};
   for (int32_t i = first; i < drive_count; ++i) {
     release_engine_object(drives[i]);
     drives[i] = nullptr;
@@ -295,6 +297,7 @@ void constraint::reset(int32_t code) {
   group = nullptr;
   group_id = pair_count = first_free_pair = 0;
   drive_count = point_id_count = 0;
+  engaged_ = drive_listing{};
   solver_stamp = 0;
   next_contact = nullptr;
   index_i = index_j = geometry_given = chained = 0;
@@ -406,13 +409,30 @@ int32_t constraint::classify(int32_t lo, int32_t hi, bool active_phase) {
   return count;
 }
 
-// The n-th of the drives classify counts, found in one pass.
+void constraint::list_engaged_drives() {
+  engaged_.epoch = epochs.state;
+  engaged_.count = 0;
+  if (switched_off(true) || within_one_rigid_group()) return;
+  for (int32_t i = 0; i < drive_count; ++i)
+    if (drive_counts(*drives[i], INT32_MIN, INT32_MAX, true)) engaged_.drives[engaged_.count++] = drives[i];
+}
+
+// The n-th of the drives classify counts.
 drive* constraint::drive_in_range(int32_t lo, int32_t hi, bool active_phase, int32_t n) {
   if (kind == 25) return (hi >= 4 && n >= 0 && n < drive_count) ? drives[n] : nullptr;
-  if (n < 0 || switched_off(active_phase) || within_one_rigid_group()) return nullptr;
+  if (n < 0) return nullptr;
+  if (!active_phase) {
+    if (within_one_rigid_group()) return nullptr;
+    int32_t seen = 0;
+    for (int32_t i = 0; i < drive_count; ++i)
+      if (drive_counts(*drives[i], lo, hi, false) && seen++ == n) return drives[i];
+    return nullptr;
+  }
+  if (engaged_.epoch != epochs.state) list_engaged_drives();
   int32_t seen = 0;
-  for (int32_t i = 0; i < drive_count; ++i) {
-    if (drive_counts(*drives[i], lo, hi, active_phase) && seen++ == n) return drives[i];
+  for (int32_t i = 0; i < engaged_.count; ++i) {
+    drive* d = engaged_.drives[i];
+    if (d->sub_kind >= lo && d->sub_kind <= hi && seen++ == n) return d;
   }
   return nullptr;
 }

@@ -137,6 +137,18 @@ class constraint : public model_object {
   int32_t solver_count = 0;
 
  private:
+  // The drives that count in the active phase (none while the constraint
+  // is off or joins one rigid group to itself; else those of kinds 1 to 3
+  // that are engaged), in their order: listed once per state, then read by
+  // drive_in_range for each sub-kind range.
+  struct drive_listing {
+    uint64_t epoch = 0;
+    int32_t count = 0;
+    drive* drives[max_links] = {};
+  };
+  void list_engaged_drives();
+  drive_listing engaged_;
+
   void release_drives_from(int32_t first);
   void release_extra_pairs();
   int32_t classify_kind();
