@@ -475,11 +475,10 @@ vec3 constraint::separation_acceleration(int32_t i) {
 pair_levels constraint::summed_levels(int32_t mode) {
   pair_levels sum;
   for (int32_t i = 0; i < pair_count; ++i) {
+    // The highest level first: the pair takes the lower ones with it.
+    if (mode == 1) sum.acceleration = plus(sum.acceleration, separation_acceleration(i));
     sum.rate = plus(sum.rate, separation_rate(i));
-    if (mode == 1) {
-      sum.position = plus(sum.position, separation(i));
-      sum.acceleration = plus(sum.acceleration, separation_acceleration(i));
-    }
+    if (mode == 1) sum.position = plus(sum.position, separation(i));
   }
   return sum;
 }

@@ -233,33 +233,40 @@ bool point_pair::idle() const { return mode == pair_idle_8 || mode == pair_idle_
 
 // The level-0 residual of mode -6 follows the tracked curve point, which is
 // searched again on every request.
-const vec3& point_pair::residual() {
-  if (idle()) return res[0];
-  if (mode == pair_spline || !kept(res_cache[0], 0)) {
-    res[0] = pair_residual0(mode, motion(0));
+bool point_pair::residual_kept(int32_t level) const {
+  return (level > 0 || mode != pair_spline) && kept(res_cache[level], level);
+}
+
+void point_pair::refresh_residuals(int32_t top) {
+  const pair_motion m = motion(top);
+  const bool fresh0 = !residual_kept(0);
+  if (fresh0) {
+    res[0] = pair_residual0(mode, m);
     res_cache[0].mark(epoch_of(0));
   }
+  const bool fresh1 = top >= 1 && (fresh0 || !residual_kept(1));
+  if (fresh1) {
+    res[1] = pair_residual1(mode, m, res[0]);
+    res_cache[1].mark(epoch_of(1));
+  }
+  if (top >= 2) {
+    res[2] = pair_residual2(mode, m, res[0], res[1]);
+    res_cache[2].mark(epoch_of(2));
+  }
+}
+
+const vec3& point_pair::residual() {
+  if (!idle() && !residual_kept(0)) refresh_residuals(0);
   return res[0];
 }
 
 const vec3& point_pair::residual_rate() {
-  if (idle()) return res[1];
-  if (!kept(res_cache[1], 1)) {
-    vec3 r0 = residual();
-    res[1] = pair_residual1(mode, motion(1), r0);
-    res_cache[1].mark(epoch_of(1));
-  }
+  if (!idle() && !residual_kept(1)) refresh_residuals(1);
   return res[1];
 }
 
 const vec3& point_pair::residual_acceleration() {
-  if (idle()) return res[2];
-  if (!kept(res_cache[2], 2)) {
-    vec3 r0 = residual();
-    vec3 r1 = residual_rate();
-    res[2] = pair_residual2(mode, motion(2), r0, r1);
-    res_cache[2].mark(epoch_of(2));
-  }
+  if (!idle() && !residual_kept(2)) refresh_residuals(2);
   return res[2];
 }
 
