@@ -85,6 +85,9 @@ class constraint : public model_object {
   vec3 total_separation();
   vec3 total_separation_rate();
   vec3 total_separation_acceleration();
+  // The pair whose residuals pair index i asks for, or null past the last
+  // (a force group's embedded pair, attached to its pair i).
+  point_pair* pair_for(int32_t i);
   vec2 direction(int32_t i, int32_t which);
   vec3 lever_arm(int32_t i, int32_t body_index);
   void box_of_points(double out[4]);
@@ -161,8 +164,6 @@ class constraint : public model_object {
   void make_pairs();
   // Attaches the embedded pair to the members of group pair i.
   bool attach_group_pair(int32_t i);
-  // The pair whose residuals pair index i asks for, or null past the last.
-  point_pair* pair_for(int32_t i);
   vec3 drive_results(int32_t mode);
   vec2 contact_drive_force(int32_t which, int32_t flip);
   void place_internal(int32_t n, body_base* on, double x, double y);

@@ -285,13 +285,6 @@ namespace {
 
 bool translational(const drive& d) { return d.component != 2; }
 
-// Direction and lever arm of a translational drive at attachment k for a side.
-double lever_term(drive& d, int32_t k, int32_t side, vec2& dir) {
-  d.direction(k, side, dir);
-  vec3 r = d.owner->lever_arm(k, side);
-  return vec2_cross(vec2{r.x, r.y}, dir);
-}
-
 }  // namespace
 
 double point_coupling(drive& A, int32_t a, drive& B, int32_t b, body_base& body) {
@@ -301,15 +294,27 @@ double point_coupling(drive& A, int32_t a, drive& B, int32_t b, body_base& body)
   return point_coupling(a_terms, a_first, b_terms, b_first, body);
 }
 
+// A translational drive's direction at each side (the pair's direction, a
+// quarter turn on for the second component) and its lever term, the lever
+// arm's cross product with it; a rotational drive's are 0.
 body_base* coupling_terms(drive& d, int32_t k, double* terms) {
   body_base *first, *second;
   d.owner->points_of(k, first, second);
-  terms[6] = translational(d) ? 1.0 : 0.0;
+  const bool moves = translational(d);
+  terms[6] = moves ? 1.0 : 0.0;
+  point_pair* pair = moves ? d.owner->pair_for(k) : nullptr;
   for (int32_t side = 0; side < 2; ++side) {
-    vec2 dir{};
-    terms[3 * side + 2] = translational(d) ? lever_term(d, k, side, dir) : 0.0;
+    vec2 dir{0, 0};
+    double lever = 0.0;
+    if (pair) {
+      dir = pair->direction(side);
+      if (d.component == component_second) dir = {-dir.y, dir.x};
+      const vec3& r = pair->lever_arm(side);
+      lever = vec2_cross(vec2{r.x, r.y}, dir);
+    }
     terms[3 * side] = dir.x;
     terms[3 * side + 1] = dir.y;
+    terms[3 * side + 2] = lever;
   }
   return first;
 }
