@@ -8,6 +8,7 @@
 #include "base/engine_object.h"
 #include "base/handle_list.h"
 #include "base/object_list.h"
+#include "base/stamp_cache.h"
 #include "formula/formula_world.h"
 #include "objects/data_table.h"
 #include "objects/model_object.h"
@@ -79,7 +80,12 @@ class world_model : public engine_object, public formula_world {
 
   // The model's time, the one value of the world variables.
   double time() override { return world_vars.value_at(0); }
-  void set_time(double t) { world_vars.set_single(t); }
+  // A new time is a new state for everything derived from it (formula
+  // offsets, drive targets, switched constraints).
+  void set_time(double t) {
+    world_vars.set_single(t);
+    advance_state_epoch();
+  }
   // The settings become current: their warning switches decide which warnings are kept.
   void publish_warning_switches() const;
 

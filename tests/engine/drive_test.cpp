@@ -50,6 +50,27 @@ TEST_F(Drives, OneSidedLimitEngagesWithinTheWorkingTolerance) {
   EXPECT_DOUBLE_EQ(d.engage_threshold(), 0.6);
 }
 
+// The solver's variables of one class follow the state: a limit counts
+// while it is engaged, however often the same state is asked about.
+TEST_F(Drives, DrivesInRangeFollowTheState) {
+  // a distance of at least 1.5 along the line, and a held relative angle
+  ASSERT_EQ(read_and_link(two_bodies() + constraint_record(70, -1, {11, 12}, {{1, 1, 0, "1.5"}, {1, 0, 2}})), 0);
+  model().settings.working_tolerance = 0.1;
+  constraint& c = *object<constraint>(70);
+  drive* limit = c.drives[0];
+  drive* held = c.drives[1];
+  const vec3 start = object<body_base>(2)->centre_pose();
+  EXPECT_EQ(c.drive_in_range(drive_equal, drive_equal, true, 0), held);
+  EXPECT_EQ(c.drive_in_range(drive_equal, drive_equal, true, 1), nullptr);
+  EXPECT_EQ(c.drive_in_range(drive_at_least, drive_at_least, true, 0), nullptr);
+  EXPECT_EQ(c.drive_in_range(drive_equal, drive_at_least, false, 0), limit);
+  place_second({1.55, start.y, 0}, {0, 0, 0});
+  EXPECT_EQ(c.drive_in_range(drive_at_least, drive_at_least, true, 0), limit);
+  EXPECT_EQ(c.drive_in_range(drive_equal, drive_equal, true, 0), held);
+  place_second({2, start.y, 0}, {0, 0, 0});
+  EXPECT_EQ(c.drive_in_range(drive_at_least, drive_at_least, true, 0), nullptr);
+}
+
 TEST_F(Drives, ReanchorMovesATargetOnlyBeyondTheTolerance) {
   drive& d = with(-1, {1, 0, 0, "1.0"});
   place_second({1.03, 0, 0}, {0, 0, 0});

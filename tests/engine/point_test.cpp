@@ -85,6 +85,19 @@ TEST_F(Points, CachesFollowTheBodyStamps) {
   EXPECT_EQ(p->world_pose().x, 2.5);
 }
 
+// A point placed by a formula of the time follows the time on a body that
+// stays where it is.
+TEST_F(Points, FormulaOffsetFollowsTheTimeOnARestingBody) {
+  point* p = object<point>(13);
+  auto* rect = object<body_base>(3);
+  rect->set_state(body_state{{2, 0, 0}, {0, 0, 0}});
+  p->copy_offsets(*object<point>(15));  // x offset: the time
+  model().set_time(0.25);
+  EXPECT_EQ(p->world_pose().x, 2.25);
+  model().set_time(0.5);
+  EXPECT_EQ(p->world_pose().x, 2.5);
+}
+
 TEST_F(Points, PlacementHelpers) {
   point* p = object<point>(13);
   auto* rect = object<body_base>(3);
