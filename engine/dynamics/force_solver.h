@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/object_list.h"
 #include "math/band_lu.h"
@@ -130,6 +131,59 @@ class force_solver {
   pair_levels shared_levels;
   int32_t capacity = 0;
 
+  // Assembly plans, one per island of the last solve in island order: what
+  // the walk over the island's body links found, kept while the island's
+  // links and variables stay the same (the evaluations of one step share
+  // them). A step couples variable j, its terms in slot, into row i through
+  // one of the plan's bodies; slots past the variable count hold a drive's
+  // terms at another attachment than its own.
+  struct link_key {
+    const constraint* owner;
+    int32_t attachment, body_index, other_index;
+    bool operator==(const link_key&) const = default;
+  };
+  struct coupling_step {
+    int32_t i, j, slot, body;
+  };
+  struct island_plan {
+    std::vector<link_key> links;
+    std::vector<const drive*> drives;
+    std::vector<int32_t> entry_links;  // each variable's link among links
+    int32_t mode_ends[4] = {};
+    bool walked = false;
+    int64_t version = 0;
+    std::vector<int32_t> slot_variables, slot_attachments;
+    std::vector<body_base*> bodies;
+    std::vector<coupling_step> steps;
+    std::vector<int32_t> pattern;  // the pairs i > j that steps reach, two by two
+  };
+  std::vector<island_plan> plans;
+  island_plan* plan = nullptr;
+  // Each variable's link position in its island, from the collection.
+  std::vector<int32_t> entry_positions;
+  // A outside these entries (and the diagonal of the first written_count
+  // rows) is 0: assembly clears what the last one wrote.
+  std::vector<int32_t> written_pairs;
+  int32_t written_count = 0;
+  // The plan version whose full, plain work system the band's numbering was
+  // found for (0: none).
+  int64_t band_version = 0;
+  bool band_pays = false;
+  // Work storage of collection, walks and assembly.
+  struct collected_drive {
+    drive* d;
+    int32_t link;
+  };
+  std::vector<collected_drive> collected;
+  std::vector<int32_t> walk_marks;
+  std::vector<int64_t> body_walks;  // per body index: the walk that gave it a slot
+  std::vector<int32_t> body_slots;
+  int64_t walk_count = 0;
+  std::vector<const double*> slot_terms;
+  std::vector<body_base*> slot_first_bodies;
+  std::vector<double> extra_terms;
+  std::vector<double> body_inertia;  // per plan body: mass, moment
+
  private:
   // Collects the variables of the island at links[at]; answers the position
   // past its closing null.
@@ -143,6 +197,12 @@ class force_solver {
   bool take_solved_forces(int32_t n);
   void assemble(contact_manager& manager);
   void index_by_owner(int32_t n);
+  // Makes plan the island's plan numbered island, its links from links[at]
+  // to the closing null at end, starting it anew when the island changed.
+  void select_plan(const object_list& links, int32_t at, int32_t end, int32_t island);
+  // The link walk: records the island's coupling steps in plan.
+  void walk_links(contact_manager& manager);
+  void clear_written();
   void scale();
   // The variable number of d, looked for from number from on; -1 if none.
   int32_t number_of(const drive* d, int32_t from) const;
