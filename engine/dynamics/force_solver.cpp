@@ -122,7 +122,7 @@ void force_solver::ensure_capacity(int32_t n) {
         variables.reserve(n);
         written_count = 0;
         written_pairs.clear();
-        band_version = 0;
+        band_version = pattern_version = 0;
         capacity = n;
       },
       [&] { free_storage(); });
@@ -373,8 +373,7 @@ void force_solver::walk_links(contact_manager& manager) {
           p.steps.push_back({i, j, slot, slot_of_body});
           if (j < i && reached[j] != i) {
             reached[j] = i;
-            p.pattern.push_back(i);
-            p.pattern.push_back(j);
+            p.pattern.push_back({i, j});
           }
         }
       });
@@ -392,14 +391,14 @@ void force_solver::walk_links(contact_manager& manager) {
       couple_through(*b);
     }
   }
+  // By row, then column: each row's pattern then lists its columns in
+  // increasing order.
+  std::sort(p.pattern.begin(), p.pattern.end());
   p.walked = true;
 }
 
 void force_solver::clear_written() {
-  for (size_t k = 0; k < written_pairs.size(); k += 2) {
-    const int32_t i = written_pairs[k], j = written_pairs[k + 1];
-    coupling[i][j] = coupling[j][i] = 0.0;
-  }
+  for (const auto& [i, j] : written_pairs) coupling[i][j] = coupling[j][i] = 0.0;
   for (int32_t i = 0; i < written_count; ++i) coupling[i][i] = 0.0;
 }
 
@@ -410,8 +409,11 @@ void force_solver::assemble(contact_manager& manager) {
   clear_written();
   written_pairs = p.pattern;
   written_count = n;
-  clear_pattern(n);
-  for (size_t k = 0; k < p.pattern.size(); k += 2) add_to_pattern(p.pattern[k], p.pattern[k + 1]);
+  if (pattern_version != p.version) {
+    clear_pattern(n);
+    for (const auto& [i, j] : p.pattern) add_to_pattern(i, j);
+    pattern_version = p.version;
+  }
   largest_diagonal = 0.0;
   // Each slot's terms and first body, each body's mass and moment, once.
   const int32_t slots = n + static_cast<int32_t>(p.slot_variables.size());
@@ -555,6 +557,7 @@ void force_solver::build_work_system(int32_t k) {
 void force_solver::clear_pattern(int32_t n) {
   for (int32_t i = 0; i < n; ++i) pattern_count[i] = 0;
   pattern_overflow = false;
+  pattern_version = 0;
 }
 
 void force_solver::find_coupling_pattern(int32_t n) {
@@ -584,16 +587,31 @@ bool sliding(int32_t state) { return state == friction_slide || state == frictio
 
 bool force_solver::build_work_band(int32_t k) {
   if (pattern_overflow) return false;
-  // The island's whole system without sliding rows keeps its pattern while
-  // the plan stands, and with it the band's numbering.
+  // The island's whole system without sliding rows is A itself: it keeps
+  // its pattern while the plan stands, and with it the band's numbering.
   bool plain = plan != nullptr && k == variables.count();
   for (int32_t p = 0; plain && p < k; ++p) plain = order[p] == p && !sliding(friction_state[p]);
-  const bool kept = plain && band_version == plan->version;
+  band_source = plain ? coupling : work_matrix;
+  if (plain) {
+    for (int32_t p = 0; p < k; ++p) work_rhs[p] = rhs[p];
+    if (band_version != plan->version) {
+      band.begin_pattern(k);
+      for (int32_t p = 0; p < k; ++p) {
+        for (int32_t c = 0; c < pattern_count[p]; ++c) {
+          if (coupling_pattern[p][c] > p) band.couple(p, coupling_pattern[p][c]);
+        }
+      }
+      band_pays = band.order();
+      band_version = plan->version;
+    }
+    return band_pays;
+  }
+  band_version = 0;
   for (int32_t i = 0; i < variables.count(); ++i) work_position[i] = -1;
   for (int32_t p = 0; p < k; ++p) work_position[order[p]] = p;
-  if (!kept) band.begin_pattern(k);
+  band.begin_pattern(k);
   auto couple = [&](int32_t p, int32_t q) {
-    if (!kept) band.couple(p, q);
+    band.couple(p, q);
     work_matrix[p][q] = work_entry(p, q);
     work_matrix[q][p] = work_entry(q, p);
   };
@@ -611,16 +629,13 @@ bool force_solver::build_work_band(int32_t k) {
       if (work_entry(p, q) != 0.0) couple(q, p);
     }
   }
-  if (!kept) {
-    band_pays = band.order();
-    band_version = plain ? plan->version : 0;
-  }
+  band_pays = band.order();
   return band_pays;
 }
 
 int32_t force_solver::decompose_work_system(int32_t k) {
   banded = build_work_band(k);
-  if (banded) return band.decompose(work_matrix);
+  if (banded) return band.decompose(band_source);
   build_work_system(k);
   return lu_decompose(work_matrix, k, pivots, work_solution, row_starts);
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "base/object_list.h"
@@ -155,7 +156,7 @@ class force_solver {
     std::vector<int32_t> slot_variables, slot_attachments;
     std::vector<body_base*> bodies;
     std::vector<coupling_step> steps;
-    std::vector<int32_t> pattern;  // the pairs i > j that steps reach, two by two
+    std::vector<std::pair<int32_t, int32_t>> pattern;  // the pairs i > j that steps reach
   };
   std::vector<island_plan> plans;
   island_plan* plan = nullptr;
@@ -163,12 +164,16 @@ class force_solver {
   std::vector<int32_t> entry_positions;
   // A outside these entries (and the diagonal of the first written_count
   // rows) is 0: assembly clears what the last one wrote.
-  std::vector<int32_t> written_pairs;
+  std::vector<std::pair<int32_t, int32_t>> written_pairs;
   int32_t written_count = 0;
   // The plan version whose full, plain work system the band's numbering was
   // found for (0: none).
   int64_t band_version = 0;
   bool band_pays = false;
+  // The matrix the band decomposes: A for the plain whole system, else W.
+  double* const* band_source = nullptr;
+  // The plan version whose pattern coupling_pattern holds (0: another).
+  int64_t pattern_version = 0;
   // Work storage of collection, walks and assembly.
   struct collected_drive {
     drive* d;
