@@ -230,13 +230,9 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
   }
   if (1e5 * smallest_mass < largest_mass) post_warning(code_mass_ratio, lightest, heaviest);
   for (int32_t i = 0; i < n; ++i) friction_partner[i] = -1;
-  // Friction variables come in the order of their contacts: each partner is
-  // looked for from the last one found.
-  int32_t next_partner = mode_ends[2];
   for (int32_t i = mode_ends[0]; i < mode_ends[2]; ++i) {
     drive* end = variables.at<drive>(i)->owner->chain_end_drive();
-    friction_partner[i] = end == nullptr ? -1 : number_of(end, next_partner);
-    if (friction_partner[i] >= 0) next_partner = friction_partner[i];
+    friction_partner[i] = end == nullptr ? -1 : number_of(end);
   }
   for (int32_t i = mode_ends[2]; i < n; ++i) {
     double kinetic = 0.0;
@@ -261,13 +257,11 @@ bool force_solver::take_solved_forces(int32_t n) {
   return solved_one_sided > 0;
 }
 
-int32_t force_solver::number_of(const drive* d, int32_t from) const {
-  const int32_t n = variables.count();
-  for (int32_t tried = 0; tried < n; ++tried) {
-    const int32_t i = (from + tried) % n;
-    if (variables.at(i) == d) return i;
-  }
-  return -1;
+int32_t force_solver::number_of(const drive* d) const {
+  const auto& numbers = plan->drive_numbers;
+  const auto found = std::lower_bound(numbers.begin(), numbers.end(), std::pair<const drive*, int32_t>{d, 0},
+                                      [](const auto& x, const auto& y) { return std::less<const drive*>()(x.first, y.first); });
+  return found != numbers.end() && found->first == d ? found->second : -1;
 }
 
 namespace {
@@ -317,6 +311,10 @@ void force_solver::select_plan(const object_list& links, int32_t at, int32_t end
   plan->drives.assign(n, nullptr);
   for (int32_t i = 0; i < n; ++i) plan->drives[i] = variables.at<drive>(i);
   plan->entry_links = entry_positions;
+  plan->drive_numbers.resize(n);
+  for (int32_t i = 0; i < n; ++i) plan->drive_numbers[i] = {plan->drives[i], i};
+  std::sort(plan->drive_numbers.begin(), plan->drive_numbers.end(),
+            [](const auto& x, const auto& y) { return std::less<const drive*>()(x.first, y.first); });
   std::copy(mode_ends, mode_ends + 4, plan->mode_ends);
   plan->walked = false;
   plan->version = ++last_plan_version;

@@ -150,6 +150,7 @@ class force_solver {
     std::vector<link_key> links;
     std::vector<const drive*> drives;
     std::vector<int32_t> entry_links;  // each variable's link among links
+    std::vector<std::pair<const drive*, int32_t>> drive_numbers;  // by drive
     int32_t mode_ends[4] = {};
     bool walked = false;
     int64_t version = 0;
@@ -209,8 +210,8 @@ class force_solver {
   void walk_links(contact_manager& manager);
   void clear_written();
   void scale();
-  // The variable number of d, looked for from number from on; -1 if none.
-  int32_t number_of(const drive* d, int32_t from) const;
+  // The variable number of d; -1 if none.
+  int32_t number_of(const drive* d) const;
   void prepare_friction_data(int32_t n);
   // W[p][q] and r[p] of the first k positions of order.
   double work_entry(int32_t p, int32_t q) const;
