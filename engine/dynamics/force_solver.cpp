@@ -257,10 +257,21 @@ bool force_solver::take_solved_forces(int32_t n) {
   return solved_one_sided > 0;
 }
 
+namespace {
+
+bool by_drive(const std::pair<const drive*, int32_t>& x, const std::pair<const drive*, int32_t>& y) {
+  return std::less<const drive*>()(x.first, y.first);
+}
+
+bool by_owner(const std::pair<const constraint*, int32_t>& x, const std::pair<const constraint*, int32_t>& y) {
+  return x.first != y.first ? std::less<const constraint*>()(x.first, y.first) : x.second < y.second;
+}
+
+}  // namespace
+
 int32_t force_solver::number_of(const drive* d) const {
   const auto& numbers = plan->drive_numbers;
-  const auto found = std::lower_bound(numbers.begin(), numbers.end(), std::pair<const drive*, int32_t>{d, 0},
-                                      [](const auto& x, const auto& y) { return std::less<const drive*>()(x.first, y.first); });
+  const auto found = std::lower_bound(numbers.begin(), numbers.end(), std::pair<const drive*, int32_t>{d, 0}, by_drive);
   return found != numbers.end() && found->first == d ? found->second : -1;
 }
 
@@ -288,33 +299,60 @@ void force_solver::index_by_owner(int32_t n) {
   }
 }
 
+bool force_solver::same_objects(const object_list& links, int32_t at, int32_t end) const {
+  const int32_t n = variables.count();
+  if (static_cast<int32_t>(plan->owners.size()) != end - at || static_cast<int32_t>(plan->drives.size()) != n) {
+    return false;
+  }
+  for (int32_t l = at; l < end; ++l) {
+    const body_link& link = *links.at<body_link>(l);
+    const link_shape& kept = plan->shape[l - at];
+    if (plan->owners[l - at] != link.owner || kept.attachment != link.attachment ||
+        kept.body_index != link.body_index || kept.other_index != link.other_index) {
+      return false;
+    }
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    if (plan->drives[i] != variables.at(i) || plan->entry_links[i] != entry_positions[i]) return false;
+  }
+  return std::equal(mode_ends, mode_ends + 4, plan->mode_ends);
+}
+
+void force_solver::take_shape(const object_list& links, int32_t at, int32_t end) {
+  // Each constraint is named by the position of its first link.
+  shape_owners.clear();
+  for (int32_t l = at; l < end; ++l) shape_owners.push_back({links.at<body_link>(l)->owner, l - at});
+  std::sort(shape_owners.begin(), shape_owners.end(), by_owner);
+  shape.assign(end - at, {});
+  for (size_t k = 0; k < shape_owners.size(); ++k) {
+    const bool first = k == 0 || shape_owners[k].first != shape_owners[k - 1].first;
+    const int32_t l = shape_owners[k].second;
+    const body_link& link = *links.at<body_link>(at + l);
+    shape[l] = {first ? l : shape[shape_owners[k - 1].second].owner, link.attachment, link.body_index,
+                link.other_index, link.owner->group != nullptr};
+  }
+}
+
 void force_solver::select_plan(const object_list& links, int32_t at, int32_t end, int32_t island) {
   if (static_cast<int32_t>(plans.size()) <= island) plans.resize(island + 1);
   plan = &plans[island];
+  if (same_objects(links, at, end)) return;
+  // Other objects (contacts are made anew at each step) in the same shape
+  // keep the plan: only its drives change.
   const int32_t n = variables.count();
-  bool same = static_cast<int32_t>(plan->links.size()) == end - at &&
-              static_cast<int32_t>(plan->drives.size()) == n &&
-              std::equal(mode_ends, mode_ends + 4, plan->mode_ends);
-  for (int32_t l = at; same && l < end; ++l) {
-    const body_link& link = *links.at<body_link>(l);
-    same = plan->links[l - at] == link_key{link.owner, link.attachment, link.body_index, link.other_index};
-  }
-  for (int32_t i = 0; same && i < n; ++i) {
-    same = plan->drives[i] == variables.at(i) && plan->entry_links[i] == entry_positions[i];
-  }
-  if (same) return;
-  plan->links.clear();
-  for (int32_t l = at; l < end; ++l) {
-    const body_link& link = *links.at<body_link>(l);
-    plan->links.push_back({link.owner, link.attachment, link.body_index, link.other_index});
-  }
+  take_shape(links, at, end);
+  const bool same_shape = plan->shape == shape && plan->entry_links == entry_positions &&
+                          std::equal(mode_ends, mode_ends + 4, plan->mode_ends);
+  plan->owners.clear();
+  for (int32_t l = at; l < end; ++l) plan->owners.push_back(links.at<body_link>(l)->owner);
   plan->drives.assign(n, nullptr);
   for (int32_t i = 0; i < n; ++i) plan->drives[i] = variables.at<drive>(i);
-  plan->entry_links = entry_positions;
   plan->drive_numbers.resize(n);
   for (int32_t i = 0; i < n; ++i) plan->drive_numbers[i] = {plan->drives[i], i};
-  std::sort(plan->drive_numbers.begin(), plan->drive_numbers.end(),
-            [](const auto& x, const auto& y) { return std::less<const drive*>()(x.first, y.first); });
+  std::sort(plan->drive_numbers.begin(), plan->drive_numbers.end(), by_drive);
+  if (same_shape) return;
+  plan->shape = shape;
+  plan->entry_links = entry_positions;
   std::copy(mode_ends, mode_ends + 4, plan->mode_ends);
   plan->walked = false;
   plan->version = ++last_plan_version;

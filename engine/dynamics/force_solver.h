@@ -138,18 +138,21 @@ class force_solver {
   // them). A step couples variable j, its terms in slot, into row i through
   // one of the plan's bodies; slots past the variable count hold a drive's
   // terms at another attachment than its own.
-  struct link_key {
-    const constraint* owner;
-    int32_t attachment, body_index, other_index;
-    bool operator==(const link_key&) const = default;
+  // A link as the plan sees it: its constraint named by the position of
+  // the constraint's first link in the island.
+  struct link_shape {
+    int32_t owner, attachment, body_index, other_index;
+    bool grouped;
+    bool operator==(const link_shape&) const = default;
   };
   struct coupling_step {
     int32_t i, j, slot, body;
   };
   struct island_plan {
-    std::vector<link_key> links;
+    std::vector<link_shape> shape;
+    std::vector<const constraint*> owners;  // of each link
     std::vector<const drive*> drives;
-    std::vector<int32_t> entry_links;  // each variable's link among links
+    std::vector<int32_t> entry_links;  // each variable's link among the island's
     std::vector<std::pair<const drive*, int32_t>> drive_numbers;  // by drive
     int32_t mode_ends[4] = {};
     bool walked = false;
@@ -181,6 +184,8 @@ class force_solver {
     int32_t link;
   };
   std::vector<collected_drive> collected;
+  std::vector<link_shape> shape;
+  std::vector<std::pair<const constraint*, int32_t>> shape_owners;
   std::vector<int32_t> walk_marks;
   std::vector<int64_t> body_walks;  // per body index: the walk that gave it a slot
   std::vector<int32_t> body_slots;
@@ -206,6 +211,10 @@ class force_solver {
   // Makes plan the island's plan numbered island, its links from links[at]
   // to the closing null at end, starting it anew when the island changed.
   void select_plan(const object_list& links, int32_t at, int32_t end, int32_t island);
+  // Whether the island has the plan's constraints and drives.
+  bool same_objects(const object_list& links, int32_t at, int32_t end) const;
+  // The island's shape into shape.
+  void take_shape(const object_list& links, int32_t at, int32_t end);
   // The link walk: records the island's coupling steps in plan.
   void walk_links(contact_manager& manager);
   void clear_written();
