@@ -170,7 +170,8 @@ int32_t force_solver::collect_island(const object_list& links, int32_t at) {
     constraint& c = *link->owner;
     // A constraint of several attachments is collected once.
     if (link->attachment != c.first_free_pair) continue;
-    for (int32_t j = 0;; ++j) {
+    // No constraint has more such drives than drives.
+    for (int32_t j = 0; j < c.drive_count; ++j) {
       drive* d = c.drive_in_range(variable_equality, variable_friction, true, j);
       if (d == nullptr) break;
       collected.push_back({d, l});
