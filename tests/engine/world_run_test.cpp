@@ -437,16 +437,20 @@ std::string spinning_chain(int links, double w, const chain_link& l) {
   return out.str();
 }
 
-// Energy of every frame of a chain run, and the widest gap at a pin.
+// Energy of every frame of a chain run, the widest gap at a pin and the
+// free end's place.
 struct chain_run {
   std::vector<double> energies;
   double widest_gap = 0.0;
+  std::vector<std::pair<double, double>> free_ends;
 };
 
-chain_run run_chain(int links, double w, int32_t frames, const chain_link& l = unit_rod) {
+// The run of a chain, with further records when given.
+chain_run run_chain(int links, double w, int32_t frames, const chain_link& l = unit_rod,
+                    const std::string& extra = "") {
   EXPECT_EQ(init_engine(), 0);
   void* world = new_world();
-  std::string text = spinning_chain(links, w, l);
+  std::string text = spinning_chain(links, w, l) + extra;
   EXPECT_EQ(read_world(world, text.data(), static_cast<int32_t>(text.size())), 0);
   history h(frames, 16 * links + 64);
   chain_run out;
@@ -464,6 +468,7 @@ chain_run run_chain(int links, double w, int32_t frames, const chain_link& l = u
       behind_y = s[1] + sn;
     }
     out.energies.push_back(energy);
+    out.free_ends.push_back({behind_x, behind_y});
   }
   free_engine();
   return out;
@@ -493,6 +498,26 @@ TEST(Physics, ReleasedBoxChainStaysAssembledAndKeepsItsEnergy) {
     for (double e : r.energies) EXPECT_LT(std::fabs(e - r.energies.front()), 1e-5 * scale);
     EXPECT_LT(r.widest_gap, 1e-5);
   }
+}
+
+// The box chain of 10 with a rope of 0.3 from where its free end starts:
+// the free end of the chain alone passes that reach as the chain falls; with
+// the rope (its variable joining the chain's system mid-run) it stays
+// within, and every joint holds.
+TEST(Physics, RopeOnAFallingChainHoldsItsFreeEnd) {
+  const chain_link box{0.1, 0.1, 0.1 * (0.1 * 0.1 + 0.02 * 0.02) / 12};
+  const std::string rope =
+      "2001 1500  2 6  0 1 0 0  0 0\n-1\n2002 1500  2 6  10 0.05 0 0  0 0\n-1\n"
+      "6001 1310  2 0  -1 0 0 1 0 0 0 0  0 0 0 0  2 2001 2002  1  1 2 0 0.3  0 0 0 0 0 0 0\n-1\n";
+  auto farthest = [](const chain_run& r) {
+    double d = 0.0;
+    for (const auto& [x, y] : r.free_ends) d = std::fmax(d, std::hypot(x - 1.0, y));
+    return d;
+  };
+  EXPECT_GT(farthest(run_chain(10, 0.0, 101, box)), 0.4);
+  const chain_run held = run_chain(10, 0.0, 101, box, rope);
+  EXPECT_LT(farthest(held), 0.3 + 1e-4);
+  EXPECT_LT(held.widest_gap, 1e-5);
 }
 
 }  // namespace
