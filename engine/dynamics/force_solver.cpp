@@ -337,13 +337,17 @@ void force_solver::take_shape(const object_list& links, int32_t at, int32_t end)
 void force_solver::select_plan(const object_list& links, int32_t at, int32_t end, int32_t island) {
   if (static_cast<int32_t>(plans.size()) <= island) plans.resize(island + 1);
   plan = &plans[island];
-  if (same_objects(links, at, end)) return;
+  if (plan->walked && same_objects(links, at, end)) return;
   // Other objects (contacts are made anew at each step) in the same shape
   // keep the plan: only its drives change.
   const int32_t n = variables.count();
   take_shape(links, at, end);
   const bool same_shape = plan->shape == shape && plan->entry_links == entry_positions &&
                           std::equal(mode_ends, mode_ends + 4, plan->mode_ends);
+  // Unwalked while it changes: a failure on the way leaves no plan that an
+  // island could seem to match.
+  const bool walked = plan->walked && same_shape;
+  plan->walked = false;
   plan->owners.clear();
   for (int32_t l = at; l < end; ++l) plan->owners.push_back(links.at<body_link>(l)->owner);
   plan->drives.assign(n, nullptr);
@@ -351,12 +355,12 @@ void force_solver::select_plan(const object_list& links, int32_t at, int32_t end
   plan->drive_numbers.resize(n);
   for (int32_t i = 0; i < n; ++i) plan->drive_numbers[i] = {plan->drives[i], i};
   std::sort(plan->drive_numbers.begin(), plan->drive_numbers.end(), by_drive);
+  plan->walked = walked;
   if (same_shape) return;
+  plan->version = ++last_plan_version;
   plan->shape = shape;
   plan->entry_links = entry_positions;
   std::copy(mode_ends, mode_ends + 4, plan->mode_ends);
-  plan->walked = false;
-  plan->version = ++last_plan_version;
 }
 
 void force_solver::walk_links(contact_manager& manager) {
