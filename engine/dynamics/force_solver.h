@@ -132,14 +132,8 @@ class force_solver {
   pair_levels shared_levels;
   int32_t capacity = 0;
 
-  // Assembly plans, one per island of the last solve in island order: what
-  // the walk over the island's body links found, kept while the island's
-  // links and variables stay the same (the evaluations of one step share
-  // them). A step couples variable j, its terms in slot, into row i through
-  // one of the plan's bodies; slots past the variable count hold a drive's
-  // terms at another attachment than its own.
-  // A link as the plan sees it: its constraint named by the position of
-  // the constraint's first link in the island.
+  // A link as an assembly plan sees it: its constraint named by the
+  // position of the constraint's first link in the island.
   struct link_shape {
     int32_t owner, attachment, body_index, other_index;
     bool grouped;
@@ -148,6 +142,13 @@ class force_solver {
   struct coupling_step {
     int32_t i, j, slot, body;
   };
+  // Assembly plans, one per island of the last solve in island order: what
+  // the walk over the island's body links found, kept while the island
+  // keeps its shape (the evaluations of one step share their links, and
+  // the contacts made anew at each step mostly have the last step's shape).
+  // A step couples variable j, its terms in slot, into row i through one of
+  // the plan's bodies; slots past the variable count hold a drive's terms at
+  // another attachment than its own.
   struct island_plan {
     std::vector<link_shape> shape;
     std::vector<const constraint*> owners;  // of each link
