@@ -32,6 +32,13 @@ void contact_manager::free_lists() {
   heads_.free();
   first_back_.free();
   visit_marks_.free();
+  forget_kept_islands();
+}
+
+void contact_manager::forget_kept_islands() {
+  kept_changes_ = -1;
+  kept_bodies_.free();
+  kept_links_.free();
 }
 
 void contact_manager::build(world_model& model) {
@@ -79,6 +86,7 @@ bool contact_manager::body_is_free(int32_t i) const {
 void contact_manager::add_link(int32_t a, int32_t b, int32_t attachment, bool front,
                                constraint* c) {
   auto* link = static_cast<body_link*>(take_pool_record(links_pool));
+  ++link_changes_;
   link->body_index = a;
   link->other_index = b;
   link->owner = c;
@@ -111,6 +119,7 @@ void contact_manager::remove_link(int32_t a, int32_t b, constraint* c) {
     link = link->next;
   }
   if (link == nullptr) return;
+  ++link_changes_;
   if (link == head(a)) heads_.set(a, link->next);
   if (link == first_back(a)) first_back_.set(a, link->next);
   if (previous != nullptr) previous->next = link->next;
@@ -178,9 +187,15 @@ void contact_manager::visit(int32_t i) {
 
 void contact_manager::collect_islands(const object_list& bodies, object_list& island_bodies,
                                       object_list& island_links, bool new_pass) {
+  if (new_pass && kept_changes_ == link_changes_ && kept_from_ == &bodies && kept_count_ == bodies.count()) {
+    island_bodies.append_all(kept_bodies_);
+    island_links.append_all(kept_links_);
+    return;
+  }
   if (new_pass) ++pass_stamp_;
   island_bodies_ = &island_bodies;
   island_links_ = &island_links;
+  const int32_t bodies_before = island_bodies.count(), links_before = island_links.count();
   for (int32_t b = 0; b < bodies.count(); ++b) {
     const int32_t i = index_of(bodies.at<body_base>(b));
     if (visit_marks_.value<int32_t>(i) >= pass_stamp_) continue;
@@ -191,6 +206,15 @@ void contact_manager::collect_islands(const object_list& bodies, object_list& is
       island_bodies.append(nullptr);
     }
   }
+  if (!new_pass) return;
+  kept_changes_ = -1;
+  while (kept_bodies_.count() > 0) kept_bodies_.pop();
+  while (kept_links_.count() > 0) kept_links_.pop();
+  for (int32_t i = bodies_before; i < island_bodies.count(); ++i) kept_bodies_.append(island_bodies.at(i));
+  for (int32_t i = links_before; i < island_links.count(); ++i) kept_links_.append(island_links.at(i));
+  kept_changes_ = link_changes_;
+  kept_from_ = &bodies;
+  kept_count_ = bodies.count();
 }
 
 }  // namespace qleng

@@ -44,7 +44,9 @@ class contact_manager {
   void remove_link(int32_t a, int32_t b, constraint* c);
 
   // Appends island after island to the two lists, each closed by a null
-  // entry; a movable body without links joins the bodies list unclosed.
+  // entry; a movable body without links joins the bodies list unclosed. A
+  // new pass over the same bodies with no link added or removed since the
+  // last one appends that pass's islands again without a walk.
   void collect_islands(const object_list& bodies, object_list& island_bodies,
                        object_list& island_links, bool new_pass);
 
@@ -60,6 +62,7 @@ class contact_manager {
 
  private:
   void visit(int32_t i);
+  void forget_kept_islands();
   body_link* first_back(int32_t i) const { return first_back_.at<body_link>(i); }
   void free_lists();
 
@@ -71,6 +74,14 @@ class contact_manager {
   int32_t pass_stamp_ = 1;
   object_list* island_bodies_ = nullptr;
   object_list* island_links_ = nullptr;
+  // Links added and removed so far, and the last new pass's islands with
+  // the count they were collected at (-1: none kept).
+  int64_t link_changes_ = 0;
+  int64_t kept_changes_ = -1;
+  const object_list* kept_from_ = nullptr;
+  int32_t kept_count_ = 0;
+  object_list kept_bodies_;
+  object_list kept_links_;
 };
 
 bool same_rigid_group_of_indices(int32_t i, int32_t j);

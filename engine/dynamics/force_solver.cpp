@@ -43,6 +43,8 @@ constexpr double sweep_settled = 1e-6;
 constexpr double row_settled = 1e-15;
 
 int32_t subset_counter = 0;
+// Versions of assembly plans, unique across the worlds of the process.
+int64_t last_plan_version = 0;
 // Stamps of assemblies, unique across the worlds of the process.
 int64_t last_assembly_stamp = 0;
 
@@ -85,6 +87,8 @@ void force_solver::free_storage() {
 void force_solver::release() {
   variables.free();
   variable_entries.free();
+  plans.clear();
+  plan = nullptr;
   free_storage();
 }
 
@@ -95,6 +99,7 @@ void force_solver::ensure_capacity(int32_t n) {
       [&] {
         void* handle = nullptr;
         coupling = matrix_of_doubles(handle, n, n);
+        zero_matrix(coupling, n, n);
         work_matrix = matrix_of_doubles(handle, n, n);
         coupled_columns = matrix_alloc<int32_t>(handle, n, n);
         coupling_pattern = matrix_alloc<int32_t>(handle, n, n);
@@ -115,6 +120,9 @@ void force_solver::ensure_capacity(int32_t n) {
         band.reserve(n);
         for (int32_t i = 0; i < n; ++i) identity[i] = i;
         variables.reserve(n);
+        written_count = 0;
+        written_pairs.clear();
+        band_version = pattern_version = 0;
         capacity = n;
       },
       [&] { free_storage(); });
@@ -124,11 +132,13 @@ void force_solver::ensure_capacity(int32_t n) {
 
 void force_solver::solve(const object_list& links, contact_manager& manager, int32_t mode,
                          bool at_start, bool warn) {
-  int32_t at = 0;
+  int32_t at = 0, island = 0;
   while (at < links.count() && links.at(at) != nullptr) {
+    const int32_t first = at;
     at = collect_island(links, at);
     const int32_t n = variables.count();
     if (n == 0) continue;
+    select_plan(links, first, at - 1, island++);
     build_right_sides(manager, mode, at_start);
     // Impulses with nothing to stop are all 0, whatever the coupling: every
     // solve path answers x = 0 for b = 0 (the joints of a fixed step ask no
@@ -148,20 +158,31 @@ void force_solver::solve(const object_list& links, contact_manager& manager, int
 int32_t force_solver::collect_island(const object_list& links, int32_t at) {
   while (variables.count() > 0) variables.pop();
   while (variable_entries.count() > 0) variable_entries.pop();
+  entry_positions.clear();
   int32_t end = at;
   while (end < links.count() && links.at(end) != nullptr) ++end;
+  // One pass over the links takes each constraint's drives of classes 0 to
+  // 3 in its order; they are then numbered class by class, each class in
+  // the order taken.
+  collected.clear();
+  for (int32_t l = at; l < end; ++l) {
+    auto* link = links.at<body_link>(l);
+    constraint& c = *link->owner;
+    // A constraint of several attachments is collected once.
+    if (link->attachment != c.first_free_pair) continue;
+    // No constraint has more such drives than drives.
+    for (int32_t j = 0; j < c.drive_count; ++j) {
+      drive* d = c.drive_in_range(variable_equality, variable_friction, true, j);
+      if (d == nullptr) break;
+      collected.push_back({d, l});
+    }
+  }
   for (int32_t m = variable_equality; m <= variable_friction; ++m) {
-    for (int32_t l = at; l < end; ++l) {
-      auto* link = links.at<body_link>(l);
-      constraint& c = *link->owner;
-      // A constraint of several attachments is collected once.
-      if (link->attachment != c.first_free_pair) continue;
-      for (int32_t j = 0;; ++j) {
-        drive* d = c.drive_in_range(m, m, true, j);
-        if (d == nullptr) break;
-        variables.append(d);
-        variable_entries.append(link);
-      }
+    for (const collected_drive& taken : collected) {
+      if (taken.d->sub_kind != m) continue;
+      variables.append(taken.d);
+      variable_entries.append(links.at(taken.link));
+      entry_positions.push_back(taken.link - at);
     }
     mode_ends[m] = variables.count();
   }
@@ -210,13 +231,9 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
   }
   if (1e5 * smallest_mass < largest_mass) post_warning(code_mass_ratio, lightest, heaviest);
   for (int32_t i = 0; i < n; ++i) friction_partner[i] = -1;
-  // Friction variables come in the order of their contacts: each partner is
-  // looked for from the last one found.
-  int32_t next_partner = mode_ends[2];
   for (int32_t i = mode_ends[0]; i < mode_ends[2]; ++i) {
     drive* end = variables.at<drive>(i)->owner->chain_end_drive();
-    friction_partner[i] = end == nullptr ? -1 : number_of(end, next_partner);
-    if (friction_partner[i] >= 0) next_partner = friction_partner[i];
+    friction_partner[i] = end == nullptr ? -1 : number_of(end);
   }
   for (int32_t i = mode_ends[2]; i < n; ++i) {
     double kinetic = 0.0;
@@ -241,13 +258,22 @@ bool force_solver::take_solved_forces(int32_t n) {
   return solved_one_sided > 0;
 }
 
-int32_t force_solver::number_of(const drive* d, int32_t from) const {
-  const int32_t n = variables.count();
-  for (int32_t tried = 0; tried < n; ++tried) {
-    const int32_t i = (from + tried) % n;
-    if (variables.at(i) == d) return i;
-  }
-  return -1;
+namespace {
+
+bool by_drive(const std::pair<const drive*, int32_t>& x, const std::pair<const drive*, int32_t>& y) {
+  return std::less<const drive*>()(x.first, y.first);
+}
+
+bool by_owner(const std::pair<const constraint*, int32_t>& x, const std::pair<const constraint*, int32_t>& y) {
+  return x.first != y.first ? std::less<const constraint*>()(x.first, y.first) : x.second < y.second;
+}
+
+}  // namespace
+
+int32_t force_solver::number_of(const drive* d) const {
+  const auto& numbers = plan->drive_numbers;
+  const auto found = std::lower_bound(numbers.begin(), numbers.end(), std::pair<const drive*, int32_t>{d, 0}, by_drive);
+  return found != numbers.end() && found->first == d ? found->second : -1;
 }
 
 namespace {
@@ -274,44 +300,121 @@ void force_solver::index_by_owner(int32_t n) {
   }
 }
 
-void force_solver::assemble(contact_manager& manager) {
+bool force_solver::same_objects(const object_list& links, int32_t at, int32_t end) const {
   const int32_t n = variables.count();
-  zero_matrix(coupling, n, n);
-  clear_pattern(n);
-  largest_diagonal = 0.0;
-  index_by_owner(n);
-  for (int32_t i = 0; i < n; ++i) {
-    drive_first_bodies[i] = coupling_terms(*variables.at<drive>(i),
-                                           variable_entries.at<body_link>(i)->attachment, drive_terms[i]);
+  if (static_cast<int32_t>(plan->owners.size()) != end - at || static_cast<int32_t>(plan->drives.size()) != n) {
+    return false;
+  }
+  for (int32_t l = at; l < end; ++l) {
+    const body_link& link = *links.at<body_link>(l);
+    const link_shape& kept = plan->shape[l - at];
+    if (plan->owners[l - at] != link.owner || kept.attachment != link.attachment ||
+        kept.body_index != link.body_index || kept.other_index != link.other_index) {
+      return false;
+    }
   }
   for (int32_t i = 0; i < n; ++i) {
-    drive& di = *variables.at<drive>(i);
+    if (plan->drives[i] != variables.at(i) || plan->entry_links[i] != entry_positions[i]) return false;
+  }
+  return std::equal(mode_ends, mode_ends + 4, plan->mode_ends);
+}
+
+void force_solver::take_shape(const object_list& links, int32_t at, int32_t end) {
+  // Each constraint is named by the position of its first link.
+  shape_owners.clear();
+  for (int32_t l = at; l < end; ++l) shape_owners.push_back({links.at<body_link>(l)->owner, l - at});
+  std::sort(shape_owners.begin(), shape_owners.end(), by_owner);
+  shape.assign(end - at, {});
+  for (size_t k = 0; k < shape_owners.size(); ++k) {
+    const bool first = k == 0 || shape_owners[k].first != shape_owners[k - 1].first;
+    const int32_t l = shape_owners[k].second;
+    const body_link& link = *links.at<body_link>(at + l);
+    shape[l] = {first ? l : shape[shape_owners[k - 1].second].owner, link.attachment, link.body_index,
+                link.other_index, link.owner->group != nullptr};
+  }
+}
+
+void force_solver::select_plan(const object_list& links, int32_t at, int32_t end, int32_t island) {
+  if (static_cast<int32_t>(plans.size()) <= island) plans.resize(island + 1);
+  plan = &plans[island];
+  if (plan->walked && same_objects(links, at, end)) return;
+  // Other objects (contacts are made anew at each step) in the same shape
+  // keep the plan: only its drives change.
+  const int32_t n = variables.count();
+  take_shape(links, at, end);
+  const bool same_shape = plan->shape == shape && plan->entry_links == entry_positions &&
+                          std::equal(mode_ends, mode_ends + 4, plan->mode_ends);
+  // Unwalked while it changes: a failure on the way leaves no plan that an
+  // island could seem to match.
+  const bool walked = plan->walked && same_shape;
+  plan->walked = false;
+  plan->owners.clear();
+  for (int32_t l = at; l < end; ++l) plan->owners.push_back(links.at<body_link>(l)->owner);
+  plan->drives.assign(n, nullptr);
+  for (int32_t i = 0; i < n; ++i) plan->drives[i] = variables.at<drive>(i);
+  plan->drive_numbers.resize(n);
+  for (int32_t i = 0; i < n; ++i) plan->drive_numbers[i] = {plan->drives[i], i};
+  std::sort(plan->drive_numbers.begin(), plan->drive_numbers.end(), by_drive);
+  plan->walked = walked;
+  if (same_shape) return;
+  plan->version = ++last_plan_version;
+  plan->shape = shape;
+  plan->entry_links = entry_positions;
+  std::copy(mode_ends, mode_ends + 4, plan->mode_ends);
+}
+
+void force_solver::walk_links(contact_manager& manager) {
+  island_plan& p = *plan;
+  const int32_t n = variables.count();
+  p.slot_variables.clear();
+  p.slot_attachments.clear();
+  p.bodies.clear();
+  p.steps.clear();
+  p.pattern.clear();
+  index_by_owner(n);
+  // Marks: the last row that reached a column, and each body's slot.
+  std::vector<int32_t>& reached = walk_marks;
+  reached.assign(n, -1);
+  ++walk_count;
+  auto body_slot = [&](int32_t index, body_base& body) {
+    if (static_cast<int32_t>(body_walks.size()) <= index) {
+      body_walks.resize(index + 1, 0);
+      body_slots.resize(index + 1, 0);
+    }
+    if (body_walks[index] != walk_count) {
+      body_walks[index] = walk_count;
+      body_slots[index] = static_cast<int32_t>(p.bodies.size());
+      p.bodies.push_back(&body);
+    }
+    return body_slots[index];
+  };
+  for (int32_t i = 0; i < n; ++i) {
     auto* own = variable_entries.at<body_link>(i);
     constraint& c = *own->owner;
     auto couple_through = [&](body_base& body) {
-      const double mass = body.mass(), moment = body.moment();
-      manager.for_each_link(manager.index_of(&body), [&](const body_link& link) {
+      int32_t slot_of_body = -1;
+      const int32_t index = manager.index_of(&body);
+      manager.for_each_link(index, [&](const body_link& link) {
         // The island's variables of the link's constraint are its active
         // drives of sub-kinds 0 to 3, in increasing number.
         const constraint& other = *link.owner;
         if (other.solver_stamp != assembly_stamp) return;
+        if (slot_of_body < 0) slot_of_body = body_slot(index, body);
         const owner_entry* const owner_end = owner_index + other.solver_first + other.solver_count;
         for (const owner_entry* at = owner_index + other.solver_first; at != owner_end && at->number <= i; ++at) {
           const int32_t j = at->number;
           // A drive reached at another attachment than its own (a
           // constraint of several pairs) takes its terms there.
-          const double v =
-              link.attachment == variable_entries.at<body_link>(j)->attachment
-                  ? point_coupling(drive_terms[j], drive_first_bodies[j], drive_terms[i], drive_first_bodies[i], body,
-                                   mass, moment)
-                  : point_coupling(*variables.at<drive>(j), link.attachment, di, own->attachment, body);
-          if (j < i) {
-            if (coupling[i][j] == 0.0 && v != 0.0) add_to_pattern(i, j);
-            coupling[i][j] += v;
-            coupling[j][i] = coupling[i][j];
-          } else {
-            coupling[i][i] += v;
-            largest_diagonal = std::fmax(largest_diagonal, std::fabs(coupling[i][i]));
+          int32_t slot = j;
+          if (link.attachment != variable_entries.at<body_link>(j)->attachment) {
+            slot = n + static_cast<int32_t>(p.slot_variables.size());
+            p.slot_variables.push_back(j);
+            p.slot_attachments.push_back(link.attachment);
+          }
+          p.steps.push_back({i, j, slot, slot_of_body});
+          if (j < i && reached[j] != i) {
+            reached[j] = i;
+            p.pattern.push_back({i, j});
           }
         }
       });
@@ -327,6 +430,63 @@ void force_solver::assemble(contact_manager& manager) {
       if (a == b) continue;
       couple_through(*a);
       couple_through(*b);
+    }
+  }
+  // By row, then column: each row's pattern then lists its columns in
+  // increasing order.
+  std::sort(p.pattern.begin(), p.pattern.end());
+  p.walked = true;
+}
+
+void force_solver::clear_written() {
+  for (const auto& [i, j] : written_pairs) coupling[i][j] = coupling[j][i] = 0.0;
+  for (int32_t i = 0; i < written_count; ++i) coupling[i][i] = 0.0;
+}
+
+void force_solver::assemble(contact_manager& manager) {
+  const int32_t n = variables.count();
+  if (!plan->walked) walk_links(manager);
+  const island_plan& p = *plan;
+  clear_written();
+  written_pairs = p.pattern;
+  written_count = n;
+  if (pattern_version != p.version) {
+    clear_pattern(n);
+    for (const auto& [i, j] : p.pattern) add_to_pattern(i, j);
+    pattern_version = p.version;
+  }
+  largest_diagonal = 0.0;
+  // Each slot's terms and first body, each body's mass and moment, once.
+  const int32_t slots = n + static_cast<int32_t>(p.slot_variables.size());
+  slot_terms.resize(static_cast<size_t>(slots));
+  slot_first_bodies.resize(static_cast<size_t>(slots));
+  for (int32_t i = 0; i < n; ++i) {
+    slot_first_bodies[i] = coupling_terms(*variables.at<drive>(i),
+                                          variable_entries.at<body_link>(i)->attachment, drive_terms[i]);
+    slot_terms[i] = drive_terms[i];
+  }
+  extra_terms.resize(p.slot_variables.size() * coupling_term_count);
+  for (size_t x = 0; x < p.slot_variables.size(); ++x) {
+    double* terms = extra_terms.data() + x * coupling_term_count;
+    slot_first_bodies[n + x] = coupling_terms(*variables.at<drive>(p.slot_variables[x]), p.slot_attachments[x], terms);
+    slot_terms[n + x] = terms;
+  }
+  body_inertia.resize(2 * p.bodies.size());
+  for (size_t b = 0; b < p.bodies.size(); ++b) {
+    body_inertia[2 * b] = p.bodies[b]->mass();
+    body_inertia[2 * b + 1] = p.bodies[b]->moment();
+  }
+  for (const coupling_step& step : p.steps) {
+    const int32_t i = step.i, j = step.j;
+    const double v = point_coupling(slot_terms[step.slot], slot_first_bodies[step.slot], slot_terms[i],
+                                    slot_first_bodies[i], *p.bodies[step.body], body_inertia[2 * step.body],
+                                    body_inertia[2 * step.body + 1]);
+    if (j < i) {
+      coupling[i][j] += v;
+      coupling[j][i] = coupling[i][j];
+    } else {
+      coupling[i][i] += v;
+      largest_diagonal = std::fmax(largest_diagonal, std::fabs(coupling[i][i]));
     }
   }
 }
@@ -438,6 +598,7 @@ void force_solver::build_work_system(int32_t k) {
 void force_solver::clear_pattern(int32_t n) {
   for (int32_t i = 0; i < n; ++i) pattern_count[i] = 0;
   pattern_overflow = false;
+  pattern_version = 0;
 }
 
 void force_solver::find_coupling_pattern(int32_t n) {
@@ -459,8 +620,34 @@ void force_solver::add_to_pattern(int32_t i, int32_t j) {
   coupling_pattern[j][pattern_count[j]++] = i;
 }
 
+namespace {
+
+bool sliding(int32_t state) { return state == friction_slide || state == friction_slide_back; }
+
+}  // namespace
+
 bool force_solver::build_work_band(int32_t k) {
   if (pattern_overflow) return false;
+  // The island's whole system without sliding rows is A itself: it keeps
+  // its pattern while the plan stands, and with it the band's numbering.
+  bool plain = plan != nullptr && k == variables.count();
+  for (int32_t p = 0; plain && p < k; ++p) plain = order[p] == p && !sliding(friction_state[p]);
+  band_source = plain ? coupling : work_matrix;
+  if (plain) {
+    for (int32_t p = 0; p < k; ++p) work_rhs[p] = rhs[p];
+    if (band_version != plan->version) {
+      band.begin_pattern(k);
+      for (int32_t p = 0; p < k; ++p) {
+        for (int32_t c = 0; c < pattern_count[p]; ++c) {
+          if (coupling_pattern[p][c] > p) band.couple(p, coupling_pattern[p][c]);
+        }
+      }
+      band_pays = band.order();
+      band_version = plan->version;
+    }
+    return band_pays;
+  }
+  band_version = 0;
   for (int32_t i = 0; i < variables.count(); ++i) work_position[i] = -1;
   for (int32_t p = 0; p < k; ++p) work_position[order[p]] = p;
   band.begin_pattern(k);
@@ -478,18 +665,18 @@ bool force_solver::build_work_band(int32_t k) {
       if (q > p) couple(p, q);
     }
     // A sliding friction row couples to the normal forces that bound it.
-    const int32_t state = friction_state[v];
-    if (state != friction_slide && state != friction_slide_back) continue;
+    if (!sliding(friction_state[v])) continue;
     for (int32_t q = 0; q < p; ++q) {
       if (work_entry(p, q) != 0.0) couple(q, p);
     }
   }
-  return band.order();
+  band_pays = band.order();
+  return band_pays;
 }
 
 int32_t force_solver::decompose_work_system(int32_t k) {
   banded = build_work_band(k);
-  if (banded) return band.decompose(work_matrix);
+  if (banded) return band.decompose(band_source);
   build_work_system(k);
   return lu_decompose(work_matrix, k, pivots, work_solution, row_starts);
 }

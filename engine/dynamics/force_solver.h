@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "base/object_list.h"
 #include "math/band_lu.h"
@@ -130,6 +132,70 @@ class force_solver {
   pair_levels shared_levels;
   int32_t capacity = 0;
 
+  // A link as an assembly plan sees it: its constraint named by the
+  // position of the constraint's first link in the island.
+  struct link_shape {
+    int32_t owner, attachment, body_index, other_index;
+    bool grouped;
+    bool operator==(const link_shape&) const = default;
+  };
+  struct coupling_step {
+    int32_t i, j, slot, body;
+  };
+  // Assembly plans, one per island of the last solve in island order: what
+  // the walk over the island's body links found, kept while the island
+  // keeps its shape (the evaluations of one step share their links, and
+  // the contacts made anew at each step mostly have the last step's shape).
+  // A step couples variable j, its terms in slot, into row i through one of
+  // the plan's bodies; slots past the variable count hold a drive's terms at
+  // another attachment than its own.
+  struct island_plan {
+    std::vector<link_shape> shape;
+    std::vector<const constraint*> owners;  // of each link
+    std::vector<const drive*> drives;
+    std::vector<int32_t> entry_links;  // each variable's link among the island's
+    std::vector<std::pair<const drive*, int32_t>> drive_numbers;  // by drive
+    int32_t mode_ends[4] = {};
+    bool walked = false;
+    int64_t version = 0;
+    std::vector<int32_t> slot_variables, slot_attachments;
+    std::vector<body_base*> bodies;
+    std::vector<coupling_step> steps;
+    std::vector<std::pair<int32_t, int32_t>> pattern;  // the pairs i > j that steps reach
+  };
+  std::vector<island_plan> plans;
+  island_plan* plan = nullptr;
+  // Each variable's link position in its island, from the collection.
+  std::vector<int32_t> entry_positions;
+  // A outside these entries (and the diagonal of the first written_count
+  // rows) is 0: assembly clears what the last one wrote.
+  std::vector<std::pair<int32_t, int32_t>> written_pairs;
+  int32_t written_count = 0;
+  // The plan version whose full, plain work system the band's numbering was
+  // found for (0: none).
+  int64_t band_version = 0;
+  bool band_pays = false;
+  // The matrix the band decomposes: A for the plain whole system, else W.
+  double* const* band_source = nullptr;
+  // The plan version whose pattern coupling_pattern holds (0: another).
+  int64_t pattern_version = 0;
+  // Work storage of collection, walks and assembly.
+  struct collected_drive {
+    drive* d;
+    int32_t link;
+  };
+  std::vector<collected_drive> collected;
+  std::vector<link_shape> shape;
+  std::vector<std::pair<const constraint*, int32_t>> shape_owners;
+  std::vector<int32_t> walk_marks;
+  std::vector<int64_t> body_walks;  // per body index: the walk that gave it a slot
+  std::vector<int32_t> body_slots;
+  int64_t walk_count = 0;
+  std::vector<const double*> slot_terms;
+  std::vector<body_base*> slot_first_bodies;
+  std::vector<double> extra_terms;
+  std::vector<double> body_inertia;  // per plan body: mass, moment
+
  private:
   // Collects the variables of the island at links[at]; answers the position
   // past its closing null.
@@ -143,9 +209,19 @@ class force_solver {
   bool take_solved_forces(int32_t n);
   void assemble(contact_manager& manager);
   void index_by_owner(int32_t n);
+  // Makes plan the island's plan numbered island, its links from links[at]
+  // to the closing null at end, starting it anew when the island changed.
+  void select_plan(const object_list& links, int32_t at, int32_t end, int32_t island);
+  // Whether the island has the plan's constraints and drives.
+  bool same_objects(const object_list& links, int32_t at, int32_t end) const;
+  // The island's shape into shape.
+  void take_shape(const object_list& links, int32_t at, int32_t end);
+  // The link walk: records the island's coupling steps in plan.
+  void walk_links(contact_manager& manager);
+  void clear_written();
   void scale();
-  // The variable number of d, looked for from number from on; -1 if none.
-  int32_t number_of(const drive* d, int32_t from) const;
+  // The variable number of d; -1 if none.
+  int32_t number_of(const drive* d) const;
   void prepare_friction_data(int32_t n);
   // W[p][q] and r[p] of the first k positions of order.
   double work_entry(int32_t p, int32_t q) const;

@@ -67,6 +67,26 @@ TEST_F(ContactManager, PinsJoinBodiesIntoOneIslandOnce) {
   EXPECT_TRUE(collect(false).empty());  // every body is visited already
 }
 
+TEST_F(ContactManager, NewPassSeesLinksRemovedAndAddedSinceTheLast) {
+  prepare(0);
+  constraint* lower_pin = nullptr;
+  object_list& constraints = w->the_model().constraints;
+  for (int32_t i = 0; i < constraints.count(); ++i) {
+    if (constraints.at<constraint>(i)->id == 31) lower_pin = constraints.at<constraint>(i);
+  }
+  ASSERT_NE(lower_pin, nullptr);
+  EXPECT_EQ(collect(true), (std::vector<int32_t>{20, 31, 0}));
+  EXPECT_EQ(collect(true), (std::vector<int32_t>{20, 31, 0}));
+  w->contacts.detach(*lower_pin);
+  // The lower disc, without links now, joins the bodies unclosed.
+  EXPECT_EQ(collect(true), (std::vector<int32_t>{20, 0}));
+  ASSERT_EQ(bodies.count(), 3);
+  EXPECT_EQ(bodies.at<body_base>(2)->id, 2);
+  w->contacts.attach(*lower_pin);
+  EXPECT_EQ(collect(true), (std::vector<int32_t>{20, 31, 0}));
+  EXPECT_TRUE(collect(false).empty());
+}
+
 TEST_F(ContactManager, DrivenBodyIsNeverVisited) {
   prepare(1);
   EXPECT_EQ(collect(true), (std::vector<int32_t>{20, 31, 0}));

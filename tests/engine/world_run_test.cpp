@@ -120,22 +120,22 @@ namespace {
 
 // Frames of a world description run through the exports.
 struct run_result {
-  std::vector<std::vector<double>> frames;  // the first 6 doubles of body 1
+  std::vector<std::vector<double>> frames;  // the first doubles: 8 of each body in turn
   double frame_step;
 };
 
-// A run of a world description.
-run_result run_text(std::string text, int32_t frames) {
+// A run of a world description, keeping the first kept doubles of each frame.
+run_result run_text(std::string text, int32_t frames, int32_t kept = 6) {
   EXPECT_EQ(init_engine(), 0);
   void* w = new_world();
   EXPECT_EQ(read_world(w, text.data(), static_cast<int32_t>(text.size())), 0);
-  history h(frames, 64);
+  history h(frames, 128);
   run_result out{};
   for (int32_t n = 0; n < frames; ++n) {
     int32_t status[13];
     EXPECT_EQ(run_world(w, nullptr, h.bytes.data(), h.size(), nullptr, nullptr, status), 0) << n;
-    std::vector<double> state(6);
-    for (int32_t k = 0; k < 6; ++k) state[k] = h.value(n, k);
+    std::vector<double> state(kept);
+    for (int32_t k = 0; k < kept; ++k) state[k] = h.value(n, k);
     out.frames.push_back(state);
   }
   double step;
@@ -216,6 +216,28 @@ TEST(Physics, PinnedPendulumKeepsItsExactPeriodAndEnergy) {
                            text.substr(body_at, pin_at - body_at),
                        300),
               cases[0]);
+  // Beside it, in an island of twice its variables solved after it, a
+  // double pendulum hanging at rest from (5, 0): each island's system is
+  // its own, and the double pendulum stays where it hangs.
+  SCOPED_TRACE("beside a double pendulum");
+  const std::string hanging_pair =
+      "2 1202  2 4  0.1 0  0 0\n  1200  2 24  5 -1 0  0 0 0  1 0.001  0 0  0 0 0 0  0 0 0  0  0 0 0\n-1\n"
+      "3 1202  2 4  0.1 0  0 0\n  1200  2 24  5 -3 0  0 0 0  1 0.001  0 0  0 0 0 0  0 0 0  0  0 0 0\n-1\n"
+      "40 1500  2 6  0 5 0 0  0 0\n-1\n41 1500  2 6  2 0 1 0  0 0\n-1\n"
+      "42 1500  2 6  2 0 -1 0  0 0\n-1\n43 1500  2 6  3 0 1 0  0 0\n-1\n"
+      "44 1500  2 6  2 0 0 0  0 0\n-1\n45 1500  2 6  3 0 0 0  0 0\n-1\n"
+      "50 1310  2 0  0 0 0 1 0 0 0 0  0 0 0 0  2 40 41  2  1 0 0 0  0 0 0 0 0 0 0  1 0 1 0  0 0 0 0 0 0 0\n-1\n"
+      "51 1310  2 0  0 0 0 1 0 0 0 0  0 0 0 0  2 42 43  2  1 0 0 0  0 0 0 0 0 0 0  1 0 1 0  0 0 0 0 0 0 0\n-1\n"
+      "52 1310  2 0  0 0 0 1 0 0 0 0  0 0 0 0  1 44  1  0 0 1 -9.81  0 0 0 0 0 0 0\n-1\n"
+      "53 1310  2 0  0 0 0 1 0 0 0 0  0 0 0 0  1 45  1  0 0 1 -9.81  0 0 0 0 0 0 0\n-1\n";
+  const run_result beside = run_text(text + hanging_pair, 300, 18);
+  check_swing(beside, cases[0]);
+  for (const std::vector<double>& s : beside.frames) {
+    EXPECT_NEAR(s[8], 5.0, 1e-9);
+    EXPECT_NEAR(s[9], -1.0, 1e-9);
+    EXPECT_NEAR(s[16], 5.0, 1e-9);
+    EXPECT_NEAR(s[17], -3.0, 1e-9);
+  }
 }
 
 }  // namespace
@@ -415,16 +437,20 @@ std::string spinning_chain(int links, double w, const chain_link& l) {
   return out.str();
 }
 
-// Energy of every frame of a chain run, and the widest gap at a pin.
+// Energy of every frame of a chain run, the widest gap at a pin and the
+// free end's place.
 struct chain_run {
   std::vector<double> energies;
   double widest_gap = 0.0;
+  std::vector<std::pair<double, double>> free_ends;
 };
 
-chain_run run_chain(int links, double w, int32_t frames, const chain_link& l = unit_rod) {
+// The run of a chain, with further records when given.
+chain_run run_chain(int links, double w, int32_t frames, const chain_link& l = unit_rod,
+                    const std::string& extra = "") {
   EXPECT_EQ(init_engine(), 0);
   void* world = new_world();
-  std::string text = spinning_chain(links, w, l);
+  std::string text = spinning_chain(links, w, l) + extra;
   EXPECT_EQ(read_world(world, text.data(), static_cast<int32_t>(text.size())), 0);
   history h(frames, 16 * links + 64);
   chain_run out;
@@ -442,6 +468,7 @@ chain_run run_chain(int links, double w, int32_t frames, const chain_link& l = u
       behind_y = s[1] + sn;
     }
     out.energies.push_back(energy);
+    out.free_ends.push_back({behind_x, behind_y});
   }
   free_engine();
   return out;
@@ -471,6 +498,26 @@ TEST(Physics, ReleasedBoxChainStaysAssembledAndKeepsItsEnergy) {
     for (double e : r.energies) EXPECT_LT(std::fabs(e - r.energies.front()), 1e-5 * scale);
     EXPECT_LT(r.widest_gap, 1e-5);
   }
+}
+
+// The box chain of 10 with a rope of 0.3 from where its free end starts:
+// the free end of the chain alone passes that reach as the chain falls; with
+// the rope (its variable joining the chain's system mid-run) it stays
+// within, and every joint holds.
+TEST(Physics, RopeOnAFallingChainHoldsItsFreeEnd) {
+  const chain_link box{0.1, 0.1, 0.1 * (0.1 * 0.1 + 0.02 * 0.02) / 12};
+  const std::string rope =
+      "2001 1500  2 6  0 1 0 0  0 0\n-1\n2002 1500  2 6  10 0.05 0 0  0 0\n-1\n"
+      "6001 1310  2 0  -1 0 0 1 0 0 0 0  0 0 0 0  2 2001 2002  1  1 2 0 0.3  0 0 0 0 0 0 0\n-1\n";
+  auto farthest = [](const chain_run& r) {
+    double d = 0.0;
+    for (const auto& [x, y] : r.free_ends) d = std::fmax(d, std::hypot(x - 1.0, y));
+    return d;
+  };
+  EXPECT_GT(farthest(run_chain(10, 0.0, 101, box)), 0.4);
+  const chain_run held = run_chain(10, 0.0, 101, box, rope);
+  EXPECT_LT(farthest(held), 0.3 + 1e-4);
+  EXPECT_LT(held.widest_gap, 1e-5);
 }
 
 }  // namespace
