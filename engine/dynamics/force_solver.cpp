@@ -891,6 +891,25 @@ double force_solver::listed_row_times_forces(int32_t i) const {
   return sum;
 }
 
+namespace {
+
+// The sum of values[c] x[columns[c]] in four interleaved parts, so that the
+// additions do not wait on each other.
+inline double coupled_sum(const int32_t* columns, const double* values, int32_t count, const double* x) {
+  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  int32_t c = 0;
+  for (; c + 4 <= count; c += 4) {
+    s0 += values[c] * x[columns[c]];
+    s1 += values[c + 1] * x[columns[c + 1]];
+    s2 += values[c + 2] * x[columns[c + 2]];
+    s3 += values[c + 3] * x[columns[c + 3]];
+  }
+  for (; c < count; ++c) s0 += values[c] * x[columns[c]];
+  return (s0 + s1) + (s2 + s3);
+}
+
+}  // namespace
+
 void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
   // Each variable couples to few others: the sweeps visit only those. The
   // normal forces that bound each friction variable are kept summed in r.
@@ -909,11 +928,7 @@ void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
         if (i >= m) forces[i] = 0.0;
         continue;
       }
-      const int32_t* columns = coupled_columns[i];
-      const double* values = work_matrix[i];
-      double rho = rhs[i];
-      for (int32_t c = 0; c < coupled_count[i]; ++c) rho -= values[c] * forces[columns[c]];
-      double force = rho / diagonal;
+      double force = (rhs[i] - coupled_sum(coupled_columns[i], work_matrix[i], coupled_count[i], forces)) / diagonal;
       if (i >= m) {
         if (std::fabs(force) > static_coefficient[i] * normal[i]) force = std::copysign(companion[i] * normal[i], force);
       } else if (i >= e) {
