@@ -72,7 +72,7 @@ void force_solver::free_storage() {
   for (int32_t** v : {&pivots, &simplex_nonbasic, &simplex_basic, &simplex_columns,
                       &simplex_rows, &simplex_artificial, &order, &identity, &friction_state,
                       &friction_partner, &partner_count, &coupled_count, &row_starts,
-                      &pattern_count, &work_position}) {
+                      &pattern_count, &work_position, &listed_rows, &listed_offsets}) {
     free_block(*v);
     *v = nullptr;
   }
@@ -111,7 +111,7 @@ void force_solver::ensure_capacity(int32_t n) {
         for (int32_t** v : {&pivots, &simplex_nonbasic, &simplex_basic, &simplex_columns,
                             &simplex_rows, &simplex_artificial, &order, &identity,
                             &friction_state, &friction_partner, &partner_count, &coupled_count, &row_starts,
-                            &pattern_count, &work_position}) {
+                            &pattern_count, &work_position, &listed_rows, &listed_offsets}) {
           *v = vector_of_longs(handle, n);
         }
         // Pointers count at their 32-bit size.
@@ -913,14 +913,20 @@ bool force_solver::forces_meet_rows(int32_t e, int32_t m) const {
 void force_solver::list_couplings(int32_t n) {
   // The assembly's pattern holds every column that may couple, in the order
   // it met them, some more than once; each row's list is that in increasing
-  // order, once, and only where A is not 0. Each row's values go to W's row
-  // beside their columns, so that the sweeps read them in sequence; its
-  // diagonal to s.
+  // order, once, and only where A is not 0. The lists follow each other in
+  // the rows of coupled_columns, their values at the same places in W, so
+  // that the sweeps read them in sequence; a list that does not fit in the
+  // rest of a row starts the next. The diagonal goes to s.
   if (pattern_overflow) find_coupling_pattern(n);
+  int32_t at_row = 0, at = 0;
   for (int32_t i = 0; i < n; ++i) {
+    if (at + pattern_count[i] > capacity) {
+      ++at_row;
+      at = 0;
+    }
     const double* row = coupling[i];
-    int32_t* columns = coupled_columns[i];
-    double* values = work_matrix[i];
+    int32_t* columns = coupled_columns[at_row] + at;
+    double* values = work_matrix[at_row] + at;
     std::copy(coupling_pattern[i], coupling_pattern[i] + pattern_count[i], columns);
     std::sort(columns, columns + pattern_count[i]);
     int32_t count = 0;
@@ -931,14 +937,17 @@ void force_solver::list_couplings(int32_t n) {
       values[count++] = row[j];
     }
     coupled_count[i] = count;
+    listed_rows[i] = at_row;
+    listed_offsets[i] = at;
+    at += count;
     work_solution[i] = row[i];
   }
 }
 
 double force_solver::listed_row_times_forces(int32_t i) const {
   // In increasing column order, as a whole row's product.
-  const int32_t* columns = coupled_columns[i];
-  const double* values = work_matrix[i];
+  const int32_t* columns = listed_columns(i);
+  const double* values = listed_values(i);
   double sum = 0.0;
   int32_t c = 0;
   for (; c < coupled_count[i] && columns[c] < i; ++c) sum += values[c] * forces[columns[c]];
@@ -946,6 +955,25 @@ double force_solver::listed_row_times_forces(int32_t i) const {
   for (; c < coupled_count[i]; ++c) sum += values[c] * forces[columns[c]];
   return sum;
 }
+
+namespace {
+
+// The sum of values[c] x[columns[c]] in four interleaved parts, so that the
+// additions do not wait on each other.
+inline double coupled_sum(const int32_t* columns, const double* values, int32_t count, const double* x) {
+  double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+  int32_t c = 0;
+  for (; c + 4 <= count; c += 4) {
+    s0 += values[c] * x[columns[c]];
+    s1 += values[c + 1] * x[columns[c + 1]];
+    s2 += values[c + 2] * x[columns[c + 2]];
+    s3 += values[c + 3] * x[columns[c + 3]];
+  }
+  for (; c < count; ++c) s0 += values[c] * x[columns[c]];
+  return (s0 + s1) + (s2 + s3);
+}
+
+}  // namespace
 
 void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
   // Each variable couples to few others: the sweeps visit only those. The
@@ -965,11 +993,7 @@ void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
         if (i >= m) forces[i] = 0.0;
         continue;
       }
-      const int32_t* columns = coupled_columns[i];
-      const double* values = work_matrix[i];
-      double rho = rhs[i];
-      for (int32_t c = 0; c < coupled_count[i]; ++c) rho -= values[c] * forces[columns[c]];
-      double force = rho / diagonal;
+      double force = (rhs[i] - coupled_sum(listed_columns(i), listed_values(i), coupled_count[i], forces)) / diagonal;
       if (i >= m) {
         if (std::fabs(force) > static_coefficient[i] * normal[i]) force = std::copysign(companion[i] * normal[i], force);
       } else if (i >= e) {

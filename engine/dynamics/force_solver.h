@@ -101,8 +101,10 @@ class force_solver {
   int32_t* friction_state = nullptr;
   int32_t* friction_partner = nullptr;
   int32_t* partner_count = nullptr;
-  int32_t** coupled_columns = nullptr;  // per row, the other columns of A that are not 0
+  int32_t** coupled_columns = nullptr;  // the lists of each row's other columns of A that are not 0
   int32_t* coupled_count = nullptr;
+  int32_t* listed_rows = nullptr;     // where each row's list starts in coupled_columns (and W)
+  int32_t* listed_offsets = nullptr;
   int32_t* row_starts = nullptr;  // LU work storage: each row's first non-zero column
   // The variables sorted by constraint, then number: a link finds its
   // constraint's variables where the constraint records them under the
@@ -247,12 +249,16 @@ class force_solver {
   // variables: equality rows and one-sided rows (at or above their
   // right-hand side) within 0.001, absolutely and relatively.
   bool forces_meet_rows(int32_t e, int32_t m) const;
-  // From the coupling pattern: lists in coupled_columns each variable's
-  // other columns of A that are not 0, in increasing order, their values in
-  // W's rows and the diagonal in s.
+  // From the coupling pattern: lists each variable's other columns of A
+  // that are not 0, in increasing order, one list after the other in
+  // coupled_columns, their values at the same places in W, and the diagonal
+  // in s.
   void list_couplings(int32_t n);
   // Row i of A times x, from the lists.
   double listed_row_times_forces(int32_t i) const;
+  // Row i's list of coupled columns and their values.
+  const int32_t* listed_columns(int32_t i) const { return coupled_columns[listed_rows[i]] + listed_offsets[i]; }
+  const double* listed_values(int32_t i) const { return work_matrix[listed_rows[i]] + listed_offsets[i]; }
   // Projected Gauss-Seidel sweeps over all n variables: one-sided ones past
   // e kept at or above 0, friction ones past m within their bounds.
   void complementarity_sweeps(int32_t n, int32_t e, int32_t m);

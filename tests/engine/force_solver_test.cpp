@@ -240,6 +240,36 @@ TEST(ForceSolver, SweepsFromEarlierForcesReachTheSameSolution) {
   EXPECT_LE(cold.x[6], 1e-12) << "the other-sign force keeps its sign";
 }
 
+// Eight contacts that all couple to each other, unevenly, the first with
+// sliding friction: the sweeps' coupling lists fill more than a row of
+// their storage each, every contact pushes and meets its row, and friction
+// stays at its bound.
+TEST(ForceSolver, SweepsOverContactsThatAllCoupleMeetTheirRows) {
+  const int32_t f = 8, n = f + 1;
+  std::vector<std::vector<double>> a(n, std::vector<double>(n, 0.0));
+  for (int32_t i = 0; i < f; ++i) {
+    for (int32_t j = 0; j < f; ++j) a[i][j] = i == j ? 5.0 : 0.2 + 0.1 * ((i * j) % 5);
+  }
+  a[f][f] = 1.0;
+  std::vector<double> b(n, 1.0);
+  b[f] = 0.1;
+  std::vector<int32_t> partner(f, -1);
+  partner[0] = f;
+  const island s{a, b, 0, f, 0, 1, partner, {0.5}};
+  const std::vector<double> far(n, 2.0);
+  for (const std::vector<double>* start : {static_cast<const std::vector<double>*>(nullptr), &far}) {
+    const solved r = solve(s, true, start);
+    for (int32_t i = 0; i < f; ++i) {
+      double row = 0.0;
+      for (int32_t j = 0; j < n; ++j) row += a[i][j] * r.x[j];
+      EXPECT_GT(r.x[i], 0.0) << i;
+      // The sweeps settle to a millionth of the largest force.
+      EXPECT_NEAR(row, b[i], 1e-5) << i;
+    }
+    EXPECT_NEAR(r.x[f], 0.5 * r.x[0], 1e-12) << "friction slides at its bound";
+  }
+}
+
 // Thirty stacked contacts of a stiff stack with friction at its foot: the
 // sweeps from zero forces are far from settled after their limit, so the
 // linear program gives them its start, and the rows are met.
