@@ -29,6 +29,7 @@ constexpr double max_step_parts = 64.0;
 // to the estimated time of impact, down to min_impact_fraction of the step.
 constexpr double impact_depth_fraction = 0.01;
 constexpr double min_impact_fraction = 1.0 / 4096.0;
+constexpr double same_step = 1e-12;
 
 model_object* make_stepper() { return alloc_object<stepper>(); }
 const object_maker_registration stepper_maker{stepper::code, &make_stepper};
@@ -57,6 +58,7 @@ void stepper::reset(int32_t type) {
   current = 0;
   tolerance_copy = step_error = deviation = deviation_companion = deviation_threshold = 0.0;
   violated_at_start = violated_this_frame = 0;
+  rates_slot = -1;
   model_object::reset(type);
 }
 
@@ -248,7 +250,11 @@ void stepper::euler_update(int32_t from, int32_t to, double h) {
 
 void stepper::euler_step(int32_t from, int32_t to, object_list& contacts, double h, double t,
                          bool first) {
-  evaluate(from, from, contacts, t, first);
+  if (first) {
+    evaluate_start(from, from, contacts, t);
+  } else {
+    evaluate(from, from, contacts, t, false);
+  }
   euler_update(from, to, h);
 }
 
@@ -269,7 +275,8 @@ void stepper::doubling_step(int32_t& slot) {
   euler_step(s, slot_after(s, 1), start_contacts, hh, time, true);
   detect_contacts(slot_after(s, 1), midpoint_contacts, time + hh);
   measure_errors(slot_after(s, 1), hh, &start_contacts, midpoint_contacts, largest, companion);
-  const bool collided = collision_phase(slot_after(s, 1), slot_after(s, 4), midpoint_contacts);
+  const bool collided =
+      collision_phase(slot_after(s, 1), slot_after(s, 4), midpoint_contacts) == impacts_resolved;
   const int32_t middle = collided ? slot_after(s, 4) : slot_after(s, 1);
   euler_step(middle, slot_after(s, 2), midpoint_contacts, hh, time + hh, false);
   detect_contacts(slot_after(s, 2), current_contacts, time + step);
@@ -279,6 +286,14 @@ void stepper::doubling_step(int32_t& slot) {
   slot = slot_after(s, 2);
   estimate_error(slot_after(s, 2), slot_after(s, 1), largest, companion);
   release_contact_list(midpoint_contacts);
+}
+
+void stepper::copy_slot(int32_t from, int32_t to) {
+  for (int32_t b = 0; b < host_->body_count(); ++b) {
+    const int32_t index = host_->body_index(b);
+    std::copy_n(state_of(from, index), state_record, state_of(to, index));
+    std::copy_n(derivative_of(from, index), derivative_record, derivative_of(to, index));
+  }
 }
 
 void stepper::combine(int32_t to, int32_t y, int32_t count, const int32_t* slots,
@@ -308,7 +323,7 @@ void stepper::merson_step(int32_t& slot) {
   const double half = h * 0.5, third = h * (1.0 / 3.0), sixth = h * (1.0 / 6.0),
                eighth = h * 0.125;
 
-  evaluate(s, k1, start_contacts, t1 - h, true);
+  evaluate_start(s, k1, start_contacts, t1 - h);
   const int32_t s1[] = {k1};
   const double w1[] = {third};
   combine(stage, s, 1, s1, w1);
@@ -415,6 +430,7 @@ void stepper::check_limits(int32_t slot, bool first) {
 
 void stepper::start(double t0) {
   current = 0;
+  rates_slot = -1;
   store_slot(0);
   release_contact_list(current_contacts);
   detect_contacts(0, current_contacts, t0);
@@ -431,12 +447,27 @@ void stepper::evaluate(int32_t from, int32_t to, object_list& contacts, double t
   store_accelerations(to);
 }
 
-bool stepper::collision_phase(int32_t from, int32_t to, object_list& contacts) {
+void stepper::evaluate_start(int32_t from, int32_t to, object_list& contacts, double t) {
+  // Steps that land on frame times differ in their last bits: a step that
+  // close gives the drives the same gains up to round-off.
+  const bool carried = rates_slot == from && rates_time == time &&
+                       std::fabs(rates_step - settings().current_step) <= same_step * rates_step;
+  rates_slot = -1;
+  if (!carried) {
+    evaluate(from, to, contacts, t, true);
+  } else if (to != from) {
+    copy_slot(from, to);
+  }
+}
+
+impact_outcome stepper::collision_phase(int32_t from, int32_t to, object_list& contacts) {
   load_slot(from);
-  if (!host_->resolve_impacts(contacts, time == 0.0)) return false;
-  apply_impulses(to, 1.0);
-  load_slot(to);
-  return true;
+  const impact_outcome outcome = host_->resolve_impacts(contacts, time == 0.0);
+  if (outcome == impacts_resolved) {
+    apply_impulses(to, 1.0);
+    load_slot(to);
+  }
+  return outcome;
 }
 
 void stepper::step_to(double previous_frame_time, double frame_time, bool assemble) {
@@ -455,10 +486,11 @@ void stepper::step_to(double previous_frame_time, double frame_time, bool assemb
   start_contacts.append_all(current_contacts);
   while (current_contacts.count() > 0) current_contacts.pop();
 
-  if (collision_phase(current, slot_after(current, 5), start_contacts)) {
-    current = slot_after(current, 5);
-    host_->merge_contacts();
-  }
+  // Impulses that are all 0 leave the state where it is: the step starts
+  // from the slot that the frame's last evaluation filled.
+  const impact_outcome impacts = collision_phase(current, slot_after(current, 5), start_contacts);
+  if (impacts == impacts_resolved) current = slot_after(current, 5);
+  if (impacts != impacts_none) host_->merge_contacts();
   violated_this_frame = violated_at_start;
 
   int32_t work = current;
@@ -478,6 +510,13 @@ void stepper::step_to(double previous_frame_time, double frame_time, bool assemb
     // The contacts found at the step's end start from the forces just solved.
     host_->mark_new_contacts(start_contacts, current_contacts);
     evaluate(current, current, current_contacts, frame_time, false);
+    // The next step starts from this state at this time: when nothing
+    // moves it first, these rates are its first stage's.
+    if (host_->evaluation_repeatable()) {
+      rates_slot = current;
+      rates_time = time;
+      rates_step = settings().current_step;
+    }
   }
 }
 
