@@ -92,19 +92,19 @@ double* stepper::derivative_of(int32_t slot, int32_t body) const {
 void stepper::load_slot(int32_t i) {
   world_settings& s = settings();
   s.evaluation_stamp = s.evaluation_stamp >= stamp_wrap ? 0 : s.evaluation_stamp + 1;
-  for (int32_t b = 0; b < host_->body_count(); ++b) {
+  for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
     host_->set_state(b, state_of(i, host_->body_index(b)));
   }
 }
 
 void stepper::store_slot(int32_t i) {
-  for (int32_t b = 0; b < host_->body_count(); ++b) {
+  for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
     host_->centre_state(b, state_of(i, host_->body_index(b)));
   }
 }
 
 void stepper::store_accelerations(int32_t i) {
-  for (int32_t b = 0; b < host_->body_count(); ++b) {
+  for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
     const int32_t index = host_->body_index(b);
     host_->acceleration(b, derivative_of(i, index));
     const int32_t mode = host_->motion_mode(b);
@@ -114,7 +114,7 @@ void stepper::store_accelerations(int32_t i) {
 }
 
 void stepper::apply_impulses(int32_t i, double duration) {
-  for (int32_t b = 0; b < host_->body_count(); ++b) {
+  for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
     double* record = state_of(i, host_->body_index(b));
     double change[3];
     host_->centre_state(b, record);
@@ -176,7 +176,7 @@ void stepper::estimate_error(int32_t a, int32_t b, double largest, double compan
   auto count = [&](double candidate, double floor) {
     if (candidate > floor && candidate > step_error) step_error = candidate;
   };
-  for (int32_t i = 0; i < host_->body_count(); ++i) {
+  for (int32_t i = 0, bodies = host_->body_count(); i < bodies; ++i) {
     if (host_->motion_mode(i) != 0) continue;
     const int32_t index = host_->body_index(i);
     const double* x = state_of(a, index);
@@ -195,7 +195,7 @@ void stepper::estimate_error(int32_t a, int32_t b, double largest, double compan
 double stepper::fixed_step_size() const {
   const double h = settings().integration_step;
   double fastest = 0.0;
-  for (int32_t i = 0; i < host_->body_count(); ++i) {
+  for (int32_t i = 0, bodies = host_->body_count(); i < bodies; ++i) {
     if (host_->motion_mode(i) != 0) continue;
     fastest = std::fmax(fastest, std::fabs(state_of(current, host_->body_index(i))[5]));
   }
@@ -236,7 +236,7 @@ void stepper::take_step(int32_t& slot) {
 }
 
 void stepper::euler_update(int32_t from, int32_t to, double h) {
-  for (int32_t b = 0; b < host_->body_count(); ++b) {
+  for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
     const int32_t index = host_->body_index(b);
     const double* y = state_of(from, index);
     const double* acc = derivative_of(from, index);
@@ -289,7 +289,7 @@ void stepper::doubling_step(int32_t& slot) {
 }
 
 void stepper::copy_slot(int32_t from, int32_t to) {
-  for (int32_t b = 0; b < host_->body_count(); ++b) {
+  for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
     const int32_t index = host_->body_index(b);
     std::copy_n(state_of(from, index), state_record, state_of(to, index));
     std::copy_n(derivative_of(from, index), derivative_record, derivative_of(to, index));
@@ -298,7 +298,7 @@ void stepper::copy_slot(int32_t from, int32_t to) {
 
 void stepper::combine(int32_t to, int32_t y, int32_t count, const int32_t* slots,
                       const double* weights) {
-  for (int32_t b = 0; b < host_->body_count(); ++b) {
+  for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
     const int32_t index = host_->body_index(b);
     const double* base = state_of(y, index);
     double sum[6] = {base[0], base[1], base[2], base[3], base[4], base[5]};
@@ -412,7 +412,7 @@ void stepper::check_limits(int32_t slot, bool first) {
     return std::fabs(v[0]) > limit || std::fabs(v[1]) > limit ||
            std::fabs(v[2]) * radius > limit;
   };
-  for (int32_t b = 0; b < host_->body_count(); ++b) {
+  for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
     const int32_t index = host_->body_index(b);
     const double radius = host_->body_radius(b);
     if (exceeds(state_of(slot, index) + 3, radius, s.velocity_limit)) {
