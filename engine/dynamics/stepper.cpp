@@ -30,6 +30,9 @@ constexpr double max_step_parts = 64.0;
 constexpr double impact_depth_fraction = 0.01;
 constexpr double min_impact_fraction = 1.0 / 4096.0;
 constexpr double same_step = 1e-12;
+// A velocity change (m/s, an angle rate's times the body's radius) that is
+// round-off, as the force solver's impulse sweeps see it.
+constexpr double round_off_velocity = 1e-15;
 
 model_object* make_stepper() { return alloc_object<stepper>(); }
 const object_maker_registration stepper_maker{stepper::code, &make_stepper};
@@ -113,14 +116,19 @@ void stepper::store_accelerations(int32_t i) {
   }
 }
 
-void stepper::apply_impulses(int32_t i, double duration) {
+double stepper::apply_impulses(int32_t i, double duration) {
+  double largest = 0.0;
   for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
     double* record = state_of(i, host_->body_index(b));
     double change[3];
     host_->centre_state(b, record);
     host_->acceleration(b, change);
     for (int32_t k = 0; k < 3; ++k) record[3 + k] += duration * change[k];
+    const double radius = host_->body_radius(b);
+    largest = std::fmax(largest, std::fmax(std::fabs(duration * change[0]), std::fabs(duration * change[1])));
+    largest = std::fmax(largest, std::fabs(duration * change[2]) * radius);
   }
+  return largest;
 }
 
 // Contacts and deviations.
@@ -463,11 +471,12 @@ void stepper::evaluate_start(int32_t from, int32_t to, object_list& contacts, do
 impact_outcome stepper::collision_phase(int32_t from, int32_t to, object_list& contacts) {
   load_slot(from);
   const impact_outcome outcome = host_->resolve_impacts(contacts, time == 0.0);
-  if (outcome == impacts_resolved) {
-    apply_impulses(to, 1.0);
-    load_slot(to);
-  }
-  return outcome;
+  if (outcome != impacts_resolved) return outcome;
+  // Impulses of resting contacts are round-off: a state that they move by no
+  // more than that stays where it is, with the rates evaluated for it.
+  if (apply_impulses(to, 1.0) <= round_off_velocity) return impacts_zero;
+  load_slot(to);
+  return impacts_resolved;
 }
 
 void stepper::step_to(double previous_frame_time, double frame_time, bool assemble) {
