@@ -29,6 +29,7 @@ constexpr double max_step_parts = 64.0;
 // to the estimated time of impact, down to min_impact_fraction of the step.
 constexpr double impact_depth_fraction = 0.01;
 constexpr double min_impact_fraction = 1.0 / 4096.0;
+// Steps this close (relatively) give the drives the same gains up to round-off.
 constexpr double same_step = 1e-12;
 // A velocity change (m/s, an angle rate's times the body's radius) that is
 // round-off, as the force solver's impulse sweeps see it.
@@ -117,7 +118,11 @@ void stepper::store_accelerations(int32_t i) {
 }
 
 double stepper::apply_impulses(int32_t i, double duration) {
+  // A change that is not a number stays the answer.
   double largest = 0.0;
+  auto fold = [&largest](double change) {
+    if (largest == largest && !(change <= largest)) largest = change;
+  };
   for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
     double* record = state_of(i, host_->body_index(b));
     double change[3];
@@ -125,8 +130,9 @@ double stepper::apply_impulses(int32_t i, double duration) {
     host_->acceleration(b, change);
     for (int32_t k = 0; k < 3; ++k) record[3 + k] += duration * change[k];
     const double radius = host_->body_radius(b);
-    largest = std::fmax(largest, std::fmax(std::fabs(duration * change[0]), std::fabs(duration * change[1])));
-    largest = std::fmax(largest, std::fabs(duration * change[2]) * radius);
+    fold(std::fabs(duration * change[0]));
+    fold(std::fabs(duration * change[1]));
+    fold(std::fabs(duration * change[2]) * radius);
   }
   return largest;
 }
@@ -456,8 +462,7 @@ void stepper::evaluate(int32_t from, int32_t to, object_list& contacts, double t
 }
 
 void stepper::evaluate_start(int32_t from, int32_t to, object_list& contacts, double t) {
-  // Steps that land on frame times differ in their last bits: a step that
-  // close gives the drives the same gains up to round-off.
+  // Steps that land on frame times differ in their last bits.
   const bool carried = rates_slot == from && rates_time == time &&
                        std::fabs(rates_step - settings().current_step) <= same_step * rates_step;
   rates_slot = -1;
@@ -495,8 +500,8 @@ void stepper::step_to(double previous_frame_time, double frame_time, bool assemb
   start_contacts.append_all(current_contacts);
   while (current_contacts.count() > 0) current_contacts.pop();
 
-  // Impulses that are all 0 leave the state where it is: the step starts
-  // from the slot that the frame's last evaluation filled.
+  // Impulses that are all 0 or round-off leave the state where it is: the
+  // step starts from the slot that the frame's last evaluation filled.
   const impact_outcome impacts = collision_phase(current, slot_after(current, 5), start_contacts);
   if (impacts == impacts_resolved) current = slot_after(current, 5);
   if (impacts != impacts_none) host_->merge_contacts();

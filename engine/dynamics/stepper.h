@@ -112,7 +112,8 @@ class stepper : public model_object {
   void load_slot(int32_t i);
   void store_slot(int32_t i);
   void store_accelerations(int32_t i);
-  // Answers the largest velocity change (an angle rate's times the radius).
+  // Answers the largest velocity change (an angle rate's times the radius),
+  // not a number when a change is not.
   double apply_impulses(int32_t i, double duration);
   void detect_contacts(int32_t i, object_list& list, double t);
   void measure_errors(int32_t i, double h, object_list* previous, object_list& list,

@@ -202,6 +202,11 @@ TEST(Stepper, ImpulsesAboveRoundOffMoveTheStateAndAreEvaluated) {
   // The velocity is 0.5 higher through the step (the spring changes that
   // by a few parts in a thousand).
   EXPECT_NEAR(world.position() - reference.position(), 0.5 * 0.0625, 1e-4);
+  // An impulse that is not a number is no round-off: it reaches the state,
+  // where the driver refuses it.
+  world.impulse = std::nan("");
+  world.run_frame(3);
+  EXPECT_TRUE(std::isnan(world.position()));
 }
 
 TEST(Stepper, RemainderOfOneAndAHalfStepsIsSplitInHalves) {
