@@ -53,5 +53,21 @@ TEST_F(WorldPhases, JointsAloneSolveNoImpulsesAndReuseTheFrameEndRates) {
   EXPECT_NEAR(state.pose.y, -9.81 * 0.2 * 0.2 / 2, 0.01);
 }
 
+// A box dropped onto a plank comes to rest: its contacts' impulses become
+// round-off, which leaves the state where it is, so a resting frame (one
+// step) solves the impulse phase, four stages and the frame's end.
+TEST_F(WorldPhases, RestingContactsCarryTheFrameEndRatesOver) {
+  std::string text = fixture("box_rest.txt");
+  const size_t meters = text.find("  1600");
+  text.erase(meters, text.find("\n-1", meters) - meters);
+  text.replace(text.find("0.001 3"), 7, "0.01 3");
+  ASSERT_EQ(read(text), 0);
+  const std::vector<int32_t> phases = phases_per_frame(200);
+  int32_t carried = 0;
+  for (int32_t n = 100; n <= 200; ++n) carried += phases[n] == 6 ? 1 : 0;
+  EXPECT_GE(carried, 90);
+  EXPECT_NEAR(state.pose.y, 0.2, 1e-3);
+}
+
 }  // namespace
 }  // namespace qleng
