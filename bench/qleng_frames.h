@@ -1,6 +1,10 @@
 #pragma once
 // Runs a world description through the engine's exports frame by frame, the
-// way the program does: the history buffer grows whenever it is full.
+// way the program does: the history buffer grows whenever it is full. Once
+// frame 0 gives the frame's size, the buffer is sized for the whole run, as a
+// caller that knows the run's length sizes it, so that the run times the
+// engine and not the buffer's growth.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +38,10 @@ void run_qleng_frames(std::string text, int frames, OnFrame on_frame) {
     int32_t doubles;
     std::memcpy(&doubles, history.data() + QLENG_HISTORY_FRAME_DOUBLES_AT, 4);
     frame.resize(static_cast<size_t>(doubles));
+    if (n == 0) {
+      const size_t run_bytes = QLENG_HISTORY_HEADER_BYTES + static_cast<size_t>(frames + 1) * doubles * 8;
+      history.resize(std::max(history.size(), run_bytes), 0);
+    }
     std::memcpy(frame.data(), history.data() + QLENG_HISTORY_HEADER_BYTES + static_cast<size_t>(n) * doubles * 8,
                 frame.size() * sizeof(double));
     on_frame(n, frame.data(), code);

@@ -132,6 +132,7 @@ void force_solver::ensure_capacity(int32_t n) {
 
 void force_solver::solve(const object_list& links, contact_manager& manager, int32_t mode,
                          bool at_start, bool warn) {
+  met_singular = false;
   int32_t at = 0, island = 0;
   while (at < links.count() && links.at(at) != nullptr) {
     const int32_t first = at;
@@ -702,6 +703,7 @@ bool force_solver::linear_solve(int32_t k, bool warn) {
     int32_t inconsistent = 0;
     failed = residual_check(work_matrix, work_solution, work_rhs, k, inconsistent) != 0;
     copy_vector(work_solution, work_rhs, k);
+    met_singular = true;
     if (warn) post_warning(inconsistent ? code_inconsistent : code_redundant);
   }
   for (int32_t p = 0; p < k; ++p) forces[order[p]] = work_rhs[p];
@@ -887,6 +889,7 @@ void force_solver::program_method(int32_t n, int32_t e, int32_t f, int32_t g) {
   if (feasible) return;
   for (int32_t round = 1; !forces_meet_rows(e, m); ++round) {
     if (round == sweep_rounds_alone) {
+      met_singular = true;
       post_warning(code_inconsistent);
       break;
     }

@@ -76,6 +76,9 @@ class force_solver {
   // Whether forces start from the drives' solved values (x holds them when
   // solve_system begins) instead of the linear program's.
   bool warm_start = false;
+  // Whether the last solve met a system that is singular or inconsistent
+  // (whose warning a solve that warns posts).
+  bool met_singular = false;
   object_list variables;
   object_list variable_entries;
   int32_t mode_ends[4] = {};

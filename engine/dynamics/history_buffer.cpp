@@ -80,7 +80,8 @@ void history_write_objects(history_cursor& cursor, const object_list& objects) {
   const int32_t count = objects.count();
   int64_t room = 0;
   for (int32_t i = 0; i < count; ++i) room += objects.at<model_object>(i)->extra_state_size() / 8;
-  std::vector<double> values(static_cast<size_t>(room));
+  std::vector<double>& values = cursor.scratch;
+  values.resize(static_cast<size_t>(room));
   double* at = values.data();
   guarded_pass_on(
       [&] {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/object_list.h"
 #include "qleng.h"
@@ -27,6 +28,9 @@ inline constexpr int32_t history_size_unknown = -1;
 struct history_cursor {
   uint8_t* buffer = nullptr;
   int32_t offset = 0;
+  // The aligned copy that objects write their frame values into, kept from
+  // frame to frame.
+  std::vector<double> scratch;
 };
 
 // Slot of frame number n (from 1): frames one after another without a ring;

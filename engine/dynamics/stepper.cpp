@@ -29,6 +29,11 @@ constexpr double max_step_parts = 64.0;
 // to the estimated time of impact, down to min_impact_fraction of the step.
 constexpr double impact_depth_fraction = 0.01;
 constexpr double min_impact_fraction = 1.0 / 4096.0;
+// Steps this close (relatively) give the drives the same gains up to round-off.
+constexpr double same_step = 1e-12;
+// A velocity change (m/s, an angle rate's times the body's radius) that is
+// round-off, as the force solver's impulse sweeps see it.
+constexpr double round_off_velocity = 1e-15;
 
 model_object* make_stepper() { return alloc_object<stepper>(); }
 const object_maker_registration stepper_maker{stepper::code, &make_stepper};
@@ -57,6 +62,7 @@ void stepper::reset(int32_t type) {
   current = 0;
   tolerance_copy = step_error = deviation = deviation_companion = deviation_threshold = 0.0;
   violated_at_start = violated_this_frame = 0;
+  rates_slot = -1;
   model_object::reset(type);
 }
 
@@ -90,19 +96,19 @@ double* stepper::derivative_of(int32_t slot, int32_t body) const {
 void stepper::load_slot(int32_t i) {
   world_settings& s = settings();
   s.evaluation_stamp = s.evaluation_stamp >= stamp_wrap ? 0 : s.evaluation_stamp + 1;
-  for (int32_t b = 0; b < host_->body_count(); ++b) {
+  for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
     host_->set_state(b, state_of(i, host_->body_index(b)));
   }
 }
 
 void stepper::store_slot(int32_t i) {
-  for (int32_t b = 0; b < host_->body_count(); ++b) {
+  for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
     host_->centre_state(b, state_of(i, host_->body_index(b)));
   }
 }
 
 void stepper::store_accelerations(int32_t i) {
-  for (int32_t b = 0; b < host_->body_count(); ++b) {
+  for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
     const int32_t index = host_->body_index(b);
     host_->acceleration(b, derivative_of(i, index));
     const int32_t mode = host_->motion_mode(b);
@@ -111,14 +117,24 @@ void stepper::store_accelerations(int32_t i) {
   }
 }
 
-void stepper::apply_impulses(int32_t i, double duration) {
-  for (int32_t b = 0; b < host_->body_count(); ++b) {
+double stepper::apply_impulses(int32_t i, double duration) {
+  // A change that is not a number stays the answer.
+  double largest = 0.0;
+  auto fold = [&largest](double change) {
+    if (largest == largest && !(change <= largest)) largest = change;
+  };
+  for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
     double* record = state_of(i, host_->body_index(b));
     double change[3];
     host_->centre_state(b, record);
     host_->acceleration(b, change);
     for (int32_t k = 0; k < 3; ++k) record[3 + k] += duration * change[k];
+    const double radius = host_->body_radius(b);
+    fold(std::fabs(duration * change[0]));
+    fold(std::fabs(duration * change[1]));
+    fold(std::fabs(duration * change[2]) * radius);
   }
+  return largest;
 }
 
 // Contacts and deviations.
@@ -174,7 +190,7 @@ void stepper::estimate_error(int32_t a, int32_t b, double largest, double compan
   auto count = [&](double candidate, double floor) {
     if (candidate > floor && candidate > step_error) step_error = candidate;
   };
-  for (int32_t i = 0; i < host_->body_count(); ++i) {
+  for (int32_t i = 0, bodies = host_->body_count(); i < bodies; ++i) {
     if (host_->motion_mode(i) != 0) continue;
     const int32_t index = host_->body_index(i);
     const double* x = state_of(a, index);
@@ -193,7 +209,7 @@ void stepper::estimate_error(int32_t a, int32_t b, double largest, double compan
 double stepper::fixed_step_size() const {
   const double h = settings().integration_step;
   double fastest = 0.0;
-  for (int32_t i = 0; i < host_->body_count(); ++i) {
+  for (int32_t i = 0, bodies = host_->body_count(); i < bodies; ++i) {
     if (host_->motion_mode(i) != 0) continue;
     fastest = std::fmax(fastest, std::fabs(state_of(current, host_->body_index(i))[5]));
   }
@@ -234,7 +250,7 @@ void stepper::take_step(int32_t& slot) {
 }
 
 void stepper::euler_update(int32_t from, int32_t to, double h) {
-  for (int32_t b = 0; b < host_->body_count(); ++b) {
+  for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
     const int32_t index = host_->body_index(b);
     const double* y = state_of(from, index);
     const double* acc = derivative_of(from, index);
@@ -248,7 +264,11 @@ void stepper::euler_update(int32_t from, int32_t to, double h) {
 
 void stepper::euler_step(int32_t from, int32_t to, object_list& contacts, double h, double t,
                          bool first) {
-  evaluate(from, from, contacts, t, first);
+  if (first) {
+    evaluate_start(from, from, contacts, t);
+  } else {
+    evaluate(from, from, contacts, t, false);
+  }
   euler_update(from, to, h);
 }
 
@@ -269,7 +289,8 @@ void stepper::doubling_step(int32_t& slot) {
   euler_step(s, slot_after(s, 1), start_contacts, hh, time, true);
   detect_contacts(slot_after(s, 1), midpoint_contacts, time + hh);
   measure_errors(slot_after(s, 1), hh, &start_contacts, midpoint_contacts, largest, companion);
-  const bool collided = collision_phase(slot_after(s, 1), slot_after(s, 4), midpoint_contacts);
+  const bool collided =
+      collision_phase(slot_after(s, 1), slot_after(s, 4), midpoint_contacts) == impacts_resolved;
   const int32_t middle = collided ? slot_after(s, 4) : slot_after(s, 1);
   euler_step(middle, slot_after(s, 2), midpoint_contacts, hh, time + hh, false);
   detect_contacts(slot_after(s, 2), current_contacts, time + step);
@@ -281,9 +302,17 @@ void stepper::doubling_step(int32_t& slot) {
   release_contact_list(midpoint_contacts);
 }
 
+void stepper::copy_slot(int32_t from, int32_t to) {
+  for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
+    const int32_t index = host_->body_index(b);
+    std::copy_n(state_of(from, index), state_record, state_of(to, index));
+    std::copy_n(derivative_of(from, index), derivative_record, derivative_of(to, index));
+  }
+}
+
 void stepper::combine(int32_t to, int32_t y, int32_t count, const int32_t* slots,
                       const double* weights) {
-  for (int32_t b = 0; b < host_->body_count(); ++b) {
+  for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
     const int32_t index = host_->body_index(b);
     const double* base = state_of(y, index);
     double sum[6] = {base[0], base[1], base[2], base[3], base[4], base[5]};
@@ -308,7 +337,7 @@ void stepper::merson_step(int32_t& slot) {
   const double half = h * 0.5, third = h * (1.0 / 3.0), sixth = h * (1.0 / 6.0),
                eighth = h * 0.125;
 
-  evaluate(s, k1, start_contacts, t1 - h, true);
+  evaluate_start(s, k1, start_contacts, t1 - h);
   const int32_t s1[] = {k1};
   const double w1[] = {third};
   combine(stage, s, 1, s1, w1);
@@ -397,7 +426,7 @@ void stepper::check_limits(int32_t slot, bool first) {
     return std::fabs(v[0]) > limit || std::fabs(v[1]) > limit ||
            std::fabs(v[2]) * radius > limit;
   };
-  for (int32_t b = 0; b < host_->body_count(); ++b) {
+  for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
     const int32_t index = host_->body_index(b);
     const double radius = host_->body_radius(b);
     if (exceeds(state_of(slot, index) + 3, radius, s.velocity_limit)) {
@@ -415,6 +444,7 @@ void stepper::check_limits(int32_t slot, bool first) {
 
 void stepper::start(double t0) {
   current = 0;
+  rates_slot = -1;
   store_slot(0);
   release_contact_list(current_contacts);
   detect_contacts(0, current_contacts, t0);
@@ -431,12 +461,27 @@ void stepper::evaluate(int32_t from, int32_t to, object_list& contacts, double t
   store_accelerations(to);
 }
 
-bool stepper::collision_phase(int32_t from, int32_t to, object_list& contacts) {
+void stepper::evaluate_start(int32_t from, int32_t to, object_list& contacts, double t) {
+  // Steps that land on frame times differ in their last bits.
+  const bool carried = rates_slot == from && rates_time == time &&
+                       std::fabs(rates_step - settings().current_step) <= same_step * rates_step;
+  rates_slot = -1;
+  if (!carried) {
+    evaluate(from, to, contacts, t, true);
+  } else if (to != from) {
+    copy_slot(from, to);
+  }
+}
+
+impact_outcome stepper::collision_phase(int32_t from, int32_t to, object_list& contacts) {
   load_slot(from);
-  if (!host_->resolve_impacts(contacts, time == 0.0)) return false;
-  apply_impulses(to, 1.0);
+  const impact_outcome outcome = host_->resolve_impacts(contacts, time == 0.0);
+  if (outcome != impacts_resolved) return outcome;
+  // Impulses of resting contacts are round-off: a state that they move by no
+  // more than that stays where it is, with the rates evaluated for it.
+  if (apply_impulses(to, 1.0) <= round_off_velocity) return impacts_zero;
   load_slot(to);
-  return true;
+  return impacts_resolved;
 }
 
 void stepper::step_to(double previous_frame_time, double frame_time, bool assemble) {
@@ -455,10 +500,11 @@ void stepper::step_to(double previous_frame_time, double frame_time, bool assemb
   start_contacts.append_all(current_contacts);
   while (current_contacts.count() > 0) current_contacts.pop();
 
-  if (collision_phase(current, slot_after(current, 5), start_contacts)) {
-    current = slot_after(current, 5);
-    host_->merge_contacts();
-  }
+  // Impulses that are all 0 or round-off leave the state where it is: the
+  // step starts from the slot that the frame's last evaluation filled.
+  const impact_outcome impacts = collision_phase(current, slot_after(current, 5), start_contacts);
+  if (impacts == impacts_resolved) current = slot_after(current, 5);
+  if (impacts != impacts_none) host_->merge_contacts();
   violated_this_frame = violated_at_start;
 
   int32_t work = current;
@@ -478,6 +524,13 @@ void stepper::step_to(double previous_frame_time, double frame_time, bool assemb
     // The contacts found at the step's end start from the forces just solved.
     host_->mark_new_contacts(start_contacts, current_contacts);
     evaluate(current, current, current_contacts, frame_time, false);
+    // The next step starts from this state at this time: when nothing
+    // moves it first, these rates are its first stage's.
+    if (host_->evaluation_repeatable()) {
+      rates_slot = current;
+      rates_time = time;
+      rates_step = settings().current_step;
+    }
   }
 }
 

@@ -15,6 +15,10 @@ namespace qleng {
 
 struct world_settings;
 
+// What a collision phase did: it found nothing to resolve, it found links
+// whose impulses are all 0 (nothing moved), or it applied impulses.
+enum impact_outcome : int32_t { impacts_none = 0, impacts_zero = 1, impacts_resolved = 2 };
+
 // What the stepper asks of the world it steps: the bodies of the body list
 // (by position in that list), and the phases of a step that solve forces and
 // find and resolve contacts.
@@ -40,10 +44,15 @@ class stepper_host {
   // With the bodies in the state to evaluate: applies constraint and contact
   // forces, leaving every body's acceleration.
   virtual void solve_forces(object_list& contacts, double t, bool first) = 0;
+  // Whether the last solve_forces may stand for a later one of the same
+  // state at the same time and step: no formula could read what changes
+  // between the two, and the solve met no singular system whose warning
+  // the later one would post.
+  virtual bool evaluation_repeatable() = 0;
   // With the bodies in the state before an impact: resolves the contacts by
-  // impulses, leaving every body's velocity change as its acceleration;
-  // answers whether any impact was resolved.
-  virtual bool resolve_impacts(object_list& contacts, bool at_start) = 0;
+  // impulses, leaving every body's velocity change as its acceleration
+  // (impacts_resolved only).
+  virtual impact_outcome resolve_impacts(object_list& contacts, bool at_start) = 0;
   // Appends the contacts of the bodies' current state.
   virtual void find_contacts(object_list& contacts) = 0;
   // Marks the entries of current that are not in previous as new, and updates
@@ -94,12 +103,18 @@ class stepper : public model_object {
   int32_t start_rates_slot(int32_t s) const;
 
   void evaluate(int32_t from, int32_t to, object_list& contacts, double t, bool first);
-  bool collision_phase(int32_t from, int32_t to, object_list& contacts);
+  // The evaluation that starts a step from slot from: the rates that the
+  // frame's last evaluation left in that slot when they still hold, else a
+  // new evaluation.
+  void evaluate_start(int32_t from, int32_t to, object_list& contacts, double t);
+  impact_outcome collision_phase(int32_t from, int32_t to, object_list& contacts);
 
   void load_slot(int32_t i);
   void store_slot(int32_t i);
   void store_accelerations(int32_t i);
-  void apply_impulses(int32_t i, double duration);
+  // Answers the largest velocity change (an angle rate's times the radius),
+  // not a number when a change is not.
+  double apply_impulses(int32_t i, double duration);
   void detect_contacts(int32_t i, object_list& list, double t);
   void measure_errors(int32_t i, double h, object_list* previous, object_list& list,
                       double& largest, double& companion);
@@ -125,6 +140,11 @@ class stepper : public model_object {
   double deviation_threshold = 0.0;
   int32_t violated_at_start = 0;
   int32_t violated_this_frame = 0;
+  // The slot whose derivative row holds the rates of its own state at
+  // rates_time with the current step rates_step; -1 when none does.
+  int32_t rates_slot = -1;
+  double rates_time = 0.0;
+  double rates_step = 0.0;
 
  private:
   void euler_step(int32_t from, int32_t to, object_list& contacts, double h, double t, bool first);
@@ -134,6 +154,7 @@ class stepper : public model_object {
   void merson_step(int32_t& slot);
   // Slot to = slot y + the weighted sum of the slots' derivatives.
   void combine(int32_t to, int32_t y, int32_t count, const int32_t* slots, const double* weights);
+  void copy_slot(int32_t from, int32_t to);
   bool first_order() const;
   world_settings& settings() const;
 

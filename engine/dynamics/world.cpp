@@ -335,20 +335,36 @@ void world::solve_forces(object_list& entries, double t, bool first) {
       [&] { detach_contacts(entries); });
 }
 
-bool world::resolve_impacts(object_list& entries, bool at_start) {
+bool world::evaluation_repeatable() { return the_model().formulas.count() == 0 && !solver.met_singular; }
+
+bool world::drives_ask_impulses(bool at_start) {
+  object_list& constraints = the_model().constraints;
+  for (int32_t i = 0; i < constraints.count(); ++i) {
+    constraint& c = *constraints.at<constraint>(i);
+    for (int32_t d = 0; d < c.drive_count; ++d) {
+      if (c.drives[d]->restitution_factor(at_start ? 1 : 0) != 0.0) return true;
+    }
+  }
+  return false;
+}
+
+impact_outcome world::resolve_impacts(object_list& entries, bool at_start) {
   object_list& links = prepare_contact_phase(entries);
-  bool collided = false;
+  impact_outcome outcome = impacts_none;
   guarded_pass_on(
       [&] {
         if (links.at(0) != nullptr) {
-          collided = true;
-          solve_phase(links, solve_impulses_mode, at_start, false);
-          apply_link_results(links, solve_impulses_mode);
+          outcome = impacts_zero;
+          if (entries.count() > 0 || drives_ask_impulses(at_start)) {
+            outcome = impacts_resolved;
+            solve_phase(links, solve_impulses_mode, at_start, false);
+            apply_link_results(links, solve_impulses_mode);
+          }
         }
         detach_contacts(entries);
       },
       [&] { detach_contacts(entries); });
-  return collided;
+  return outcome;
 }
 
 void world::find_contacts(object_list& found) { collisions.find_contacts(the_model(), found); }

@@ -81,7 +81,8 @@ public:
   void merge_contacts() override;
   void set_time(double t) override;
   void solve_forces(object_list& contacts, double t, bool first) override;
-  bool resolve_impacts(object_list& contacts, bool at_start) override;
+  bool evaluation_repeatable() override;
+  impact_outcome resolve_impacts(object_list& contacts, bool at_start) override;
   void find_contacts(object_list& contacts) override;
   void mark_new_contacts(object_list& previous, object_list& current) override;
   void drive_limits(void* entry, double h, double& deviation, double& companion) override;
@@ -117,6 +118,10 @@ private:
   // Gives back every part of the run state that exists.
   void undo_run_state();
   void apply_link_results(object_list& links, int32_t mode);
+  // Whether a drive of a constraint that takes part in collision phases asks
+  // for an impulse: an impulse phase without contacts and without such a
+  // drive answers 0 for every impulse.
+  bool drives_ask_impulses(bool at_start);
 
   // Per driven constraint (in the stepper's order): whether it has limit
   // drives that switch on and off, and their engagement at the last mark.

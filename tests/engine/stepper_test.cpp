@@ -50,13 +50,21 @@ class oscillators : public stepper_host {
   void velocity(int32_t i, double* v) override {
     for (int k = 0; k < 3; ++k) v[k] = states[i][3 + k];
   }
+  // After an impulse phase, the velocity change it leaves.
   void acceleration(int32_t i, double* a) override {
-    for (int k = 0; k < 3; ++k) a[k] = modes[i] != 0 ? 0.0 : -states[i][k];
+    for (int k = 0; k < 3; ++k) a[k] = impulse_phase ? impulse : modes[i] != 0 ? 0.0 : -states[i][k];
   }
   void merge_contacts() override {}
   void set_time(double t) override { now = t; }
-  void solve_forces(object_list&, double, bool) override { ++evaluations; }
-  bool resolve_impacts(object_list&, bool) override { return false; }
+  void solve_forces(object_list&, double, bool) override {
+    ++evaluations;
+    impulse_phase = false;
+  }
+  bool evaluation_repeatable() override { return repeatable; }
+  impact_outcome resolve_impacts(object_list&, bool) override {
+    impulse_phase = true;
+    return impacts;
+  }
   void find_contacts(object_list&) override {}
   void mark_new_contacts(object_list&, object_list&) override {}
   void drive_limits(void*, double, double&, double&) override {}
@@ -86,6 +94,10 @@ class oscillators : public stepper_host {
   double now = 0.0;
   int32_t evaluations = 0;
   int32_t steps = 0;
+  bool repeatable = false;
+  impact_outcome impacts = impacts_none;
+  bool impulse_phase = false;
+  double impulse = 0.0;
 };
 
 double error_at_one_second(int32_t integrator, double h) {
@@ -129,6 +141,72 @@ TEST(Stepper, StepsLandOnTheFrameTime) {
     EXPECT_EQ(world.the_stepper.time, 0.02);
     EXPECT_EQ(world.now, 0.02);  // the frame ends with an evaluation at its time
   }
+}
+
+// A step starts from the state and time of the frame's last evaluation: when
+// that evaluation may stand and no impulse moved the state beyond round-off,
+// its rates are the first stage's, and the motion is the same to the last bit.
+TEST(Stepper, FrameEndRatesStartTheNextStepWhenNothingMovedTheState) {
+  struct reuse_case {
+    int32_t integrator;
+    bool repeatable;
+    impact_outcome impacts;
+    double impulse;
+    int32_t evaluations_per_frame;
+  };
+  for (const reuse_case c :
+       {reuse_case{3, false, impacts_none, 0.0, 6}, reuse_case{3, true, impacts_none, 0.0, 5},
+        reuse_case{3, true, impacts_zero, 0.0, 5}, reuse_case{3, true, impacts_resolved, 1e-17, 5},
+        reuse_case{0, false, impacts_none, 0.0, 2}, reuse_case{0, true, impacts_zero, 0.0, 1},
+        reuse_case{0, true, impacts_resolved, -1e-16, 1}}) {
+    SCOPED_TRACE(c.integrator * 10 + (c.repeatable ? 1 : 0));
+    oscillators world(2, c.integrator, false), reference(2, c.integrator, false);
+    world.modes[1] = reference.modes[1] = 1;
+    world.repeatable = c.repeatable;
+    world.impacts = c.impacts;
+    world.impulse = c.impulse;
+    for (oscillators* w : {&world, &reference}) {
+      w->settings_.frame_step = w->settings_.integration_step = 0.0625;
+      w->run_frames(1);
+    }
+    const int32_t before = world.evaluations;
+    world.run_frame(2);
+    world.run_frame(3);
+    reference.run_frame(2);
+    reference.run_frame(3);
+    EXPECT_EQ(world.evaluations - before, 2 * c.evaluations_per_frame);
+    for (int32_t b = 0; b < 2; ++b) {
+      for (int32_t k = 0; k < 6; ++k) {
+        EXPECT_EQ(world.the_stepper.state_of(world.the_stepper.current, b)[k],
+                  reference.the_stepper.state_of(reference.the_stepper.current, b)[k]);
+      }
+    }
+  }
+}
+
+// An impulse that moves the state beyond round-off is applied, and the step
+// that follows evaluates its new state.
+TEST(Stepper, ImpulsesAboveRoundOffMoveTheStateAndAreEvaluated) {
+  oscillators world(1, 3, false), reference(1, 3, false);
+  for (oscillators* w : {&world, &reference}) {
+    w->repeatable = true;
+    w->settings_.frame_step = w->settings_.integration_step = 0.0625;
+    w->run_frames(1);
+  }
+  world.impacts = impacts_resolved;
+  world.impulse = 0.5;
+  const int32_t evaluations = world.evaluations;
+  world.run_frame(2);
+  reference.run_frame(2);
+  EXPECT_EQ(world.evaluations - evaluations, 6);
+  // The velocity is 0.5 higher through the step (the spring changes that
+  // by a few parts in a thousand).
+  EXPECT_NEAR(world.position() - reference.position(), 0.5 * 0.0625, 1e-4);
+  // An impulse that is not a number is no round-off: it reaches the state,
+  // where the driver refuses it.
+  world.impulse = std::nan("");
+  world.run_frame(3);
+  EXPECT_TRUE(std::isnan(world.position()));
 }
 
 TEST(Stepper, RemainderOfOneAndAHalfStepsIsSplitInHalves) {
