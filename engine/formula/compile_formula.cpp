@@ -7,6 +7,7 @@
 
 #include "base/engine_codes.h"
 #include "base/engine_error.h"
+#include "formula/text_index.h"
 
 namespace qleng {
 
@@ -40,6 +41,11 @@ failure_entry& failure_slot(int32_t begin, int32_t end) {
   return failures[(static_cast<uint32_t>(begin) * 2053u + static_cast<uint32_t>(end)) %
                   failure_slots];
 }
+
+static_assert(formula_text_limit <= text_index::text_limit);
+
+// The index of the text being compiled (too large for the stack).
+text_index compiled_text;
 
 struct text_range {
   int32_t begin;
@@ -110,6 +116,7 @@ public:
                  const symbol_table& symbols, code_buffer& code, const char* text, int32_t length)
       : keywords_(keywords), keyword_count_(keyword_count), symbols_(symbols), code_(code),
         text_(text), length_(length) {
+    compiled_text.build(text, length);
     int32_t dot = -1;
     for (int32_t i = 0; i <= length; ++i) {
       last_dot_[i] = static_cast<int16_t>(dot);
@@ -180,11 +187,7 @@ private:
     if (!is_word(r)) return false;
     const int32_t dot = last_dot_[r.end];
     if (dot < r.begin) return true;
-    const text_range name = trim({dot + 1, r.end});
-    bool member = false;
-    for (const type_descriptor* t : symbols_.types.entries())
-      for (const operation_entry& m : t->members) member = member || starts_with(name, m.name);
-    return !member || fails_alone(trim({r.begin, dot}));
+    return !names_member(trim({dot + 1, r.end})) || fails_alone(trim({r.begin, dot}));
   }
 
   // Word characters, points, exponent signs, '!' not before '=' and square
@@ -220,8 +223,9 @@ private:
   // a word (no operator, so nothing inside can split).
   bool is_call_unit(text_range r) const {
     const char close = text_[r.end - 1];
+    if (close != ')' && close != ']') return false;
     const int32_t open = find_first(r, close == ']' ? '[' : '(');
-    if (open < 0 || (close != ')' && close != ']')) return false;
+    if (open < 0) return false;
     for (int32_t i = r.begin; i < open; ++i)
       if (!is_word_char(text_[i])) return false;
     if (close == ']') {
@@ -287,14 +291,27 @@ private:
     if (work_ > work_budget) raise_error(code_formula_syntax);
   }
 
+  // Both compare the first character before they measure the word: most
+  // ranges differ there from most names.
   bool equals(text_range r, const char* word) const {
+    if (r.empty() || text_[r.begin] != word[0]) return r.empty() && word[0] == '\0';
     std::size_t n = std::strlen(word);
     return static_cast<std::size_t>(r.size()) == n && std::memcmp(text_ + r.begin, word, n) == 0;
   }
 
   bool starts_with(text_range r, const char* word) const {
+    if (word[0] == '\0') return true;
+    if (r.empty() || text_[r.begin] != word[0]) return false;
     std::size_t n = std::strlen(word);
     return static_cast<std::size_t>(r.size()) >= n && std::memcmp(text_ + r.begin, word, n) == 0;
+  }
+
+  // Whether name begins with the name of a member of any type.
+  bool names_member(text_range name) const {
+    for (const type_descriptor* t : symbols_.types.entries())
+      for (const operation_entry& m : t->members)
+        if (starts_with(name, m.name)) return true;
+    return false;
   }
 
   int32_t find_first(text_range r, char c) const {
@@ -305,19 +322,12 @@ private:
 
   bool balanced(text_range r) {
     spend(r.size());
-    int depth = 0;
-    for (int32_t i = r.begin; i < r.end; ++i) {
-      if (text_[i] == '(') ++depth;
-      if (text_[i] == ')' && --depth < 0) return false;
-    }
-    return depth == 0;
+    return compiled_text.balanced(r.begin, r.end);
   }
 
   bool even_bars(text_range r) {
     spend(r.size());
-    int bars = 0;
-    for (int32_t i = r.begin; i < r.end; ++i) bars += text_[i] == '|';
-    return bars % 2 == 0;
+    return compiled_text.even_bars(r.begin, r.end);
   }
 
   // Whether the square brackets nest properly. Every construct that parses
@@ -325,12 +335,7 @@ private:
   // operand that parses), so an operand that does not can only fail.
   bool nested_brackets(text_range r) {
     spend(r.size());
-    int depth = 0;
-    for (int32_t i = r.begin; i < r.end; ++i) {
-      if (text_[i] == '[') ++depth;
-      if (text_[i] == ']' && --depth < 0) return false;
-    }
-    return depth == 0;
+    return compiled_text.nested(r.begin, r.end);
   }
 
   // A decimal integer between the brackets.
@@ -477,8 +482,8 @@ bool formula_parser::binary(text_range r, parsed_operand& out) {
       if (op->level != level) continue;
       const int32_t length = op->op[1] ? 2 : 1;
       spend(r.size());
-      for (int32_t pos = r.end - 1; pos >= r.begin; --pos) {
-        if (text_[pos] != op->op[0]) continue;
+      for (int32_t pos = compiled_text.last_before(op->op[0], r.end); pos >= r.begin;
+           pos = compiled_text.last_before(op->op[0], pos)) {
         if (holds_failed_unit(r)) return false;
         if (length == 2 && (pos + 1 >= r.end || text_[pos + 1] != op->op[1])) continue;
         text_range operands[2] = {trim({r.begin, pos}), trim({pos + length, r.end})};
@@ -553,10 +558,7 @@ int32_t formula_parser::member_access(text_range r, parsed_operand& out) {
   const int32_t dot = last_dot_[r.end];
   if (dot < r.begin) return code_formula_syntax;
   text_range name = trim({dot + 1, r.end});
-  bool known = false;
-  for (const type_descriptor* t : symbols_.types.entries())
-    for (const operation_entry& m : t->members) known = known || starts_with(name, m.name);
-  if (!known) return code_formula_syntax;
+  if (!names_member(name)) return code_formula_syntax;
 
   const int32_t start = code_.length;
   parsed_operand object;
