@@ -75,10 +75,15 @@ bool parse_number(const char* b, const char* e, double& value) {
   return error == std::errc();
 }
 
-bool is_operator_char(char c) { return c != '\0' && std::strchr("+-*/^%<>=!", c) != nullptr; }
-
 // Operator characters that only ever join two operands.
-bool is_infix_only(char c) { return c != '\0' && std::strchr("*/^%<>=!", c) != nullptr; }
+bool is_infix_only(char c) {
+  switch (c) {
+    case '*': case '/': case '^': case '%': case '<': case '>': case '=': case '!': return true;
+    default: return false;
+  }
+}
+
+bool is_operator_char(char c) { return c == '+' || c == '-' || is_infix_only(c); }
 
 bool is_two_character_operator(char first, char second) {
   return (second == '=' && std::strchr("<>!=", first) != nullptr) || (first == '<' && second == '>');
@@ -176,7 +181,10 @@ private:
   // A character that splits nothing and opens or closes nothing: letters,
   // digits, blanks and any other character no rule gives a meaning to.
   bool is_word_char(char c) const {
-    return c != '\0' && c != '.' && !is_operator_char(c) && !std::strchr("()[]|,", c);
+    switch (c) {
+      case '\0': case '.': case '(': case ')': case '[': case ']': case '|': case ',': return false;
+      default: return !is_operator_char(c);
+    }
   }
 
   // A word that fails makes every range that holds it fail: word characters,
@@ -193,18 +201,23 @@ private:
   // Word characters, points, exponent signs, '!' not before '=' and square
   // brackets that nest only (a word holds no split, and no construct that
   // parses holds brackets that do not nest).
-  bool is_word(text_range r) const {
-    int depth = 0;
-    for (int32_t i = r.begin; i < r.end; ++i) {
-      const char c = text_[i];
-      const bool lone_bang = c == '!' && text_[i + 1] != '=';
-      if (c == '[') ++depth;
-      if (c == ']' && --depth < 0) return false;
-      if (c != '.' && c != '[' && c != ']' && !is_word_char(c) && !is_exponent_sign(i) &&
-          !lone_bang)
-        return false;
-    }
-    return depth == 0;
+  bool is_word(text_range r) {
+    if (!word_ends_counted_) count_word_ends();
+    return word_end_[r.begin] >= r.end && compiled_text.nested(r.begin, r.end);
+  }
+
+  bool in_word(int32_t i) const {
+    const char c = text_[i];
+    return c == '.' || c == '[' || c == ']' || is_word_char(c) || is_exponent_sign(i) ||
+           (c == '!' && text_[i + 1] != '=');
+  }
+
+  // Counted when a failure first asks: a text that compiles never does.
+  void count_word_ends() {
+    word_end_[length_] = static_cast<int16_t>(length_);
+    for (int32_t i = length_ - 1; i >= 0; --i)
+      word_end_[i] = in_word(i) ? word_end_[i + 1] : static_cast<int16_t>(i);
+    word_ends_counted_ = true;
   }
 
   // Whether r fails to parse (its code is not kept).
@@ -308,6 +321,7 @@ private:
 
   // Whether name begins with the name of a member of any type.
   bool names_member(text_range name) const {
+    if (!name.empty() && !symbols_.may_name_member(text_[name.begin])) return false;
     for (const type_descriptor* t : symbols_.types.entries())
       for (const operation_entry& m : t->members)
         if (starts_with(name, m.name)) return true;
@@ -410,6 +424,9 @@ private:
   // The last '.' before each position (-1: none).
   int16_t last_dot_[formula_text_limit + 1];
   int32_t bars_ = 0;  // '|' characters in the text
+  // The first position at or after each that no word holds.
+  int16_t word_end_[formula_text_limit + 1];
+  bool word_ends_counted_ = false;
   // The error of operands that parse but fit no overload of their binary
   // operator: it ends the analysis, returned (not raised) up to its top,
   // which saves unwinding hundreds of frames.

@@ -146,10 +146,23 @@ struct symbol_table {
   symbol_list<unary_operator_record, 10> delimiters;
   symbol_list<function_record, 10> bracket_functions;
 
+  // The first characters of the types' member names (bit c of word c / 64;
+  // an empty name sets every bit), so that a name no member can begin is
+  // told without a look at each member.
+  uint64_t member_initials[4] = {};
+
+  bool may_name_member(char first) const {
+    const auto c = static_cast<unsigned char>(first);
+    return (member_initials[c / 64] >> (c % 64)) & 1u;
+  }
+
   void clear() { *this = symbol_table{}; }
   // Appends an entry (null: an empty entry that closes the list) to the list
   // of its category; other category numbers do nothing.
   void add(int32_t category, const void* entry);
+
+private:
+  void note_member_initials(const type_descriptor& type);
 };
 
 }  // namespace qleng

@@ -4,6 +4,7 @@
 // square brackets nest, and whether '|' characters pair up.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace qleng {
@@ -16,7 +17,10 @@ public:
   void build(const char* text, int32_t length);
 
   // The last position below `end` that holds c; -1 for none.
-  int32_t last_before(char c, int32_t end) const;
+  int32_t last_before(char c, int32_t end) const {
+    const int8_t k = slot_of[static_cast<unsigned char>(c)];
+    return k >= 0 ? last_[end][k] : scan_before(c, end);
+  }
   // Whether the parentheses of [begin, end) balance with no ')' before its
   // '(' (and the same for square brackets), and whether it holds an even
   // number of '|'.
@@ -26,8 +30,10 @@ public:
 
 private:
   // The depth before each position, and the first position after it whose
-  // depth is lower (length + 1 for none).
+  // depth is lower (length + 1 for none); in a text without the brackets
+  // (flat) every range encloses, and the second is not counted.
   struct depths {
+    bool flat;
     int16_t depth[text_limit + 1];
     int16_t next_lower[text_limit + 1];
   };
@@ -37,11 +43,18 @@ private:
   static constexpr int32_t row_slots = 16;
   static_assert(sizeof operator_chars - 1 <= row_slots);
   // The slot of each character: its place in operator_chars, or -1.
-  static const int8_t* slots();
+  static constexpr auto slot_of = [] {
+    std::array<int8_t, 256> t{};
+    t.fill(-1);
+    for (int8_t k = 0; operator_chars[k]; ++k) t[static_cast<unsigned char>(operator_chars[k])] = k;
+    return t;
+  }();
+
+  int32_t scan_before(char c, int32_t end) const;
 
   static void count_depths(depths& d, const char* text, int32_t length, char open, char close);
   static bool encloses(const depths& d, int32_t begin, int32_t end) {
-    return d.depth[end] == d.depth[begin] && d.next_lower[begin] > end;
+    return d.flat || (d.depth[end] == d.depth[begin] && d.next_lower[begin] > end);
   }
 
   const char* text_ = nullptr;
