@@ -29,11 +29,17 @@ extern const qleng_formula_callbacks* evaluation_callbacks;
 extern intptr_t evaluation_context;
 
 // The handle of object `number` by lookup entry `entry` of the current table;
-// raises (passing the failure on) when there is none.
-inline int32_t find_object(int32_t entry, int32_t number) {
+// 0 when there is none.
+inline int32_t lookup_object(int32_t entry, int32_t number) {
   int32_t h = 0;
   const qleng_formula_callbacks* t = evaluation_callbacks;
   if (t && t->lookup[entry]) t->lookup[entry](0, number, evaluation_context, &h);
+  return h;
+}
+
+// The same; raises (passing the failure on) when there is none.
+inline int32_t find_object(int32_t entry, int32_t number) {
+  const int32_t h = lookup_object(entry, number);
   if (!h) raise_error(code_pass_on);
   return h;
 }
