@@ -76,14 +76,16 @@ bool parse_number(const char* b, const char* e, double& value) {
 }
 
 // Operator characters that only ever join two operands.
-bool is_infix_only(char c) {
+[[gnu::always_inline]] inline bool is_infix_only(char c) {
   switch (c) {
     case '*': case '/': case '^': case '%': case '<': case '>': case '=': case '!': return true;
     default: return false;
   }
 }
 
-bool is_operator_char(char c) { return c == '+' || c == '-' || is_infix_only(c); }
+[[gnu::always_inline]] inline bool is_operator_char(char c) {
+  return c == '+' || c == '-' || is_infix_only(c);
+}
 
 bool is_two_character_operator(char first, char second) {
   return (second == '=' && std::strchr("<>!=", first) != nullptr) || (first == '<' && second == '>');
@@ -201,10 +203,7 @@ private:
   // Word characters, points, exponent signs, '!' not before '=' and square
   // brackets that nest only (a word holds no split, and no construct that
   // parses holds brackets that do not nest).
-  bool is_word(text_range r) {
-    if (!word_ends_counted_) count_word_ends();
-    return word_end_[r.begin] >= r.end && compiled_text.nested(r.begin, r.end);
-  }
+  bool is_word(text_range r) { return word_end(r.begin) >= r.end && compiled_text.nested(r.begin, r.end); }
 
   bool in_word(int32_t i) const {
     const char c = text_[i];
@@ -212,12 +211,20 @@ private:
            (c == '!' && text_[i + 1] != '=');
   }
 
-  // Counted when a failure first asks: a text that compiles never does.
-  void count_word_ends() {
-    word_end_[length_] = static_cast<int16_t>(length_);
-    for (int32_t i = length_ - 1; i >= 0; --i)
-      word_end_[i] = in_word(i) ? word_end_[i + 1] : static_cast<int16_t>(i);
-    word_ends_counted_ = true;
+  // The first position at or after `from` that no word holds. Found when a
+  // failure asks (a text that compiles never does) and kept for every
+  // position passed, so that no character is looked at twice.
+  int32_t word_end(int32_t from) {
+    if (!word_ends_cleared_) {
+      std::fill(word_end_, word_end_ + length_ + 1, int16_t{-1});
+      word_end_[length_] = static_cast<int16_t>(length_);
+      word_ends_cleared_ = true;
+    }
+    int32_t end = from;
+    while (word_end_[end] < 0 && in_word(end)) ++end;
+    if (word_end_[end] >= 0) end = word_end_[end];
+    for (int32_t i = from; i < end && word_end_[i] < 0; ++i) word_end_[i] = static_cast<int16_t>(end);
+    return end;
   }
 
   // Whether r fails to parse (its code is not kept).
@@ -424,9 +431,10 @@ private:
   // The last '.' before each position (-1: none).
   int16_t last_dot_[formula_text_limit + 1];
   int32_t bars_ = 0;  // '|' characters in the text
-  // The first position at or after each that no word holds.
+  // The first position at or after each that no word holds (-1: not yet
+  // known).
   int16_t word_end_[formula_text_limit + 1];
-  bool word_ends_counted_ = false;
+  bool word_ends_cleared_ = false;
   // The error of operands that parse but fit no overload of their binary
   // operator: it ends the analysis, returned (not raised) up to its top,
   // which saves unwinding hundreds of frames.

@@ -29,22 +29,36 @@ int32_t text_index::scan_before(char c, int32_t end) const {
 }
 
 void text_index::count_depths(depths& d, const char* text, int32_t length, char open, char close) {
+  // Where the depth changes: a bracket moves the depth after it.
+  int16_t changes[text_limit + 1];
+  int32_t change_count = 0;
+  int32_t depth = 0, lowest = 0, highest = 0;
   d.depth[0] = 0;
-  bool flat = true;
   for (int32_t i = 0; i < length; ++i) {
-    d.depth[i + 1] = static_cast<int16_t>(d.depth[i] + (text[i] == open) - (text[i] == close));
-    flat = flat && d.depth[i + 1] == 0;
+    const int32_t step = (text[i] == open) - (text[i] == close);
+    if (step != 0) {
+      changes[change_count++] = static_cast<int16_t>(i + 1);
+      depth += step;
+      lowest = std::min(lowest, depth);
+      highest = std::max(highest, depth);
+    }
+    d.depth[i + 1] = static_cast<int16_t>(depth);
   }
-  d.flat = flat;
-  if (flat) return;
-  // The next lower depth of each position, from the right: a stack holds
-  // the positions whose depths rise towards its top.
-  int16_t stack[text_limit + 1];
-  int32_t size = 0;
-  for (int32_t i = length; i >= 0; --i) {
-    while (size > 0 && d.depth[stack[size - 1]] >= d.depth[i]) --size;
-    d.next_lower[i] = static_cast<int16_t>(size > 0 ? stack[size - 1] : length + 1);
-    stack[size++] = static_cast<int16_t>(i);
+  d.flat = lowest == 0 && highest == 0;
+  if (d.flat) return;
+  // A depth moves by at most one from a position to the next, so the first
+  // lower depth after a position is one below its own. From the right, run
+  // by run of equal depth: the nearest position of each depth so far (slot 0
+  // for one below the least, which no position has) gives it.
+  int16_t nearest[2 * text_limit + 3];
+  std::fill(nearest, nearest + (highest - lowest + 2), static_cast<int16_t>(length + 1));
+  int32_t run_end = length + 1;
+  for (int32_t k = change_count; k >= 0; --k) {
+    const int32_t run_begin = k > 0 ? changes[k - 1] : 0;
+    const int32_t slot = d.depth[run_begin] - lowest + 1;
+    std::fill(d.next_lower + run_begin, d.next_lower + run_end, nearest[slot - 1]);
+    nearest[slot] = static_cast<int16_t>(run_begin);
+    run_end = run_begin;
   }
 }
 
