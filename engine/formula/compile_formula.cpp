@@ -203,7 +203,9 @@ private:
   // Word characters, points, exponent signs, '!' not before '=' and square
   // brackets that nest only (a word holds no split, and no construct that
   // parses holds brackets that do not nest).
-  bool is_word(text_range r) { return word_end(r.begin) >= r.end && compiled_text.nested(r.begin, r.end); }
+  bool is_word(text_range r) {
+    return word_end(r.begin) >= r.end && compiled_text.nested(r.begin, r.end);
+  }
 
   bool in_word(int32_t i) const {
     const char c = text_[i];
@@ -223,7 +225,8 @@ private:
     int32_t end = from;
     while (word_end_[end] < 0 && in_word(end)) ++end;
     if (word_end_[end] >= 0) end = word_end_[end];
-    for (int32_t i = from; i < end && word_end_[i] < 0; ++i) word_end_[i] = static_cast<int16_t>(end);
+    for (int32_t i = from; i < end && word_end_[i] < 0; ++i)
+      word_end_[i] = static_cast<int16_t>(end);
     return end;
   }
 

@@ -208,7 +208,8 @@ void engine_body_lookup(int32_t, int32_t number, intptr_t, void* result) {
   write_handle(result, current_body_by_number(number));
 }
 
-const qleng_property_fn engine_body_state_entries[3] = {body_state<0>, body_state<1>, body_state<2>};
+const qleng_property_fn engine_body_state_entries[3] = {body_state<0>, body_state<1>,
+                                                        body_state<2>};
 
 void set_current_formula_world(formula_world* world) { bound_formula_world = world; }
 
