@@ -331,7 +331,7 @@ private:
 
   // Whether name begins with the name of a member of any type.
   bool names_member(text_range name) const {
-    if (!name.empty() && !symbols_.may_name_member(text_[name.begin])) return false;
+    if (!name.empty() && !symbols_.member_initials.may_begin(text_[name.begin])) return false;
     for (const type_descriptor* t : symbols_.types.entries())
       for (const operation_entry& m : t->members)
         if (starts_with(name, m.name)) return true;
@@ -649,6 +649,8 @@ int32_t formula_parser::object_reference(text_range r, parsed_operand& out) {
 }
 
 int32_t formula_parser::keyword(text_range r, parsed_operand& out) {
+  // No keyword's name is longer than its record holds.
+  if (r.size() >= static_cast<int32_t>(sizeof keywords_->name)) return code_formula_syntax;
   for (int32_t i = 0; i < keyword_count_; ++i) {
     const keyword_record& k = keywords_[i];
     if (!equals(r, k.name)) continue;
@@ -665,7 +667,8 @@ int32_t formula_parser::keyword(text_range r, parsed_operand& out) {
 }
 
 int32_t formula_parser::bracket_function(text_range r, parsed_operand& out) {
-  if (text_[r.end - 1] != ']') return code_formula_syntax;
+  if (text_[r.end - 1] != ']' || !symbols_.bracket_initials.may_begin(text_[r.begin]))
+    return code_formula_syntax;
   const int32_t open = find_first(r, '[');
   if (open < 0) return code_formula_syntax;
   text_range name = trim({r.begin, open});
@@ -679,7 +682,8 @@ int32_t formula_parser::bracket_function(text_range r, parsed_operand& out) {
 }
 
 int32_t formula_parser::function_call(text_range r, parsed_operand& out) {
-  if (text_[r.end - 1] != ')') return code_formula_syntax;
+  if (text_[r.end - 1] != ')' || !symbols_.function_initials.may_begin(text_[r.begin]))
+    return code_formula_syntax;
   const int32_t open = find_first(r, '(');
   if (open < 0) return code_formula_syntax;
   text_range name = trim({r.begin, open});
