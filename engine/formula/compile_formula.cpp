@@ -7,6 +7,7 @@
 
 #include "base/engine_codes.h"
 #include "base/engine_error.h"
+#include "formula/text_index.h"
 
 namespace qleng {
 
@@ -41,6 +42,11 @@ failure_entry& failure_slot(int32_t begin, int32_t end) {
                   failure_slots];
 }
 
+static_assert(formula_text_limit <= text_index::text_limit);
+
+// The index of the text being compiled (too large for the stack).
+text_index compiled_text;
+
 struct text_range {
   int32_t begin;
   int32_t end;
@@ -69,10 +75,17 @@ bool parse_number(const char* b, const char* e, double& value) {
   return error == std::errc();
 }
 
-bool is_operator_char(char c) { return c != '\0' && std::strchr("+-*/^%<>=!", c) != nullptr; }
-
 // Operator characters that only ever join two operands.
-bool is_infix_only(char c) { return c != '\0' && std::strchr("*/^%<>=!", c) != nullptr; }
+[[gnu::always_inline]] inline bool is_infix_only(char c) {
+  switch (c) {
+    case '*': case '/': case '^': case '%': case '<': case '>': case '=': case '!': return true;
+    default: return false;
+  }
+}
+
+[[gnu::always_inline]] inline bool is_operator_char(char c) {
+  return c == '+' || c == '-' || is_infix_only(c);
+}
 
 bool is_two_character_operator(char first, char second) {
   return (second == '=' && std::strchr("<>!=", first) != nullptr) || (first == '<' && second == '>');
@@ -110,6 +123,7 @@ public:
                  const symbol_table& symbols, code_buffer& code, const char* text, int32_t length)
       : keywords_(keywords), keyword_count_(keyword_count), symbols_(symbols), code_(code),
         text_(text), length_(length) {
+    compiled_text.build(text, length);
     int32_t dot = -1;
     for (int32_t i = 0; i <= length; ++i) {
       last_dot_[i] = static_cast<int16_t>(dot);
@@ -169,7 +183,10 @@ private:
   // A character that splits nothing and opens or closes nothing: letters,
   // digits, blanks and any other character no rule gives a meaning to.
   bool is_word_char(char c) const {
-    return c != '\0' && c != '.' && !is_operator_char(c) && !std::strchr("()[]|,", c);
+    switch (c) {
+      case '\0': case '.': case '(': case ')': case '[': case ']': case '|': case ',': return false;
+      default: return !is_operator_char(c);
+    }
   }
 
   // A word that fails makes every range that holds it fail: word characters,
@@ -180,28 +197,37 @@ private:
     if (!is_word(r)) return false;
     const int32_t dot = last_dot_[r.end];
     if (dot < r.begin) return true;
-    const text_range name = trim({dot + 1, r.end});
-    bool member = false;
-    for (const type_descriptor* t : symbols_.types.entries())
-      for (const operation_entry& m : t->members) member = member || starts_with(name, m.name);
-    return !member || fails_alone(trim({r.begin, dot}));
+    return !names_member(trim({dot + 1, r.end})) || fails_alone(trim({r.begin, dot}));
   }
 
   // Word characters, points, exponent signs, '!' not before '=' and square
   // brackets that nest only (a word holds no split, and no construct that
   // parses holds brackets that do not nest).
-  bool is_word(text_range r) const {
-    int depth = 0;
-    for (int32_t i = r.begin; i < r.end; ++i) {
-      const char c = text_[i];
-      const bool lone_bang = c == '!' && text_[i + 1] != '=';
-      if (c == '[') ++depth;
-      if (c == ']' && --depth < 0) return false;
-      if (c != '.' && c != '[' && c != ']' && !is_word_char(c) && !is_exponent_sign(i) &&
-          !lone_bang)
-        return false;
+  bool is_word(text_range r) {
+    return word_end(r.begin) >= r.end && compiled_text.nested(r.begin, r.end);
+  }
+
+  bool in_word(int32_t i) const {
+    const char c = text_[i];
+    return c == '.' || c == '[' || c == ']' || is_word_char(c) || is_exponent_sign(i) ||
+           (c == '!' && text_[i + 1] != '=');
+  }
+
+  // The first position at or after `from` that no word holds. Found when a
+  // failure asks (a text that compiles never does) and kept for every
+  // position passed, so that no character is looked at twice.
+  int32_t word_end(int32_t from) {
+    if (!word_ends_cleared_) {
+      std::fill(word_end_, word_end_ + length_ + 1, int16_t{-1});
+      word_end_[length_] = static_cast<int16_t>(length_);
+      word_ends_cleared_ = true;
     }
-    return depth == 0;
+    int32_t end = from;
+    while (word_end_[end] < 0 && in_word(end)) ++end;
+    if (word_end_[end] >= 0) end = word_end_[end];
+    for (int32_t i = from; i < end && word_end_[i] < 0; ++i)
+      word_end_[i] = static_cast<int16_t>(end);
+    return end;
   }
 
   // Whether r fails to parse (its code is not kept).
@@ -220,8 +246,9 @@ private:
   // a word (no operator, so nothing inside can split).
   bool is_call_unit(text_range r) const {
     const char close = text_[r.end - 1];
+    if (close != ')' && close != ']') return false;
     const int32_t open = find_first(r, close == ']' ? '[' : '(');
-    if (open < 0 || (close != ')' && close != ']')) return false;
+    if (open < 0) return false;
     for (int32_t i = r.begin; i < open; ++i)
       if (!is_word_char(text_[i])) return false;
     if (close == ']') {
@@ -287,14 +314,28 @@ private:
     if (work_ > work_budget) raise_error(code_formula_syntax);
   }
 
+  // Both compare the first character before they measure the word: most
+  // ranges differ there from most names.
   bool equals(text_range r, const char* word) const {
+    if (r.empty() || text_[r.begin] != word[0]) return r.empty() && word[0] == '\0';
     std::size_t n = std::strlen(word);
     return static_cast<std::size_t>(r.size()) == n && std::memcmp(text_ + r.begin, word, n) == 0;
   }
 
   bool starts_with(text_range r, const char* word) const {
+    if (word[0] == '\0') return true;
+    if (r.empty() || text_[r.begin] != word[0]) return false;
     std::size_t n = std::strlen(word);
     return static_cast<std::size_t>(r.size()) >= n && std::memcmp(text_ + r.begin, word, n) == 0;
+  }
+
+  // Whether name begins with the name of a member of any type.
+  bool names_member(text_range name) const {
+    if (!name.empty() && !symbols_.member_initials.may_begin(text_[name.begin])) return false;
+    for (const type_descriptor* t : symbols_.types.entries())
+      for (const operation_entry& m : t->members)
+        if (starts_with(name, m.name)) return true;
+    return false;
   }
 
   int32_t find_first(text_range r, char c) const {
@@ -305,19 +346,12 @@ private:
 
   bool balanced(text_range r) {
     spend(r.size());
-    int depth = 0;
-    for (int32_t i = r.begin; i < r.end; ++i) {
-      if (text_[i] == '(') ++depth;
-      if (text_[i] == ')' && --depth < 0) return false;
-    }
-    return depth == 0;
+    return compiled_text.balanced(r.begin, r.end);
   }
 
   bool even_bars(text_range r) {
     spend(r.size());
-    int bars = 0;
-    for (int32_t i = r.begin; i < r.end; ++i) bars += text_[i] == '|';
-    return bars % 2 == 0;
+    return compiled_text.even_bars(r.begin, r.end);
   }
 
   // Whether the square brackets nest properly. Every construct that parses
@@ -325,12 +359,7 @@ private:
   // operand that parses), so an operand that does not can only fail.
   bool nested_brackets(text_range r) {
     spend(r.size());
-    int depth = 0;
-    for (int32_t i = r.begin; i < r.end; ++i) {
-      if (text_[i] == '[') ++depth;
-      if (text_[i] == ']' && --depth < 0) return false;
-    }
-    return depth == 0;
+    return compiled_text.nested(r.begin, r.end);
   }
 
   // A decimal integer between the brackets.
@@ -405,6 +434,10 @@ private:
   // The last '.' before each position (-1: none).
   int16_t last_dot_[formula_text_limit + 1];
   int32_t bars_ = 0;  // '|' characters in the text
+  // The first position at or after each that no word holds (-1: not yet
+  // known).
+  int16_t word_end_[formula_text_limit + 1];
+  bool word_ends_cleared_ = false;
   // The error of operands that parse but fit no overload of their binary
   // operator: it ends the analysis, returned (not raised) up to its top,
   // which saves unwinding hundreds of frames.
@@ -477,8 +510,8 @@ bool formula_parser::binary(text_range r, parsed_operand& out) {
       if (op->level != level) continue;
       const int32_t length = op->op[1] ? 2 : 1;
       spend(r.size());
-      for (int32_t pos = r.end - 1; pos >= r.begin; --pos) {
-        if (text_[pos] != op->op[0]) continue;
+      for (int32_t pos = compiled_text.last_before(op->op[0], r.end); pos >= r.begin;
+           pos = compiled_text.last_before(op->op[0], pos)) {
         if (holds_failed_unit(r)) return false;
         if (length == 2 && (pos + 1 >= r.end || text_[pos + 1] != op->op[1])) continue;
         text_range operands[2] = {trim({r.begin, pos}), trim({pos + length, r.end})};
@@ -553,10 +586,7 @@ int32_t formula_parser::member_access(text_range r, parsed_operand& out) {
   const int32_t dot = last_dot_[r.end];
   if (dot < r.begin) return code_formula_syntax;
   text_range name = trim({dot + 1, r.end});
-  bool known = false;
-  for (const type_descriptor* t : symbols_.types.entries())
-    for (const operation_entry& m : t->members) known = known || starts_with(name, m.name);
-  if (!known) return code_formula_syntax;
+  if (!names_member(name)) return code_formula_syntax;
 
   const int32_t start = code_.length;
   parsed_operand object;
@@ -619,6 +649,8 @@ int32_t formula_parser::object_reference(text_range r, parsed_operand& out) {
 }
 
 int32_t formula_parser::keyword(text_range r, parsed_operand& out) {
+  // No keyword's name is longer than its record holds.
+  if (r.size() >= static_cast<int32_t>(sizeof keywords_->name)) return code_formula_syntax;
   for (int32_t i = 0; i < keyword_count_; ++i) {
     const keyword_record& k = keywords_[i];
     if (!equals(r, k.name)) continue;
@@ -635,7 +667,8 @@ int32_t formula_parser::keyword(text_range r, parsed_operand& out) {
 }
 
 int32_t formula_parser::bracket_function(text_range r, parsed_operand& out) {
-  if (text_[r.end - 1] != ']') return code_formula_syntax;
+  if (text_[r.end - 1] != ']' || !symbols_.bracket_initials.may_begin(text_[r.begin]))
+    return code_formula_syntax;
   const int32_t open = find_first(r, '[');
   if (open < 0) return code_formula_syntax;
   text_range name = trim({r.begin, open});
@@ -649,7 +682,8 @@ int32_t formula_parser::bracket_function(text_range r, parsed_operand& out) {
 }
 
 int32_t formula_parser::function_call(text_range r, parsed_operand& out) {
-  if (text_[r.end - 1] != ')') return code_formula_syntax;
+  if (text_[r.end - 1] != ')' || !symbols_.function_initials.may_begin(text_[r.begin]))
+    return code_formula_syntax;
   const int32_t open = find_first(r, '(');
   if (open < 0) return code_formula_syntax;
   text_range name = trim({r.begin, open});

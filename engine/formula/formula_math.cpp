@@ -51,34 +51,6 @@ double formula_pow(double x, double y) {
 
 double formula_sqrt(double x) { return formula_pow(x, 0.5); }
 
-namespace {
-
-// The remainder of x by 2 pi, as fmod gives it; x itself within one turn,
-// where the remainder is exact and equal to it. Below 1e15 turns are counted
-// exactly, and x - n turn, being the exact remainder, is what a fused
-// multiply-add gives. The count comes from a product by the reciprocal of a
-// turn (no division), which can be one off either way: a remainder below 0 or
-// of a whole turn or more shows which.
-[[gnu::always_inline]] inline double one_turn(double x) {
-  constexpr double turn = 2.0 * formula_pi;
-  constexpr double turns_per_unit = 1.0 / turn;
-  if (x > -turn && x < turn) return x;
-  if (!(std::fabs(x) < 1e15)) return std::fmod(x, turn);
-  const double a = std::fabs(x);
-  // Below 2^63 a conversion to a whole number truncates as trunc does.
-  double n = static_cast<double>(static_cast<int64_t>(a * turns_per_unit));
-  double r = std::fma(-n, turn, a);
-  if (r < 0.0) r = std::fma(-(n - 1.0), turn, a);
-  else if (r >= turn) r = std::fma(-(n + 1.0), turn, a);
-  return std::copysign(r, x);
-}
-
-}  // namespace
-
-double formula_sin(double x) { return formula_inside(x) ? std::sin(one_turn(x)) : quiet_nan; }
-
-double formula_cos(double x) { return formula_inside(x) ? std::cos(one_turn(x)) : quiet_nan; }
-
 double formula_tan(double x) {
   if (!formula_inside(x)) return quiet_nan;
   double r = std::fmod(x, formula_pi);

@@ -31,13 +31,6 @@ void run_block(const void* block, int32_t length, int32_t order, double result[3
 
 formula_value::~formula_value() { clear(); }
 
-void formula_value::set_constant(double value) {
-  clear();
-  value_ = value;
-  rate_ = 0.0;
-  accel_ = 0.0;
-}
-
 void formula_value::clear() {
   if (text_block_) free_block(text_block_);
   if (program_) free_block(program_);
@@ -83,8 +76,7 @@ int32_t formula_value::compile(const keyword_record* keywords, int32_t keyword_c
   return copy_program(code, bytes);
 }
 
-void formula_value::evaluate(int32_t order) {
-  if (!is_formula_ || evaluating_ || !program_) return;
+void formula_value::run(int32_t order) {
   evaluating_ = 1;
   double result[3] = {value_, rate_, accel_};
   run_block(program_, program_length_, order, result);

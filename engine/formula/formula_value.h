@@ -14,7 +14,15 @@ public:
   formula_value() = default;
   ~formula_value() override;
 
-  void set_constant(double value);
+  // Inline, as bodies and contacts set and read constants at every step: a
+  // value that holds no formula only stores.
+  void set_constant(double value) {
+    if (is_formula_ || compiled_ || text_block_ || program_ || inline_text_[0]) clear();
+    offset_flag_ = 0;
+    value_ = value;
+    rate_ = 0.0;
+    accel_ = 0.0;
+  }
   // Frees the text and the program; the stored value stays.
   void clear();
   // Stores a formula text (to be compiled); answers 0.
@@ -26,7 +34,9 @@ public:
   // Runs the program for the order (0, 1 or 2) with the formula system's
   // current callback table; a constant, or a value whose program is already
   // running, keeps its stored value.
-  void evaluate(int32_t order);
+  void evaluate(int32_t order) {
+    if (is_formula_ && program_ && !evaluating_) run(order);
+  }
   double value() { evaluate(0); return value_; }
   void value_and_rate(double* value, double* rate);
   void value_rate_accel(double* value, double* rate, double* accel);
@@ -46,6 +56,9 @@ public:
 
 private:
   static constexpr int32_t inline_text_bytes = 20;
+
+  // Runs the program (evaluate has settled that there is one to run).
+  void run(int32_t order);
 
   int32_t is_formula_ = 0;
   int32_t evaluating_ = 0;

@@ -23,10 +23,6 @@ double* zero_triple(void* result) {
   return v;
 }
 
-void lookup_body(int32_t, int32_t n, intptr_t, void* result) {
-  write_handle(result, bound_formula_world ? body_by_number(*bound_formula_world, n) : 0);
-}
-
 void lookup_constraint(int32_t, int32_t n, intptr_t, void* result) {
   formula_world* w = bound_formula_world;
   int32_t h = 0;
@@ -72,9 +68,7 @@ void lookup_vertex(int32_t body, int32_t i, intptr_t, void* result) {
 
 template <int Which>
 void body_state(int32_t h, intptr_t, void* result) {
-  formula_objects* o = current_formula_objects();
-  double* v = zero_triple(result);
-  if (o) o->body_state(h, Which, v);
+  current_body_state(h, Which, static_cast<double*>(result));
 }
 
 template <int Which>
@@ -165,16 +159,15 @@ void meter_column(int32_t h, intptr_t, void* result) {
 
 qleng_formula_callbacks make_engine_callbacks() {
   qleng_formula_callbacks t{};
-  t.lookup[0] = lookup_body;
+  t.lookup[0] = engine_body_lookup;
   t.lookup[1] = lookup_constraint;
   t.lookup[2] = lookup_point;
   t.lookup[3] = lookup_meter;
   t.lookup[4] = lookup_control;
   t.lookup[5] = lookup_vertex;
   auto set = [&t](int entry, qleng_property_fn f) { t.property[entry - 6] = f; };
-  set(10, body_state<0>);
-  set(11, body_state<1>);
-  set(12, body_state<2>);
+  for (int which = 0; which < 3; ++which)
+    set(body_state_first_entry + which, engine_body_state_entries[which]);
   set(13, body_parameter<0>);
   set(14, body_parameter<1>);
   set(15, body_parameter<2>);
@@ -210,6 +203,13 @@ qleng_formula_callbacks make_engine_callbacks() {
 }
 
 }  // namespace
+
+void engine_body_lookup(int32_t, int32_t number, intptr_t, void* result) {
+  write_handle(result, current_body_by_number(number));
+}
+
+const qleng_property_fn engine_body_state_entries[3] = {body_state<0>, body_state<1>,
+                                                        body_state<2>};
 
 void set_current_formula_world(formula_world* world) { bound_formula_world = world; }
 

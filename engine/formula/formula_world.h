@@ -187,4 +187,23 @@ inline int32_t body_by_number(formula_world& world, int32_t number) {
   return h ? h : world.ground_body();
 }
 
+// The engine table's entries that find a body by number and read a body's
+// state (entries 10 to 12: position, velocity, acceleration). The
+// interpreter recognises them in any table (the formula system runs a copy
+// of the engine's) and makes those reads in place, not through the table.
+void engine_body_lookup(int32_t owner, int32_t number, intptr_t context, void* result);
+inline constexpr int32_t body_state_first_entry = 10;
+extern const qleng_property_fn engine_body_state_entries[3];
+
+// What those entries answer: the body of the current world (0 without one),
+// and its state (zeros without objects).
+inline int32_t current_body_by_number(int32_t number) {
+  return bound_formula_world ? body_by_number(*bound_formula_world, number) : 0;
+}
+
+inline void current_body_state(int32_t h, int32_t which, double out[3]) {
+  out[0] = out[1] = out[2] = 0.0;
+  if (formula_objects* o = current_formula_objects()) o->body_state(h, which, out);
+}
+
 }  // namespace qleng

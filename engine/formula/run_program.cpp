@@ -232,16 +232,67 @@ void walk(const program_step* p, const program_step* end) {
   s.top.value = top;
 }
 
-// Runs the steps of a scalar program at order 0 and answers its value. The
-// top scalar stays in a local (no store and load between one step and the
-// next); the scalars below it sit on the value stack, where nested
-// evaluations push above them. The decoder has settled that the steps keep
-// to the stack, so no step checks it.
-double walk_scalars(const program_step* p, const program_step* end) {
+// Clears leftovers of abandoned evaluations before an outermost one.
+void clear_leftovers(formula_stacks& s) {
+  if (evaluation_depth == 0 && s.top.value - s.base.value > leftover_limit) {
+    s.top = s.base;
+    s.floor = s.base;
+  }
+}
+
+template <int Order>
+void run(int32_t count, const program_step* steps, double result[3]);
+
+// Runs a program of scalars at order 0 with the table and context, as
+// run_steps does, in one function (the interpreter's labels keep it from
+// being inlined, so the bookkeeping lives here too). A missing object, the
+// only way such steps fail (property reads answer zeros for what they do not
+// know), makes the result 0 without an error frame; a program without the
+// room it needs runs as any other, and fails for lack of it. The top scalar
+// stays in a local (no store and load between one step and the next); the
+// scalars below it sit on the value stack, where nested evaluations push
+// above them. The decoder has settled that the steps keep to the stack, so no
+// step checks it.
+[[gnu::noinline]] void run_scalars(int32_t count, const program_step* p,
+                                   const qleng_formula_callbacks* callbacks, intptr_t context,
+                                   double result[3]) {
+  // A nested evaluation (a property that evaluates a formula) gives the
+  // running program its own table and context back.
+  const qleng_formula_callbacks* const outer_callbacks = evaluation_callbacks;
+  const intptr_t outer_context = evaluation_context;
+  evaluation_callbacks = callbacks;
+  evaluation_context = context;
+  auto give_back = [&]() __attribute__((always_inline)) {
+    if (evaluation_depth > 0) {
+      evaluation_callbacks = outer_callbacks;
+      evaluation_context = outer_context;
+    }
+  };
   formula_stacks& s = evaluation_stacks;
-  std::byte* top = s.top.value;
+  clear_leftovers(s);
+  if (s.end.value - s.top.value < p[0].scalar_room) {
+    run<0>(count, p, result);
+    give_back();
+    return;
+  }
+  const program_step* const end = p + count;
+  std::byte* const saved_top = s.top.value;
+  ++evaluation_depth;
+  std::byte* top = saved_top;
   double acc = 0.0;
   int32_t found[object_slots];
+  // The handle of the object the step reads (0: missing).
+  auto object = [&]() __attribute__((always_inline)) {
+    if (p->object_found) return found[p->object_slot - 1];
+    const int32_t h = lookup_object(p->lookup, p->handle);
+    if (p->object_slot) found[p->object_slot - 1] = h;
+    return h;
+  };
+  auto property = [&](int32_t h) __attribute__((always_inline)) {
+    double out[3];
+    read_property(p->property, h, out);
+    return out[p->keep];
+  };
   auto push = [&](double v) __attribute__((always_inline)) {
     store(top, acc);
     top += 8;
@@ -307,10 +358,13 @@ step_push_number:
 step_time:
   push(time());
   QLENG_NEXT_STEP;
-step_property:
+step_property : {
   outside();
-  push(scalar_property(*p, found));
+  const int32_t h = object();
+  if (!h) goto missing;
+  push(property(h));
   QLENG_NEXT_STEP;
+}
 #define QLENG_SCALAR_OPERATOR_STEPS(op)                      \
   step_##op : {                                              \
     const double left = pop();                               \
@@ -329,14 +383,20 @@ step_property:
   step_##op##_left_number_on_time:                           \
   push(binary(fast_##op, p->number, time()));                \
   QLENG_NEXT_STEP;                                           \
-  step_##op##_number_on_property:                            \
-  outside();                                                 \
-  push(binary(fast_##op, scalar_property(*p, found), p->number)); \
-  QLENG_NEXT_STEP;                                           \
-  step_##op##_left_number_on_property:                       \
-  outside();                                                 \
-  push(binary(fast_##op, p->number, scalar_property(*p, found))); \
-  QLENG_NEXT_STEP;
+  step_##op##_number_on_property : {                         \
+    outside();                                               \
+    const int32_t h = object();                              \
+    if (!h) goto missing;                                    \
+    push(binary(fast_##op, property(h), p->number));         \
+    QLENG_NEXT_STEP;                                         \
+  }                                                          \
+  step_##op##_left_number_on_property : {                    \
+    outside();                                               \
+    const int32_t h = object();                              \
+    if (!h) goto missing;                                    \
+    push(binary(fast_##op, p->number, property(h)));         \
+    QLENG_NEXT_STEP;                                         \
+  }
   QLENG_BINARY_OPERATORS(QLENG_SCALAR_OPERATOR_STEPS)
 #undef QLENG_SCALAR_OPERATOR_STEPS
 step_negate:
@@ -369,20 +429,19 @@ no_step:
   __builtin_unreachable();
 #undef QLENG_NEXT_STEP
 done:
-  return acc;
+  result[0] = acc;
+  goto finish;
+missing:
+  result[0] = 0.0;
+finish:
+  --evaluation_depth;
+  s.top.value = saved_top;
+  give_back();
 }
 
 // Runs steps on the stacks above what is in use and gives the stacks back as
 // they were. Only the stacks the order uses change (at order 0 none of the
 // derivative stacks).
-// Clears leftovers of abandoned evaluations before an outermost one.
-void clear_leftovers(formula_stacks& s) {
-  if (evaluation_depth == 0 && s.top.value - s.base.value > leftover_limit) {
-    s.top = s.base;
-    s.floor = s.base;
-  }
-}
-
 template <int Order>
 [[gnu::noinline]] void run(int32_t count, const program_step* steps, double result[3]) {
   formula_stacks& s = evaluation_stacks;
@@ -422,28 +481,6 @@ template <int Order>
   }
 }
 
-// Runs a program of scalars at order 0 with its top scalar kept local (see
-// walk_scalars); one without the room it needs runs as any other, and fails
-// for lack of it.
-void run_scalars(int32_t count, const program_step* steps, double result[3]) {
-  formula_stacks& s = evaluation_stacks;
-  clear_leftovers(s);
-  if (s.end.value - s.top.value < steps[0].scalar_room) {
-    run<0>(count, steps, result);
-    return;
-  }
-  std::byte* const saved_top = s.top.value;
-  ++evaluation_depth;
-  // A pure program cannot fail: no error frame.
-  if (steps[0].pure_room >= 0) {
-    result[0] = walk_scalars(steps, steps + count);
-  } else {
-    result[0] = guarded([&] { return walk_scalars(steps, steps + count); }, [] { return 0.0; });
-  }
-  --evaluation_depth;
-  s.top.value = saved_top;
-}
-
 }  // namespace
 
 void run_program(int32_t bytes, const void* program, const qleng_formula_callbacks* callbacks,
@@ -455,14 +492,17 @@ void run_program(int32_t bytes, const void* program, const qleng_formula_callbac
 
 void run_steps(int32_t count, const program_step* steps, const qleng_formula_callbacks* callbacks,
                intptr_t context, int32_t order, double result[3]) {
+  if (order <= 0 && count > 0 && steps[0].scalar_room >= 0) {
+    run_scalars(count, steps, callbacks, context, result);
+    return;
+  }
   // A nested evaluation (a property that evaluates a formula) gives the
   // running program its own table and context back.
   const qleng_formula_callbacks* outer_callbacks = evaluation_callbacks;
   const intptr_t outer_context = evaluation_context;
   evaluation_callbacks = callbacks;
   evaluation_context = context;
-  if (order <= 0 && count > 0 && steps[0].scalar_room >= 0) run_scalars(count, steps, result);
-  else if (order <= 0) run<0>(count, steps, result);
+  if (order <= 0) run<0>(count, steps, result);
   else if (order == 1) run<1>(count, steps, result);
   else run<2>(count, steps, result);
   if (evaluation_depth > 0) {

@@ -17,6 +17,7 @@
 #include "base/engine_codes.h"
 #include "base/engine_error.h"
 #include "formula/formula_stacks.h"
+#include "formula/formula_world.h"
 #include "formula/program_decode.h"
 #include "formula/program_format.h"
 #include "formula/program_steps.h"
@@ -29,11 +30,19 @@ extern const qleng_formula_callbacks* evaluation_callbacks;
 extern intptr_t evaluation_context;
 
 // The handle of object `number` by lookup entry `entry` of the current table;
-// raises (passing the failure on) when there is none.
-inline int32_t find_object(int32_t entry, int32_t number) {
-  int32_t h = 0;
+// 0 when there is none.
+inline int32_t lookup_object(int32_t entry, int32_t number) {
   const qleng_formula_callbacks* t = evaluation_callbacks;
-  if (t && t->lookup[entry]) t->lookup[entry](0, number, evaluation_context, &h);
+  if (!t || !t->lookup[entry]) return 0;
+  if (t->lookup[entry] == engine_body_lookup) return current_body_by_number(number);
+  int32_t h = 0;
+  t->lookup[entry](0, number, evaluation_context, &h);
+  return h;
+}
+
+// The same; raises (passing the failure on) when there is none.
+inline int32_t find_object(int32_t entry, int32_t number) {
+  const int32_t h = lookup_object(entry, number);
   if (!h) raise_error(code_pass_on);
   return h;
 }
@@ -41,9 +50,15 @@ inline int32_t find_object(int32_t entry, int32_t number) {
 // Reads property entry `entry` (6 to 46) of an object into out (zeros when
 // the table has no such entry).
 inline void read_property(int32_t entry, int32_t handle, double out[3]) {
-  out[0] = out[1] = out[2] = 0.0;
   const qleng_formula_callbacks* t = evaluation_callbacks;
-  if (t && t->property[entry - 6]) t->property[entry - 6](handle, evaluation_context, out);
+  const qleng_property_fn f = t ? t->property[entry - 6] : nullptr;
+  const int32_t which = entry - body_state_first_entry;
+  if (which >= 0 && which < 3 && f == engine_body_state_entries[which]) {
+    current_body_state(handle, which, out);
+    return;
+  }
+  out[0] = out[1] = out[2] = 0.0;
+  if (f) f(handle, evaluation_context, out);
 }
 
 // Runs a program; result receives value, first and second derivative up to the

@@ -127,6 +127,24 @@ struct symbol_list {
   }
 };
 
+// A set of first characters of names (an empty name counts as every one).
+struct name_initials {
+  uint64_t bits[4] = {};
+
+  void note(const char* name) {
+    const auto c = static_cast<unsigned char>(name[0]);
+    if (c == 0) {
+      for (uint64_t& word : bits) word = ~uint64_t{0};
+      return;
+    }
+    bits[c / 64] |= uint64_t{1} << (c % 64);
+  }
+  bool may_begin(char first) const {
+    const auto c = static_cast<unsigned char>(first);
+    return (bits[c / 64] >> (c % 64)) & 1u;
+  }
+};
+
 enum symbol_category : int32_t {
   category_type = 1,
   category_constant = 2,
@@ -145,6 +163,13 @@ struct symbol_table {
   symbol_list<binary_operator_record, 45> binary_operators;
   symbol_list<unary_operator_record, 10> delimiters;
   symbol_list<function_record, 10> bracket_functions;
+
+  // The first characters of the names of the types' members, of the
+  // functions and of the bracket functions, so that a name none of them can
+  // begin is told without a look at each.
+  name_initials member_initials;
+  name_initials function_initials;
+  name_initials bracket_initials;
 
   void clear() { *this = symbol_table{}; }
   // Appends an entry (null: an empty entry that closes the list) to the list

@@ -130,12 +130,18 @@ TEST_F(formula_world_test, order_zero_leaves_the_rate_stacks_alone) {
   EXPECT_EQ(evaluation_stacks.top.rate[1], second);
 }
 
+// At every order, and whether the read is the first or a later one of the
+// object: the stacks are left as they were.
 TEST_F(formula_world_test, a_missing_object_gives_zero) {
   set_current_formula_world(nullptr);  // lookups find nothing: the accessor raises
-  std::array<double, 3> r = run("1 + body[1].p.x", 2);
-  EXPECT_EQ(r[0], 0.0);
-  EXPECT_EQ(r[1], 0.0);
-  EXPECT_EQ(r[2], 0.0);
+  const std::byte* top = evaluation_stacks.top.value;
+  for (const char* text : {"1 + body[1].p.x", "t - 2*body[1].v.x", "body[1].p.x + body[1].p.y"}) {
+    for (int order = 0; order <= 2; ++order) {
+      std::array<double, 3> r = run(text, order);
+      for (int k = 0; k <= order; ++k) EXPECT_EQ(r[k], 0.0) << text << " at order " << order;
+      EXPECT_EQ(evaluation_stacks.top.value, top) << text << " at order " << order;
+    }
+  }
 }
 
 TEST_F(formula_world_test, queries_without_a_world_give_zero) {
