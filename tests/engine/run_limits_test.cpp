@@ -92,6 +92,7 @@ TEST_F(RunLimits, BodyParametersThatAreNotFiniteAreRefusedBeforeTheRun) {
       {"1 0.5  0 0  0 0 0", "1 \"1e200*1e200\"  0 0  0 0 0"},
       {"0 0  0 0 0 0  0", "0 0  \"1e200*1e200\" 0 0 0  0"},
       {"0 0  0 0 0 0  0", "0 0  0 0 \"-1e200*1e200*2\" 0  0"},
+      {"0 0  0 0 0 0  0", "0 0  0 0 \"-inf*2\" 0  0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.to);
