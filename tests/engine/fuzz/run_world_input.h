@@ -32,7 +32,8 @@ inline void count_progress(int32_t* stop, double*, double*, double*) {
 inline int32_t run_input(void* handle, const uint8_t* data, size_t size) {
   std::vector<char> text(data, data + size);
   int32_t code = read_world(handle, text.data(), static_cast<int32_t>(text.size()));
-  std::vector<uint8_t> history(QLENG_HISTORY_HEADER_BYTES + (1 << 16), 0);
+  // An input that does not read needs no history.
+  std::vector<uint8_t> history(code == 0 ? QLENG_HISTORY_HEADER_BYTES + (1 << 16) : 0, 0);
   progress_calls() = 0;
   for (int32_t f = 0; code == 0 && f < frames; ++f) {
     int32_t status[13];
