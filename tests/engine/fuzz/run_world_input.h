@@ -15,8 +15,8 @@ constexpr int32_t frames = 3;
 // The engine reports progress many times a step; an input that asks for more
 // work than this many reports (a tiny step, say) is stopped through the
 // progress callback's stop flag, as a user would stop it, so every input ends
-// quickly.
-constexpr int32_t progress_budget = 20000;
+// quickly. Each seed's frames take at most a thousand.
+constexpr int32_t progress_budget = 5000;
 
 inline int32_t& progress_calls() {
   static int32_t calls = 0;
