@@ -8,6 +8,7 @@
 #include "engine_world_fixture.h"
 #include "objects/body_base.h"
 #include "objects/constraint.h"
+#include "objects/drive.h"
 #include "objects/engine_registry.h"
 
 namespace qleng {
@@ -86,6 +87,39 @@ TEST_F(Contacts, SquareRestingOnAPlankTouchesAtTwoLinkedPoints) {
   }
   EXPECT_EQ(found[0].previous, -1);
   EXPECT_EQ(found[1].previous, 0);
+}
+
+// Contacts found again at the next step take the forces solved for them
+// before, from which the force solver starts; a contact that was not there
+// before starts unsolved.
+TEST_F(Contacts, AContactFoundAgainTakesTheForcesSolvedForItBefore) {
+  ASSERT_EQ(read(world_text({{1, false, 4, 0.2, 0, -0.1, 0}, {2, false, 0.4, 0.4, 0.5, 0.19, 0}})), 0);
+  world& w = *world_of_handle(handle);
+  w.reset_run();
+  object_list before, after, none;
+  w.collisions.find_contacts(model(), before);
+  w.collisions.find_contacts(model(), after);
+  ASSERT_EQ(before.count(), 2);
+  ASSERT_EQ(after.count(), 2);
+  for (int32_t k = 0; k < before.count(); ++k) {
+    constraint& c = *before.at<constraint>(k);
+    ASSERT_GT(c.drive_count, 0);
+    for (int32_t d = 0; d < c.drive_count; ++d) c.drives[d]->force = 10 * k + d + 1.5, c.drives[d]->solved = 1;
+  }
+  w.mark_new_contacts(none, after);
+  EXPECT_EQ(after.at<constraint>(0)->drives[0]->solved, 0) << "no contact before: nothing carried";
+  w.mark_new_contacts(before, after);
+  for (int32_t k = 0; k < after.count(); ++k) {
+    const constraint& c = *after.at<constraint>(k);
+    for (int32_t d = 0; d < c.drive_count; ++d) {
+      EXPECT_EQ(c.drives[d]->solved, 1) << k << " " << d;
+      EXPECT_EQ(c.drives[d]->force, 10 * k + d + 1.5) << k << " " << d;
+    }
+  }
+  for (object_list* list : {&before, &after}) {
+    for (int32_t k = 0; k < list->count(); ++k) release_engine_object(list->at<model_object>(k));
+    list->free();
+  }
 }
 
 TEST_F(Contacts, TiltedSquareTouchesThePlankWithItsLowestCorner) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -105,6 +106,28 @@ TEST_F(Sweep, FindsTheSamePairsAsABruteForceTestOnRandomScenes) {
       expect_brute_force(bodies);
     }
   }
+}
+
+// Boxes that hold NaN or an infinity among finite ones, as a body whose
+// state is no longer finite has: building and re-sorting the lists end, and a
+// box of NaN overlaps nothing.
+TEST_F(Sweep, BoxesThatAreNotFiniteStillLetTheSortEnd) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  std::mt19937 random(777);
+  std::uniform_real_distribution<double> place(0.0, 10.0);
+  std::vector<test_body> bodies;
+  for (int i = 0; i < 40; ++i) bodies.push_back(box_at(place(random), place(random), 0.5));
+  bodies[3] = {{nan, nan}, {nan, nan}};
+  bodies[7] = {{-inf, 0}, {inf, 1}};
+  bodies[11] = {{inf, inf}, {inf, inf}};
+  bodies[19] = {{nan, 2}, {inf, 3}};
+  build(bodies);
+  for (int pass = 0; pass < 5; ++pass) {
+    for (size_t i = 0; i < bodies.size(); i += 2) bodies[i].min[0] = bodies[i].max[0] = pass % 2 ? nan : -inf;
+    state.sort_all(static_cast<int32_t>(bodies.size()));
+  }
+  for (int32_t j = 0; j < static_cast<int32_t>(bodies.size()); ++j) EXPECT_FALSE(state.candidate(3, j)) << j;
 }
 
 TEST_F(Sweep, TouchingBoxesAreCandidatesOnlyAtTheStart) {

@@ -52,6 +52,7 @@ TEST_F(RunLimits, NonFiniteNumbersAreReaderErrors) {
       {"1 0.5", "1 inf"},         // moment
       {"0 0 0  1 2 0", "-1e999 0 0  1 2 0"},  // position
       {"2.0 0.01", "2.0 -1e400"},  // integration step
+      {"1203  2 4  1 0", "1202  2 4  1e999 0"},  // a disc's size
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.to);
@@ -91,6 +92,7 @@ TEST_F(RunLimits, BodyParametersThatAreNotFiniteAreRefusedBeforeTheRun) {
       {"1 0.5  0 0  0 0 0", "1 \"1e200*1e200\"  0 0  0 0 0"},
       {"0 0  0 0 0 0  0", "0 0  \"1e200*1e200\" 0 0 0  0"},
       {"0 0  0 0 0 0  0", "0 0  0 0 \"-1e200*1e200*2\" 0  0"},
+      {"0 0  0 0 0 0  0", "0 0  0 0 \"-inf*2\" 0  0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.to);
@@ -98,6 +100,27 @@ TEST_F(RunLimits, BodyParametersThatAreNotFiniteAreRefusedBeforeTheRun) {
     EXPECT_EQ(run(w), QLENG_BAD_REAL);
     EXPECT_EQ(frames(), 0);
     EXPECT_EQ(run(w), QLENG_BAD_REAL) << "refused again, not only once";
+  }
+}
+
+// A mass or moment so small that its inverse overflows, on a ball that falls
+// onto a plank: the run ends with the engine's code, and no frame after the
+// first is stored.
+TEST_F(RunLimits, ADenormalMassOrMomentEndsTheRunWithItsCode) {
+  for (const char* to : {"1e-310 0.005", "1 1e-310", "1e-310 1e-310"}) {
+    SCOPED_TRACE(to);
+    std::string text = fixture("ball_drop.txt");
+    const std::string from = "0 1.1 0  0 0 0  1 0.005";
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at + from.size() - 7, 7, to);
+    void* w = read(text);
+    int32_t code = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int f = 0; f < 100 && code == 0; ++f) code = run(w);
+    EXPECT_EQ(code, QLENG_STEP_TOO_SMALL);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LE(frames(), 1);
   }
 }
 

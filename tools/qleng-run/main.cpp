@@ -5,7 +5,8 @@
 // error ends the run with its code and a non-zero exit.
 //
 // Bodies and points are found in the text form by their record codes, each
-// record starting after a line that holds only -1.
+// record starting after a line that holds only -1. The binary form runs as
+// well, its frames printed as unnamed values.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -95,6 +96,50 @@ std::string described(int32_t code) {
   return std::to_string(code) + " (" + (meaning ? meaning : "no such code") + ")";
 }
 
+struct column {
+  std::string name;
+  int32_t at;  // index of the value in a frame
+};
+
+// Bodies by name (x, y, angle, vx, vy, omega and the id, in description
+// order), then the variables; for the binary form every value of a frame,
+// unnamed.
+std::vector<column> columns_of(const layout& bodies, int32_t doubles) {
+  std::vector<column> out;
+  if (bodies.binary) {
+    for (int32_t k = 0; k < doubles; ++k) out.push_back({"d" + std::to_string(k + 1), k});
+    return out;
+  }
+  // Frames store bodies by ascending id.
+  std::vector<int32_t> sorted = bodies.body_ids;
+  std::sort(sorted.begin(), sorted.end());
+  for (int32_t id : bodies.body_ids) {
+    const auto at = static_cast<int32_t>(std::lower_bound(sorted.begin(), sorted.end(), id) - sorted.begin());
+    int32_t k = 0;
+    for (const char* name : {"x", "y", "angle", "vx", "vy", "omega"})
+      out.push_back({name + std::to_string(id), at * QLENG_FRAME_BODY_DOUBLES + k++});
+  }
+  const int32_t first_variable = QLENG_FRAME_BODY_DOUBLES * static_cast<int32_t>(sorted.size()) +
+                                 QLENG_FRAME_POINT_DOUBLES * bodies.points;
+  for (int32_t k = first_variable; k < doubles; ++k) out.push_back({"v" + std::to_string(k - first_variable + 1), k});
+  return out;
+}
+
+void print_frames(const std::vector<uint8_t>& history, long frames, const layout& bodies) {
+  const int32_t doubles = read32(history, QLENG_HISTORY_FRAME_DOUBLES_AT);
+  const double frame_step = read_double(history, QLENG_HISTORY_FRAME_STEP_AT);
+  const std::vector<column> columns = columns_of(bodies, doubles);
+  std::printf("frame,t");
+  for (const column& c : columns) std::printf(",%s", c.name.c_str());
+  std::printf("\n");
+  for (long n = 0; n < frames; ++n) {
+    const size_t frame = QLENG_HISTORY_HEADER_BYTES + static_cast<size_t>(n) * doubles * 8;
+    std::printf("%ld,%.17g", n, frame_step * static_cast<double>(n));
+    for (const column& c : columns) std::printf(",%.17g", read_double(history, frame + static_cast<size_t>(c.at) * 8));
+    std::printf("\n");
+  }
+}
+
 int usage() {
   std::fprintf(stderr, "usage: qleng-run FILE --frames N\n");
   return 2;
@@ -116,8 +161,13 @@ int main(int argc, char** argv) {
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const layout bodies = scan(text);
   if (bodies.binary) {
-    std::fprintf(stderr, "qleng-run: %s: only the text form lists its bodies to this tool\n", argv[1]);
-    return 1;
+    // Its records' fields are found only by each object's own reader, so the
+    // bodies cannot be picked out of it here.
+    std::fprintf(stderr,
+                 "qleng-run: %s is in the binary form, whose bodies this tool cannot list: columns d1, d2, ... "
+                 "are each frame's values as the engine stores them (%d per body by ascending id, %d per "
+                 "point, then the variables)\n",
+                 argv[1], QLENG_FRAME_BODY_DOUBLES, QLENG_FRAME_POINT_DOUBLES);
   }
 
   if (init_engine() != 0) return 1;
@@ -129,9 +179,6 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // Frames store bodies by ascending id.
-  std::vector<int32_t> sorted = bodies.body_ids;
-  std::sort(sorted.begin(), sorted.end());
   std::vector<uint8_t> history(QLENG_HISTORY_HEADER_BYTES + 4096, 0);
   for (long n = 0; n < frames; ++n) {
     int32_t status[13];
@@ -153,25 +200,7 @@ int main(int argc, char** argv) {
     }
   }
 
-  const int32_t doubles = read32(history, QLENG_HISTORY_FRAME_DOUBLES_AT);
-  const double frame_step = read_double(history, QLENG_HISTORY_FRAME_STEP_AT);
-  const int32_t first_variable = 8 * static_cast<int32_t>(sorted.size()) + 3 * bodies.points;
-  std::printf("frame,t");
-  for (int32_t id : bodies.body_ids) {
-    for (const char* name : {"x", "y", "angle", "vx", "vy", "omega"}) std::printf(",%s%d", name, id);
-  }
-  for (int32_t k = first_variable; k < doubles; ++k) std::printf(",v%d", k - first_variable + 1);
-  std::printf("\n");
-  for (long n = 0; n < frames; ++n) {
-    const size_t frame = QLENG_HISTORY_HEADER_BYTES + static_cast<size_t>(n) * doubles * 8;
-    std::printf("%ld,%.17g", n, frame_step * static_cast<double>(n));
-    for (int32_t id : bodies.body_ids) {
-      const size_t at = std::lower_bound(sorted.begin(), sorted.end(), id) - sorted.begin();
-      for (int32_t k = 0; k < 6; ++k) std::printf(",%.17g", read_double(history, frame + (at * 8 + k) * 8));
-    }
-    for (int32_t k = first_variable; k < doubles; ++k) std::printf(",%.17g", read_double(history, frame + k * 8));
-    std::printf("\n");
-  }
+  print_frames(history, frames, bodies);
   free_engine();
   return 0;
 }
