@@ -67,6 +67,8 @@ void point::link() {
       holds_formula(offset_x) || holds_formula(offset_y) || holds_formula(offset_angle);
   refresh = body_id == 0 && formula_offset ? 1 : 0;
   invalidate_caches();
+  // Values of pairs kept before the point knew whether it refreshes are stale.
+  advance_state_epoch();
   model_object::link();
 }
 

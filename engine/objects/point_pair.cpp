@@ -102,14 +102,10 @@ void point_pair::attach_with_value(point* pa, point* pb, point* t, double v, int
   value = v;
 }
 
-bool point_pair::steady() const {
-  return !a->refreshes() && !b->refreshes() && !(third && third->refreshes());
-}
-
 const vec3& point_pair::separation() {
   if (!kept(sep_cache[0], 0)) {
     sep[0] = minus(b->world_pose(), a->world_pose());
-    sep_cache[0].mark(epoch_of(0));
+    keep(sep_cache[0], 0);
   }
   return sep[0];
 }
@@ -117,7 +113,7 @@ const vec3& point_pair::separation() {
 const vec3& point_pair::separation_rate() {
   if (!kept(sep_cache[1], 1)) {
     sep[1] = minus(b->world_velocity(), a->world_velocity());
-    sep_cache[1].mark(epoch_of(1));
+    keep(sep_cache[1], 1);
   }
   return sep[1];
 }
@@ -125,7 +121,7 @@ const vec3& point_pair::separation_rate() {
 const vec3& point_pair::separation_acceleration() {
   if (!kept(sep_cache[2], 2)) {
     sep[2] = minus(b->world_acceleration(), a->world_acceleration());
-    sep_cache[2].mark(epoch_of(2));
+    keep(sep_cache[2], 2);
   }
   return sep[2];
 }
@@ -162,7 +158,7 @@ const vec2& point_pair::state() {
       break;
   }
   minus_u = {-u.x, -u.y};
-  direction_cache.mark(epoch_of(0));
+  keep(direction_cache, 0);
   return u;
 }
 
@@ -242,16 +238,16 @@ void point_pair::refresh_residuals(int32_t top) {
   const bool fresh0 = !residual_kept(0);
   if (fresh0) {
     res[0] = pair_residual0(mode, m);
-    res_cache[0].mark(epoch_of(0));
+    keep(res_cache[0], 0);
   }
   const bool fresh1 = top >= 1 && (fresh0 || !residual_kept(1));
   if (fresh1) {
     res[1] = pair_residual1(mode, m, res[0]);
-    res_cache[1].mark(epoch_of(1));
+    keep(res_cache[1], 1);
   }
   if (top >= 2) {
     res[2] = pair_residual2(mode, m, res[0], res[1]);
-    res_cache[2].mark(epoch_of(2));
+    keep(res_cache[2], 2);
   }
 }
 
@@ -327,7 +323,7 @@ const vec3& point_pair::lever_arm(int32_t which) {
   } else {
     lever[0] = lever[1] = vec3{0, 0, 0};
   }
-  lever_cache.mark(epoch_of(0));
+  keep(lever_cache, 0);
   return lever[which == 0 ? 0 : 1];
 }
 

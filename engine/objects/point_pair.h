@@ -72,13 +72,19 @@ class point_pair : public model_object {
   // The epoch a value of one level (0 pose, 1 velocity, 2 acceleration)
   // follows.
   static uint64_t epoch_of(int32_t level) { return level == 2 ? epochs.force : epochs.state; }
-  // Whether a value of that level kept in cache is current: computed in
-  // the present epoch, and no point recomputes on every request (then
-  // nothing is kept).
-  bool kept(const epoch_cache& cache, int32_t level) const {
-    return cache.current(epoch_of(level)) && steady();
+  // False while a point recomputes on every request: then nothing is kept.
+  bool steady() const { return !a->refreshes() && !b->refreshes() && !(third && third->refreshes()); }
+  // A value just computed is kept for its level's epoch while the points
+  // are steady; kept answers whether the cached one is current. (A point's
+  // steadiness changes when it is linked, which starts a new epoch, or
+  // placed on another body, after which its pairs are attached again.)
+  void keep(epoch_cache& cache, int32_t level) const {
+    if (steady())
+      cache.mark(epoch_of(level));
+    else
+      cache.invalidate();
   }
-  bool steady() const;
+  static bool kept(const epoch_cache& cache, int32_t level) { return cache.current(epoch_of(level)); }
   pair_motion motion(int32_t level);
   bool residual_kept(int32_t level) const;
   // The stale residuals of levels 0 to top from one gathering of the
