@@ -333,9 +333,10 @@ void register_functions(symbol_table& symbols) {
   declare_fast_routine(if_routine, {fast_if});
   declare_fast_routine(unary<sqr_rule>, {fast_square});
   declare_fast_routine(pi_routine, {fast_push_number, 0, 0, formula_pi});
-  declare_functions<abs_rule, acos_rule, asin_rule, atan_rule, ceil_rule, cos_rule, exp_rule,
-                    floor_rule, ln_rule, log_rule, not_rule, sign_rule, sin_rule, sqrt_rule,
-                    tan_rule>();
+  declare_fast_routine(unary<sin_rule>, {fast_sine});
+  declare_fast_routine(unary<cos_rule>, {fast_cosine});
+  declare_functions<abs_rule, acos_rule, asin_rule, atan_rule, ceil_rule, exp_rule, floor_rule,
+                    ln_rule, log_rule, not_rule, sign_rule, sqrt_rule, tan_rule>();
   for (const function_record& f : functions) symbols.add(category_function, &f);
   symbols.add(category_delimiter, &magnitude);
 }

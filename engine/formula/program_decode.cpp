@@ -36,7 +36,9 @@ bool stack_use(const program_step& step, int32_t& pops, int32_t& pushes, bool& p
     case fast_time: return true;
     case fast_negate:
     case fast_square:
-    case fast_function: pops = 8; return true;
+    case fast_function:
+    case fast_sine:
+    case fast_cosine: pops = 8; return true;
     case fast_component: pops = 8 * step.components; return true;
     case fast_if: pops = 24; return true;
     // A branch pops its condition; a jump leaves its operand to stand for the

@@ -69,6 +69,10 @@ enum fast_kind : uint8_t {
   // A division by a number that is a power of two: at order 0 a product by
   // its reciprocal `factor`, which gives the same bits.
   fast_scale_number,
+  // Sine and cosine, the functions of drives, whose order-0 values the
+  // interpreter computes in place rather than through `function`.
+  fast_sine,
+  fast_cosine,
 };
 
 #undef QLENG_KIND

@@ -6,6 +6,7 @@
 
 #include "base/engine_codes.h"
 #include "base/engine_error.h"
+#include "formula/formula_math.h"
 #include "formula/formula_world.h"
 #include "math/engine_vector.h"
 
@@ -187,6 +188,8 @@ void walk(const program_step* p, const program_step* end) {
       case fast_negate: Order ? call() : replace_top([](double a) { return -a; }); break;
       case fast_square: Order ? call() : replace_top([](double a) { return a * a; }); break;
       case fast_function: Order ? call() : replace_top(p->function); break;
+      case fast_sine: Order ? call() : replace_top(formula_sin); break;
+      case fast_cosine: Order ? call() : replace_top(formula_cos); break;
       case fast_scale_number:
         Order ? call() : replace_top([f = p->factor](double a) { return a * f; });
         break;
@@ -336,7 +339,7 @@ void run(int32_t count, const program_step* steps, double result[3]);
       QLENG_BINARY_OPERATORS(QLENG_LABEL_LEFT_NUMBER_ON_TIME)
       QLENG_BINARY_OPERATORS(QLENG_LABEL_NUMBER_ON_PROPERTY)
       QLENG_BINARY_OPERATORS(QLENG_LABEL_LEFT_NUMBER_ON_PROPERTY)
-      &&step_branch, &&step_jump, &&step_scale_number};
+      &&step_branch, &&step_jump, &&step_scale_number, &&step_sine, &&step_cosine};
 #undef QLENG_LABEL
 #undef QLENG_LABEL_NUMBER
 #undef QLENG_LABEL_LEFT_NUMBER
@@ -344,9 +347,10 @@ void run(int32_t count, const program_step* steps, double result[3]);
 #undef QLENG_LABEL_LEFT_NUMBER_ON_TIME
 #undef QLENG_LABEL_NUMBER_ON_PROPERTY
 #undef QLENG_LABEL_LEFT_NUMBER_ON_PROPERTY
-  static_assert(std::size(steps) == fast_scale_number + 1);
+  static_assert(std::size(steps) == fast_cosine + 1);
   static_assert(fast_push_number == fast_function + 1 && fast_property == fast_time + 2 &&
-                fast_time == fast_push_handle + 1 && fast_branch + 2 == fast_scale_number);
+                fast_time == fast_push_handle + 1 && fast_branch + 2 == fast_scale_number &&
+                fast_scale_number + 2 == fast_cosine);
 #define QLENG_NEXT_STEP \
   if (++p == end) goto done; \
   goto* steps[p->kind]
@@ -410,6 +414,12 @@ step_function:
   QLENG_NEXT_STEP;
 step_scale_number:
   acc = acc * p->factor;
+  QLENG_NEXT_STEP;
+step_sine:
+  acc = formula_sin(acc);
+  QLENG_NEXT_STEP;
+step_cosine:
+  acc = formula_cos(acc);
   QLENG_NEXT_STEP;
 step_if : {
   const double chosen = pop();
