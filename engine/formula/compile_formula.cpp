@@ -33,13 +33,15 @@ struct failure_entry {
   int32_t end;
   int32_t code;
 };
-constexpr uint32_t failure_slots = 8192;
+constexpr uint32_t failure_slots = 8192;  // 2^13: the hash keeps its top 13 bits
 failure_entry failures[failure_slots];
 uint32_t compilation_number = 0;
 
+// A multiplicative hash of the range: ranges of nearby bounds (the sub-ranges
+// of one operator run) spread over the whole table instead of sharing slots.
 failure_entry& failure_slot(int32_t begin, int32_t end) {
-  return failures[(static_cast<uint32_t>(begin) * 2053u + static_cast<uint32_t>(end)) %
-                  failure_slots];
+  const uint32_t key = static_cast<uint32_t>(begin) * 4096u + static_cast<uint32_t>(end);
+  return failures[(key * 2654435761u) >> 19];
 }
 
 static_assert(formula_text_limit <= text_index::text_limit);
@@ -516,6 +518,9 @@ bool formula_parser::binary(text_range r, parsed_operand& out) {
         if (length == 2 && (pos + 1 >= r.end || text_[pos + 1] != op->op[1])) continue;
         text_range operands[2] = {trim({r.begin, pos}), trim({pos + length, r.end})};
         if (operands[0].empty() || operands[1].empty()) continue;
+        // No operand ends in an operator character: in a run of signs only the
+        // first one can split, the others are signs of what follows.
+        if (is_operator_char(text_[operands[0].end - 1])) continue;
         if (!balanced(operands[0]) || !balanced(operands[1])) continue;
         if (!even_bars(operands[0]) || !even_bars(operands[1])) continue;
         if (!nested_brackets(operands[0]) || !nested_brackets(operands[1])) continue;

@@ -250,5 +250,16 @@ TEST_F(formula_test, bounds_the_work_on_hostile_texts) {
   EXPECT_EQ(value(sum), 190.0);
 }
 
+// Only the first sign of a run can join two operands; the rest negate. A run
+// of hundreds compiles within the work bound instead of being refused for it.
+TEST_F(formula_test, compiles_long_runs_of_signs) {
+  for (int signs : {2, 3, 40, 41, 300}) {
+    const std::string text = "1" + std::string(signs, '-') + "1";
+    const double odd_negations = (signs - 1) % 2 == 1 ? -1.0 : 1.0;
+    EXPECT_EQ(value(text), 1.0 - odd_negations) << signs << " signs";
+  }
+  EXPECT_EQ(value("2*----3"), 6.0);
+}
+
 }  // namespace
 }  // namespace qleng::testing
