@@ -240,6 +240,17 @@ TEST(ForceSolver, SweepsFromEarlierForcesReachTheSameSolution) {
   EXPECT_LE(cold.x[6], 1e-12) << "the other-sign force keeps its sign";
 }
 
+// f contacts whose coupling a holds, each asking 1, and one friction variable
+// past them (coefficient 0.5, asking 0.1) bound by the first contact.
+island contacts_with_friction_at_the_first(std::vector<std::vector<double>>& a, int32_t f) {
+  a[f][f] = 1.0;
+  std::vector<double> b(f + 1, 1.0);
+  b[f] = 0.1;
+  std::vector<int32_t> partner(f, -1);
+  partner[0] = f;
+  return island{a, b, 0, f, 0, 1, partner, {0.5}};
+}
+
 // Eight contacts that all couple to each other, unevenly, the first with
 // sliding friction: the sweeps' coupling lists fill more than a row of
 // their storage each, every contact pushes and meets its row, and friction
@@ -250,12 +261,7 @@ TEST(ForceSolver, SweepsOverContactsThatAllCoupleMeetTheirRows) {
   for (int32_t i = 0; i < f; ++i) {
     for (int32_t j = 0; j < f; ++j) a[i][j] = i == j ? 5.0 : 0.2 + 0.1 * ((i * j) % 5);
   }
-  a[f][f] = 1.0;
-  std::vector<double> b(n, 1.0);
-  b[f] = 0.1;
-  std::vector<int32_t> partner(f, -1);
-  partner[0] = f;
-  const island s{a, b, 0, f, 0, 1, partner, {0.5}};
+  const island s = contacts_with_friction_at_the_first(a, f);
   const std::vector<double> far(n, 2.0);
   for (const std::vector<double>* start : {static_cast<const std::vector<double>*>(nullptr), &far}) {
     const solved r = solve(s, true, start);
@@ -264,7 +270,7 @@ TEST(ForceSolver, SweepsOverContactsThatAllCoupleMeetTheirRows) {
       for (int32_t j = 0; j < n; ++j) row += a[i][j] * r.x[j];
       EXPECT_GT(r.x[i], 0.0) << i;
       // The sweeps settle to a millionth of the largest force.
-      EXPECT_NEAR(row, b[i], 1e-5) << i;
+      EXPECT_NEAR(row, s.b[i], 1e-5) << i;
     }
     EXPECT_NEAR(r.x[f], 0.5 * r.x[0], 1e-12) << "friction slides at its bound";
   }
@@ -280,17 +286,12 @@ TEST(ForceSolver, AStackTheSweepsCannotSettleTakesTheProgramsStart) {
     a[i][i] = 2.0;
     if (i + 1 < f) a[i][i + 1] = a[i + 1][i] = -1.0;
   }
-  a[f][f] = 1.0;
-  std::vector<double> b(n, 1.0);
-  b[f] = 0.1;
-  std::vector<int32_t> partner(f, -1);
-  partner[0] = f;
-  const island s{a, b, 0, f, 0, 1, partner, {0.5}};
+  const island s = contacts_with_friction_at_the_first(a, f);
   const solved r = solve(s);
   for (int32_t i = 0; i < f; ++i) {
     double row = 0.0;
     for (int32_t j = 0; j < n; ++j) row += a[i][j] * r.x[j];
-    EXPECT_NEAR(row, b[i], 1e-6) << i;
+    EXPECT_NEAR(row, s.b[i], 1e-6) << i;
     // The stack's forces, i (f + 1 - i) / 2 for contact i from 1.
     EXPECT_NEAR(r.x[i], (i + 1) * (f - i) / 2.0, 1e-4) << i;
   }
