@@ -574,10 +574,16 @@ double force_solver::row_times_forces(int32_t i, int32_t k) const {
 
 // The plain solve.
 
+namespace {
+
+bool sliding(int32_t state) { return state == friction_slide || state == friction_slide_back; }
+
+}  // namespace
+
 double force_solver::work_entry(int32_t p, int32_t q) const {
   const int32_t v = order[p], u = order[q];
   const int32_t state = friction_state[v];
-  if (state != friction_slide && state != friction_slide_back) return coupling[v][u];
+  if (!sliding(state)) return coupling[v][u];
   if (q == p) return (rhs[v] >= 0.0) == (state == friction_slide) ? 1.0 : -1.0;
   const bool names_it = q < p && u >= mode_ends[0] && u < mode_ends[2] && friction_partner[u] == v;
   return names_it ? -(companion[u] * companion[v]) : 0.0;
@@ -585,8 +591,7 @@ double force_solver::work_entry(int32_t p, int32_t q) const {
 
 double force_solver::work_right_side(int32_t p) const {
   const int32_t v = order[p];
-  const int32_t state = friction_state[v];
-  return state == friction_slide || state == friction_slide_back ? 0.0 : rhs[v];
+  return sliding(friction_state[v]) ? 0.0 : rhs[v];
 }
 
 void force_solver::build_work_system(int32_t k) {
@@ -620,12 +625,6 @@ void force_solver::add_to_pattern(int32_t i, int32_t j) {
   coupling_pattern[i][pattern_count[i]++] = j;
   coupling_pattern[j][pattern_count[j]++] = i;
 }
-
-namespace {
-
-bool sliding(int32_t state) { return state == friction_slide || state == friction_slide_back; }
-
-}  // namespace
 
 bool force_solver::build_work_band(int32_t k) {
   if (pattern_overflow) return false;
