@@ -19,6 +19,7 @@
 #include "objects/constraint.h"
 #include "objects/drive.h"
 #include "objects/point.h"
+#include "objects/point_coupling.h"
 #include "qleng.h"
 
 namespace qleng {

@@ -127,22 +127,4 @@ int32_t round_half_in(double x);
 // Moves value by whole periods to lie nearest to target; answers the number of periods.
 int32_t wrap_to_period(double target, double& value, double period);
 
-class drive;
-// The force solver's coupling term between drive A at attachment a of its
-// constraint and drive B at attachment b of its constraint, through one body.
-double point_coupling(drive& A, int32_t a, drive& B, int32_t b, body_base& body);
-
-// What point_coupling needs of a drive at one attachment, for either side of
-// its constraint, in 7 doubles: the direction (x, y) and lever term of side
-// 0, the same of side 1, and 1 for a translational drive (else 0); with the
-// first attached body, which tells the sides apart. A solver that couples
-// each drive many times takes these once.
-constexpr int32_t coupling_term_count = 7;
-body_base* coupling_terms(drive& d, int32_t k, double* terms);
-double point_coupling(const double* a_terms, body_base* a_first, const double* b_terms,
-                      body_base* b_first, body_base& body);
-// The same with the body's mass and moment of inertia taken beforehand.
-double point_coupling(const double* a_terms, body_base* a_first, const double* b_terms,
-                      body_base* b_first, body_base& body, double mass, double moment);
-
 }  // namespace qleng

@@ -50,6 +50,7 @@ void point_pair::reset(int32_t code) {
 void point_pair::invalidate() {
   direction_cache.invalidate();
   lever_cache.invalidate();
+  terms_cache.invalidate();
   for (int i = 0; i < 3; ++i) {
     sep_cache[i].invalidate();
     res_cache[i].invalidate();
@@ -325,6 +326,29 @@ const vec3& point_pair::lever_arm(int32_t which) {
   }
   keep(lever_cache, 0);
   return lever[which == 0 ? 0 : 1];
+}
+
+void point_pair::coupling_terms(bool second, double* out) {
+  // A curve's direction follows the tracked point, searched on every request.
+  if (mode == pair_spline || !kept(terms_cache, 0)) {
+    state();
+    for (int32_t side = 0; side < 2; ++side) {
+      const vec2 dir = side == 0 ? u : minus_u;
+      const vec2 turned{-dir.y, dir.x};
+      const vec2 r = xy(lever_arm(side));
+      double* first = terms[0] + 3 * side;
+      double* quarter = terms[1] + 3 * side;
+      first[0] = dir.x;
+      first[1] = dir.y;
+      first[2] = vec2_cross(r, dir);
+      quarter[0] = turned.x;
+      quarter[1] = turned.y;
+      quarter[2] = vec2_cross(r, turned);
+    }
+    keep(terms_cache, 0);
+  }
+  const double* kept_terms = terms[second ? 1 : 0];
+  for (int32_t t = 0; t < 6; ++t) out[t] = kept_terms[t];
 }
 
 void point_pair::apply(int32_t m, const vec3& f) {

@@ -47,6 +47,10 @@ class point_pair : public model_object {
   vec3 transform_terms(const vec3& local);
   vec2 contact_point();
   const vec3& lever_arm(int32_t which);
+  // Each side's direction (x, y) and the lever arm's cross product with it,
+  // for the first component or the second (the direction a quarter turn
+  // on): six doubles, kept with the direction.
+  void coupling_terms(bool second, double* out);
   void apply(int32_t mode, const vec3& local);
 
   body_base* body_a() const { return a ? a->body : nullptr; }
@@ -60,7 +64,8 @@ class point_pair : public model_object {
   vec3 lever[2]{};
   vec3 sep[3]{};
   vec3 res[3]{};
-  epoch_cache direction_cache, lever_cache, sep_cache[3], res_cache[3];
+  double terms[2][6]{};
+  epoch_cache direction_cache, lever_cache, terms_cache, sep_cache[3], res_cache[3];
   vec3 track{};
   double kappa = 0;
   point* a = nullptr;
