@@ -256,15 +256,13 @@ const body_state& body_base::state() {
   return state_;
 }
 
-const vec3& body_base::velocity() {
+const vec3& body_base::formula_rates() {
   body_base* r = root();
-  if (r->motion_mode == 1) {
-    double levels[3][3];
-    formula_levels(r->position_x, 1, levels[0]);
-    formula_levels(r->position_y, 1, levels[1]);
-    formula_levels(r->position_angle, 1, levels[2]);
-    r->state_.velocity = {levels[0][1], levels[1][1], levels[2][1]};
-  }
+  double levels[3][3];
+  formula_levels(r->position_x, 1, levels[0]);
+  formula_levels(r->position_y, 1, levels[1]);
+  formula_levels(r->position_angle, 1, levels[2]);
+  r->state_.velocity = {levels[0][1], levels[1][1], levels[2][1]};
   return r->state_.velocity;
 }
 
@@ -289,13 +287,6 @@ uint16_t body_base::acceleration_stamp() {
   return root()->acceleration_stamp_;
 }
 
-const body_state& body_base::centre_state() {
-  body_base* r = root();
-  return (r->offset_flag || r->next_) ? r->centre_ : r->state_;
-}
-
-const vec3& body_base::centre_pose() { return centre_state().pose; }
-
 bool body_base::offset_to_centre(vec3& out) {
   if (root_) {
     out = compose(root_->relative_, relative_);
@@ -306,11 +297,9 @@ bool body_base::offset_to_centre(vec3& out) {
   return true;
 }
 
-const ::qleng::frame& body_base::reference_frame() {
-  if (!frame_stamp_.current(position_stamp)) {
-    frame_from_pose(frame_cache_, state_.pose.x, state_.pose.y, state_.pose.angle);
-    frame_stamp_.mark(position_stamp);
-  }
+const ::qleng::frame& body_base::refresh_frame() {
+  frame_from_pose(frame_cache_, state_.pose.x, state_.pose.y, state_.pose.angle);
+  frame_stamp_.mark(position_stamp);
   return frame_cache_;
 }
 

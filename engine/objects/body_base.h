@@ -66,16 +66,25 @@ class body_base : public model_object {
   bool welded() const { return root_ != nullptr || next_ != nullptr; }
   const vec3& pose() const { return state_.pose; }
   const body_state& state();
-  const vec3& velocity();
+  // A body moved by its position formulas takes its velocity from their rates.
+  const vec3& velocity() {
+    body_base* r = root();
+    return r->motion_mode == 1 ? formula_rates() : r->state_.velocity;
+  }
   const vec3& acceleration() {
     const body_base* r = root();
     return r->acceleration_stamp_ == r->force_stamp ? r->acceleration_ : refresh_acceleration();
   }
   uint16_t acceleration_stamp();
-  const body_state& centre_state();
-  const vec3& centre_pose();
+  const body_state& centre_state() {
+    body_base* r = root();
+    return (r->offset_flag || r->next_) ? r->centre_ : r->state_;
+  }
+  const vec3& centre_pose() { return centre_state().pose; }
   bool offset_to_centre(vec3& out);
-  const ::qleng::frame& reference_frame();
+  const ::qleng::frame& reference_frame() {
+    return frame_stamp_.current(position_stamp) ? frame_cache_ : refresh_frame();
+  }
   void set_state(const body_state& centre);
   void set_state_from_frame(const body_state& reference);
   vec3 formula_pose();
@@ -152,6 +161,8 @@ class body_base : public model_object {
   void clear_state();
   // The root's acceleration from its accumulated forces, when they changed.
   const vec3& refresh_acceleration();
+  const vec3& formula_rates();
+  const ::qleng::frame& refresh_frame();
 };
 
 // The world's fixed background; forces on it change nothing.

@@ -107,11 +107,21 @@ uint16_t point::body_stamp() const { return body ? body->position_stamp : 0; }
 
 uint16_t point::body_acceleration_stamp() const { return body ? body->acceleration_stamp() : 0; }
 
-const vec3& point::local_position() {
-  if (refreshes() || !local_cache.current(epochs.state)) {
-    local = {formula_now(offset_x), formula_now(offset_y), formula_now(offset_angle)};
-    local_cache.mark(epochs.state);
-  }
+void point::keep(epoch_cache& cache, uint64_t now) const {
+  if (refreshes())
+    cache.invalidate();
+  else
+    cache.mark(now);
+}
+
+bool point::at_body_reference() const {
+  return follows_body && body && !body->offset_flag && !body->welded();
+}
+
+const vec3& point::refresh_local() {
+  local = follows_body ? vec3{0, 0, 0}
+                       : vec3{formula_now(offset_x), formula_now(offset_y), formula_now(offset_angle)};
+  keep(local_cache, epochs.state);
   return local;
 }
 
@@ -151,38 +161,44 @@ void point::acceleration_from_centre() {
                   a.y - w * w * centre.y + a.angle * centre.x, a.angle};
 }
 
-const vec3& point::world_pose() {
-  if (refreshes() || !world_cache.current(epochs.state)) {
+const vec3& point::refresh_world() {
+  if (at_body_reference()) {
+    world = body->pose();
+    centre = {0, 0, 0};
+    keep(centre_cache, epochs.state);
+  } else {
     pose_from_local();
-    world_cache.mark(epochs.state);
   }
+  keep(world_cache, epochs.state);
   return world;
 }
 
-const vec3& point::centre_offset() {
-  if (refreshes() || !centre_cache.current(epochs.state)) {
-    world_pose();
-    centre_from_pose();
-    centre_cache.mark(epochs.state);
-  }
+const vec3& point::refresh_centre() {
+  world_pose();
+  centre_from_pose();
+  keep(centre_cache, epochs.state);
   return centre;
 }
 
-const vec3& point::world_velocity() {
-  if (refreshes() || !velocity_cache.current(epochs.state)) {
+const vec3& point::refresh_velocity() {
+  if (at_body_reference()) {
+    velocity = body->velocity();
+  } else {
     centre_offset();
     velocity_from_centre();
-    velocity_cache.mark(epochs.state);
   }
+  keep(velocity_cache, epochs.state);
   return velocity;
 }
 
-const vec3& point::world_acceleration() {
-  if (refreshes() || !acceleration_cache.current(epochs.force)) {
+const vec3& point::refresh_acceleration() {
+  if (at_body_reference()) {
+    acceleration = body->acceleration();
+  } else {
     centre_offset();
     acceleration_from_centre();
-    acceleration_cache.mark(epochs.force);
   }
+  keep(acceleration_cache, epochs.force);
   return acceleration;
 }
 
@@ -230,38 +246,6 @@ void point::copy_offsets(const point& other) {
   copy_formula(offset_y, other.offset_y);
   copy_formula(offset_angle, other.offset_angle);
   invalidate_caches();
-}
-
-bool body_point::at_reference() const {
-  return body && !body->offset_flag && !body->welded();
-}
-
-const vec3& body_point::local_position() {
-  local = {0, 0, 0};
-  return local;
-}
-
-const vec3& body_point::world_pose() {
-  if (!at_reference()) return point::world_pose();
-  world = body->pose();
-  centre = {0, 0, 0};
-  world_cache.mark(epochs.state);
-  centre_cache.mark(epochs.state);
-  return world;
-}
-
-const vec3& body_point::world_velocity() {
-  if (!at_reference()) return point::world_velocity();
-  velocity = body->velocity();
-  velocity_cache.mark(epochs.state);
-  return velocity;
-}
-
-const vec3& body_point::world_acceleration() {
-  if (!at_reference()) return point::world_acceleration();
-  acceleration = body->acceleration();
-  acceleration_cache.mark(epochs.force);
-  return acceleration;
 }
 
 int32_t gear_point::type_code() const { return object_type::gear_point; }
