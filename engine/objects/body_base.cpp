@@ -212,15 +212,21 @@ void body_base::square_box_of(double out[4]) {
 void body_base::compute_box(double out[4]) { square_box_of(out); }
 
 void body_base::add_force(int32_t kind, const vec3& force, const vec2& at, int32_t tag) {
+  const vec3& c = centre_pose();
+  add_force_about(kind, force, at, vec2{at.x - c.x, at.y - c.y}, tag);
+}
+
+void body_base::add_force_about(int32_t kind, const vec3& force, const vec2& at, const vec2& lever,
+                                int32_t tag) {
+  if (!takes_forces) return;
   if (root_) {
-    root_->add_force(kind, force, at, tag);
+    root_->add_force_about(kind, force, at, lever, tag);
     return;
   }
   force_stamp = next_stamp(force_stamp);
   advance_force_epoch();
   vec3 f = force;
-  const vec3& c = centre_pose();
-  if (at.x != c.x || at.y != c.y) f.angle += vec2_cross(vec2{at.x - c.x, at.y - c.y}, vec2{f.x, f.y});
+  if (lever.x != 0 || lever.y != 0) f.angle += vec2_cross(lever, vec2{f.x, f.y});
   vec3* sum = nullptr;
   if (kind == force_applied || kind == force_applied_other) {
     sum = &applied_;
@@ -567,7 +573,5 @@ vec2 body_base::contact_point(int32_t which) {
   if (first.magnitude <= 0) return {0, 0};
   return which == 1 ? first.point : contacts_[contact_map_[5]].point;
 }
-
-void ground_body::add_force(int32_t, const vec3&, const vec2&, int32_t) {}
 
 }  // namespace qleng

@@ -53,6 +53,8 @@ class body_base : public model_object {
   // Slots 15 to 24.
   virtual void compute_box(double out[4]);
   virtual void add_force(int32_t kind, const vec3& force, const vec2& at, int32_t tag);
+  // The same with the point's offset from the centre of mass known.
+  void add_force_about(int32_t kind, const vec3& force, const vec2& at, const vec2& lever, int32_t tag);
   virtual int32_t piece_count();
   virtual shape_holder* piece(int32_t i);
   virtual int32_t vertex_count();
@@ -151,6 +153,8 @@ class body_base : public model_object {
   formula_value static_friction, kinetic_friction, elasticity, charge, mass_value;
   int32_t motion_mode = 0;
   int32_t collides = 1;
+  // False for the world's fixed background, which forces do not move.
+  bool takes_forces = true;
 
  protected:
   // Both embedded points and every cache follow a new reference pose.
@@ -168,7 +172,7 @@ class body_base : public model_object {
 // The world's fixed background; forces on it change nothing.
 class ground_body : public body_base {
  public:
-  void add_force(int32_t kind, const vec3& force, const vec2& at, int32_t tag) override;
+  ground_body() { takes_forces = false; }
 };
 
 // Polygon body (codes 1201 and 1205) whose vertices come from a data table.

@@ -127,9 +127,8 @@ const vec3& point_pair::separation_acceleration() {
   return sep[2];
 }
 
-const vec2& point_pair::state() {
+const vec2& point_pair::refresh_state() {
   if (idle()) return u;
-  if (mode != pair_spline && kept(direction_cache, 0)) return u;
   switch (mode) {
     case pair_frame:
       u = link ? attachment_rotation(*link) : vec2{1, 0};
@@ -161,11 +160,6 @@ const vec2& point_pair::state() {
   minus_u = {-u.x, -u.y};
   keep(direction_cache, 0);
   return u;
-}
-
-vec2 point_pair::direction(int32_t which) {
-  state();
-  return which == 0 ? u : minus_u;
 }
 
 double point_pair::distance() {
@@ -311,8 +305,8 @@ const vec3& point_pair::lever_arm(int32_t which) {
   body_base* ba = body_a();
   body_base* bb = body_b();
   if (pair_is_contact_mode(mode)) {
-    vec2 cp = contact_point();
-    vec3 c{cp.x, cp.y, 0};
+    contact_at = contact_point();
+    vec3 c{contact_at.x, contact_at.y, 0};
     lever[0] = minus(c, ba->centre_pose());
     lever[1] = minus(c, bb->centre_pose());
   } else if (mode == pair_frame || mode == pair_spline) {
@@ -359,20 +353,27 @@ void point_pair::apply(int32_t m, const vec3& f) {
   vec3 minus_F{-F.x, -F.y, -F.angle};
   body_base* ba = body_a();
   body_base* bb = body_b();
+  // Lever arms the solver's assembly took in this state say where each body
+  // takes the force; without them each body measures it.
+  const bool levers = !idle() && kept(lever_cache, 0);
+  const bool contact = pair_is_contact_mode(mode);
   vec2 at_a, at_b;
-  int32_t tag_a = 0, tag_b = 0;
-  if (pair_is_contact_mode(mode)) {
-    at_a = at_b = contact_point();
-    tag_a = bb->id;
-    tag_b = ba->id;
+  if (contact) {
+    at_a = at_b = levers ? contact_at : contact_point();
   } else if (mode == pair_line || mode == pair_gear) {
     at_a = xy(a->world_pose());
     at_b = xy(b->world_pose());
   } else {
     at_a = at_b = xy(b->world_pose());
   }
-  bb->add_force(m, F, at_b, tag_b);
-  ba->add_force(m, minus_F, at_a, tag_a);
+  const int32_t tag_a = contact ? bb->id : 0, tag_b = contact ? ba->id : 0;
+  if (levers) {
+    bb->add_force_about(m, F, at_b, xy(lever[1]), tag_b);
+    ba->add_force_about(m, minus_F, at_a, xy(lever[0]), tag_a);
+  } else {
+    bb->add_force(m, F, at_b, tag_b);
+    ba->add_force(m, minus_F, at_a, tag_a);
+  }
 }
 
 }  // namespace qleng

@@ -36,8 +36,15 @@ class point_pair : public model_object {
   const vec3& separation();
   const vec3& separation_rate();
   const vec3& separation_acceleration();
-  const vec2& state();
-  vec2 direction(int32_t which);
+  // The direction (and what the mode derives with it), kept for the state
+  // epoch; a curve's follows the tracked point, searched on every request.
+  const vec2& state() {
+    return mode != pair_spline && direction_cache.current(epochs.state) ? u : refresh_state();
+  }
+  vec2 direction(int32_t which) {
+    state();
+    return which == 0 ? u : minus_u;
+  }
   double distance();
   const vec3& curve_point();
   double curvature();
@@ -62,6 +69,7 @@ class point_pair : public model_object {
   vec2 u{1, 0}, minus_u{-1, 0};
   double length = 0;
   vec3 lever[2]{};
+  vec2 contact_at{};  // a contact's point, kept with the lever arms
   vec3 sep[3]{};
   vec3 res[3]{};
   double terms[2][6]{};
@@ -90,6 +98,7 @@ class point_pair : public model_object {
       cache.invalidate();
   }
   static bool kept(const epoch_cache& cache, int32_t level) { return cache.current(epoch_of(level)); }
+  const vec2& refresh_state();
   pair_motion motion(int32_t level);
   bool residual_kept(int32_t level) const;
   // The stale residuals of levels 0 to top from one gathering of the
