@@ -475,8 +475,8 @@ void force_solver::assemble(contact_manager& manager) {
   }
   body_inertia.resize(2 * p.bodies.size());
   for (size_t b = 0; b < p.bodies.size(); ++b) {
-    body_inertia[2 * b] = p.bodies[b]->mass();
-    body_inertia[2 * b + 1] = p.bodies[b]->moment();
+    body_inertia[2 * b] = 1 / p.bodies[b]->mass();
+    body_inertia[2 * b + 1] = 1 / p.bodies[b]->moment();
   }
   for (const coupling_step& step : p.steps) {
     const int32_t i = step.i, j = step.j;
