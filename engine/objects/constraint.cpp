@@ -342,15 +342,10 @@ bool constraint::is_active() { return formula_now(active) > 0; }
 
 int32_t constraint::point_count() { return group ? group->pair_count() : pair_count; }
 
-void constraint::points_of(int32_t i, body_base*& a, body_base*& b) {
-  if (group) {
-    if (i >= 0 && i < group->pair_count()) {
-      group_members(*group, i, a, b);
-      return;
-    }
-  } else if (i >= 0 && i < pair_count) {
-    a = pairs[i]->body_a();
-    b = pairs[i]->body_b();
+// Group pair i, or the ground past the last pair.
+void constraint::group_points_of(int32_t i, body_base*& a, body_base*& b) {
+  if (group && i >= 0 && i < group->pair_count()) {
+    group_members(*group, i, a, b);
     return;
   }
   a = b = ground_of(*current_model());
