@@ -447,11 +447,6 @@ bool constraint::attach_group_pair(int32_t i) {
   return true;
 }
 
-point_pair* constraint::pair_for(int32_t i) {
-  if (group) return attach_group_pair(i) ? &embedded_pair : nullptr;
-  return (i >= 0 && i < pair_count) ? pairs[i] : nullptr;
-}
-
 vec3 constraint::separation(int32_t i) {
   point_pair* p = pair_for(i);
   return p ? p->residual() : vec3{0, 0, 0};

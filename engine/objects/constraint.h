@@ -93,7 +93,10 @@ class constraint : public model_object {
   vec3 total_separation_acceleration();
   // The pair whose residuals pair index i asks for, or null past the last
   // (a force group's embedded pair, attached to its pair i).
-  point_pair* pair_for(int32_t i);
+  point_pair* pair_for(int32_t i) {
+    if (group) return attach_group_pair(i) ? &embedded_pair : nullptr;
+    return (i >= 0 && i < pair_count) ? pairs[i] : nullptr;
+  }
   vec2 direction(int32_t i, int32_t which);
   vec3 lever_arm(int32_t i, int32_t body_index);
   void box_of_points(double out[4]);
