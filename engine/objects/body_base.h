@@ -275,6 +275,12 @@ class rect_body : public body {
   int32_t polygon_vertex_count() override;
   vec2 local_vertex_xy(int32_t i) override;
   vec2 world_vertex_at(int32_t i) override;
+  // world_vertex of a rectangle, without its virtual calls: its shape asks
+  // for each corner many times per placement.
+  vec2 world_corner(int32_t i) {
+    refresh_world_vertices();
+    return i >= 0 && i < 4 ? world_corners[i] : vec2{0, 0};
+  }
 
  protected:
   vec2* world_block() override;
