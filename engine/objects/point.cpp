@@ -92,10 +92,12 @@ void point::drop_sub_objects() {
   offset_x.set_constant(0);
   offset_y.set_constant(0);
   offset_angle.set_constant(0);
+  invalidate_caches();
   model_object::drop_sub_objects();
 }
 
 void point::invalidate_caches() {
+  local_placed = false;
   local_cache.invalidate();
   centre_cache.invalidate();
   world_cache.invalidate();
@@ -232,6 +234,8 @@ void point::place_at(double x, double y, double angle) {
   offset_y.set_constant(y);
   offset_angle.set_constant(angle);
   invalidate_caches();
+  local = follows_body ? vec3{0, 0, 0} : vec3{x, y, angle};
+  local_placed = true;
 }
 
 void point::place_at_vertex(int32_t i) {
