@@ -97,7 +97,7 @@ void point::drop_sub_objects() {
 }
 
 void point::invalidate_caches() {
-  local_placed = false;
+  local_fixed = false;
   local_cache.invalidate();
   centre_cache.invalidate();
   world_cache.invalidate();
@@ -124,6 +124,8 @@ const vec3& point::refresh_local() {
   local = follows_body ? vec3{0, 0, 0}
                        : vec3{formula_now(offset_x), formula_now(offset_y), formula_now(offset_angle)};
   keep(local_cache, epochs.state);
+  local_fixed = follows_body || !(holds_formula(offset_x) || holds_formula(offset_y) ||
+                                   holds_formula(offset_angle));
   return local;
 }
 
@@ -234,8 +236,6 @@ void point::place_at(double x, double y, double angle) {
   offset_y.set_constant(y);
   offset_angle.set_constant(angle);
   invalidate_caches();
-  local = follows_body ? vec3{0, 0, 0} : vec3{x, y, angle};
-  local_placed = true;
 }
 
 void point::place_at_vertex(int32_t i) {

@@ -34,7 +34,7 @@ class point : public model_object {
   // Each value is inline while current: a cache is marked only while the
   // point is steady (see refreshes), so one comparison of epochs answers.
   const vec3& local_position() {
-    return local_placed || local_cache.current(epochs.state) ? local : refresh_local();
+    return local_fixed || local_cache.current(epochs.state) ? local : refresh_local();
   }
   const vec3& world_pose() { return world_cache.current(epochs.state) ? world : refresh_world(); }
   const vec3& world_velocity() {
@@ -70,9 +70,9 @@ class point : public model_object {
   vec3 local{}, world{}, centre{}, velocity{}, acceleration{};
   epoch_cache local_cache, centre_cache, world_cache, velocity_cache, acceleration_cache;
   int32_t refresh = 0;
-  // Placed at constant offsets: the local position stands until the point is
+  // Offsets without formulas: the local position stands until the point is
   // placed, linked or reset again.
-  bool local_placed = false;
+  bool local_fixed = false;
   // The point embedded in a body as its reference: its local position is
   // zero, and while the body is its own frame its pose and motion are the
   // body's.
