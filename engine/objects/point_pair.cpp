@@ -22,7 +22,7 @@ object_maker_registration point_pair_maker{object_type::point_pair, &make_point_
 vec3 pose_difference(const vec3& p, const vec3& q) { return {p.x - q.x, p.y - q.y, p.angle - q.angle}; }
 vec2 plane_part(const vec3& v) { return {v.x, v.y}; }
 
-bool is_type(const point* p, int32_t code) { return p && p->type_code() == code; }
+bool point_of_type(const point* p, int32_t code) { return p && p->type_code() == code; }
 
 }  // namespace
 
@@ -63,9 +63,9 @@ void point_pair::mode_from_link() {
     mode = m;
     if (link) link->reference = m;
   };
-  if (is_type(a, object_type::gear_point)) publish(pair_gear);
-  if (is_type(a, object_type::spline_point)) publish(pair_spline);
-  if (is_type(b, object_type::spline_point)) {
+  if (point_of_type(a, object_type::gear_point)) publish(pair_gear);
+  if (point_of_type(a, object_type::spline_point)) publish(pair_spline);
+  if (point_of_type(b, object_type::spline_point)) {
     point* t = a;
     a = b;
     b = t;
