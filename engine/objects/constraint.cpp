@@ -340,7 +340,7 @@ void constraint::prepare_drives() {
 
 bool constraint::is_active() { return formula_now(active) > 0; }
 
-int32_t constraint::point_count() { return group ? group->pair_count() : pair_count; }
+int32_t constraint::group_pair_count() const { return group->pair_count(); }
 
 // Group pair i, or the ground past the last pair.
 void constraint::group_points_of(int32_t i, body_base*& a, body_base*& b) {

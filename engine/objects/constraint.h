@@ -67,7 +67,8 @@ class constraint : public model_object {
   void prepare_drives();
   bool is_active();
 
-  int32_t point_count();
+  // The pairs the constraint acts through (a force group's pairs).
+  int32_t point_count() { return group ? group_pair_count() : pair_count; }
   // The bodies of pair i (of group pair i); the ground twice past the last.
   // Inline for a constraint's own pairs: the solver and contacts ask often.
   void points_of(int32_t i, body_base*& a, body_base*& b) {
@@ -161,6 +162,7 @@ class constraint : public model_object {
   void list_engaged_drives();
   drive_listing engaged_;
 
+  int32_t group_pair_count() const;
   void group_points_of(int32_t i, body_base*& a, body_base*& b);
   void release_drives_from(int32_t first);
   void release_extra_pairs();
