@@ -24,7 +24,7 @@ void band_lu::release() {
   matrix_free(neighbours_);
   rows_ = nullptr;
   neighbours_ = nullptr;
-  for (int32_t** v : {&degree_, &numbered_, &position_, &pivots_}) {
+  for (int32_t** v : {&degree_, &numbered_, &position_, &pivots_, &pattern_end_, &row_end_}) {
     free_block(*v);
     *v = nullptr;
   }
@@ -43,7 +43,9 @@ void band_lu::reserve(int32_t n) {
         void* handle = nullptr;
         rows_ = matrix_of_doubles(handle, n, n);
         neighbours_ = matrix_alloc<int32_t>(handle, n, n);
-        for (int32_t** v : {&degree_, &numbered_, &position_, &pivots_}) *v = vector_of_longs(handle, n);
+        for (int32_t** v : {&degree_, &numbered_, &position_, &pivots_, &pattern_end_, &row_end_}) {
+          *v = vector_of_longs(handle, n);
+        }
         for (double** v : {&scale_, &work_}) *v = vector_of_doubles(handle, n);
         capacity_ = n;
       },
@@ -132,6 +134,12 @@ bool band_lu::order() {
   if (!renumbered) {
     for (int32_t i = 0; i < n_; ++i) numbered_[i] = position_[i] = i;
   }
+  for (int32_t i = 0; i < n_; ++i) {
+    const int32_t v = numbered_[i];
+    int32_t end = i;
+    for (int32_t k = 0; k < degree_[v]; ++k) end = std::max(end, position_[neighbours_[v][k]]);
+    pattern_end_[i] = end;
+  }
   return 4 * half_width_ + 1 <= n_;
 }
 
@@ -141,7 +149,8 @@ int32_t band_lu::decompose(double* const* a) {
   const int32_t b = half_width_;
   for (int32_t i = 0; i < n_; ++i) {
     double* row = rows_[i];
-    for (int32_t c = 0; c <= 4 * b; ++c) row[c] = 0.0;
+    // The factors past 3 b are written before they are read.
+    for (int32_t c = 0; c <= 3 * b; ++c) row[c] = 0.0;
     const int32_t v = numbered_[i];
     const double* source = a[v];
     entry(i, i) = source[v];
@@ -153,9 +162,12 @@ int32_t band_lu::decompose(double* const* a) {
     }
     if (big == 0.0) return code_singular;
     scale_[i] = 1.0 / big;
+    row_end_[i] = pattern_end_[i];
   }
+  // Past its end a row holds zeros: the updates from a pivot row stop at
+  // that row's end, and the rows they reach end there too.
   for (int32_t j = 0; j < n_; ++j) {
-    const int32_t last_row = std::min(n_ - 1, j + b), last_column = std::min(n_ - 1, j + 2 * b);
+    const int32_t last_row = std::min(n_ - 1, j + b);
     double big = 0.0;
     int32_t pivot_row = j;
     for (int32_t i = j; i <= last_row; ++i) {
@@ -167,15 +179,17 @@ int32_t band_lu::decompose(double* const* a) {
       }
     }
     if (pivot_row != j) {
+      const int32_t last_column = std::max(row_end_[j], row_end_[pivot_row]);
       for (int32_t c = j; c <= last_column; ++c) std::swap(entry(j, c), entry(pivot_row, c));
       std::swap(scale_[j], scale_[pivot_row]);
+      std::swap(row_end_[j], row_end_[pivot_row]);
     }
     pivots_[j] = pivot_row;
     if (std::fabs(entry(j, j)) * scale_[j] < band_singular_pivot) return code_singular;
     const double inverse = 1.0 / entry(j, j);
     // Column j + t of row j is pivot[t], of row j + r row[t].
     const double* pivot = rows_[j] + b;
-    const int32_t count = last_column - j;
+    const int32_t end = row_end_[j], count = end - j;
     for (int32_t r = 1; r <= last_row - j; ++r) {
       double* row = rows_[j + r] + b - r;
       const double m = row[0] * inverse;
@@ -183,6 +197,7 @@ int32_t band_lu::decompose(double* const* a) {
       row[0] = 0.0;
       if (m == 0.0) continue;
       for (int32_t c = 1; c <= count; ++c) row[c] -= m * pivot[c];
+      row_end_[j + r] = std::max(row_end_[j + r], end);
     }
   }
   return 0;
@@ -199,7 +214,7 @@ void band_lu::solve(double* rhs) const {
   }
   for (int32_t i = n_ - 1; i >= 0; --i) {
     double sum = work_[i];
-    for (int32_t c = i + 1; c <= std::min(n_ - 1, i + 2 * b); ++c) sum -= entry(i, c) * work_[c];
+    for (int32_t c = i + 1; c <= row_end_[i]; ++c) sum -= entry(i, c) * work_[c];
     work_[i] = sum / entry(i, i);
   }
   for (int32_t i = 0; i < n_; ++i) rhs[numbered_[i]] = work_[i];

@@ -66,6 +66,11 @@ class band_lu {
   int32_t* numbered_ = nullptr;        // the rows in band order
   int32_t* position_ = nullptr;        // its inverse
   int32_t* pivots_ = nullptr;
+  // Per position: the last column of the row's pattern, and during and after
+  // the elimination the last column its entries reach (row exchanges and
+  // fill move it right, within 2 half-widths).
+  int32_t* pattern_end_ = nullptr;
+  int32_t* row_end_ = nullptr;
   double* scale_ = nullptr;
   double* work_ = nullptr;
 };
