@@ -676,7 +676,11 @@ bool force_solver::build_work_band(int32_t k) {
 
 int32_t force_solver::decompose_work_system(int32_t k) {
   banded = build_work_band(k);
-  if (banded) return band.decompose(band_source);
+  // Rows of A in the order of their columns keep A's symmetry; a sliding
+  // friction row does not.
+  bool symmetric = true;
+  for (int32_t p = 0; symmetric && p < k; ++p) symmetric = !sliding(friction_state[order[p]]);
+  if (banded) return band.decompose(band_source, symmetric);
   build_work_system(k);
   return lu_decompose(work_matrix, k, pivots, work_solution, row_starts);
 }

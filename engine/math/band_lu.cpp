@@ -145,7 +145,16 @@ bool band_lu::order() {
 
 // Elimination.
 
-int32_t band_lu::decompose(double* const* a) {
+int32_t band_lu::decompose(double* const* a, bool symmetric) {
+  if (symmetric) {
+    if (!take_rows(a, false)) return code_singular;
+    if (eliminate_symmetric()) return 0;
+  }
+  if (!take_rows(a, true)) return code_singular;
+  return eliminate() ? 0 : code_singular;
+}
+
+bool band_lu::take_rows(double* const* a, bool lower) {
   const int32_t b = half_width_;
   for (int32_t i = 0; i < n_; ++i) {
     double* row = rows_[i];
@@ -156,16 +165,21 @@ int32_t band_lu::decompose(double* const* a) {
     entry(i, i) = source[v];
     double big = std::fabs(source[v]);
     for (int32_t k = 0; k < degree_[v]; ++k) {
-      const int32_t column = neighbours_[v][k];
-      entry(i, position_[column]) = source[column];
+      const int32_t column = neighbours_[v][k], at = position_[column];
+      if (lower || at > i) entry(i, at) = source[column];
       big = std::max(big, std::fabs(source[column]));
     }
-    if (big == 0.0) return code_singular;
+    if (big == 0.0) return false;
     scale_[i] = 1.0 / big;
     row_end_[i] = pattern_end_[i];
   }
-  // Past its end a row holds zeros: the updates from a pivot row stop at
-  // that row's end, and the rows they reach end there too.
+  return true;
+}
+
+// Past its end a row holds zeros: the updates from a pivot row stop at that
+// row's end, and the rows they reach end there too.
+bool band_lu::eliminate() {
+  const int32_t b = half_width_;
   for (int32_t j = 0; j < n_; ++j) {
     const int32_t last_row = std::min(n_ - 1, j + b);
     double big = 0.0;
@@ -185,7 +199,7 @@ int32_t band_lu::decompose(double* const* a) {
       std::swap(row_end_[j], row_end_[pivot_row]);
     }
     pivots_[j] = pivot_row;
-    if (std::fabs(entry(j, j)) * scale_[j] < band_singular_pivot) return code_singular;
+    if (std::fabs(entry(j, j)) * scale_[j] < band_singular_pivot) return false;
     const double inverse = 1.0 / entry(j, j);
     // Column j + t of row j is pivot[t], of row j + r row[t].
     const double* pivot = rows_[j] + b;
@@ -200,7 +214,32 @@ int32_t band_lu::decompose(double* const* a) {
       row_end_[j + r] = std::max(row_end_[j + r], end);
     }
   }
-  return 0;
+  return true;
+}
+
+// Row j + r's entry in column j is row j's in column j + r: the factor comes
+// from the pivot row, and only the rows' parts from their diagonal on are
+// kept. Without exchanges the rows end within one half-width.
+bool band_lu::eliminate_symmetric() {
+  const int32_t b = half_width_;
+  for (int32_t j = 0; j < n_; ++j) {
+    const int32_t last_row = std::min(n_ - 1, j + b);
+    pivots_[j] = j;
+    const double diagonal = entry(j, j);
+    if (!(diagonal * scale_[j] >= band_singular_pivot)) return false;
+    const double inverse = 1.0 / diagonal;
+    const double* pivot = rows_[j] + b;
+    const int32_t end = row_end_[j], count = end - j;
+    for (int32_t r = 1; r <= last_row - j; ++r) {
+      const double m = pivot[r] * inverse;
+      factor(j, r) = m;
+      if (m == 0.0) continue;
+      double* row = rows_[j + r] + b - r;
+      for (int32_t c = r; c <= count; ++c) row[c] -= m * pivot[c];
+      row_end_[j + r] = std::max(row_end_[j + r], end);
+    }
+  }
+  return true;
 }
 
 void band_lu::solve(double* rhs) const {

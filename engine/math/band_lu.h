@@ -34,8 +34,12 @@ class band_lu {
   // Decomposes a in the numbering order found, reading a on its diagonal and
   // at the coupled entries only; answers 0, or 2002 when a is singular (a
   // zero row, or a pivot below 1e-13 of its row's largest entry), the same
-  // test as the dense decomposition's.
-  int32_t decompose(double* const* a);
+  // test as the dense decomposition's. A symmetric a (a coupling matrix, or
+  // one whose rows and columns it takes in the same order) is eliminated
+  // first without row exchanges, at half the work, which holds when every
+  // pivot is positive and not below that bound; when one is not, the rows
+  // are exchanged as for any other.
+  int32_t decompose(double* const* a, bool symmetric);
   // Solves with the last decomposition: b becomes the solution.
   void solve(double* b) const;
 
@@ -50,6 +54,12 @@ class band_lu {
   double& factor(int32_t column, int32_t below) const {
     return rows_[column][3 * half_width_ + below];
   }
+  // Puts a's rows into band form (with their entries left of the diagonal
+  // when lower); false for a zero row.
+  bool take_rows(double* const* a, bool lower);
+  // The eliminations; false at a pivot that fails.
+  bool eliminate();
+  bool eliminate_symmetric();
   // The half-width under the numbering in position_.
   int32_t numbering_width() const;
   void reverse_cuthill_mckee();
