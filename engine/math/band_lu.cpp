@@ -24,7 +24,7 @@ void band_lu::release() {
   matrix_free(neighbours_);
   rows_ = nullptr;
   neighbours_ = nullptr;
-  for (int32_t** v : {&degree_, &numbered_, &position_, &pivots_, &pattern_end_, &row_end_}) {
+  for (int32_t** v : {&degree_, &numbered_, &position_, &pivots_, &pattern_end_, &row_end_, &upper_count_}) {
     free_block(*v);
     *v = nullptr;
   }
@@ -43,7 +43,7 @@ void band_lu::reserve(int32_t n) {
         void* handle = nullptr;
         rows_ = matrix_of_doubles(handle, n, n);
         neighbours_ = matrix_alloc<int32_t>(handle, n, n);
-        for (int32_t** v : {&degree_, &numbered_, &position_, &pivots_, &pattern_end_, &row_end_}) {
+        for (int32_t** v : {&degree_, &numbered_, &position_, &pivots_, &pattern_end_, &row_end_, &upper_count_}) {
           *v = vector_of_longs(handle, n);
         }
         for (double** v : {&scale_, &work_}) *v = vector_of_doubles(handle, n);
@@ -134,11 +134,17 @@ bool band_lu::order() {
   if (!renumbered) {
     for (int32_t i = 0; i < n_; ++i) numbered_[i] = position_[i] = i;
   }
+  // Each row's neighbours right of the diagonal go first.
   for (int32_t i = 0; i < n_; ++i) {
-    const int32_t v = numbered_[i];
-    int32_t end = i;
-    for (int32_t k = 0; k < degree_[v]; ++k) end = std::max(end, position_[neighbours_[v][k]]);
+    int32_t* list = neighbours_[numbered_[i]];
+    int32_t end = i, upper = 0;
+    for (int32_t k = 0; k < degree_[numbered_[i]]; ++k) {
+      const int32_t at = position_[list[k]];
+      end = std::max(end, at);
+      if (at > i) std::swap(list[k], list[upper++]);
+    }
     pattern_end_[i] = end;
+    upper_count_[i] = upper;
   }
   return 4 * half_width_ + 1 <= n_;
 }
@@ -156,18 +162,26 @@ int32_t band_lu::decompose(double* const* a, bool symmetric) {
 
 bool band_lu::take_rows(double* const* a, bool lower) {
   const int32_t b = half_width_;
+  // Each row's largest magnitude collects in scale_ until it is inverted. A
+  // symmetric a's entries left of the diagonal are those above it: each of
+  // those is read once, for both of its rows.
+  for (int32_t i = 0; i < n_; ++i) scale_[i] = 0.0;
   for (int32_t i = 0; i < n_; ++i) {
     double* row = rows_[i];
     // The factors past 3 b are written before they are read.
     for (int32_t c = 0; c <= 3 * b; ++c) row[c] = 0.0;
     const int32_t v = numbered_[i];
     const double* source = a[v];
+    const int32_t* columns = neighbours_[v];
     entry(i, i) = source[v];
-    double big = std::fabs(source[v]);
-    for (int32_t k = 0; k < degree_[v]; ++k) {
-      const int32_t column = neighbours_[v][k], at = position_[column];
-      if (lower || at > i) entry(i, at) = source[column];
-      big = std::max(big, std::fabs(source[column]));
+    double big = std::max(scale_[i], std::fabs(source[v]));
+    const int32_t count = lower ? degree_[v] : upper_count_[i];
+    for (int32_t k = 0; k < count; ++k) {
+      const int32_t at = position_[columns[k]];
+      const double value = source[columns[k]], size = std::fabs(value);
+      entry(i, at) = value;
+      big = std::max(big, size);
+      if (!lower) scale_[at] = std::max(scale_[at], size);
     }
     if (big == 0.0) return false;
     scale_[i] = 1.0 / big;

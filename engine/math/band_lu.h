@@ -81,6 +81,9 @@ class band_lu {
   // fill move it right, within 2 half-widths).
   int32_t* pattern_end_ = nullptr;
   int32_t* row_end_ = nullptr;
+  // Per position: how many of the row's neighbours (listed first) lie right
+  // of the diagonal.
+  int32_t* upper_count_ = nullptr;
   double* scale_ = nullptr;
   double* work_ = nullptr;
 };

@@ -118,8 +118,7 @@ double drive::engage_threshold() {
   return t;
 }
 
-bool drive::is_engaged() {
-  if (!is_limit() || contact) return true;
+bool drive::limit_engaged() {
   double s = total_level(0);
   return sub_kind == drive_at_least ? s <= engage_threshold() : s >= engage_threshold();
 }
@@ -257,10 +256,16 @@ void drive::store_result(int32_t mode, double value) {
 }
 
 void drive::results(int32_t mode, double a[3], double b[3]) {
-  if ((mode == 0 || mode == 3) && kind == drive_value) component_of(a, component) = formula_now(target);
-  if (mode == 0 || kind < drive_position || !is_engaged()) return;
-  if (mode == 1 || mode == 3) component_of(b, component) = force;
-  if (mode == 2) component_of(b, component) = impulse;
+  if (kind < drive_position) {
+    if ((mode == 0 || mode == 3) && kind == drive_value) component_of(a, component) = formula_now(target);
+    return;
+  }
+  if (mode == 0 || !is_engaged()) return;
+  if (mode == 1 || mode == 3) {
+    component_of(b, component) = force;
+  } else if (mode == 2) {
+    component_of(b, component) = impulse;
+  }
 }
 
 void drive::direction(int32_t pair, int32_t which, vec2& out) {

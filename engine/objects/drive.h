@@ -43,7 +43,9 @@ class drive : public model_object {
   void set_owner(constraint* c) { owner = c; }
   void target_levels(double& value, double& rate, double& accel);
   double engage_threshold();
-  bool is_engaged();
+  // A limit is engaged when its constraint's separation reaches it; every
+  // other drive always is.
+  bool is_engaged() { return !is_limit() || contact != 0 || limit_engaged(); }
   void reanchor();
   double violation(double h);
   bool rate_check(double h, double& out1, double& out2);
@@ -76,6 +78,7 @@ class drive : public model_object {
   double working[4] = {0, 0, 0, 0};
 
  private:
+  bool limit_engaged();
   // The owner's total separation (level 0), rate (1) or acceleration (2) in
   // this drive's component.
   double total_level(int32_t level);
