@@ -152,10 +152,12 @@ bool band_lu::order() {
 // Elimination.
 
 int32_t band_lu::decompose(double* const* a, bool symmetric) {
+  exchanged_ = false;
   if (symmetric) {
     if (!take_rows(a, false)) return code_singular;
     if (eliminate_symmetric()) return 0;
   }
+  exchanged_ = true;
   if (!take_rows(a, true)) return code_singular;
   return eliminate() ? 0 : code_singular;
 }
@@ -168,8 +170,9 @@ bool band_lu::take_rows(double* const* a, bool lower) {
   for (int32_t i = 0; i < n_; ++i) scale_[i] = 0.0;
   for (int32_t i = 0; i < n_; ++i) {
     double* row = rows_[i];
-    // The factors past 3 b are written before they are read.
-    for (int32_t c = 0; c <= 3 * b; ++c) row[c] = 0.0;
+    // The factors past 3 b are written before they are read, and without
+    // exchanges the row is read from its diagonal to b past it only.
+    for (int32_t c = lower ? 0 : b; c <= (lower ? 3 * b : 2 * b); ++c) row[c] = 0.0;
     const int32_t v = numbered_[i];
     const double* source = a[v];
     const int32_t* columns = neighbours_[v];
@@ -233,18 +236,18 @@ bool band_lu::eliminate() {
 
 // Row j + r's entry in column j is row j's in column j + r: the factor comes
 // from the pivot row, and only the rows' parts from their diagonal on are
-// kept. Without exchanges the rows end within one half-width.
+// kept. Without exchanges the rows end within one half-width, and column j
+// of the factors where row j ends.
 bool band_lu::eliminate_symmetric() {
   const int32_t b = half_width_;
   for (int32_t j = 0; j < n_; ++j) {
-    const int32_t last_row = std::min(n_ - 1, j + b);
     pivots_[j] = j;
     const double diagonal = entry(j, j);
     if (!(diagonal * scale_[j] >= band_singular_pivot)) return false;
     const double inverse = 1.0 / diagonal;
     const double* pivot = rows_[j] + b;
     const int32_t end = row_end_[j], count = end - j;
-    for (int32_t r = 1; r <= last_row - j; ++r) {
+    for (int32_t r = 1; r <= count; ++r) {
       const double m = pivot[r] * inverse;
       factor(j, r) = m;
       if (m == 0.0) continue;
@@ -263,7 +266,8 @@ void band_lu::solve(double* rhs) const {
     std::swap(work_[j], work_[pivots_[j]]);
     const double x = work_[j];
     if (x == 0.0) continue;
-    for (int32_t i = j + 1; i <= std::min(n_ - 1, j + b); ++i) work_[i] -= factor(j, i - j) * x;
+    const int32_t last = exchanged_ ? std::min(n_ - 1, j + b) : row_end_[j];
+    for (int32_t i = j + 1; i <= last; ++i) work_[i] -= factor(j, i - j) * x;
   }
   for (int32_t i = n_ - 1; i >= 0; --i) {
     double sum = work_[i];

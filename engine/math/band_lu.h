@@ -68,6 +68,9 @@ class band_lu {
   int32_t n_ = 0;
   int32_t half_width_ = 0;
   int32_t given_width_ = 0;
+  // Whether the last decomposition exchanged rows (else its factors' columns
+  // end where the rows of U do).
+  bool exchanged_ = false;
   // More couplings than a row can list: the band form is declined.
   bool overflow_ = false;
   double** rows_ = nullptr;            // per position: the band row, then the factors below
