@@ -124,14 +124,14 @@ bool band_lu::order() {
   // the renumbering does not narrow.
   int32_t most = 0;
   for (int32_t i = 0; i < n_; ++i) most = std::max(most, degree_[i]);
-  bool renumbered = false;
+  renumbered_ = false;
   if (half_width_ > (most + 1) / 2) {
     reverse_cuthill_mckee();
     const int32_t width = numbering_width();
-    renumbered = width < half_width_;
-    if (renumbered) half_width_ = width;
+    renumbered_ = width < half_width_;
+    if (renumbered_) half_width_ = width;
   }
-  if (!renumbered) {
+  if (!renumbered_) {
     for (int32_t i = 0; i < n_; ++i) numbered_[i] = position_[i] = i;
   }
   // Each row's neighbours right of the diagonal go first.
@@ -261,20 +261,26 @@ bool band_lu::eliminate_symmetric() {
 
 void band_lu::solve(double* rhs) const {
   const int32_t b = half_width_;
-  for (int32_t i = 0; i < n_; ++i) work_[i] = rhs[numbered_[i]];
+  // In the given numbering b is solved in place.
+  double* x = renumbered_ ? work_ : rhs;
+  if (renumbered_) {
+    for (int32_t i = 0; i < n_; ++i) x[i] = rhs[numbered_[i]];
+  }
   for (int32_t j = 0; j < n_; ++j) {
-    std::swap(work_[j], work_[pivots_[j]]);
-    const double x = work_[j];
-    if (x == 0.0) continue;
+    if (exchanged_) std::swap(x[j], x[pivots_[j]]);
+    const double y = x[j];
+    if (y == 0.0) continue;
     const int32_t last = exchanged_ ? std::min(n_ - 1, j + b) : row_end_[j];
-    for (int32_t i = j + 1; i <= last; ++i) work_[i] -= factor(j, i - j) * x;
+    for (int32_t i = j + 1; i <= last; ++i) x[i] -= factor(j, i - j) * y;
   }
   for (int32_t i = n_ - 1; i >= 0; --i) {
-    double sum = work_[i];
-    for (int32_t c = i + 1; c <= row_end_[i]; ++c) sum -= entry(i, c) * work_[c];
-    work_[i] = sum / entry(i, i);
+    double sum = x[i];
+    for (int32_t c = i + 1; c <= row_end_[i]; ++c) sum -= entry(i, c) * x[c];
+    x[i] = sum / entry(i, i);
   }
-  for (int32_t i = 0; i < n_; ++i) rhs[numbered_[i]] = work_[i];
+  if (renumbered_) {
+    for (int32_t i = 0; i < n_; ++i) rhs[numbered_[i]] = x[i];
+  }
 }
 
 }  // namespace qleng

@@ -68,6 +68,8 @@ class band_lu {
   int32_t n_ = 0;
   int32_t half_width_ = 0;
   int32_t given_width_ = 0;
+  // Whether the numbering differs from the given one.
+  bool renumbered_ = false;
   // Whether the last decomposition exchanged rows (else its factors' columns
   // end where the rows of U do).
   bool exchanged_ = false;
