@@ -163,31 +163,33 @@ int32_t band_lu::decompose(double* const* a, bool symmetric) {
 }
 
 bool band_lu::take_rows(double* const* a, bool lower) {
-  const int32_t b = half_width_;
-  // Each row's largest magnitude collects in scale_ until it is inverted. A
+  const int32_t n = n_, b = half_width_;
+  const int32_t* position = position_;
+  double* scale = scale_;
+  // Each row's largest magnitude collects in scale until it is inverted. A
   // symmetric a's entries left of the diagonal are those above it: each of
   // those is read once, for both of its rows.
-  for (int32_t i = 0; i < n_; ++i) scale_[i] = 0.0;
-  for (int32_t i = 0; i < n_; ++i) {
-    double* row = rows_[i];
+  for (int32_t i = 0; i < n; ++i) scale[i] = 0.0;
+  for (int32_t i = 0; i < n; ++i) {
     // The factors past 3 b are written before they are read, and without
     // exchanges the row is read from its diagonal to b past it only.
+    double* row = rows_[i];
     for (int32_t c = lower ? 0 : b; c <= (lower ? 3 * b : 2 * b); ++c) row[c] = 0.0;
     const int32_t v = numbered_[i];
     const double* source = a[v];
     const int32_t* columns = neighbours_[v];
-    entry(i, i) = source[v];
-    double big = std::max(scale_[i], std::fabs(source[v]));
+    row[b] = source[v];
+    double big = std::max(scale[i], std::fabs(source[v]));
     const int32_t count = lower ? degree_[v] : upper_count_[i];
     for (int32_t k = 0; k < count; ++k) {
-      const int32_t at = position_[columns[k]];
+      const int32_t at = position[columns[k]];
       const double value = source[columns[k]], size = std::fabs(value);
-      entry(i, at) = value;
+      row[b + at - i] = value;
       big = std::max(big, size);
-      if (!lower) scale_[at] = std::max(scale_[at], size);
+      if (!lower) scale[at] = std::max(scale[at], size);
     }
     if (big == 0.0) return false;
-    scale_[i] = 1.0 / big;
+    scale[i] = 1.0 / big;
     row_end_[i] = pattern_end_[i];
   }
   return true;
@@ -239,47 +241,57 @@ bool band_lu::eliminate() {
 // kept. Without exchanges the rows end within one half-width, and column j
 // of the factors where row j ends.
 bool band_lu::eliminate_symmetric() {
-  const int32_t b = half_width_;
-  for (int32_t j = 0; j < n_; ++j) {
-    pivots_[j] = j;
-    const double diagonal = entry(j, j);
-    if (!(diagonal * scale_[j] >= band_singular_pivot)) return false;
-    const double inverse = 1.0 / diagonal;
-    const double* pivot = rows_[j] + b;
-    const int32_t end = row_end_[j], count = end - j;
+  // Locals, so that the stores into the rows' ends need not be read as
+  // stores into the members.
+  const int32_t n = n_, b = half_width_;
+  double* const* rows = rows_;
+  int32_t* row_end = row_end_;
+  int32_t* pivots = pivots_;
+  for (int32_t j = 0; j < n; ++j) {
+    pivots[j] = j;
+    // Column j + t of row j is pivot[t], of row j + r row[t].
+    const double* pivot = rows[j] + b;
+    double* factors = rows[j] + 3 * b;
+    if (!(pivot[0] * scale_[j] >= band_singular_pivot)) return false;
+    const double inverse = 1.0 / pivot[0];
+    const int32_t end = row_end[j], count = end - j;
     for (int32_t r = 1; r <= count; ++r) {
       const double m = pivot[r] * inverse;
-      factor(j, r) = m;
+      factors[r] = m;
       if (m == 0.0) continue;
-      double* row = rows_[j + r] + b - r;
+      double* row = rows[j + r] + b - r;
       for (int32_t c = r; c <= count; ++c) row[c] -= m * pivot[c];
-      row_end_[j + r] = std::max(row_end_[j + r], end);
+      row_end[j + r] = std::max(row_end[j + r], end);
     }
   }
   return true;
 }
 
 void band_lu::solve(double* rhs) const {
-  const int32_t b = half_width_;
+  const int32_t n = n_, b = half_width_;
+  const int32_t* row_end = row_end_;
   // In the given numbering b is solved in place.
   double* x = renumbered_ ? work_ : rhs;
   if (renumbered_) {
-    for (int32_t i = 0; i < n_; ++i) x[i] = rhs[numbered_[i]];
+    for (int32_t i = 0; i < n; ++i) x[i] = rhs[numbered_[i]];
   }
-  for (int32_t j = 0; j < n_; ++j) {
+  for (int32_t j = 0; j < n; ++j) {
     if (exchanged_) std::swap(x[j], x[pivots_[j]]);
     const double y = x[j];
     if (y == 0.0) continue;
-    const int32_t last = exchanged_ ? std::min(n_ - 1, j + b) : row_end_[j];
-    for (int32_t i = j + 1; i <= last; ++i) x[i] -= factor(j, i - j) * y;
+    const double* factors = rows_[j] + 3 * b;
+    const int32_t count = (exchanged_ ? std::min(n - 1, j + b) : row_end[j]) - j;
+    for (int32_t r = 1; r <= count; ++r) x[j + r] -= factors[r] * y;
   }
-  for (int32_t i = n_ - 1; i >= 0; --i) {
+  for (int32_t i = n - 1; i >= 0; --i) {
+    const double* upper = rows_[i] + b;  // upper[t]: column i + t
+    const double* right = x + i;
     double sum = x[i];
-    for (int32_t c = i + 1; c <= row_end_[i]; ++c) sum -= entry(i, c) * x[c];
-    x[i] = sum / entry(i, i);
+    for (int32_t t = 1; t <= row_end[i] - i; ++t) sum -= upper[t] * right[t];
+    x[i] = sum / upper[0];
   }
   if (renumbered_) {
-    for (int32_t i = 0; i < n_; ++i) rhs[numbered_[i]] = x[i];
+    for (int32_t i = 0; i < n; ++i) rhs[numbered_[i]] = x[i];
   }
 }
 
