@@ -174,29 +174,36 @@ double drive::restitution_factor(int32_t start) {
   return variable ? 1 : 0;
 }
 
-void drive::gains(double& k1, double& k2, double tx, double P) {
-  const world_settings& s = settings();
+namespace {
+
+// The gains' work, which the right-hand side inlines with the settings it
+// has taken.
+inline void feedback_gains(const drive& drv, const world_settings& s, double& k1, double& k2, double tx, double P) {
   bool variable = s.variable_step != 0;
   k1 = k2 = 0;
-  if (sub_kind == drive_equal && !holds_formula(target) && variable) return;
+  if (drv.sub_kind == drive_equal && !holds_formula(drv.target) && variable) return;
   double h = s.current_step, f = s.frame_step, g = s.stage_factor;
   double T;
-  if (kind == drive_position && contact && P > 0)
+  if (drv.kind == drive_position && drv.contact && P > 0)
     T = 0.1 * h;
-  else if ((kind == drive_position || kind == drive_velocity) && sub_kind == drive_equal &&
-           holds_formula(target))
+  else if ((drv.kind == drive_position || drv.kind == drive_velocity) && drv.sub_kind == drive_equal &&
+           holds_formula(drv.target))
     T = variable ? std::sqrt(0.1 * h * f) : s.integration_step;
   else
     T = variable ? std::sqrt(h * f) : h;
   double d = tx - P;
-  if (kind == drive_position) {
+  if (drv.kind == drive_position) {
     k1 = g * g / (T * T);
     k2 = 1.4 * g / T;
-    if ((sub_kind == drive_at_least && d >= 0) || (sub_kind == drive_at_most && d <= 0)) k1 *= 0.4;
-  } else if (kind == drive_velocity) {
+    if ((drv.sub_kind == drive_at_least && d >= 0) || (drv.sub_kind == drive_at_most && d <= 0)) k1 *= 0.4;
+  } else if (drv.kind == drive_velocity) {
     k2 = g / T;
   }
 }
+
+}  // namespace
+
+void drive::gains(double& k1, double& k2, double tx, double P) { feedback_gains(*this, settings(), k1, k2, tx, P); }
 
 double drive::right_hand_side(int32_t mode, double& companion, int32_t start) {
   if (mode != 1 && mode != 2) return 0;
@@ -224,7 +231,7 @@ double drive::right_hand_side(int32_t mode, double& companion, int32_t start, co
     ep = 0;
   }
   double k1, k2;
-  gains(k1, k2, tx, P);
+  feedback_gains(*this, settings(), k1, k2, tx, P);
   double result = ea;
   if (kind == drive_position) result += k1 * ep;
   if (kind == drive_position || kind == drive_velocity) result += k2 * ev;
