@@ -596,7 +596,15 @@ double force_solver::work_right_side(int32_t p) const {
 
 void force_solver::build_work_system(int32_t k) {
   for (int32_t p = 0; p < k; ++p) {
-    for (int32_t q = 0; q < k; ++q) work_matrix[p][q] = work_entry(p, q);
+    double* row = work_matrix[p];
+    const int32_t v = order[p];
+    // Only a sliding friction row differs from A's.
+    if (sliding(friction_state[v])) {
+      for (int32_t q = 0; q < k; ++q) row[q] = work_entry(p, q);
+    } else {
+      const double* source = coupling[v];
+      for (int32_t q = 0; q < k; ++q) row[q] = source[order[q]];
+    }
     work_rhs[p] = work_right_side(p);
   }
 }
