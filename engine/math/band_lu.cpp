@@ -146,7 +146,7 @@ bool band_lu::order() {
     pattern_end_[i] = end;
     upper_count_[i] = upper;
   }
-  return 4 * half_width_ + 1 <= n_;
+  return 4 * half_width_ + 1 <= capacity_;
 }
 
 // Elimination.

@@ -28,8 +28,9 @@ class band_lu {
   void begin_pattern(int32_t n);
   void couple(int32_t i, int32_t j);
   // Finds the numbering of the pattern and its band's half-width; answers
-  // whether the band form pays (its rows, with room for fill and the
-  // factors, fit in n columns).
+  // whether the band form fits (its rows, with room for fill and the
+  // factors, fit in the reserved size; small systems of a narrow band cost
+  // less so than dense).
   bool order();
   // Decomposes a in the numbering order found, reading a on its diagonal and
   // at the coupled entries only; answers 0, or 2002 when a is singular (a
