@@ -27,8 +27,6 @@ const world_settings& settings() { return current_model()->settings; }
 
 double component_of(const vec3& v, int32_t c) { return c == 0 ? v.x : c == 1 ? v.y : v.angle; }
 
-double& component_of(double v[3], int32_t c) { return v[c < 0 ? 0 : c > 2 ? 2 : c]; }
-
 }  // namespace
 
 drive::drive() = default;
@@ -260,19 +258,6 @@ void drive::store_result(int32_t mode, double value) {
     solved = 1;
   }
   if (mode == 2) impulse = value;
-}
-
-void drive::results(int32_t mode, double a[3], double b[3]) {
-  if (kind < drive_position) {
-    if ((mode == 0 || mode == 3) && kind == drive_value) component_of(a, component) = formula_now(target);
-    return;
-  }
-  if (mode == 0 || !is_engaged()) return;
-  if (mode == 1 || mode == 3) {
-    component_of(b, component) = force;
-  } else if (mode == 2) {
-    component_of(b, component) = impulse;
-  }
 }
 
 void drive::direction(int32_t pair, int32_t which, vec2& out) {
