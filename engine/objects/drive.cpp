@@ -27,6 +27,32 @@ const world_settings& settings() { return current_model()->settings; }
 
 double component_of(const vec3& v, int32_t c) { return c == 0 ? v.x : c == 1 ? v.y : v.angle; }
 
+// The target's levels (target_levels' work, which the right-hand side
+// inlines).
+inline void levels_of_target(drive& d, double& value, double& rate, double& accel) {
+  double levels[3];
+  switch (d.kind) {
+    case drive_position:
+      formula_levels(d.target, 2, levels);
+      value = levels[0];
+      rate = levels[1];
+      accel = levels[2];
+      break;
+    case drive_velocity:
+      formula_levels(d.target, 1, levels);
+      value = 0;
+      rate = levels[0];
+      accel = levels[1];
+      break;
+    case drive_acceleration:
+      value = rate = 0;
+      accel = formula_now(d.target);
+      break;
+    default:
+      break;
+  }
+}
+
 }  // namespace
 
 drive::drive() = default;
@@ -77,29 +103,7 @@ void drive::init(int32_t k, int32_t s, int32_t c, constraint* o, double t) {
   target.set_constant(t);
 }
 
-void drive::target_levels(double& value, double& rate, double& accel) {
-  double levels[3];
-  switch (kind) {
-    case drive_position:
-      formula_levels(target, 2, levels);
-      value = levels[0];
-      rate = levels[1];
-      accel = levels[2];
-      break;
-    case drive_velocity:
-      formula_levels(target, 1, levels);
-      value = 0;
-      rate = levels[0];
-      accel = levels[1];
-      break;
-    case drive_acceleration:
-      value = rate = 0;
-      accel = formula_now(target);
-      break;
-    default:
-      break;
-  }
-}
+void drive::target_levels(double& value, double& rate, double& accel) { levels_of_target(*this, value, rate, accel); }
 
 double drive::total_level(int32_t level) {
   vec3 v = level == 0 ? owner->total_separation()
@@ -211,7 +215,7 @@ double drive::right_hand_side(int32_t mode, double& companion, int32_t start) {
 double drive::right_hand_side(int32_t mode, double& companion, int32_t start, const pair_levels& levels) {
   if (mode != 1 && mode != 2) return 0;
   double tx = 0, tv = 0, ta = 0;
-  target_levels(tx, tv, ta);
+  levels_of_target(*this, tx, tv, ta);
   const double P = component_of(levels.position, component), V = component_of(levels.rate, component),
                A = component_of(levels.acceleration, component);
   companion = 1;
