@@ -597,7 +597,15 @@ double force_solver::work_right_side(int32_t p) const {
 
 void force_solver::build_work_system(int32_t k) {
   for (int32_t p = 0; p < k; ++p) {
-    for (int32_t q = 0; q < k; ++q) work_matrix[p][q] = work_entry(p, q);
+    double* row = work_matrix[p];
+    const int32_t v = order[p];
+    // Only a sliding friction row differs from A's.
+    if (sliding(friction_state[v])) {
+      for (int32_t q = 0; q < k; ++q) row[q] = work_entry(p, q);
+    } else {
+      const double* source = coupling[v];
+      for (int32_t q = 0; q < k; ++q) row[q] = source[order[q]];
+    }
     work_rhs[p] = work_right_side(p);
   }
 }
@@ -677,7 +685,11 @@ bool force_solver::build_work_band(int32_t k) {
 
 int32_t force_solver::decompose_work_system(int32_t k) {
   banded = build_work_band(k);
-  if (banded) return band.decompose(band_source);
+  // Rows of A in the order of their columns keep A's symmetry; a sliding
+  // friction row does not.
+  bool symmetric = true;
+  for (int32_t p = 0; symmetric && p < k; ++p) symmetric = !sliding(friction_state[order[p]]);
+  if (banded) return band.decompose(band_source, symmetric);
   build_work_system(k);
   return lu_decompose(work_matrix, k, pivots, work_solution, row_starts);
 }
