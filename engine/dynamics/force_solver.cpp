@@ -94,6 +94,9 @@ void force_solver::release() {
 
 void force_solver::ensure_capacity(int32_t n) {
   if (capacity >= n) return;
+  // Islands grow a few variables at a time: room grows by a quarter at
+  // least, so that a run makes the storage anew a few times only.
+  n = std::max(n, capacity + capacity / 4);
   free_storage();
   guarded_pass_on(
       [&] {
