@@ -19,6 +19,7 @@
 #include "objects/constraint.h"
 #include "objects/drive.h"
 #include "objects/point.h"
+#include "objects/point_coupling.h"
 #include "qleng.h"
 
 namespace qleng {
@@ -512,7 +513,7 @@ void force_solver::assemble(contact_manager& manager) {
     for (const auto& [i, j] : p.pattern) add_to_pattern(i, j);
     pattern_version = p.version;
   }
-  // Each slot's terms and first body, each body's mass and moment, once.
+  // Each slot's terms and first body, each body's inverse mass and moment, once.
   const int32_t extra = static_cast<int32_t>(p.slot_variables.size());
   slot_terms.resize(static_cast<size_t>(n + extra));
   slot_first_bodies.resize(static_cast<size_t>(n + extra));
@@ -532,8 +533,8 @@ void force_solver::assemble(contact_manager& manager) {
   body_inertia.resize(2 * body_count);
   double* inertia = body_inertia.data();
   for (size_t b = 0; b < body_count; ++b) {
-    inertia[2 * b] = p.bodies[b]->mass();
-    inertia[2 * b + 1] = p.bodies[b]->moment();
+    inertia[2 * b] = 1 / p.bodies[b]->mass();
+    inertia[2 * b + 1] = 1 / p.bodies[b]->moment();
   }
   // The entries are summed apart from A, then written over it once.
   entry_values.assign(static_cast<size_t>(n) + p.pattern.size(), 0.0);

@@ -119,7 +119,7 @@ class force_solver {
   owner_entry* owner_index = nullptr;
   int64_t assembly_stamp = 0;
   // Each variable's coupling terms at its own attachment, taken once per
-  // assembly (point_coupling's form), and its constraint's first body.
+  // assembly (point_coupling's form), and its first body's rigid group.
   double** drive_terms = nullptr;
   body_base** drive_first_bodies = nullptr;
   // Each row's columns of A that were made non-zero (a superset of its
@@ -212,7 +212,7 @@ class force_solver {
   std::vector<const double*> slot_terms;
   std::vector<body_base*> slot_first_bodies;
   std::vector<double> extra_terms;
-  std::vector<double> body_inertia;  // per plan body: mass, moment
+  std::vector<double> body_inertia;  // per plan body: inverse mass, inverse moment
   std::vector<double> entry_values;  // per plan entry: its sum
 
  private:

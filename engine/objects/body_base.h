@@ -53,6 +53,8 @@ class body_base : public model_object {
   // Slots 15 to 24.
   virtual void compute_box(double out[4]);
   virtual void add_force(int32_t kind, const vec3& force, const vec2& at, int32_t tag);
+  // The same with the point's offset from the centre of mass known.
+  void add_force_about(int32_t kind, const vec3& force, const vec2& at, const vec2& lever, int32_t tag);
   virtual int32_t piece_count();
   virtual shape_holder* piece(int32_t i);
   virtual int32_t vertex_count();
@@ -66,16 +68,25 @@ class body_base : public model_object {
   bool welded() const { return root_ != nullptr || next_ != nullptr; }
   const vec3& pose() const { return state_.pose; }
   const body_state& state();
-  const vec3& velocity();
+  // A body moved by its position formulas takes its velocity from their rates.
+  const vec3& velocity() {
+    body_base* r = root();
+    return r->motion_mode == 1 ? formula_rates() : r->state_.velocity;
+  }
   const vec3& acceleration() {
     const body_base* r = root();
     return r->acceleration_stamp_ == r->force_stamp ? r->acceleration_ : refresh_acceleration();
   }
   uint16_t acceleration_stamp();
-  const body_state& centre_state();
-  const vec3& centre_pose();
+  const body_state& centre_state() {
+    body_base* r = root();
+    return (r->offset_flag || r->next_) ? r->centre_ : r->state_;
+  }
+  const vec3& centre_pose() { return centre_state().pose; }
   bool offset_to_centre(vec3& out);
-  const ::qleng::frame& reference_frame();
+  const ::qleng::frame& reference_frame() {
+    return frame_stamp_.current(position_stamp) ? frame_cache_ : refresh_frame();
+  }
   void set_state(const body_state& centre);
   void set_state_from_frame(const body_state& reference);
   vec3 formula_pose();
@@ -142,6 +153,8 @@ class body_base : public model_object {
   formula_value static_friction, kinetic_friction, elasticity, charge, mass_value;
   int32_t motion_mode = 0;
   int32_t collides = 1;
+  // False for the world's fixed background, which forces do not move.
+  bool takes_forces = true;
 
  protected:
   // Both embedded points and every cache follow a new reference pose.
@@ -152,12 +165,14 @@ class body_base : public model_object {
   void clear_state();
   // The root's acceleration from its accumulated forces, when they changed.
   const vec3& refresh_acceleration();
+  const vec3& formula_rates();
+  const ::qleng::frame& refresh_frame();
 };
 
 // The world's fixed background; forces on it change nothing.
 class ground_body : public body_base {
  public:
-  void add_force(int32_t kind, const vec3& force, const vec2& at, int32_t tag) override;
+  ground_body() { takes_forces = false; }
 };
 
 // Polygon body (codes 1201 and 1205) whose vertices come from a data table.
