@@ -268,9 +268,11 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
   }
   if (1e5 * smallest_mass < largest_mass) post_warning(code_mass_ratio, lightest, heaviest);
   for (int32_t i = 0; i < n; ++i) friction_partner[i] = -1;
+  auto* partners = plan->partners.data();
   for (int32_t i = mode_ends[0]; i < mode_ends[2]; ++i) {
-    drive* end = variables.at<drive>(i)->owner->chain_end_drive();
-    friction_partner[i] = end == nullptr ? -1 : number_of(end);
+    const drive* end = variables.at<drive>(i)->owner->chain_end_drive();
+    if (partners[i].first != end) partners[i] = {end, end == nullptr ? -1 : number_of(end)};
+    friction_partner[i] = partners[i].second;
   }
   for (int32_t i = mode_ends[2]; i < n; ++i) {
     double kinetic = 0.0;
@@ -401,6 +403,7 @@ void force_solver::change_plan(const object_list& links, int32_t at, int32_t end
   plan->drive_numbers.resize(n);
   for (int32_t i = 0; i < n; ++i) plan->drive_numbers[i] = {plan->drives[i], i};
   std::sort(plan->drive_numbers.begin(), plan->drive_numbers.end(), by_drive);
+  plan->partners.assign(n, {nullptr, -1});
   plan->walked = walked;
   if (same_shape) return;
   plan->version = ++last_plan_version;
@@ -415,6 +418,7 @@ void force_solver::walk_links(contact_manager& manager) {
   p.slot_variables.clear();
   p.slot_attachments.clear();
   p.bodies.clear();
+  p.runs.clear();
   p.steps.clear();
   p.pattern.clear();
   index_by_owner(n);
@@ -458,13 +462,15 @@ void force_solver::walk_links(contact_manager& manager) {
             p.slot_attachments.push_back(link.attachment);
           }
           // The target is the column until the pattern is sorted.
-          p.steps.push_back({i, slot, slot_of_body, j});
+          p.steps.push_back({slot, j});
           if (j < i && reached[j] != i) {
             reached[j] = i;
             p.pattern.push_back({i, j});
           }
         }
       });
+      const int32_t end = static_cast<int32_t>(p.steps.size());
+      if (end > (p.runs.empty() ? 0 : p.runs.back().end)) p.runs.push_back({i, slot_of_body, end});
     };
     if (c.group != nullptr) {
       couple_through(*manager.body(own->body_index));
@@ -482,11 +488,15 @@ void force_solver::walk_links(contact_manager& manager) {
   // By row, then column: each row's pattern then lists its columns in
   // increasing order.
   std::sort(p.pattern.begin(), p.pattern.end());
-  for (coupling_step& step : p.steps) {
-    const int32_t j = step.target;
-    if (j == step.own) continue;
-    const auto at = std::lower_bound(p.pattern.begin(), p.pattern.end(), std::pair<int32_t, int32_t>{step.own, j});
-    step.target = n + static_cast<int32_t>(at - p.pattern.begin());
+  int32_t begin = 0;
+  for (const coupling_run& run : p.runs) {
+    for (int32_t k = begin; k < run.end; ++k) {
+      const int32_t j = p.steps[k].target;
+      if (j == run.own) continue;
+      const auto at = std::lower_bound(p.pattern.begin(), p.pattern.end(), std::pair<int32_t, int32_t>{run.own, j});
+      p.steps[k].target = n + static_cast<int32_t>(at - p.pattern.begin());
+    }
+    begin = run.end;
   }
   // The walk may change what a plan of this version wrote.
   if (written_version == p.version) written_version = 0;
@@ -540,11 +550,18 @@ void force_solver::assemble(contact_manager& manager) {
   entry_values.assign(static_cast<size_t>(n) + p.pattern.size(), 0.0);
   double* values = entry_values.data();
   double largest = 0.0;
-  for (const coupling_step& step : p.steps) {
-    double& value = values[step.target];
-    value += point_coupling(terms_of[step.slot], first_of[step.slot], terms_of[step.own], first_of[step.own],
-                            *p.bodies[step.body], inertia[2 * step.body], inertia[2 * step.body + 1]);
-    if (step.target < n) largest = larger(largest, std::fabs(value));
+  const coupling_step* step = p.steps.data();
+  for (const coupling_run& run : p.runs) {
+    const double* own_terms = terms_of[run.own];
+    body_base* own_first = first_of[run.own];
+    body_base& body = *p.bodies[run.body];
+    const double inverse_mass = inertia[2 * run.body], inverse_moment = inertia[2 * run.body + 1];
+    for (const coupling_step* const end = p.steps.data() + run.end; step != end; ++step) {
+      double& value = values[step->target];
+      value += point_coupling(terms_of[step->slot], first_of[step->slot], own_terms, own_first, body, inverse_mass,
+                              inverse_moment);
+      if (step->target < n) largest = larger(largest, std::fabs(value));
+    }
   }
   largest_diagonal = largest;
   for (int32_t i = 0; i < n; ++i) coupling[i][i] = values[i];

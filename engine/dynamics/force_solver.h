@@ -150,11 +150,15 @@ class force_solver {
     int32_t link, sub_kind;
     bool operator==(const collected_drive&) const = default;
   };
-  // A step adds the coupling of the terms in slot with row own's terms
-  // through one of the plan's bodies to entry target of the plan's entries:
-  // the diagonal of each row, then the pairs of its pattern.
+  // A run couples row own through one of the plan's bodies, with the steps
+  // up to end (from the last run's end): a step adds the coupling of the
+  // terms in slot with the row's terms to entry target of the plan's
+  // entries (the diagonal of each row, then the pairs of its pattern).
+  struct coupling_run {
+    int32_t own, body, end;
+  };
   struct coupling_step {
-    int32_t own, slot, body, target;
+    int32_t slot, target;
   };
   // Assembly plans, one per island of the last solve in island order: what
   // the walk over the island's body links found, kept while the island
@@ -172,11 +176,15 @@ class force_solver {
     std::vector<const drive*> drives;
     std::vector<int32_t> entry_links;  // each variable's link among the island's
     std::vector<std::pair<const drive*, int32_t>> drive_numbers;  // by drive
+    // Each variable's last chain end drive (one-sided variables) and its
+    // number, found again only when the drive differs.
+    std::vector<std::pair<const drive*, int32_t>> partners;
     int32_t mode_ends[4] = {};
     bool walked = false;
     int64_t version = 0;
     std::vector<int32_t> slot_variables, slot_attachments;
     std::vector<body_base*> bodies;
+    std::vector<coupling_run> runs;
     std::vector<coupling_step> steps;
     std::vector<std::pair<int32_t, int32_t>> pattern;  // the pairs i > j that steps reach
   };
