@@ -229,14 +229,6 @@ void force_solver::list_variables(const object_list& links, int32_t at) {
   while (variable_entries.count() > count) variable_entries.pop();
 }
 
-namespace {
-
-bool same_bodies(const body_link& x, const body_link& y) {
-  return x.body_index == y.body_index && x.other_index == y.other_index;
-}
-
-}  // namespace
-
 void force_solver::build_right_sides(contact_manager& manager, int32_t mode, bool at_start) {
   const int32_t n = variables.count();
   largest_rhs = 0.0;
@@ -246,24 +238,20 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
     double c = 0.0;
     rhs[i] = right_side_of(i, mode, at_start, c);
     companion[i] = c;
-    largest_rhs = std::fmax(largest_rhs, std::fabs(rhs[i]));
-    // A contact's variables follow each other on one link's bodies, whose
-    // masses are tracked once.
-    auto* link = variable_entries.at<body_link>(i);
-    if (i > 0 && same_bodies(*link, *variable_entries.at<body_link>(i - 1))) continue;
-    for (int32_t index : {link->body_index, link->other_index}) {
-      if (!manager.body_is_free(index)) continue;
-      body_base& body = *manager.body(index);
-      const double mass = body.mass();
-      if (!(mass > 0.0)) continue;
-      if (mass < smallest_mass) {
-        smallest_mass = mass;
-        lightest = body.id;
-      }
-      if (mass > largest_mass) {
-        largest_mass = mass;
-        heaviest = body.id;
-      }
+    largest_rhs = larger(largest_rhs, std::fabs(rhs[i]));
+  }
+  for (int32_t index : plan->variable_bodies) {
+    if (!manager.body_is_free(index)) continue;
+    body_base& body = *manager.body(index);
+    const double mass = body.mass();
+    if (!(mass > 0.0)) continue;
+    if (mass < smallest_mass) {
+      smallest_mass = mass;
+      lightest = body.id;
+    }
+    if (mass > largest_mass) {
+      largest_mass = mass;
+      heaviest = body.id;
     }
   }
   if (1e5 * smallest_mass < largest_mass) post_warning(code_mass_ratio, lightest, heaviest);
@@ -404,12 +392,28 @@ void force_solver::change_plan(const object_list& links, int32_t at, int32_t end
   for (int32_t i = 0; i < n; ++i) plan->drive_numbers[i] = {plan->drives[i], i};
   std::sort(plan->drive_numbers.begin(), plan->drive_numbers.end(), by_drive);
   plan->partners.assign(n, {nullptr, -1});
+  list_variable_bodies();
   plan->walked = walked;
   if (same_shape) return;
   plan->version = ++last_plan_version;
   plan->shape = shape;
   plan->entry_links = entry_positions;
   std::copy(mode_ends, mode_ends + 4, plan->mode_ends);
+}
+
+void force_solver::list_variable_bodies() {
+  const int32_t n = variables.count();
+  const int64_t listing = ++walk_count;
+  plan->variable_bodies.clear();
+  for (int32_t i = 0; i < n; ++i) {
+    const body_link& link = *variable_entries.at<body_link>(i);
+    for (int32_t index : {link.body_index, link.other_index}) {
+      if (static_cast<int32_t>(body_listings.size()) <= index) body_listings.resize(index + 1, 0);
+      if (body_listings[index] == listing) continue;
+      body_listings[index] = listing;
+      plan->variable_bodies.push_back(index);
+    }
+  }
 }
 
 void force_solver::walk_links(contact_manager& manager) {

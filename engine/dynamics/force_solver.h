@@ -176,6 +176,9 @@ class force_solver {
     std::vector<const drive*> drives;
     std::vector<int32_t> entry_links;  // each variable's link among the island's
     std::vector<std::pair<const drive*, int32_t>> drive_numbers;  // by drive
+    // The body indices of the variables' links, each once, in the order the
+    // variables first name them.
+    std::vector<int32_t> variable_bodies;
     // Each variable's last chain end drive (one-sided variables) and its
     // number, found again only when the drive differs.
     std::vector<std::pair<const drive*, int32_t>> partners;
@@ -215,6 +218,7 @@ class force_solver {
   std::vector<std::pair<const constraint*, int32_t>> shape_owners;
   std::vector<int32_t> walk_marks;
   std::vector<int64_t> body_walks;  // per body index: the walk that gave it a slot
+  std::vector<int64_t> body_listings;  // per body index: the plan change that listed it
   std::vector<int32_t> body_slots;
   int64_t walk_count = 0;
   std::vector<const double*> slot_terms;
@@ -248,6 +252,8 @@ class force_solver {
   // Takes the island's objects into plan, a new version of it when the
   // island's shape changed.
   void change_plan(const object_list& links, int32_t at, int32_t end);
+  // The body indices of the variables' links into plan.
+  void list_variable_bodies();
   // Whether the island has the plan's constraints and drives.
   bool same_objects(const object_list& links, int32_t at, int32_t end) const;
   // The island's shape into shape.
