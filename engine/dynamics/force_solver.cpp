@@ -930,7 +930,7 @@ void force_solver::list_couplings(int32_t n) {
     int32_t* columns = coupled_columns[at_row] + at;
     double* values = work_matrix[at_row] + at;
     std::copy(coupling_pattern[i], coupling_pattern[i] + pattern_count[i], columns);
-    std::sort(columns, columns + pattern_count[i]);
+    if (!std::is_sorted(columns, columns + pattern_count[i])) std::sort(columns, columns + pattern_count[i]);
     int32_t count = 0;
     for (int32_t c = 0; c < pattern_count[i]; ++c) {
       const int32_t j = columns[c];
