@@ -35,6 +35,9 @@ constexpr int32_t search_variable_limit = 24;
 // their rows, up to sweep_rounds_alone.
 constexpr int32_t sweep_limit = 100;
 constexpr int32_t sweep_rounds_alone = 10;
+// Sweeps from 0 that leave a row unmet mostly meet it within a round or
+// two more: rounds of them before the program gives them a start.
+constexpr int32_t sweep_rounds_cold = 5;
 // Sweeps end once no force changes by more than this part of the largest,
 // or once no change moves its own row by more than row_settled (m/s^2 for
 // forces, m/s for impulses): impulses of resting contacts are round-off,
@@ -864,10 +867,10 @@ int32_t force_solver::solve_program(int32_t e, int32_t f) {
 // mostly failed (contact sets hold more forces than their bodies have
 // freedoms) at the cost of an elimination. They start from the forces of the
 // last solve when some of the contacts were solved before (they then start
-// close to their end), else from 0. Only when the sweeps from 0 leave a row
-// unmet does the linear program give them a start: normal forces that hold
-// every body, at the cost of a dense tableau of all the contacts. Its
-// vertex, one of the many that hold a body resting on several points, is
+// close to their end), else from 0. Only when a few rounds of sweeps from 0
+// leave a row unmet does the linear program give them a start: normal
+// forces that hold every body, at the cost of a dense tableau of all the
+// contacts. Its vertex, one of the many that hold a body resting on several points, is
 // not the solution itself: friction bounded by those forces alone lets
 // stacks creep. A program of many degenerate rows (a large stack touching at
 // the start) can end numerically without a feasible basis although its
@@ -878,22 +881,29 @@ void force_solver::program_method(int32_t n, int32_t e, int32_t f, int32_t g) {
   if (g > 0) {
     if (!warm_start) std::fill(forces, forces + n, 0.0);
     for (int32_t i = e; i < m; ++i) forces[i] = std::fmax(forces[i], 0.0);
-    complementarity_sweeps(n, e, m);
-    if (warm_start || forces_meet_rows(e, m)) return;
+    if (warm_start) {
+      complementarity_sweeps(n, e, m);
+      return;
+    }
+    if (sweep_rounds(n, e, m, sweep_rounds_cold)) return;
   }
   const bool feasible = normal_program(e, f);
   if (feasible && g == 0) return;
   for (int32_t phi = m; phi < n; ++phi) forces[phi] = 0.0;
   complementarity_sweeps(n, e, m);
-  if (feasible) return;
-  for (int32_t round = 1; !forces_meet_rows(e, m); ++round) {
-    if (round == sweep_rounds_alone) {
-      met_singular = true;
-      post_warning(code_inconsistent);
-      break;
-    }
-    complementarity_sweeps(n, e, m);
+  if (feasible || forces_meet_rows(e, m)) return;
+  if (!sweep_rounds(n, e, m, sweep_rounds_alone - 1)) {
+    met_singular = true;
+    post_warning(code_inconsistent);
   }
+}
+
+bool force_solver::sweep_rounds(int32_t n, int32_t e, int32_t m, int32_t rounds) {
+  for (int32_t round = 0; round < rounds; ++round) {
+    complementarity_sweeps(n, e, m);
+    if (forces_meet_rows(e, m)) return true;
+  }
+  return false;
 }
 
 bool force_solver::normal_program(int32_t e, int32_t f) {
