@@ -30,14 +30,12 @@ constexpr int32_t search_one_sided_limit = 6;
 constexpr int32_t search_one_sided_wide = 4;
 constexpr int32_t search_variable_limit = 24;
 // Projected Gauss-Seidel sweeps of the program method at most, in one
-// round. After a program that ended without a feasible basis they start far
-// from their end and are the solve: rounds follow until the forces meet
-// their rows, up to sweep_rounds_alone.
+// round. Sweeps from 0, and sweeps after a program that ended without a
+// feasible basis, start far from their end and are the solve: rounds follow
+// until the forces meet their rows, up to sweep_rounds_alone (those from 0
+// that still miss a row then take the program's start).
 constexpr int32_t sweep_limit = 100;
 constexpr int32_t sweep_rounds_alone = 10;
-// Sweeps from 0 that leave a row unmet mostly meet it within a round or
-// two more: rounds of them before the program gives them a start.
-constexpr int32_t sweep_rounds_cold = 5;
 // Sweeps end once no force changes by more than this part of the largest,
 // or once no change moves its own row by more than row_settled (m/s^2 for
 // forces, m/s for impulses): impulses of resting contacts are round-off,
@@ -867,10 +865,11 @@ int32_t force_solver::solve_program(int32_t e, int32_t f) {
 // mostly failed (contact sets hold more forces than their bodies have
 // freedoms) at the cost of an elimination. They start from the forces of the
 // last solve when some of the contacts were solved before (they then start
-// close to their end), else from 0. Only when a few rounds of sweeps from 0
-// leave a row unmet does the linear program give them a start: normal
-// forces that hold every body, at the cost of a dense tableau of all the
-// contacts. Its vertex, one of the many that hold a body resting on several points, is
+// close to their end), else from 0. Only when rounds of sweeps from 0 leave
+// a row unmet (a large stack touching at the start meets its rows within
+// ten) does the linear program give them a start: normal forces that hold
+// every body, at the cost of a dense tableau of all the contacts. Its
+// vertex, one of the many that hold a body resting on several points, is
 // not the solution itself: friction bounded by those forces alone lets
 // stacks creep. A program of many degenerate rows (a large stack touching at
 // the start) can end numerically without a feasible basis although its
@@ -885,7 +884,7 @@ void force_solver::program_method(int32_t n, int32_t e, int32_t f, int32_t g) {
       complementarity_sweeps(n, e, m);
       return;
     }
-    if (sweep_rounds(n, e, m, sweep_rounds_cold)) return;
+    if (sweep_rounds(n, e, m, sweep_rounds_alone)) return;
   }
   const bool feasible = normal_program(e, f);
   if (feasible && g == 0) return;

@@ -278,14 +278,14 @@ TEST(ForceSolver, SweepsOverContactsThatAllCoupleMeetTheirRows) {
 
 // Stiff stacks of contacts with friction at their foot, solved from zero
 // forces: twelve contacts take the sweeps a few rounds to meet their rows
-// (0.001, as the rounds ask); thirty are far from settled after the rounds,
+// (0.001, as the rounds ask); sixty are far from settled after the rounds,
 // so the linear program gives the sweeps its start and the rows are met
 // closely. Either way the forces are the stack's own.
 TEST(ForceSolver, StacksTheSweepsSettleSlowlyMeetTheirRows) {
   const struct {
     int32_t f;
     double row_tolerance, force_tolerance;
-  } stacks[] = {{12, 1e-3, 0.05}, {30, 1e-6, 1e-4}};
+  } stacks[] = {{12, 1e-3, 0.05}, {60, 1e-6, 1e-4}};
   for (const auto& stack : stacks) {
     const int32_t f = stack.f, n = f + 1;
     std::vector<std::vector<double>> a(n, std::vector<double>(n, 0.0));
