@@ -31,9 +31,10 @@ constexpr int32_t search_one_sided_limit = 6;
 constexpr int32_t search_one_sided_wide = 4;
 constexpr int32_t search_variable_limit = 24;
 // Projected Gauss-Seidel sweeps of the program method at most, in one
-// round. After a program that ended without a feasible basis they start far
-// from their end and are the solve: rounds follow until the forces meet
-// their rows, up to sweep_rounds_alone.
+// round. Sweeps from 0, and sweeps after a program that ended without a
+// feasible basis, start far from their end and are the solve: rounds follow
+// until the forces meet their rows, up to sweep_rounds_alone (those from 0
+// that still miss a row then take the program's start).
 constexpr int32_t sweep_limit = 100;
 constexpr int32_t sweep_rounds_alone = 10;
 // Sweeps end once no force changes by more than this part of the largest,
@@ -957,8 +958,9 @@ int32_t force_solver::solve_program(int32_t e, int32_t f) {
 // mostly failed (contact sets hold more forces than their bodies have
 // freedoms) at the cost of an elimination. They start from the forces of the
 // last solve when some of the contacts were solved before (they then start
-// close to their end), else from 0. Only when the sweeps from 0 leave a row
-// unmet does the linear program give them a start: normal forces that hold
+// close to their end), else from 0. Only when rounds of sweeps from 0 leave
+// a row unmet (a large stack touching at the start meets its rows within
+// ten) does the linear program give them a start: normal forces that hold
 // every body, at the cost of a dense tableau of all the contacts. Its
 // vertex, one of the many that hold a body resting on several points, is
 // not the solution itself: friction bounded by those forces alone lets
@@ -971,22 +973,29 @@ void force_solver::program_method(int32_t n, int32_t e, int32_t f, int32_t g) {
   if (g > 0) {
     if (!warm_start) std::fill(forces, forces + n, 0.0);
     for (int32_t i = e; i < m; ++i) forces[i] = std::fmax(forces[i], 0.0);
-    complementarity_sweeps(n, e, m);
-    if (warm_start || forces_meet_rows(e, m)) return;
+    if (warm_start) {
+      complementarity_sweeps(n, e, m);
+      return;
+    }
+    if (sweep_rounds(n, e, m, sweep_rounds_alone)) return;
   }
   const bool feasible = normal_program(e, f);
   if (feasible && g == 0) return;
   for (int32_t phi = m; phi < n; ++phi) forces[phi] = 0.0;
   complementarity_sweeps(n, e, m);
-  if (feasible) return;
-  for (int32_t round = 1; !forces_meet_rows(e, m); ++round) {
-    if (round == sweep_rounds_alone) {
-      met_singular = true;
-      post_warning(code_inconsistent);
-      break;
-    }
-    complementarity_sweeps(n, e, m);
+  if (feasible || forces_meet_rows(e, m)) return;
+  if (!sweep_rounds(n, e, m, sweep_rounds_alone - 1)) {
+    met_singular = true;
+    post_warning(code_inconsistent);
   }
+}
+
+bool force_solver::sweep_rounds(int32_t n, int32_t e, int32_t m, int32_t rounds) {
+  for (int32_t round = 0; round < rounds; ++round) {
+    complementarity_sweeps(n, e, m);
+    if (forces_meet_rows(e, m)) return true;
+  }
+  return false;
 }
 
 bool force_solver::normal_program(int32_t e, int32_t f) {
@@ -1023,7 +1032,7 @@ void force_solver::list_couplings(int32_t n) {
     int32_t* columns = coupled_columns[at_row] + at;
     double* values = work_matrix[at_row] + at;
     std::copy(coupling_pattern[i], coupling_pattern[i] + pattern_count[i], columns);
-    std::sort(columns, columns + pattern_count[i]);
+    if (!std::is_sorted(columns, columns + pattern_count[i])) std::sort(columns, columns + pattern_count[i]);
     int32_t count = 0;
     for (int32_t c = 0; c < pattern_count[i]; ++c) {
       const int32_t j = columns[c];
