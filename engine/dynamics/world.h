@@ -56,11 +56,10 @@ public:
   void check_finite_parameters();
   void clear_run_counters();
   void start_frame_statistics();
-  // Attaches the contacts and collects the islands into active_list (and
-  // group_list), each closed by a null entry.
+  // Makes the contacts the attached set and collects the islands into
+  // active_list (and group_list), each closed by a null entry.
   object_list& prepare_contact_phase(object_list& contacts);
   void solve_phase(object_list& links, int32_t mode, bool at_start, bool warn);
-  void detach_contacts(object_list& contacts);
 
   // Contact lookups of the world queries, on the contacts at the step start.
   double contact_count_of(int32_t id);
