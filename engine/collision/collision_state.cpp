@@ -168,7 +168,7 @@ void collision_state::polygon_pair(shape_holder* s1, shape_holder* s2, object_li
 
 void collision_state::polygon_contacts(shape_holder* s1, shape_holder* s2, object_list& contacts) {
   search_result found;
-  pair_search search(workspace, s1, s2, small_tolerance);
+  pair_search search(workspace, corners, s1, s2, small_tolerance);
   if (!search.run(found)) return;
   shape_holder* reference = found.reference == 0 ? s1 : s2;
   shape_holder* incident = found.reference == 0 ? s2 : s1;
@@ -364,6 +364,7 @@ void collision_state::free_endpoints() {
 void collision_state::release() {
   free_endpoints();
   workspace.release();
+  corners.free();
   overlap_[axis_x].free();
   overlap_[axis_y].free();
   allowed_.free();

@@ -6,9 +6,11 @@
 
 #include <cstdint>
 
+#include "base/handle_list.h"
 #include "base/object_list.h"
 #include "base/scratch_block.h"
 #include "math/bit_matrix.h"
+#include "math/engine_vector.h"
 #include "objects/engine_registry.h"
 
 namespace qleng {
@@ -98,6 +100,7 @@ class collision_state {
 
   sweep_reader reader;
   scratch_block workspace;
+  handle_list corners{sizeof(vec2)};
   double small_tolerance = 0.0;
 
  private:
