@@ -342,6 +342,10 @@ impact_outcome world::resolve_impacts(object_list& entries, bool at_start) {
 
 void world::find_contacts(object_list& found) { collisions.find_contacts(the_model(), found); }
 
+// The contacts a step is done with are made again by the next detection, so
+// that a steady contact set takes and gives back nothing.
+void world::retire_contacts(object_list& contacts) { collisions.keep_contacts(contacts); }
+
 // An entry of current that is the same contact as one of previous is not
 // new: its drives take that contact's solved forces, from which the force
 // solver starts. Both lists come from the same pair search, so a match is

@@ -84,6 +84,7 @@ public:
   impact_outcome resolve_impacts(object_list& contacts, bool at_start) override;
   void find_contacts(object_list& contacts) override;
   void mark_new_contacts(object_list& previous, object_list& current) override;
+  void retire_contacts(object_list& contacts) override;
   void drive_limits(void* entry, double h, double& deviation, double& companion) override;
   void attached_ids(void* entry, int32_t& first, int32_t& second) override;
   void engaged_deviations(double h, double& largest, double& companion) override;
