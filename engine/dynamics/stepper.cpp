@@ -47,6 +47,8 @@ void release_contact_list(object_list& list) {
   while (list.count() > 0) list.pop();
 }
 
+void stepper_host::retire_contacts(object_list& contacts) { release_contact_list(contacts); }
+
 stepper::~stepper() { drop_sub_objects(); }
 
 int32_t stepper::type_code() const { return code; }
@@ -496,7 +498,7 @@ void stepper::step_to(double previous_frame_time, double frame_time, bool assemb
   if (!(time + step > time)) raise_step_failure();
   load_slot(current);
   host_->mark_new_contacts(start_contacts, current_contacts);
-  release_contact_list(start_contacts);
+  host_->retire_contacts(start_contacts);
   start_contacts.append_all(current_contacts);
   while (current_contacts.count() > 0) current_contacts.pop();
 

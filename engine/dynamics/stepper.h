@@ -65,6 +65,9 @@ class stepper_host {
   // Folds in the deviations of driven constraints that have just engaged a
   // limit drive.
   virtual void engaged_deviations(double h, double& largest, double& companion) = 0;
+  // Takes the entries of a contact list the step is done with and empties
+  // it; by default they go back to the registry.
+  virtual void retire_contacts(object_list& contacts);
 };
 
 // Returns every entry of a contact list to the registry and empties it.

@@ -279,20 +279,13 @@ void world::compute_frame(int32_t n) {
 object_list& world::prepare_contact_phase(object_list& entries) {
   while (active_list.count() > 0) active_list.pop();
   while (group_list.count() > 0) group_list.pop();
+  // The entries stay attached until a solve is given other ones: the
+  // evaluations of one step solve the same contacts.
+  contacts.attach_contacts(entries);
   if (the_stepper->driven_constraints.count() == 0 && entries.count() == 0) {
     active_list.append(nullptr);
     return active_list;
   }
-  int32_t attached = 0;
-  guarded_pass_on(
-      [&] {
-        for (; attached < entries.count(); ++attached) {
-          contacts.attach(*entries.at<constraint>(attached));
-        }
-      },
-      [&] {
-        for (int32_t i = 0; i < attached; ++i) contacts.detach(*entries.at<constraint>(i));
-      });
   contacts.collect_islands(the_model().bodies, group_list, active_list, true);
   active_list.append(nullptr);
   group_list.append(nullptr);
@@ -303,10 +296,6 @@ void world::solve_phase(object_list& links, int32_t mode, bool at_start, bool wa
   ++statistics.steps;
   ++statistics.total_steps;
   solver.solve(links, contacts, mode, at_start, warn);
-}
-
-void world::detach_contacts(object_list& entries) {
-  for (int32_t i = 0; i < entries.count(); ++i) contacts.detach(*entries.at<constraint>(i));
 }
 
 void world::apply_link_results(object_list& links, int32_t mode) {
@@ -323,16 +312,10 @@ void world::solve_forces(object_list& entries, double t, bool first) {
     for (int32_t k = 0; k < c.point_count(); ++k) c.apply_results(k, 0);
   }
   object_list& links = prepare_contact_phase(entries);
-  // Contacts are detached whether or not they joined an island.
-  guarded_pass_on(
-      [&] {
-        if (links.at(0) != nullptr) {
-          solve_phase(links, solve_forces_mode, t == 0.0, first);
-          apply_link_results(links, solve_forces_mode);
-        }
-        detach_contacts(entries);
-      },
-      [&] { detach_contacts(entries); });
+  if (links.at(0) != nullptr) {
+    solve_phase(links, solve_forces_mode, t == 0.0, first);
+    apply_link_results(links, solve_forces_mode);
+  }
 }
 
 bool world::evaluation_repeatable() { return the_model().formulas.count() == 0 && !solver.met_singular; }
@@ -350,24 +333,18 @@ bool world::drives_ask_impulses(bool at_start) {
 
 impact_outcome world::resolve_impacts(object_list& entries, bool at_start) {
   object_list& links = prepare_contact_phase(entries);
-  impact_outcome outcome = impacts_none;
-  guarded_pass_on(
-      [&] {
-        if (links.at(0) != nullptr) {
-          outcome = impacts_zero;
-          if (entries.count() > 0 || drives_ask_impulses(at_start)) {
-            outcome = impacts_resolved;
-            solve_phase(links, solve_impulses_mode, at_start, false);
-            apply_link_results(links, solve_impulses_mode);
-          }
-        }
-        detach_contacts(entries);
-      },
-      [&] { detach_contacts(entries); });
-  return outcome;
+  if (links.at(0) == nullptr) return impacts_none;
+  if (entries.count() == 0 && !drives_ask_impulses(at_start)) return impacts_zero;
+  solve_phase(links, solve_impulses_mode, at_start, false);
+  apply_link_results(links, solve_impulses_mode);
+  return impacts_resolved;
 }
 
 void world::find_contacts(object_list& found) { collisions.find_contacts(the_model(), found); }
+
+// The contacts a step is done with are made again by the next detection, so
+// that a steady contact set takes and gives back nothing.
+void world::retire_contacts(object_list& contacts) { collisions.keep_contacts(contacts); }
 
 // An entry of current that is the same contact as one of previous is not
 // new: its drives take that contact's solved forces, from which the force

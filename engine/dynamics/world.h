@@ -56,11 +56,10 @@ public:
   void check_finite_parameters();
   void clear_run_counters();
   void start_frame_statistics();
-  // Attaches the contacts and collects the islands into active_list (and
-  // group_list), each closed by a null entry.
+  // Makes the contacts the attached set and collects the islands into
+  // active_list (and group_list), each closed by a null entry.
   object_list& prepare_contact_phase(object_list& contacts);
   void solve_phase(object_list& links, int32_t mode, bool at_start, bool warn);
-  void detach_contacts(object_list& contacts);
 
   // Contact lookups of the world queries, on the contacts at the step start.
   double contact_count_of(int32_t id);
@@ -85,6 +84,7 @@ public:
   impact_outcome resolve_impacts(object_list& contacts, bool at_start) override;
   void find_contacts(object_list& contacts) override;
   void mark_new_contacts(object_list& previous, object_list& current) override;
+  void retire_contacts(object_list& contacts) override;
   void drive_limits(void* entry, double h, double& deviation, double& companion) override;
   void attached_ids(void* entry, int32_t& first, int32_t& second) override;
   void engaged_deviations(double h, double& largest, double& companion) override;
