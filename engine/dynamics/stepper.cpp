@@ -31,9 +31,6 @@ constexpr double impact_depth_fraction = 0.01;
 constexpr double min_impact_fraction = 1.0 / 4096.0;
 // Steps this close (relatively) give the drives the same gains up to round-off.
 constexpr double same_step = 1e-12;
-// A velocity change (m/s, an angle rate's times the body's radius) that is
-// round-off, as the force solver's impulse sweeps see it.
-constexpr double round_off_velocity = 1e-15;
 
 model_object* make_stepper() { return alloc_object<stepper>(); }
 const object_maker_registration stepper_maker{stepper::code, &make_stepper};

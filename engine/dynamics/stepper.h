@@ -15,6 +15,10 @@ namespace qleng {
 
 struct world_settings;
 
+// A velocity change (m/s, an angle rate's times the body's radius) that is
+// round-off, as the force solver's impulse sweeps see it.
+inline constexpr double round_off_velocity = 1e-15;
+
 // What a collision phase did: it found nothing to resolve, it found links
 // whose impulses are all 0 (nothing moved), or it applied impulses.
 enum impact_outcome : int32_t { impacts_none = 0, impacts_zero = 1, impacts_resolved = 2 };

@@ -348,6 +348,51 @@ bool world::drives_ask_impulses(bool at_start) {
   return false;
 }
 
+namespace {
+
+// Calls on(d) for every drive of the classes up to last that a solve of
+// links takes, each constraint once.
+template <class On>
+void for_each_solved_drive(object_list& links, int32_t last, On on) {
+  for (int32_t l = 0; l < links.count(); ++l) {
+    auto* link = links.at<body_link>(l);
+    if (link == nullptr || link->attachment != link->owner->first_free_pair) continue;
+    constraint& c = *link->owner;
+    for (int32_t j = 0; j < c.drive_count; ++j) {
+      drive* d = c.drive_in_range(variable_equality, last, true, j);
+      if (d == nullptr) break;
+      on(c, *d);
+    }
+  }
+}
+
+}  // namespace
+
+// A friction impulse is bounded by the normal impulses, so only the other
+// classes are asked. The levels are a constraint's, shared by its drives.
+bool world::links_ask_impulses(object_list& links, bool at_start) {
+  bool asks = false;
+  const constraint* levels_of = nullptr;
+  pair_levels levels;
+  for_each_solved_drive(links, variable_other_sign, [&](constraint& c, drive& d) {
+    if (asks) return;
+    if (levels_of != &c) levels = c.summed_levels(solve_impulses_mode);
+    levels_of = &c;
+    double companion = 1.0;
+    const double b = d.right_hand_side(solve_impulses_mode, companion, at_start ? 1 : 0, levels);
+    const double wanted = d.sub_kind == variable_equality ? std::fabs(b)
+                          : d.sub_kind == variable_other_sign ? -b
+                                                              : b;
+    asks = !(wanted <= round_off_velocity);
+  });
+  return asks;
+}
+
+void world::clear_impulses(object_list& links) {
+  for_each_solved_drive(links, variable_friction,
+                        [](constraint&, drive& d) { d.store_result(solve_impulses_mode, 0.0); });
+}
+
 impact_outcome world::resolve_impacts(object_list& entries, bool at_start) {
   object_list& links = prepare_contact_phase(entries);
   impact_outcome outcome = impacts_none;
@@ -356,8 +401,12 @@ impact_outcome world::resolve_impacts(object_list& entries, bool at_start) {
         if (links.at(0) != nullptr) {
           outcome = impacts_zero;
           if (entries.count() > 0 || drives_ask_impulses(at_start)) {
-            outcome = impacts_resolved;
-            solve_phase(links, solve_impulses_mode, at_start, false);
+            if (links_ask_impulses(links, at_start)) {
+              outcome = impacts_resolved;
+              solve_phase(links, solve_impulses_mode, at_start, false);
+            } else {
+              clear_impulses(links);
+            }
             apply_link_results(links, solve_impulses_mode);
           }
         }
