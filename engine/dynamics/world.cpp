@@ -112,6 +112,7 @@ void world::undo_run_state() {
   solver.release();
   storage.free();
   engagements_.free();
+  valued_constraints_.free();
   free_stepper();
 }
 
@@ -163,6 +164,11 @@ void world::create_stepper() {
   for (int32_t i = 0; i < constraints.count(); ++i) {
     constraint& c = *constraints.at<constraint>(i);
     if (c.drive_count == 0) continue;
+    for (int32_t d = 0; d < c.drive_count; ++d) {
+      if (c.drives[d]->kind != drive_value) continue;
+      valued_constraints_.append(&c);
+      break;
+    }
     contacts.attach(c);
     if (c.classify(0, 2, false) <= 0) continue;
     the_stepper->driven_constraints.append(&c);
@@ -317,9 +323,8 @@ void world::apply_link_results(object_list& links, int32_t mode) {
 }
 
 void world::solve_forces(object_list& entries, double t, bool first) {
-  object_list& constraints = the_model().constraints;
-  for (int32_t i = 0; i < constraints.count(); ++i) {
-    constraint& c = *constraints.at<constraint>(i);
+  for (int32_t i = 0; i < valued_constraints_.count(); ++i) {
+    constraint& c = *valued_constraints_.at<constraint>(i);
     for (int32_t k = 0; k < c.point_count(); ++k) c.apply_results(k, 0);
   }
   object_list& links = prepare_contact_phase(entries);

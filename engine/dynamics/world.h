@@ -136,6 +136,9 @@ private:
     int32_t engaged_before;
   };
   handle_list engagements_{sizeof(engagement)};
+  // The constraints with value drives, the only ones whose forces an
+  // evaluation applies before the solve.
+  object_list valued_constraints_;
   body_base& body_at(int32_t i);
 };
 
