@@ -243,8 +243,56 @@ void clear_leftovers(formula_stacks& s) {
   }
 }
 
+// Runs steps on the stacks above what is in use and gives the stacks back as
+// they were. Only the stacks the order uses change (at order 0 none of the
+// derivative stacks).
 template <int Order>
-void run(int32_t count, const program_step* steps, double result[3]);
+[[gnu::noinline]] void run(int32_t count, const program_step* steps, double result[3]) {
+  formula_stacks& s = evaluation_stacks;
+  clear_leftovers(s);
+  const stack_tops saved_top = s.top;
+  const stack_tops saved_floor = s.floor;
+  s.floor.value = s.top.value;
+  for (int k = 0; k < Order; ++k) s.floor.rate[k] = s.top.rate[k];
+  ++evaluation_depth;
+  auto body = [&] {
+    if (count < 0) stack_underflow();
+    walk<Order>(steps, steps + count);
+    dual value = pop_dual(s, Order);
+    result[0] = value.v;
+    if (Order >= 1) result[1] = value.d1;
+    if (Order == 2) result[2] = value.d2;
+  };
+  // A pure program with the room it needs cannot fail: it runs without an
+  // error frame. (At orders 1 and 2 a step's number goes on the stacks for
+  // its routine: one scalar more.)
+  const int32_t room = count > 0 && steps[0].pure_room >= 0 ? steps[0].pure_room + 8 * (Order > 0) : -1;
+  bool cannot_fail = room >= 0 && s.end.value - s.top.value >= room;
+  for (int k = 0; k < Order; ++k) cannot_fail = cannot_fail && s.end.rate[k] - s.top.rate[k] >= room / 8;
+  if (cannot_fail) {
+    body();
+  } else {
+    guarded(body, [&] {
+      for (int k = 0; k <= Order; ++k) result[k] = 0.0;
+    });
+  }
+  --evaluation_depth;
+  s.top.value = saved_top.value;
+  s.floor.value = saved_floor.value;
+  for (int k = 0; k < Order; ++k) {
+    s.top.rate[k] = saved_top.rate[k];
+    s.floor.rate[k] = saved_floor.rate[k];
+  }
+}
+
+}  // namespace
+
+void run_program(int32_t bytes, const void* program, const qleng_formula_callbacks* callbacks,
+                 intptr_t context, int32_t order, double result[3]) {
+  if (!program) return;
+  program_step steps[max_program_steps];
+  run_steps(decode_program(bytes, program, steps), steps, callbacks, context, order, result);
+}
 
 // Runs a program of scalars at order 0 with the table and context, as
 // run_steps does, in one function (the interpreter's labels keep it from
@@ -257,9 +305,8 @@ void run(int32_t count, const program_step* steps, double result[3]);
 // never reach, so no step checks the stacks. A program that reads nothing
 // but the time asks nothing of the table: it leaves the table, the context
 // and the depth of evaluations as they are.
-[[gnu::noinline]] void run_scalars(int32_t count, const program_step* p,
-                                   const qleng_formula_callbacks* callbacks, intptr_t context,
-                                   double result[3]) {
+void run_scalars(int32_t count, const program_step* p, const qleng_formula_callbacks* callbacks,
+                 intptr_t context, double result[3]) {
   // A nested evaluation gives the running program its own table and context
   // back.
   const bool reads = p[0].pure_room < 0;
@@ -270,7 +317,7 @@ void run(int32_t count, const program_step* steps, double result[3]);
     evaluation_context = context;
     ++evaluation_depth;
   }
-  const program_step* const end = p + count;
+  const program_step* const end = p + count;  // count is above 0
   double below[scalar_values];
   double* top = below;
   double acc = 0.0;
@@ -362,7 +409,6 @@ void run(int32_t count, const program_step* steps, double result[3]);
 #define QLENG_NEXT_STEP \
   if (++p == end) goto done; \
   goto* steps[p->kind]
-  if (p == end) goto done;
   goto* steps[p->kind];
 step_push_number:
   push(p->number);
@@ -455,64 +501,8 @@ finish:
   }
 }
 
-// Runs steps on the stacks above what is in use and gives the stacks back as
-// they were. Only the stacks the order uses change (at order 0 none of the
-// derivative stacks).
-template <int Order>
-[[gnu::noinline]] void run(int32_t count, const program_step* steps, double result[3]) {
-  formula_stacks& s = evaluation_stacks;
-  clear_leftovers(s);
-  const stack_tops saved_top = s.top;
-  const stack_tops saved_floor = s.floor;
-  s.floor.value = s.top.value;
-  for (int k = 0; k < Order; ++k) s.floor.rate[k] = s.top.rate[k];
-  ++evaluation_depth;
-  auto body = [&] {
-    if (count < 0) stack_underflow();
-    walk<Order>(steps, steps + count);
-    dual value = pop_dual(s, Order);
-    result[0] = value.v;
-    if (Order >= 1) result[1] = value.d1;
-    if (Order == 2) result[2] = value.d2;
-  };
-  // A pure program with the room it needs cannot fail: it runs without an
-  // error frame. (At orders 1 and 2 a step's number goes on the stacks for
-  // its routine: one scalar more.)
-  const int32_t room = count > 0 && steps[0].pure_room >= 0 ? steps[0].pure_room + 8 * (Order > 0) : -1;
-  bool cannot_fail = room >= 0 && s.end.value - s.top.value >= room;
-  for (int k = 0; k < Order; ++k) cannot_fail = cannot_fail && s.end.rate[k] - s.top.rate[k] >= room / 8;
-  if (cannot_fail) {
-    body();
-  } else {
-    guarded(body, [&] {
-      for (int k = 0; k <= Order; ++k) result[k] = 0.0;
-    });
-  }
-  --evaluation_depth;
-  s.top.value = saved_top.value;
-  s.floor.value = saved_floor.value;
-  for (int k = 0; k < Order; ++k) {
-    s.top.rate[k] = saved_top.rate[k];
-    s.floor.rate[k] = saved_floor.rate[k];
-  }
-}
-
-}  // namespace
-
-void run_program(int32_t bytes, const void* program, const qleng_formula_callbacks* callbacks,
-                 intptr_t context, int32_t order, double result[3]) {
-  if (!program) return;
-  program_step steps[max_program_steps];
-  run_steps(decode_program(bytes, program, steps), steps, callbacks, context, order, result);
-}
-
-void run_steps(int32_t count, const program_step* steps, const qleng_formula_callbacks* callbacks,
-               intptr_t context, int32_t order, double result[3]) {
-  if (order <= 0 && count > 0 && steps[0].scalar_room >= 0 &&
-      steps[0].scalar_room <= 8 * scalar_values) {
-    run_scalars(count, steps, callbacks, context, result);
-    return;
-  }
+void run_orders(int32_t count, const program_step* steps, const qleng_formula_callbacks* callbacks,
+                intptr_t context, int32_t order, double result[3]) {
   // A nested evaluation (a property that evaluates a formula) gives the
   // running program its own table and context back.
   const qleng_formula_callbacks* outer_callbacks = evaluation_callbacks;
