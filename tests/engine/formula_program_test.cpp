@@ -230,6 +230,20 @@ TEST_F(formula_program_test, decoded_programs_give_what_each_routine_gives) {
   }
 }
 
+// Operands that wait for the rest of the text pile up: a program that keeps
+// more of them than the fast order-0 path holds runs on the stacks instead,
+// with the same results.
+TEST_F(formula_program_test, deeply_waiting_operands_give_the_same_sum) {
+  world.t = 0.5;
+  for (int terms : {60, 70, 100}) {
+    std::string text = "body[1].p.x";
+    for (int i = 1; i < terms; ++i) text = "t+(" + text + ")";
+    const std::array<double, 3> r = run(text, 0);
+    EXPECT_EQ(r[0], 0.5 * (terms - 1) + 101.0) << terms;
+    EXPECT_EQ(run(text, 1)[1], terms - 1.0) << terms;
+  }
+}
+
 // A world that keeps its bodies' states where formulas read them in place,
 // the same states test_world answers through body_state. Each answer comes
 // from the next of two copies, the second with positions moved by `shift`,
