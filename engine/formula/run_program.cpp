@@ -373,6 +373,14 @@ void run_scalars(int32_t count, const program_step* p, const qleng_formula_callb
     }
     return time_now;
   };
+  // Writes the result and gives the table and context back.
+  auto finish = [&](double value) __attribute__((always_inline)) {
+    result[0] = value;
+    if (reads && --evaluation_depth > 0) {
+      evaluation_callbacks = outer_callbacks;
+      evaluation_context = outer_context;
+    }
+  };
   // Each step ends in a jump of its own to the next one's code (threaded
   // dispatch), which the processor predicts far better than one shared jump.
   // The table follows the order of fast_kind; kinds a scalar program never
@@ -490,15 +498,10 @@ no_step:
   __builtin_unreachable();
 #undef QLENG_NEXT_STEP
 done:
-  result[0] = acc;
-  goto finish;
+  finish(acc);
+  return;
 missing:
-  result[0] = 0.0;
-finish:
-  if (reads && --evaluation_depth > 0) {
-    evaluation_callbacks = outer_callbacks;
-    evaluation_context = outer_context;
-  }
+  finish(0.0);
 }
 
 void run_orders(int32_t count, const program_step* steps, const qleng_formula_callbacks* callbacks,
