@@ -305,22 +305,27 @@ void constraint::reset(int32_t code) {
   model_object::reset(code);
   if (code != object_type::contact) return;
   contact = 1;
-  for (point*& p : internal) p = static_cast<point*>(new_engine_object(object_type::point));
+  // A contact made again from a kept one renews the points and drives it has.
+  for (point*& p : internal) p = static_cast<point*>(renew_engine_object(p, object_type::point));
   pair_count = 1;
   pairs[0] = &embedded_pair;
   double tolerance = 0.3 * current_model()->settings.constraint_tolerance;
   for (int32_t i = 0; i < 2; ++i)
-    drives[i] = static_cast<drive*>(new_engine_object(object_type::drive));
+    drives[i] = static_cast<drive*>(renew_engine_object(drives[i], object_type::drive));
   drive_count = 2;
   drives[0]->init(drive_position, drive_at_least, component_first, this, -tolerance);
   drives[1]->init(drive_velocity, drive_friction, component_second, this, 0);
 }
 
 void constraint::drop_sub_objects() {
-  active.set_constant(1);
-  att.angle_offset.set_constant(0);
   release_contact_points();
   release_drives_from(0);
+  drop_all_but_contact_parts();
+}
+
+void constraint::drop_all_but_contact_parts() {
+  active.set_constant(1);
+  att.angle_offset.set_constant(0);
   release_extra_pairs();
   model_object::drop_sub_objects();
 }

@@ -61,6 +61,9 @@ class constraint : public model_object {
   void unlink() override;
   void reset(int32_t code) override;
   void drop_sub_objects() override;
+  // What dropping the sub-objects does but for a contact's own points and
+  // drives, which the next reset as a contact renews in place.
+  void drop_all_but_contact_parts();
 
   static bool is_force_kind(int32_t kind);
   static bool is_frame_kind(int32_t kind);
