@@ -639,10 +639,6 @@ void constraint::apply_results(int32_t pair, int32_t mode) {
     return;
   }
   if (pair < 0 || pair >= pair_count) return;
-  // Applied forces (mode 0) come from value drives only.
-  if (mode == 0 && std::none_of(drives, drives + drive_count,
-                                [](const drive* d) { return d->kind == drive_value; }))
-    return;
   for (int32_t i = 0; i < drive_count; ++i) drives[i]->results(mode, acc, acc);
   sum = {acc[0], acc[1], acc[2]};
   pairs[pair]->apply(mode, sum);
