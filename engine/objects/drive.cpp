@@ -232,11 +232,23 @@ double drive::right_hand_side(int32_t mode, double& companion, int32_t start, co
       restitution_factor(0) > 0) {
     ep = 0;
   }
+  // At a later stage of a step an equality drive's feedback follows the one
+  // of the step's start at its own rate (its error obeys e'' = -feedback): a
+  // stage's state lies off the constraint by the stage's own truncation, and
+  // feedback on that would work on the bodies.
+  const double now = current_model()->time();
+  if (sub_kind == drive_equal && settings().hold_feedback) {
+    return ea + working[held_feedback] + (now - working[held_time]) * working[held_rate];
+  }
   double k1, k2;
   feedback_gains(*this, settings(), k1, k2, tx, P);
-  double result = ea;
-  if (kind == drive_position) result += k1 * ep;
-  if (kind == drive_position || kind == drive_velocity) result += k2 * ev;
+  double feedback = 0;
+  if (kind == drive_position) feedback += k1 * ep;
+  if (kind == drive_position || kind == drive_velocity) feedback += k2 * ev;
+  working[held_feedback] = feedback;
+  working[held_rate] = (kind == drive_position ? k1 * ev : 0.0) - k2 * feedback;
+  working[held_time] = now;
+  double result = ea + feedback;
   if (contact) {
     body_base *a, *b;
     owner->points_of(0, a, b);

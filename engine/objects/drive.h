@@ -90,6 +90,9 @@ class drive : public model_object {
   // carried over from the same contact of the step before): the solver starts
   // its sweeps from it.
   int32_t solved = 0;
+  // The feedback of the last force solve that was not a later stage of a
+  // step, its rate and the time it was solved at, in working.
+  static constexpr int32_t held_feedback = 0, held_rate = 1, held_time = 2;
   double working[4] = {0, 0, 0, 0};
 
  private:
