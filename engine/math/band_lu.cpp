@@ -22,9 +22,10 @@ band_lu::~band_lu() { release(); }
 void band_lu::release() {
   matrix_free(rows_);
   matrix_free(neighbours_);
+  matrix_free(upper_columns_);
   rows_ = nullptr;
-  neighbours_ = nullptr;
-  for (int32_t** v : {&degree_, &numbered_, &position_, &pivots_, &pattern_end_, &row_end_, &upper_count_}) {
+  neighbours_ = upper_columns_ = nullptr;
+  for (int32_t** v : {&degree_, &numbered_, &position_, &pivots_, &pattern_end_, &row_end_}) {
     free_block(*v);
     *v = nullptr;
   }
@@ -43,7 +44,8 @@ void band_lu::reserve(int32_t n) {
         void* handle = nullptr;
         rows_ = matrix_of_doubles(handle, n, n);
         neighbours_ = matrix_alloc<int32_t>(handle, n, n);
-        for (int32_t** v : {&degree_, &numbered_, &position_, &pivots_, &pattern_end_, &row_end_, &upper_count_}) {
+        upper_columns_ = matrix_alloc<int32_t>(handle, n, n);
+        for (int32_t** v : {&degree_, &numbered_, &position_, &pivots_, &pattern_end_, &row_end_}) {
           *v = vector_of_longs(handle, n);
         }
         for (double** v : {&scale_, &work_}) *v = vector_of_doubles(handle, n);
@@ -134,17 +136,17 @@ bool band_lu::order() {
   if (!renumbered_) {
     for (int32_t i = 0; i < n_; ++i) numbered_[i] = position_[i] = i;
   }
-  // Each row's neighbours right of the diagonal go first.
   for (int32_t i = 0; i < n_; ++i) {
-    int32_t* list = neighbours_[numbered_[i]];
-    int32_t end = i, upper = 0;
-    for (int32_t k = 0; k < degree_[numbered_[i]]; ++k) {
-      const int32_t at = position_[list[k]];
+    const int32_t v = numbered_[i];
+    int32_t* upper = upper_columns_[i];
+    for (int32_t t = 1; t <= half_width_; ++t) upper[t] = -1;
+    int32_t end = i;
+    for (int32_t k = 0; k < degree_[v]; ++k) {
+      const int32_t at = position_[neighbours_[v][k]];
       end = std::max(end, at);
-      if (at > i) std::swap(list[k], list[upper++]);
+      if (at > i) upper[at - i] = neighbours_[v][k];
     }
     pattern_end_[i] = end;
-    upper_count_[i] = upper;
   }
   return 4 * half_width_ + 1 <= capacity_;
 }
@@ -168,26 +170,32 @@ bool band_lu::take_rows(double* const* a, bool lower) {
   double* scale = scale_;
   // Each row's largest magnitude collects in scale until it is inverted. A
   // symmetric a's entries left of the diagonal are those above it: each of
-  // those is read once, for both of its rows.
+  // those is read once, for both of its rows, and each row's part from the
+  // diagonal on is written whole from its columns in the band.
   for (int32_t i = 0; i < n; ++i) scale[i] = 0.0;
   for (int32_t i = 0; i < n; ++i) {
-    // The factors past 3 b are written before they are read, and without
-    // exchanges the row is read from its diagonal to b past it only.
     double* row = rows_[i];
-    for (int32_t c = lower ? 0 : b; c <= (lower ? 3 * b : 2 * b); ++c) row[c] = 0.0;
     const int32_t v = numbered_[i];
     const double* source = a[v];
-    const int32_t* columns = neighbours_[v];
-    row[b] = source[v];
     double big = std::max(scale[i], std::fabs(source[v]));
-    const int32_t count = lower ? degree_[v] : upper_count_[i];
-    for (int32_t k = 0; k < count; ++k) {
-      const int32_t at = position[columns[k]];
-      const double value = source[columns[k]], size = std::fabs(value);
-      row[b + at - i] = value;
-      big = std::max(big, size);
-      if (!lower) scale[at] = std::max(scale[at], size);
+    if (lower) {
+      // The factors past 3 b are written before they are read.
+      for (int32_t c = 0; c <= 3 * b; ++c) row[c] = 0.0;
+      for (int32_t k = 0; k < degree_[v]; ++k) {
+        const int32_t column = neighbours_[v][k];
+        row[b + position[column] - i] = source[column];
+        big = std::max(big, std::fabs(source[column]));
+      }
+    } else {
+      const int32_t* upper = upper_columns_[i];
+      for (int32_t t = 1; t <= std::min(b, n - 1 - i); ++t) {
+        const double value = upper[t] < 0 ? 0.0 : source[upper[t]], size = std::fabs(value);
+        row[b + t] = value;
+        big = std::max(big, size);
+        scale[i + t] = std::max(scale[i + t], size);
+      }
     }
+    row[b] = source[v];
     if (big == 0.0) return false;
     scale[i] = 1.0 / big;
     row_end_[i] = pattern_end_[i];

@@ -87,9 +87,9 @@ class band_lu {
   // fill move it right, within 2 half-widths).
   int32_t* pattern_end_ = nullptr;
   int32_t* row_end_ = nullptr;
-  // Per position: how many of the row's neighbours (listed first) lie right
-  // of the diagonal.
-  int32_t* upper_count_ = nullptr;
+  // Per position i, for t = 1 to the half-width: the row (of a) that is
+  // column i + t in the band when it is coupled to row i's, else -1.
+  int32_t** upper_columns_ = nullptr;
   double* scale_ = nullptr;
   double* work_ = nullptr;
 };
