@@ -178,10 +178,11 @@ int32_t force_solver::collect_island(const object_list& links, int32_t at, int32
     constraint& c = *link->owner;
     // A constraint of several attachments is collected once.
     if (link->attachment != c.first_free_pair) continue;
-    // No constraint has more such drives than drives.
-    for (int32_t j = 0; j < c.drive_count; ++j) {
-      drive* d = c.drive_in_range(variable_equality, variable_friction, true, j);
-      if (d == nullptr) break;
+    drive* const* engaged = nullptr;
+    const int32_t count = c.engaged_drives(engaged);
+    for (int32_t j = 0; j < count; ++j) {
+      drive* d = engaged[j];
+      if (d->sub_kind < variable_equality || d->sub_kind > variable_friction) continue;
       collected.push_back({d, l - at, d->sub_kind});
       if (d->sub_kind == variable_equality) ++equality;
     }
