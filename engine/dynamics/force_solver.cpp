@@ -157,7 +157,8 @@ void force_solver::solve(const object_list& links, contact_manager& manager, int
     }
     assemble(manager);
     scale();
-    warm_start = mode == 1 && take_solved_forces(n);
+    // Without one-sided variables the solve answers every force anew.
+    warm_start = mode == 1 && mode_ends[2] > mode_ends[0] && take_solved_forces(n);
     solve_system(n, warn);
     for (int32_t i = 0; i < n; ++i) variables.at<drive>(i)->store_result(mode, forces[i]);
   }
