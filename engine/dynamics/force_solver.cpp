@@ -31,9 +31,10 @@ constexpr int32_t search_one_sided_limit = 6;
 constexpr int32_t search_one_sided_wide = 4;
 constexpr int32_t search_variable_limit = 24;
 // Projected Gauss-Seidel sweeps of the program method at most, in one
-// round. After a program that ended without a feasible basis they start far
-// from their end and are the solve: rounds follow until the forces meet
-// their rows, up to sweep_rounds_alone.
+// round. Sweeps from 0, and sweeps after a program that ended without a
+// feasible basis, start far from their end and are the solve: rounds follow
+// until the forces meet their rows, up to sweep_rounds_alone (those from 0
+// that still miss a row then take the program's start).
 constexpr int32_t sweep_limit = 100;
 constexpr int32_t sweep_rounds_alone = 10;
 // Sweeps end once no force changes by more than this part of the largest,
@@ -686,7 +687,15 @@ double force_solver::work_right_side(int32_t p) const {
 
 void force_solver::build_work_system(int32_t k) {
   for (int32_t p = 0; p < k; ++p) {
-    for (int32_t q = 0; q < k; ++q) work_matrix[p][q] = work_entry(p, q);
+    double* row = work_matrix[p];
+    const int32_t v = order[p];
+    // Only a sliding friction row differs from A's.
+    if (sliding(friction_state[v])) {
+      for (int32_t q = 0; q < k; ++q) row[q] = work_entry(p, q);
+    } else {
+      const double* source = coupling[v];
+      for (int32_t q = 0; q < k; ++q) row[q] = source[order[q]];
+    }
     work_rhs[p] = work_right_side(p);
   }
 }
@@ -766,7 +775,11 @@ bool force_solver::build_work_band(int32_t k) {
 
 int32_t force_solver::decompose_work_system(int32_t k) {
   banded = build_work_band(k);
-  if (banded) return band.decompose(band_source);
+  // Rows of A in the order of their columns keep A's symmetry; a sliding
+  // friction row does not.
+  bool symmetric = true;
+  for (int32_t p = 0; symmetric && p < k; ++p) symmetric = !sliding(friction_state[order[p]]);
+  if (banded) return band.decompose(band_source, symmetric);
   build_work_system(k);
   return lu_decompose(work_matrix, k, pivots, work_solution, row_starts);
 }
@@ -954,8 +967,9 @@ int32_t force_solver::solve_program(int32_t e, int32_t f) {
 // mostly failed (contact sets hold more forces than their bodies have
 // freedoms) at the cost of an elimination. They start from the forces of the
 // last solve when some of the contacts were solved before (they then start
-// close to their end), else from 0. Only when the sweeps from 0 leave a row
-// unmet does the linear program give them a start: normal forces that hold
+// close to their end), else from 0. Only when rounds of sweeps from 0 leave
+// a row unmet (a large stack touching at the start meets its rows within
+// ten) does the linear program give them a start: normal forces that hold
 // every body, at the cost of a dense tableau of all the contacts. Its
 // vertex, one of the many that hold a body resting on several points, is
 // not the solution itself: friction bounded by those forces alone lets
@@ -968,22 +982,29 @@ void force_solver::program_method(int32_t n, int32_t e, int32_t f, int32_t g) {
   if (g > 0) {
     if (!warm_start) std::fill(forces, forces + n, 0.0);
     for (int32_t i = e; i < m; ++i) forces[i] = std::fmax(forces[i], 0.0);
-    complementarity_sweeps(n, e, m);
-    if (warm_start || forces_meet_rows(e, m)) return;
+    if (warm_start) {
+      complementarity_sweeps(n, e, m);
+      return;
+    }
+    if (sweep_rounds(n, e, m, sweep_rounds_alone)) return;
   }
   const bool feasible = normal_program(e, f);
   if (feasible && g == 0) return;
   for (int32_t phi = m; phi < n; ++phi) forces[phi] = 0.0;
   complementarity_sweeps(n, e, m);
-  if (feasible) return;
-  for (int32_t round = 1; !forces_meet_rows(e, m); ++round) {
-    if (round == sweep_rounds_alone) {
-      met_singular = true;
-      post_warning(code_inconsistent);
-      break;
-    }
-    complementarity_sweeps(n, e, m);
+  if (feasible || forces_meet_rows(e, m)) return;
+  if (!sweep_rounds(n, e, m, sweep_rounds_alone - 1)) {
+    met_singular = true;
+    post_warning(code_inconsistent);
   }
+}
+
+bool force_solver::sweep_rounds(int32_t n, int32_t e, int32_t m, int32_t rounds) {
+  for (int32_t round = 0; round < rounds; ++round) {
+    complementarity_sweeps(n, e, m);
+    if (forces_meet_rows(e, m)) return true;
+  }
+  return false;
 }
 
 bool force_solver::normal_program(int32_t e, int32_t f) {
@@ -1020,7 +1041,7 @@ void force_solver::list_couplings(int32_t n) {
     int32_t* columns = coupled_columns[at_row] + at;
     double* values = work_matrix[at_row] + at;
     std::copy(coupling_pattern[i], coupling_pattern[i] + pattern_count[i], columns);
-    std::sort(columns, columns + pattern_count[i]);
+    if (!std::is_sorted(columns, columns + pattern_count[i])) std::sort(columns, columns + pattern_count[i]);
     int32_t count = 0;
     for (int32_t c = 0; c < pattern_count[i]; ++c) {
       const int32_t j = columns[c];

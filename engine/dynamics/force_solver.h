@@ -307,6 +307,9 @@ class force_solver {
   // Projected Gauss-Seidel sweeps over all n variables: one-sided ones past
   // e kept at or above 0, friction ones past m within their bounds.
   void complementarity_sweeps(int32_t n, int32_t e, int32_t m);
+  // Rounds of sweeps until the forces meet the rows of the first m
+  // variables, rounds at most; answers whether they do.
+  bool sweep_rounds(int32_t n, int32_t e, int32_t m, int32_t rounds);
   void free_storage();
 };
 

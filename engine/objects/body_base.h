@@ -199,7 +199,11 @@ class body : public body_base {
   virtual int32_t polygon_vertex_count();
   virtual vec2 local_vertex_xy(int32_t i);
   virtual vec2 world_vertex_at(int32_t i);
-  vec2 world_vertex(int32_t i);
+  // Inline: collision asks for each vertex many times per placement.
+  vec2 world_vertex(int32_t i) {
+    refresh_world_vertices();
+    return i >= 0 && i < polygon_vertex_count() ? world_vertex_at(i) : vec2{0, 0};
+  }
   bool contains(const vec2& p);
 
   int32_t vertex_table_id = 0;
@@ -215,7 +219,12 @@ class body : public body_base {
  protected:
   // Where world_vertex_at reads: the world vertices, or a rectangle's corners.
   virtual vec2* world_block();
-  void refresh_world_vertices();
+  // Places the world vertices (and a curved body's outline) at the current
+  // pose, when it moved since.
+  void refresh_world_vertices() {
+    if (!vertex_stamp_.current(position_stamp)) place_world_vertices();
+  }
+  void place_world_vertices();
   void release_geometry();
 
  protected:
@@ -266,6 +275,12 @@ class rect_body : public body {
   int32_t polygon_vertex_count() override;
   vec2 local_vertex_xy(int32_t i) override;
   vec2 world_vertex_at(int32_t i) override;
+  // world_vertex of a rectangle, without its virtual calls: its shape asks
+  // for each corner many times per placement.
+  vec2 world_corner(int32_t i) {
+    refresh_world_vertices();
+    return i >= 0 && i < 4 ? world_corners[i] : vec2{0, 0};
+  }
 
  protected:
   vec2* world_block() override;
