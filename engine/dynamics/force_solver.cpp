@@ -158,7 +158,8 @@ void force_solver::solve(const object_list& links, contact_manager& manager, int
     }
     assemble(manager);
     scale();
-    warm_start = mode == 1 && take_solved_forces(n);
+    // Without one-sided variables the solve answers every force anew.
+    warm_start = mode == 1 && mode_ends[2] > mode_ends[0] && take_solved_forces(n);
     solve_system(n, warn);
     for (int32_t i = 0; i < n; ++i) variables.at<drive>(i)->store_result(mode, forces[i]);
   }
@@ -179,10 +180,11 @@ int32_t force_solver::collect_island(const object_list& links, int32_t at, int32
     constraint& c = *link->owner;
     // A constraint of several attachments is collected once.
     if (link->attachment != c.first_free_pair) continue;
-    // No constraint has more such drives than drives.
-    for (int32_t j = 0; j < c.drive_count; ++j) {
-      drive* d = c.drive_in_range(variable_equality, variable_friction, true, j);
-      if (d == nullptr) break;
+    drive* const* engaged = nullptr;
+    const int32_t count = c.engaged_drives(engaged);
+    for (int32_t j = 0; j < count; ++j) {
+      drive* d = engaged[j];
+      if (d->sub_kind < variable_equality || d->sub_kind > variable_friction) continue;
       collected.push_back({d, l - at, d->sub_kind});
       if (d->sub_kind == variable_equality) ++equality;
     }
@@ -430,6 +432,7 @@ void force_solver::walk_links(contact_manager& manager) {
   // Marks: the last row that reached a column, and each body's slot.
   std::vector<int32_t>& reached = walk_marks;
   reached.assign(n, -1);
+  column_entries.resize(n);
   ++walk_count;
   auto body_slot = [&](int32_t index, body_base& body) {
     if (static_cast<int32_t>(body_walks.size()) <= index) {
@@ -477,35 +480,41 @@ void force_solver::walk_links(contact_manager& manager) {
       const int32_t end = static_cast<int32_t>(p.steps.size());
       if (end > (p.runs.empty() ? 0 : p.runs.back().end)) p.runs.push_back({i, slot_of_body, end});
     };
+    const size_t row_pattern = p.pattern.size(), row_runs = p.runs.size();
     if (c.group != nullptr) {
       couple_through(*manager.body(own->body_index));
       couple_through(*manager.body(own->other_index));
-      continue;
+    } else {
+      for (int32_t k = 0; k < c.point_count(); ++k) {
+        body_base *a, *b;
+        c.points_of(k, a, b);
+        if (a == b) continue;
+        couple_through(*a);
+        couple_through(*b);
+      }
     }
-    for (int32_t k = 0; k < c.point_count(); ++k) {
-      body_base *a, *b;
-      c.points_of(k, a, b);
-      if (a == b) continue;
-      couple_through(*a);
-      couple_through(*b);
-    }
-  }
-  // By row, then column: each row's pattern then lists its columns in
-  // increasing order.
-  std::sort(p.pattern.begin(), p.pattern.end());
-  int32_t begin = 0;
-  for (const coupling_run& run : p.runs) {
-    for (int32_t k = begin; k < run.end; ++k) {
-      const int32_t j = p.steps[k].target;
-      if (j == run.own) continue;
-      const auto at = std::lower_bound(p.pattern.begin(), p.pattern.end(), std::pair<int32_t, int32_t>{run.own, j});
-      p.steps[k].target = n + static_cast<int32_t>(at - p.pattern.begin());
-    }
-    begin = run.end;
+    target_row(row_pattern, row_runs);
   }
   // The walk may change what a plan of this version wrote.
   if (written_version == p.version) written_version = 0;
   p.walked = true;
+}
+
+void force_solver::target_row(size_t row_pattern, size_t row_runs) {
+  island_plan& p = *plan;
+  if (row_runs == p.runs.size()) return;
+  // The row's pairs in increasing column, as the pattern lists them; its
+  // steps then target their entries.
+  const int32_t n = variables.count(), own = p.runs.back().own;
+  std::sort(p.pattern.begin() + static_cast<std::ptrdiff_t>(row_pattern), p.pattern.end());
+  for (size_t k = row_pattern; k < p.pattern.size(); ++k) {
+    column_entries[p.pattern[k].second] = n + static_cast<int32_t>(k);
+  }
+  const int32_t first_step = row_runs == 0 ? 0 : p.runs[row_runs - 1].end;
+  for (int32_t k = first_step; k < p.runs.back().end; ++k) {
+    coupling_step& step = p.steps[k];
+    if (step.target != own) step.target = column_entries[step.target];
+  }
 }
 
 void force_solver::clear_written() {

@@ -217,6 +217,7 @@ class force_solver {
   std::vector<link_shape> shape;
   std::vector<std::pair<const constraint*, int32_t>> shape_owners;
   std::vector<int32_t> walk_marks;
+  std::vector<int32_t> column_entries;  // per column: its entry in the walk's row
   std::vector<int64_t> body_walks;  // per body index: the walk that gave it a slot
   std::vector<int64_t> body_listings;  // per body index: the plan change that listed it
   std::vector<int32_t> body_slots;
@@ -260,6 +261,10 @@ class force_solver {
   void take_shape(const object_list& links, int32_t at, int32_t end);
   // The link walk: records the island's coupling steps in plan.
   void walk_links(contact_manager& manager);
+  // Sorts the pattern pairs the walk found for its last row (from
+  // row_pattern) and points the row's steps (from the run row_runs) at
+  // their entries.
+  void target_row(size_t row_pattern, size_t row_runs);
   void clear_written();
   void scale();
   // The variable number of d; -1 if none.

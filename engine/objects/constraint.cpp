@@ -437,6 +437,13 @@ drive* constraint::drive_in_range(int32_t lo, int32_t hi, bool active_phase, int
   return nullptr;
 }
 
+int32_t constraint::engaged_drives(drive* const*& list) {
+  list = engaged_.drives;
+  if (kind == 25) return 0;
+  if (engaged_.epoch != epochs.state) list_engaged_drives();
+  return engaged_.count;
+}
+
 bool constraint::has_engaged_limit_drive() {
   if (!is_active()) return false;
   for (int32_t i = 0; i < drive_count; ++i)

@@ -86,6 +86,10 @@ class constraint : public model_object {
   void carry_solved_forces(const constraint& other);
   int32_t classify(int32_t lo, int32_t hi, bool active_phase);
   drive* drive_in_range(int32_t lo, int32_t hi, bool active_phase, int32_t n);
+  // The drives drive_in_range takes in the active phase, in its order, into
+  // list; answers their count (none of kind 25, whose drives no range of
+  // sub-kinds below 4 takes).
+  int32_t engaged_drives(drive* const*& list);
   bool has_engaged_limit_drive();
   vec3 separation(int32_t i);
   vec3 separation_rate(int32_t i);
