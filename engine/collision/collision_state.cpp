@@ -51,12 +51,41 @@ vec2 centre_of(shape_holder* s) {
 
 }  // namespace
 
+namespace {
+
+// The kept contacts of the detection in progress, if any.
+object_list* kept_for_detection = nullptr;
+
+struct detection_scope {
+  explicit detection_scope(object_list& kept) { kept_for_detection = &kept; }
+  ~detection_scope() { kept_for_detection = nullptr; }
+  detection_scope(const detection_scope&) = delete;
+  detection_scope& operator=(const detection_scope&) = delete;
+};
+
+// A clean contact: a kept one reset in place with its own points and drives
+// (as clean as a new one), else a new one.
+constraint* take_contact() {
+  if (kept_for_detection == nullptr || kept_for_detection->count() == 0)
+    return static_cast<constraint*>(new_engine_object(object_type::contact));
+  auto* c = static_cast<constraint*>(kept_for_detection->pop());
+  guarded_pass_on(
+      [&] {
+        c->drop_all_but_contact_parts();
+        c->reset(object_type::contact);
+      },
+      [&] { release_engine_object(c); });
+  return c;
+}
+
+}  // namespace
+
 constraint* add_contact(object_list& contacts, body_base* a, body_base* b, int32_t i, int32_t j,
                         const double* data, constraint* previous, int32_t kind) {
   constraint* entry = nullptr;
   guarded_pass_on(
       [&] {
-        entry = static_cast<constraint*>(new_engine_object(object_type::contact));
+        entry = take_contact();
         entry->setup_contact(a, b, i, j, data, previous, kind);
         contacts.append(entry);
       },
@@ -81,7 +110,21 @@ void collision_state::prepare(world_model& model) {
 
 void collision_state::find_contacts(world_model& model, object_list& contacts) {
   sort_all(model.bodies.count());
+  const detection_scope scope(kept_contacts_);
   pair_pass(model.bodies, contacts);
+}
+
+void collision_state::keep_contacts(object_list& contacts) {
+  for (int32_t i = 0; i < contacts.count(); ++i) {
+    auto* entry = contacts.at<model_object>(i);
+    guarded([&] { kept_contacts_.append(entry); }, [&] { release_engine_object(entry); });
+  }
+  while (contacts.count() > 0) contacts.pop();
+}
+
+void collision_state::release_kept_contacts() {
+  while (kept_contacts_.count() > 0) release_engine_object(static_cast<model_object*>(kept_contacts_.pop()));
+  kept_contacts_.free();
 }
 
 void collision_state::build_allowed_pairs(world_model& model) {
@@ -168,7 +211,7 @@ void collision_state::polygon_pair(shape_holder* s1, shape_holder* s2, object_li
 
 void collision_state::polygon_contacts(shape_holder* s1, shape_holder* s2, object_list& contacts) {
   search_result found;
-  pair_search search(workspace, s1, s2, small_tolerance);
+  pair_search search(workspace, corners, s1, s2, small_tolerance);
   if (!search.run(found)) return;
   shape_holder* reference = found.reference == 0 ? s1 : s2;
   shape_holder* incident = found.reference == 0 ? s2 : s1;
@@ -362,8 +405,10 @@ void collision_state::free_endpoints() {
 }
 
 void collision_state::release() {
+  release_kept_contacts();
   free_endpoints();
   workspace.release();
+  corners.free();
   overlap_[axis_x].free();
   overlap_[axis_y].free();
   allowed_.free();

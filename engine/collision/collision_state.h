@@ -6,9 +6,11 @@
 
 #include <cstdint>
 
+#include "base/handle_list.h"
 #include "base/object_list.h"
 #include "base/scratch_block.h"
 #include "math/bit_matrix.h"
+#include "math/engine_vector.h"
 #include "objects/engine_registry.h"
 
 namespace qleng {
@@ -81,8 +83,12 @@ class collision_state {
   // the model's bodies, the allowed pairs and the endpoints. A failure releases
   // the whole state and passes on.
   void prepare(world_model& model);
-  // The contacts of the bodies' current state, appended to the list.
+  // The contacts of the bodies' current state, appended to the list; kept
+  // contacts are made again in place before new ones are taken.
   void find_contacts(world_model& model, object_list& contacts);
+  // Keeps the entries of a contact list a step is done with for the next
+  // detection, and empties the list.
+  void keep_contacts(object_list& contacts);
 
   void build_allowed_pairs(world_model& model);
   void pair_pass(const object_list& bodies, object_list& contacts);
@@ -98,6 +104,7 @@ class collision_state {
 
   sweep_reader reader;
   scratch_block workspace;
+  handle_list corners{sizeof(vec2)};
   double small_tolerance = 0.0;
 
  private:
@@ -108,16 +115,18 @@ class collision_state {
   void add_body_endpoints(model_object* body, int32_t index);
   void chain(sweep_endpoint* tail[2], int32_t index);
   void free_endpoints();
+  void release_kept_contacts();
 
   object_list ends_[4];  // x-lower, x-upper, y-lower, y-upper, by body index
   bit_matrix overlap_[2];
   bit_matrix allowed_;
   bit_matrix candidates_;
   int32_t initial_sort_ = 0;
+  object_list kept_contacts_;
 };
 
-// A contact entry of kind `kind` set up and appended; a failure releases it
-// and passes on.
+// A contact entry of kind `kind` set up and appended (during a detection,
+// a kept contact made again); a failure releases it and passes on.
 constraint* add_contact(object_list& contacts, body_base* a, body_base* b, int32_t i, int32_t j,
                         const double* data, constraint* previous, int32_t kind);
 

@@ -32,6 +32,7 @@ void contact_manager::free_lists() {
   heads_.free();
   first_back_.free();
   visit_marks_.free();
+  contact_records_.free();
   forget_kept_islands();
 }
 
@@ -158,6 +159,60 @@ void contact_manager::detach(constraint& c) {
     remove_link(index_of(b1), index_of(b2), &c);
     remove_link(index_of(b2), index_of(b1), &c);
   }
+}
+
+bool contact_manager::attached_contacts_are(const object_list& entries) {
+  const int32_t records = contact_records_.count();
+  int32_t r = 0;
+  for (int32_t e = 0; e < entries.count(); ++e) {
+    constraint& c = *entries.at<constraint>(e);
+    const int32_t front = c.classify(0, 4, false) == 0 ? 1 : 0;
+    for (int32_t k = 0; k < c.point_count(); ++k, ++r) {
+      if (r == records) return false;
+      const auto record = contact_records_.value<contact_record>(r);
+      body_base *b1, *b2;
+      c.points_of(k, b1, b2);
+      if (record.owner != &c || record.attachment != k || record.front != front ||
+          record.first != index_of(b1) || record.second != index_of(b2)) {
+        return false;
+      }
+    }
+  }
+  return r == records;
+}
+
+void contact_manager::attach_contacts(const object_list& entries) {
+  if (attached_contacts_are(entries)) return;
+  detach_contacts();
+  int32_t pairs = 0;
+  for (int32_t e = 0; e < entries.count(); ++e) pairs += entries.at<constraint>(e)->point_count();
+  contact_records_.reserve(pairs);
+  guarded_pass_on(
+      [&] {
+        for (int32_t e = 0; e < entries.count(); ++e) {
+          constraint& c = *entries.at<constraint>(e);
+          const int32_t front = c.classify(0, 4, false) == 0 ? 1 : 0;
+          for (int32_t k = 0; k < c.point_count(); ++k) {
+            body_base *b1, *b2;
+            c.points_of(k, b1, b2);
+            const contact_record record{&c, k, index_of(b1), index_of(b2), front};
+            // Recorded first, so that a failed link is looked for and not found.
+            contact_records_.append(&record);
+            add_link(record.first, record.second, k, front != 0, &c);
+            add_link(record.second, record.first, k, front != 0, &c);
+          }
+        }
+      },
+      [&] { detach_contacts(); });
+}
+
+void contact_manager::detach_contacts() {
+  for (int32_t r = 0; r < contact_records_.count(); ++r) {
+    const auto record = contact_records_.value<contact_record>(r);
+    remove_link(record.first, record.second, record.owner);
+    remove_link(record.second, record.first, record.owner);
+  }
+  contact_records_.clear();
 }
 
 void contact_manager::visit(int32_t i) {

@@ -40,6 +40,12 @@ class contact_manager {
   // the front of the lists, where islands and link walks do not see them.
   void attach(constraint& c);
   void detach(constraint& c);
+  // Makes the contact entries the attached contact set. A set of the same
+  // constraints joining the same bodies as the one attached stays as it is,
+  // with its links in their order; any other set replaces it. The kept set's
+  // links are removed by their records, so its entries may be gone already.
+  void attach_contacts(const object_list& entries);
+  void detach_contacts();
   void add_link(int32_t a, int32_t b, int32_t attachment, bool front, constraint* c);
   void remove_link(int32_t a, int32_t b, constraint* c);
 
@@ -65,7 +71,16 @@ class contact_manager {
   void forget_kept_islands();
   body_link* first_back(int32_t i) const { return first_back_.at<body_link>(i); }
   void free_lists();
+  bool attached_contacts_are(const object_list& entries);
 
+  // One attached contact pair: its owner, attachment and the two bodies.
+  struct contact_record {
+    constraint* owner;
+    int32_t attachment;
+    int32_t first;
+    int32_t second;
+    int32_t front;
+  };
   object_list heads_;
   object_list first_back_;
   handle_list visit_marks_{sizeof(int32_t)};
@@ -82,6 +97,7 @@ class contact_manager {
   int32_t kept_count_ = 0;
   object_list kept_bodies_;
   object_list kept_links_;
+  handle_list contact_records_{sizeof(contact_record)};
 };
 
 bool same_rigid_group_of_indices(int32_t i, int32_t j);

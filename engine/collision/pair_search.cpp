@@ -46,17 +46,29 @@ void insert_point(search_point slots[2], int32_t index, const vec2& p, double de
 
 }  // namespace
 
-pair_search::pair_search(scratch_block& workspace, shape_holder* s0, shape_holder* s1,
-                         double small_tolerance)
+pair_search::pair_search(scratch_block& workspace, handle_list& corners, shape_holder* s0,
+                         shape_holder* s1, double small_tolerance)
     : workspace_(workspace), shape_{s0, s1}, small_tolerance_(small_tolerance) {
   n_[0] = s0->vertex_count();
   n_[1] = s1->vertex_count();
   workspace_.reserve(n_[0] > n_[1] ? n_[0] : n_[1]);
+  // Only grown: a smaller request would shrink the list's block.
+  if (corners.capacity() < n_[0] + n_[1]) corners.reserve(n_[0] + n_[1]);
+  int32_t at = 0;
+  for (int32_t k = 0; k < 2; ++k) {
+    for (int32_t j = 0; j < n_[k]; ++j) {
+      const vec2 v = shape_[k]->vertex(j);
+      corners.set(at++, &v);
+    }
+  }
+  corners_[0] = static_cast<const vec2*>(corners.data());
+  corners_[1] = corners_[0] + n_[0];
 }
 
-vec2 pair_search::vertex(int32_t k, int32_t j) const { return shape_[k]->vertex(j); }
-
-void pair_search::edge(int32_t k, int32_t i, vec2& a, vec2& b) const { shape_[k]->edge(i, a, b); }
+void pair_search::edge(int32_t k, int32_t i, vec2& a, vec2& b) const {
+  a = vertex(k, i);
+  b = vertex(k, n_[k] > 0 ? (i + 1) % n_[k] : 0);
+}
 
 bool pair_search::inner(int32_t k, int32_t i) const {
   return i != none && shape_[k]->inner_edge(i);
@@ -72,8 +84,9 @@ vec2 pair_search::centroid(int32_t k) const {
 }
 
 // For every edge of shape k, the cyclic run of the other shape's vertices on
-// its inner (left) side.
-void pair_search::inner_runs(int32_t k) {
+// its inner (left) side. An edge with no vertex inside separates the shapes:
+// answers false at the first such edge.
+bool pair_search::inner_runs(int32_t k) {
   const int32_t o = 1 - k;
   shape_[o]->bounding_box();
   int32_t open_edges = 0, open_edge = none;
@@ -98,6 +111,7 @@ void pair_search::inner_runs(int32_t k) {
         state = 3;
       }
     }
+    if (f == none) return false;
     if (f == 0 && l == n_[o] - 1) f = static_cast<uint16_t>(n_[o]);
     if (!full(k, i)) {
       ++open_edges;
@@ -105,15 +119,7 @@ void pair_search::inner_runs(int32_t k) {
     }
   }
   single_[k] = open_edges == 1 ? static_cast<uint16_t>(open_edge) : none;
-}
-
-bool pair_search::separated() const {
-  for (int32_t k = 0; k < 2; ++k) {
-    for (int32_t i = 0; i < n_[k]; ++i) {
-      if (first(k)[i] == none) return true;
-    }
-  }
-  return false;
+  return true;
 }
 
 // Marks the other shape's vertices that lie inside every edge of shape k.
@@ -286,9 +292,7 @@ void pair_search::contact_points(int32_t k, int32_t e, search_result& out) const
 }
 
 bool pair_search::run(search_result& out) {
-  inner_runs(0);
-  inner_runs(1);
-  if (separated()) return false;
+  if (!inner_runs(0) || !inner_runs(1)) return false;
   inside_marks(0);
   inside_marks(1);
   crossings();

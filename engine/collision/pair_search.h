@@ -1,11 +1,13 @@
 // The narrow phase between two convex polygon shapes: a separating-edge test
 // over runs of vertices, the crossing edges, the reference edge along which
 // the other shape reaches in least, and the two deepest contact points.
-// Everything lives in the collision state's workspace.
+// Everything lives in the collision state's workspace, and the shapes' world
+// vertices are read once into its corner list.
 #pragma once
 
 #include <cstdint>
 
+#include "base/handle_list.h"
 #include "base/scratch_block.h"
 #include "math/engine_vector.h"
 
@@ -28,8 +30,10 @@ struct search_result {
 
 class pair_search {
  public:
-  // Binds the two shapes, reserving the workspace for the larger vertex count.
-  pair_search(scratch_block& workspace, shape_holder* s0, shape_holder* s1, double small_tolerance);
+  // Binds the two shapes, reserving the workspace for the larger vertex count
+  // and copying both shapes' vertices into corners (a list of vec2).
+  pair_search(scratch_block& workspace, handle_list& corners, shape_holder* s0, shape_holder* s1,
+              double small_tolerance);
   // False when the shapes do not touch.
   bool run(search_result& out);
 
@@ -43,14 +47,13 @@ class pair_search {
   uint16_t* inside(int32_t k) const { return array(8 + k); }
   uint16_t* array(int i) const { return reinterpret_cast<uint16_t*>(workspace_.array(i)); }
 
-  vec2 vertex(int32_t k, int32_t j) const;
+  vec2 vertex(int32_t k, int32_t j) const { return corners_[k][j]; }
   void edge(int32_t k, int32_t i, vec2& a, vec2& b) const;
   bool full(int32_t k, int32_t i) const { return first(k)[i] == n_[1 - k]; }
   bool inner(int32_t k, int32_t i) const;
   vec2 centroid(int32_t k) const;
 
-  void inner_runs(int32_t k);
-  bool separated() const;
+  bool inner_runs(int32_t k);
   void inside_marks(int32_t k);
   void crossings();
   bool reference_edge(int32_t& k, int32_t& e);
@@ -62,6 +65,7 @@ class pair_search {
   scratch_block& workspace_;
   shape_holder* shape_[2];
   int32_t n_[2];
+  const vec2* corners_[2];
   uint16_t single_[2] = {none, none};
   double small_tolerance_;
 };

@@ -56,11 +56,10 @@ public:
   void check_finite_parameters();
   void clear_run_counters();
   void start_frame_statistics();
-  // Attaches the contacts and collects the islands into active_list (and
-  // group_list), each closed by a null entry.
+  // Makes the contacts the attached set and collects the islands into
+  // active_list (and group_list), each closed by a null entry.
   object_list& prepare_contact_phase(object_list& contacts);
   void solve_phase(object_list& links, int32_t mode, bool at_start, bool warn);
-  void detach_contacts(object_list& contacts);
 
   // Contact lookups of the world queries, on the contacts at the step start.
   double contact_count_of(int32_t id);
@@ -85,6 +84,7 @@ public:
   impact_outcome resolve_impacts(object_list& contacts, bool at_start) override;
   void find_contacts(object_list& contacts) override;
   void mark_new_contacts(object_list& previous, object_list& current) override;
+  void retire_contacts(object_list& contacts) override;
   void drive_limits(void* entry, double h, double& deviation, double& companion) override;
   void attached_ids(void* entry, int32_t& first, int32_t& second) override;
   void engaged_deviations(double h, double& largest, double& companion) override;
@@ -122,6 +122,12 @@ private:
   // for an impulse: an impulse phase without contacts and without such a
   // drive answers 0 for every impulse.
   bool drives_ask_impulses(bool at_start);
+  // Whether some drive that an impulse solve of links would take asks for
+  // more than a round-off velocity change: an approaching contact, a rate
+  // off its target that the drive restores. Otherwise no impulse moves
+  // anything, and every such drive's impulse is 0.
+  bool links_ask_impulses(object_list& links, bool at_start);
+  void clear_impulses(object_list& links);
 
   // Per driven constraint (in the stepper's order): whether it has limit
   // drives that switch on and off, and their engagement at the last mark.
@@ -130,6 +136,9 @@ private:
     int32_t engaged_before;
   };
   handle_list engagements_{sizeof(engagement)};
+  // The constraints with value drives, the only ones whose forces an
+  // evaluation applies before the solve.
+  object_list valued_constraints_;
   body_base& body_at(int32_t i);
 };
 

@@ -305,22 +305,27 @@ void constraint::reset(int32_t code) {
   model_object::reset(code);
   if (code != object_type::contact) return;
   contact = 1;
-  for (point*& p : internal) p = static_cast<point*>(new_engine_object(object_type::point));
+  // A contact made again from a kept one renews the points and drives it has.
+  for (point*& p : internal) p = static_cast<point*>(renew_engine_object(p, object_type::point));
   pair_count = 1;
   pairs[0] = &embedded_pair;
   double tolerance = 0.3 * current_model()->settings.constraint_tolerance;
   for (int32_t i = 0; i < 2; ++i)
-    drives[i] = static_cast<drive*>(new_engine_object(object_type::drive));
+    drives[i] = static_cast<drive*>(renew_engine_object(drives[i], object_type::drive));
   drive_count = 2;
   drives[0]->init(drive_position, drive_at_least, component_first, this, -tolerance);
   drives[1]->init(drive_velocity, drive_friction, component_second, this, 0);
 }
 
 void constraint::drop_sub_objects() {
-  active.set_constant(1);
-  att.angle_offset.set_constant(0);
   release_contact_points();
   release_drives_from(0);
+  drop_all_but_contact_parts();
+}
+
+void constraint::drop_all_but_contact_parts() {
+  active.set_constant(1);
+  att.angle_offset.set_constant(0);
   release_extra_pairs();
   model_object::drop_sub_objects();
 }
@@ -342,15 +347,10 @@ bool constraint::is_active() { return formula_now(active) > 0; }
 
 int32_t constraint::point_count() { return group ? group->pair_count() : pair_count; }
 
-void constraint::points_of(int32_t i, body_base*& a, body_base*& b) {
-  if (group) {
-    if (i >= 0 && i < group->pair_count()) {
-      group_members(*group, i, a, b);
-      return;
-    }
-  } else if (i >= 0 && i < pair_count) {
-    a = pairs[i]->body_a();
-    b = pairs[i]->body_b();
+// Group pair i, or the ground past the last pair.
+void constraint::group_points_of(int32_t i, body_base*& a, body_base*& b) {
+  if (group && i >= 0 && i < group->pair_count()) {
+    group_members(*group, i, a, b);
     return;
   }
   a = b = ground_of(*current_model());
@@ -450,11 +450,6 @@ bool constraint::attach_group_pair(int32_t i) {
   group_members(*group, i, a, b);
   embedded_pair.attach(a, b, &att);
   return true;
-}
-
-point_pair* constraint::pair_for(int32_t i) {
-  if (group) return attach_group_pair(i) ? &embedded_pair : nullptr;
-  return (i >= 0 && i < pair_count) ? pairs[i] : nullptr;
 }
 
 vec3 constraint::separation(int32_t i) {
@@ -644,6 +639,10 @@ void constraint::apply_results(int32_t pair, int32_t mode) {
     return;
   }
   if (pair < 0 || pair >= pair_count) return;
+  // Applied forces (mode 0) come from value drives only.
+  if (mode == 0 && std::none_of(drives, drives + drive_count,
+                                [](const drive* d) { return d->kind == drive_value; }))
+    return;
   for (int32_t i = 0; i < drive_count; ++i) drives[i]->results(mode, acc, acc);
   sum = {acc[0], acc[1], acc[2]};
   pairs[pair]->apply(mode, sum);

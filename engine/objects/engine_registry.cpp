@@ -229,6 +229,13 @@ void release_engine_object(model_object* object) {
   current_registry()->recycle_object(object);
 }
 
+model_object* renew_engine_object(model_object* object, int32_t code) {
+  if (object == nullptr) return new_engine_object(code);
+  object->drop_sub_objects();
+  object->reset(code);
+  return object;
+}
+
 void* take_pool_record(int32_t pool_code) {
   engine_registry& registry = *current_registry();
   if (pool_code == engine_registry::body_links_code) return registry.body_links.take();

@@ -130,6 +130,9 @@ engine_registry* current_registry();
 // A clean object of the code, reset with it; and its return to the registry.
 model_object* new_engine_object(int32_t code);
 void release_engine_object(model_object* object);
+// The object made clean for the code in place, as giving it back and taking
+// a new one would leave it; a null object takes a new one.
+model_object* renew_engine_object(model_object* object, int32_t code);
 
 void* take_pool_record(int32_t pool_code);
 void free_pool_record(int32_t pool_code, void* record);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/engine_error.h"
+#include "base/engine_memory.h"
 #include "base/type_codes.h"
 #include "objects/engine_registry.h"
 #include "objects/token_reader.h"
@@ -23,8 +24,8 @@ const object_maker_registration collision_group_maker{object_type::collision_gro
 force_group::force_group()
     : member_ids(sizeof(int32_t)),
       members(sizeof(model_object*), 4),
-      first_of_pair(sizeof(model_object*), 4),
-      second_of_pair(sizeof(model_object*), 4),
+      first_of_pair(sizeof(model_object*), pair_entry_bytes),
+      second_of_pair(sizeof(model_object*), pair_entry_bytes),
       partners(sizeof(int32_t)),
       others_(sizeof(model_object*), 4) {}
 
@@ -92,11 +93,21 @@ void force_group::add_pair(model_object* a, model_object* b) {
   second_of_pair.append(&b);
 }
 
+// Room for the pairs at once (at most what one list can hold, past which
+// adding a pair fails as before): lists of thousands of pairs grown step by
+// step are copied again and again.
+void force_group::reserve_pairs(int64_t n) {
+  const int32_t room = static_cast<int32_t>(std::min<int64_t>(n, element_limit(pair_entry_bytes)));
+  first_of_pair.reserve(room);
+  second_of_pair.reserve(room);
+}
+
 void force_group::build_pairs() {
   first_of_pair.clear();
   second_of_pair.clear();
   const int32_t n = members.count();
   const int32_t others = others_.count();
+  auto all_pairs = [](int64_t k) { return k * (k - 1) / 2; };
   switch (pair_mode) {
     case with_own_body:
       pair_count_ = n;
@@ -108,12 +119,14 @@ void force_group::build_pairs() {
       pair_count_ = others;
       break;
     case member_pairs:
+      reserve_pairs(all_pairs(n));
       for (int32_t i = 0; i < n; ++i)
         for (int32_t j = i + 1; j < n; ++j)
           add_pair(members.value<model_object*>(i), members.value<model_object*>(j));
       pair_count_ = first_of_pair.count();
       break;
     case other_pairs:
+      reserve_pairs(all_pairs(others));
       for (int32_t i = 0; i < others; ++i)
         for (int32_t j = i + 1; j < others; ++j)
           add_pair(others_.value<model_object*>(i), others_.value<model_object*>(j));
@@ -122,7 +135,8 @@ void force_group::build_pairs() {
     case all_but_listed: {
       const object_list& bodies = current_model()->bodies;
       const int64_t nb = bodies.count();
-      const int64_t wanted = std::max<int64_t>(0, nb * (nb - 1) / 2 - n / 2);
+      const int64_t wanted = std::max<int64_t>(0, all_pairs(nb) - n / 2);
+      reserve_pairs(wanted);
       member_ids.sort_pairs();
       for (int32_t i = 0; i < bodies.count() && first_of_pair.count() < wanted; ++i) {
         for (int32_t j = i + 1; j < bodies.count() && first_of_pair.count() < wanted; ++j) {

@@ -52,9 +52,12 @@ class force_group : public model_object {
   bool is_member(int32_t id) const;
   void resolve_members();
   void build_pairs();
+  void reserve_pairs(int64_t n);
   void add_pair(model_object* a, model_object* b);
   void free_lists();
 
+  // A pair list entry's size in the engine's 32-bit layout.
+  static constexpr int32_t pair_entry_bytes = 4;
   int32_t pair_count_ = 0;
   // Modes 3 and 4: the model's bodies that are not members, in body-list order.
   handle_list others_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -117,6 +118,57 @@ TEST_F(Contacts, AContactFoundAgainTakesTheForcesSolvedForItBefore) {
     }
   }
   for (object_list* list : {&before, &after}) {
+    for (int32_t k = 0; k < list->count(); ++k) release_engine_object(list->at<model_object>(k));
+    list->free();
+  }
+}
+
+TEST_F(Contacts, AKeptContactIsMadeAgainAsCleanAsANewOne) {
+  // A square on a plank (two linked contacts) and a disc on it (one).
+  ASSERT_EQ(read(world_text({{1, false, 4, 0.2, 0, -0.1, 0},
+                             {2, false, 0.4, 0.4, 0.5, 0.19, 0},
+                             {3, true, 0.4, 0, -1, 0.19, 0}})),
+            0);
+  world& w = *world_of_handle(handle);
+  w.reset_run();
+  object_list kept, again, fresh;
+  w.collisions.find_contacts(model(), kept);
+  ASSERT_EQ(kept.count(), 3);
+  std::vector<void*> kept_objects;
+  for (int32_t k = 0; k < kept.count(); ++k) {
+    constraint& c = *kept.at<constraint>(k);
+    kept_objects.push_back(&c);
+    for (int32_t d = 0; d < c.drive_count; ++d) {
+      c.drives[d]->force = c.drives[d]->impulse = 7.5;
+      c.drives[d]->solved = 1;
+    }
+    c.accumulated[0] = {1, 2, 3};
+  }
+  w.collisions.keep_contacts(kept);
+  EXPECT_EQ(kept.count(), 0);
+  w.collisions.find_contacts(model(), again);
+  w.collisions.find_contacts(model(), fresh);  // nothing kept is left: new objects
+  ASSERT_EQ(again.count(), 3);
+  ASSERT_EQ(fresh.count(), 3);
+  for (int32_t k = 0; k < again.count(); ++k) {
+    constraint& c = *again.at<constraint>(k);
+    constraint& n = *fresh.at<constraint>(k);
+    EXPECT_NE(std::find(kept_objects.begin(), kept_objects.end(), &c), kept_objects.end()) << k;
+    EXPECT_EQ(std::find(kept_objects.begin(), kept_objects.end(), &n), kept_objects.end()) << k;
+    EXPECT_TRUE(c.same_first_points(n)) << k;
+    EXPECT_EQ(c.next_contact == nullptr, n.next_contact == nullptr) << k;
+    EXPECT_EQ(c.accumulated[0].x, 0.0) << k;
+    EXPECT_EQ(c.contact_point().x, n.contact_point().x) << k;
+    EXPECT_EQ(c.contact_point().y, n.contact_point().y) << k;
+    ASSERT_EQ(c.drive_count, n.drive_count) << k;
+    for (int32_t d = 0; d < c.drive_count; ++d) {
+      EXPECT_EQ(c.drives[d]->solved, 0) << k << " " << d;
+      EXPECT_EQ(c.drives[d]->force, 0.0) << k << " " << d;
+      EXPECT_EQ(c.drives[d]->impulse, 0.0) << k << " " << d;
+      EXPECT_EQ(c.drives[d]->sub_kind, n.drives[d]->sub_kind) << k << " " << d;
+    }
+  }
+  for (object_list* list : {&again, &fresh}) {
     for (int32_t k = 0; k < list->count(); ++k) release_engine_object(list->at<model_object>(k));
     list->free();
   }

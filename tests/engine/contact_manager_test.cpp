@@ -8,6 +8,8 @@
 #include "collision/contact_manager.h"
 #include "objects/body_base.h"
 #include "objects/constraint.h"
+#include "objects/engine_registry.h"
+#include "objects/world_model.h"
 #include "qleng.h"
 #include "fixture_file.h"
 
@@ -50,8 +52,29 @@ class ContactManager : public testing::Test {
     return ids;
   }
 
+  body_base* body_of_id(int32_t id) {
+    return static_cast<body_base*>(w->the_model().object_by_id(id));
+  }
+  // A circle contact between the two bodies, in the one-entry list.
+  constraint* make_contact(body_base* a, body_base* b) {
+    auto* c = static_cast<constraint*>(new_engine_object(object_type::contact));
+    c->setup_contact(a, b, 0, 0, nullptr, nullptr, contact_circles);
+    while (entries.count() > 0) entries.pop();
+    entries.append(c);
+    return c;
+  }
+  // Links of the constraint in the body's list.
+  int32_t links_of(const constraint* c, body_base* body) {
+    int32_t n = 0;
+    for (body_link* l = w->contacts.head(w->contacts.index_of(body)); l != nullptr; l = l->next) {
+      if (l->owner == c) ++n;
+    }
+    return n;
+  }
+
   void* handle = nullptr;
   world* w = nullptr;
+  object_list entries;
   object_list bodies, links;
 };
 
@@ -85,6 +108,30 @@ TEST_F(ContactManager, NewPassSeesLinksRemovedAndAddedSinceTheLast) {
   w->contacts.attach(*lower_pin);
   EXPECT_EQ(collect(true), (std::vector<int32_t>{20, 31, 0}));
   EXPECT_TRUE(collect(false).empty());
+}
+
+TEST_F(ContactManager, ContactSetStaysAttachedUntilOtherEntriesReplaceIt) {
+  prepare(0);
+  body_base* upper = body_of_id(1);
+  body_base* lower = body_of_id(2);
+  auto* ground = static_cast<body_base*>(w->the_model().ground);
+  constraint* first = make_contact(lower, ground);
+  w->contacts.attach_contacts(entries);
+  w->contacts.attach_contacts(entries);  // the same set: nothing added twice
+  EXPECT_EQ(links_of(first, lower), 1);
+  EXPECT_EQ(links_of(first, ground), 1);
+  // The entry is released while attached, and the object that takes its
+  // place (often at its address) joins other bodies: its links follow them.
+  release_engine_object(first);
+  constraint* second = make_contact(upper, ground);
+  w->contacts.attach_contacts(entries);
+  EXPECT_EQ(links_of(second, upper), 1);
+  EXPECT_EQ(links_of(second, ground), 1);
+  EXPECT_EQ(links_of(first, lower), 0);
+  EXPECT_EQ(collect(true), (std::vector<int32_t>{20, 31, second->id, 0}));
+  w->contacts.detach_contacts();
+  EXPECT_EQ(links_of(second, upper) + links_of(second, ground), 0);
+  release_engine_object(second);
 }
 
 TEST_F(ContactManager, DrivenBodyIsNeverVisited) {
