@@ -235,7 +235,7 @@ TEST_F(formula_program_test, decoded_programs_give_what_each_routine_gives) {
 // with the same results.
 TEST_F(formula_program_test, deeply_waiting_operands_give_the_same_sum) {
   world.t = 0.5;
-  for (int terms : {60, 70, 100}) {
+  for (int terms : {60, 64, 65, 100}) {
     std::string text = "body[1].p.x";
     for (int i = 1; i < terms; ++i) text = "t+(" + text + ")";
     const std::array<double, 3> r = run(text, 0);
