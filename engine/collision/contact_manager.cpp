@@ -164,21 +164,21 @@ void contact_manager::detach(constraint& c) {
 
 bool contact_manager::attached_contacts_join(const object_list& entries, bool& owners_differ) {
   const int32_t records = contact_records_.count();
+  const contact_record* record = attached_records();
   int32_t r = 0;
   owners_differ = false;
   for (int32_t e = 0; e < entries.count(); ++e) {
     constraint& c = *entries.at<constraint>(e);
     const int32_t front = c.classify(0, 4, false) == 0 ? 1 : 0;
-    for (int32_t k = 0; k < c.point_count(); ++k, ++r) {
+    for (int32_t k = 0; k < c.point_count(); ++k, ++r, ++record) {
       if (r == records) return false;
-      const auto record = contact_records_.value<contact_record>(r);
       body_base *b1, *b2;
       c.points_of(k, b1, b2);
-      if (record.attachment != k || record.front != front || record.first != index_of(b1) ||
-          record.second != index_of(b2)) {
+      if (record->attachment != k || record->front != front || record->first != index_of(b1) ||
+          record->second != index_of(b2)) {
         return false;
       }
-      if (record.owner != &c) owners_differ = true;
+      if (record->owner != &c) owners_differ = true;
     }
   }
   return r == records;
@@ -187,14 +187,12 @@ bool contact_manager::attached_contacts_join(const object_list& entries, bool& o
 // The links stay where they are, in the order a new attachment would give
 // them, and only change owner.
 void contact_manager::pass_links_to(const object_list& entries) {
-  int32_t r = 0;
+  contact_record* record = attached_records();
   for (int32_t e = 0; e < entries.count(); ++e) {
     constraint& c = *entries.at<constraint>(e);
-    for (int32_t k = 0; k < c.point_count(); ++k, ++r) {
-      auto record = contact_records_.value<contact_record>(r);
-      record.owner = &c;
-      record.links[0]->owner = record.links[1]->owner = &c;
-      contact_records_.set(r, &record);
+    for (int32_t k = 0; k < c.point_count(); ++k, ++record) {
+      record->owner = &c;
+      record->links[0]->owner = record->links[1]->owner = &c;
     }
   }
 }

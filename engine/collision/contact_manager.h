@@ -87,6 +87,10 @@ class contact_manager {
     int32_t front;
     body_link* links[2];
   };
+  contact_record* attached_records() const {
+    return static_cast<contact_record*>(contact_records_.data());
+  }
+
   object_list heads_;
   object_list first_back_;
   handle_list visit_marks_{sizeof(int32_t)};
