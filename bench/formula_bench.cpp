@@ -47,17 +47,20 @@ namespace {
 
 using namespace qleng;
 
-// One body whose position and velocity the spring reads; time is t.
+// One body whose position and velocity the spring reads, kept where formulas
+// read them in place; time is t.
 class bench_world : public formula_world, public formula_objects {
 public:
   bench_world() { objects = this; }
-  double t = 0.0, x = 1.0, v = 0.5;
+  double t = 0.0;
+  // Position, velocity and acceleration: x 1, v 0.5.
+  double states[9] = {1.0, 0.0, 0.0, 0.5, 0.0, 0.0, 0.0, 0.0, 0.0};
   double time() override { return t; }
   int32_t body(int32_t) override { return 1; }
   int32_t ground_body() override { return 1; }
+  const double* body_states(int32_t) override { return states; }
   void body_state(int32_t, int32_t which, double out[3]) override {
-    out[0] = which == 0 ? x : v;
-    out[1] = out[2] = 0.0;
+    for (int i = 0; i < 3; ++i) out[i] = states[3 * which + i];
   }
 };
 
@@ -178,12 +181,12 @@ void native_eval(benchmark::State& state, const formula* f) {
   for (auto _ : state) {
     step_time(t);
     benchmark::DoNotOptimize(t);
-    benchmark::DoNotOptimize(f->native(t, world.x, world.v));
+    benchmark::DoNotOptimize(f->native(t, world.states[0], world.states[3]));
   }
 }
 
 void muparser_eval(benchmark::State& state, const formula* f) {
-  double t = 0.0, x = world.x, v = world.v;
+  double t = 0.0, x = world.states[0], v = world.states[3];
   mu::Parser parser;
   parser.DefineVar("t", &t);
   parser.DefineVar("x", &x);

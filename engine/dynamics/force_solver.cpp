@@ -19,6 +19,7 @@
 #include "objects/constraint.h"
 #include "objects/drive.h"
 #include "objects/point.h"
+#include "objects/point_coupling.h"
 #include "qleng.h"
 
 namespace qleng {
@@ -30,9 +31,10 @@ constexpr int32_t search_one_sided_limit = 6;
 constexpr int32_t search_one_sided_wide = 4;
 constexpr int32_t search_variable_limit = 24;
 // Projected Gauss-Seidel sweeps of the program method at most, in one
-// round. After a program that ended without a feasible basis they start far
-// from their end and are the solve: rounds follow until the forces meet
-// their rows, up to sweep_rounds_alone.
+// round. Sweeps from 0, and sweeps after a program that ended without a
+// feasible basis, start far from their end and are the solve: rounds follow
+// until the forces meet their rows, up to sweep_rounds_alone (those from 0
+// that still miss a row then take the program's start).
 constexpr int32_t sweep_limit = 100;
 constexpr int32_t sweep_rounds_alone = 10;
 // Sweeps end once no force changes by more than this part of the largest,
@@ -94,6 +96,9 @@ void force_solver::release() {
 
 void force_solver::ensure_capacity(int32_t n) {
   if (capacity >= n) return;
+  // Islands grow a few variables at a time: room grows by a quarter at
+  // least, so that a run makes the storage anew a few times only.
+  n = std::max(n, capacity + capacity / 4);
   free_storage();
   guarded_pass_on(
       [&] {
@@ -120,8 +125,10 @@ void force_solver::ensure_capacity(int32_t n) {
         band.reserve(n);
         for (int32_t i = 0; i < n; ++i) identity[i] = i;
         variables.reserve(n);
+        variable_entries.reserve(n);
         written_count = 0;
         written_pairs.clear();
+        written_version = 0;
         band_version = pattern_version = 0;
         capacity = n;
       },
@@ -136,10 +143,11 @@ void force_solver::solve(const object_list& links, contact_manager& manager, int
   int32_t at = 0, island = 0;
   while (at < links.count() && links.at(at) != nullptr) {
     const int32_t first = at;
-    at = collect_island(links, at);
+    bool kept = false;
+    at = collect_island(links, at, island, kept);
     const int32_t n = variables.count();
     if (n == 0) continue;
-    select_plan(links, first, at - 1, island++);
+    select_plan(links, first, at - 1, island++, kept);
     build_right_sides(manager, mode, at_start);
     // Impulses with nothing to stop are all 0, whatever the coupling: every
     // solve path answers x = 0 for b = 0 (the joints of a fixed step ask no
@@ -156,16 +164,16 @@ void force_solver::solve(const object_list& links, contact_manager& manager, int
   }
 }
 
-int32_t force_solver::collect_island(const object_list& links, int32_t at) {
-  while (variables.count() > 0) variables.pop();
-  while (variable_entries.count() > 0) variable_entries.pop();
-  entry_positions.clear();
+int32_t force_solver::collect_island(const object_list& links, int32_t at, int32_t island, bool& kept) {
   int32_t end = at;
   while (end < links.count() && links.at(end) != nullptr) ++end;
+  const island_plan* last = static_cast<int32_t>(plans.size()) > island ? &plans[island] : nullptr;
+  kept = last != nullptr && last->walked && same_links(*last, links, at, end);
   // One pass over the links takes each constraint's drives of classes 0 to
   // 3 in its order; they are then numbered class by class, each class in
   // the order taken.
   collected.clear();
+  int32_t equality = 0;
   for (int32_t l = at; l < end; ++l) {
     auto* link = links.at<body_link>(l);
     constraint& c = *link->owner;
@@ -175,31 +183,52 @@ int32_t force_solver::collect_island(const object_list& links, int32_t at) {
     for (int32_t j = 0; j < c.drive_count; ++j) {
       drive* d = c.drive_in_range(variable_equality, variable_friction, true, j);
       if (d == nullptr) break;
-      collected.push_back({d, l});
+      collected.push_back({d, l - at, d->sub_kind});
+      if (d->sub_kind == variable_equality) ++equality;
     }
   }
-  for (int32_t m = variable_equality; m <= variable_friction; ++m) {
-    for (const collected_drive& taken : collected) {
-      if (taken.d->sub_kind != m) continue;
-      variables.append(taken.d);
-      variable_entries.append(links.at(taken.link));
-      entry_positions.push_back(taken.link - at);
-    }
-    mode_ends[m] = variables.count();
-  }
+  kept = kept && collected == last->collected;
   // Room for the linear program too, whose equality variables come in two
   // parts; friction-only islands need their own count as well.
-  ensure_capacity(variables.count() + mode_ends[0] + 4);
+  ensure_capacity(static_cast<int32_t>(collected.size()) + equality + 4);
+  if (kept && listed_version == last->version) {
+    std::copy(last->mode_ends, last->mode_ends + 4, mode_ends);
+  } else {
+    list_variables(links, at);
+  }
   return end + 1;
 }
 
-namespace {
-
-bool same_bodies(const body_link& x, const body_link& y) {
-  return x.body_index == y.body_index && x.other_index == y.other_index;
+bool force_solver::same_links(const island_plan& p, const object_list& links, int32_t at, int32_t end) {
+  if (static_cast<int32_t>(p.links.size()) != end - at) return false;
+  for (int32_t l = at; l < end; ++l) {
+    const body_link* link = links.at<body_link>(l);
+    const link_shape& kept = p.shape[l - at];
+    if (p.links[l - at] != link || p.owners[l - at] != link->owner || kept.attachment != link->attachment ||
+        kept.body_index != link->body_index || kept.other_index != link->other_index) {
+      return false;
+    }
+  }
+  return true;
 }
 
-}  // namespace
+void force_solver::list_variables(const object_list& links, int32_t at) {
+  listed_version = 0;
+  entry_positions.clear();
+  int32_t count = 0;
+  for (int32_t m = variable_equality; m <= variable_friction; ++m) {
+    for (const collected_drive& taken : collected) {
+      if (taken.sub_kind != m) continue;
+      variables.set(count, taken.d);
+      variable_entries.set(count, links.at(at + taken.link));
+      entry_positions.push_back(taken.link);
+      ++count;
+    }
+    mode_ends[m] = count;
+  }
+  while (variables.count() > count) variables.pop();
+  while (variable_entries.count() > count) variable_entries.pop();
+}
 
 void force_solver::build_right_sides(contact_manager& manager, int32_t mode, bool at_start) {
   const int32_t n = variables.count();
@@ -210,31 +239,29 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
     double c = 0.0;
     rhs[i] = right_side_of(i, mode, at_start, c);
     companion[i] = c;
-    largest_rhs = std::fmax(largest_rhs, std::fabs(rhs[i]));
-    // A contact's variables follow each other on one link's bodies, whose
-    // masses are tracked once.
-    auto* link = variable_entries.at<body_link>(i);
-    if (i > 0 && same_bodies(*link, *variable_entries.at<body_link>(i - 1))) continue;
-    for (int32_t index : {link->body_index, link->other_index}) {
-      if (!manager.body_is_free(index)) continue;
-      body_base& body = *manager.body(index);
-      const double mass = body.mass();
-      if (!(mass > 0.0)) continue;
-      if (mass < smallest_mass) {
-        smallest_mass = mass;
-        lightest = body.id;
-      }
-      if (mass > largest_mass) {
-        largest_mass = mass;
-        heaviest = body.id;
-      }
+    largest_rhs = larger(largest_rhs, std::fabs(rhs[i]));
+  }
+  for (int32_t index : plan->variable_bodies) {
+    if (!manager.body_is_free(index)) continue;
+    body_base& body = *manager.body(index);
+    const double mass = body.mass();
+    if (!(mass > 0.0)) continue;
+    if (mass < smallest_mass) {
+      smallest_mass = mass;
+      lightest = body.id;
+    }
+    if (mass > largest_mass) {
+      largest_mass = mass;
+      heaviest = body.id;
     }
   }
   if (1e5 * smallest_mass < largest_mass) post_warning(code_mass_ratio, lightest, heaviest);
   for (int32_t i = 0; i < n; ++i) friction_partner[i] = -1;
+  auto* partners = plan->partners.data();
   for (int32_t i = mode_ends[0]; i < mode_ends[2]; ++i) {
-    drive* end = variables.at<drive>(i)->owner->chain_end_drive();
-    friction_partner[i] = end == nullptr ? -1 : number_of(end);
+    const drive* end = variables.at<drive>(i)->owner->chain_end_drive();
+    if (partners[i].first != end) partners[i] = {end, end == nullptr ? -1 : number_of(end)};
+    friction_partner[i] = partners[i].second;
   }
   for (int32_t i = mode_ends[2]; i < n; ++i) {
     double kinetic = 0.0;
@@ -335,10 +362,19 @@ void force_solver::take_shape(const object_list& links, int32_t at, int32_t end)
   }
 }
 
-void force_solver::select_plan(const object_list& links, int32_t at, int32_t end, int32_t island) {
+void force_solver::select_plan(const object_list& links, int32_t at, int32_t end, int32_t island, bool kept) {
   if (static_cast<int32_t>(plans.size()) <= island) plans.resize(island + 1);
   plan = &plans[island];
-  if (plan->walked && same_objects(links, at, end)) return;
+  if (!kept && !(plan->walked && same_objects(links, at, end))) change_plan(links, at, end);
+  if (!kept) {
+    plan->links.clear();
+    for (int32_t l = at; l < end; ++l) plan->links.push_back(links.at<body_link>(l));
+    plan->collected = collected;
+  }
+  listed_version = plan->version;
+}
+
+void force_solver::change_plan(const object_list& links, int32_t at, int32_t end) {
   // Other objects (contacts are made anew at each step) in the same shape
   // keep the plan: only its drives change.
   const int32_t n = variables.count();
@@ -356,6 +392,8 @@ void force_solver::select_plan(const object_list& links, int32_t at, int32_t end
   plan->drive_numbers.resize(n);
   for (int32_t i = 0; i < n; ++i) plan->drive_numbers[i] = {plan->drives[i], i};
   std::sort(plan->drive_numbers.begin(), plan->drive_numbers.end(), by_drive);
+  plan->partners.assign(n, {nullptr, -1});
+  list_variable_bodies();
   plan->walked = walked;
   if (same_shape) return;
   plan->version = ++last_plan_version;
@@ -364,12 +402,28 @@ void force_solver::select_plan(const object_list& links, int32_t at, int32_t end
   std::copy(mode_ends, mode_ends + 4, plan->mode_ends);
 }
 
+void force_solver::list_variable_bodies() {
+  const int32_t n = variables.count();
+  const int64_t listing = ++walk_count;
+  plan->variable_bodies.clear();
+  for (int32_t i = 0; i < n; ++i) {
+    const body_link& link = *variable_entries.at<body_link>(i);
+    for (int32_t index : {link.body_index, link.other_index}) {
+      if (static_cast<int32_t>(body_listings.size()) <= index) body_listings.resize(index + 1, 0);
+      if (body_listings[index] == listing) continue;
+      body_listings[index] = listing;
+      plan->variable_bodies.push_back(index);
+    }
+  }
+}
+
 void force_solver::walk_links(contact_manager& manager) {
   island_plan& p = *plan;
   const int32_t n = variables.count();
   p.slot_variables.clear();
   p.slot_attachments.clear();
   p.bodies.clear();
+  p.runs.clear();
   p.steps.clear();
   p.pattern.clear();
   index_by_owner(n);
@@ -412,13 +466,16 @@ void force_solver::walk_links(contact_manager& manager) {
             p.slot_variables.push_back(j);
             p.slot_attachments.push_back(link.attachment);
           }
-          p.steps.push_back({i, j, slot, slot_of_body});
+          // The target is the column until the pattern is sorted.
+          p.steps.push_back({slot, j});
           if (j < i && reached[j] != i) {
             reached[j] = i;
             p.pattern.push_back({i, j});
           }
         }
       });
+      const int32_t end = static_cast<int32_t>(p.steps.size());
+      if (end > (p.runs.empty() ? 0 : p.runs.back().end)) p.runs.push_back({i, slot_of_body, end});
     };
     if (c.group != nullptr) {
       couple_through(*manager.body(own->body_index));
@@ -436,6 +493,18 @@ void force_solver::walk_links(contact_manager& manager) {
   // By row, then column: each row's pattern then lists its columns in
   // increasing order.
   std::sort(p.pattern.begin(), p.pattern.end());
+  int32_t begin = 0;
+  for (const coupling_run& run : p.runs) {
+    for (int32_t k = begin; k < run.end; ++k) {
+      const int32_t j = p.steps[k].target;
+      if (j == run.own) continue;
+      const auto at = std::lower_bound(p.pattern.begin(), p.pattern.end(), std::pair<int32_t, int32_t>{run.own, j});
+      p.steps[k].target = n + static_cast<int32_t>(at - p.pattern.begin());
+    }
+    begin = run.end;
+  }
+  // The walk may change what a plan of this version wrote.
+  if (written_version == p.version) written_version = 0;
   p.walked = true;
 }
 
@@ -448,48 +517,61 @@ void force_solver::assemble(contact_manager& manager) {
   const int32_t n = variables.count();
   if (!plan->walked) walk_links(manager);
   const island_plan& p = *plan;
-  clear_written();
-  written_pairs = p.pattern;
-  written_count = n;
+  if (written_version != p.version) {
+    clear_written();
+    written_pairs = p.pattern;
+    written_count = n;
+    written_version = p.version;
+  }
   if (pattern_version != p.version) {
     clear_pattern(n);
     for (const auto& [i, j] : p.pattern) add_to_pattern(i, j);
     pattern_version = p.version;
   }
-  largest_diagonal = 0.0;
-  // Each slot's terms and first body, each body's mass and moment, once.
-  const int32_t slots = n + static_cast<int32_t>(p.slot_variables.size());
-  slot_terms.resize(static_cast<size_t>(slots));
-  slot_first_bodies.resize(static_cast<size_t>(slots));
+  // Each slot's terms and first body, each body's inverse mass and moment, once.
+  const int32_t extra = static_cast<int32_t>(p.slot_variables.size());
+  slot_terms.resize(static_cast<size_t>(n + extra));
+  slot_first_bodies.resize(static_cast<size_t>(n + extra));
+  const double** terms_of = slot_terms.data();
+  body_base** first_of = slot_first_bodies.data();
   for (int32_t i = 0; i < n; ++i) {
-    slot_first_bodies[i] = coupling_terms(*variables.at<drive>(i),
-                                          variable_entries.at<body_link>(i)->attachment, drive_terms[i]);
-    slot_terms[i] = drive_terms[i];
+    first_of[i] = coupling_terms(*variables.at<drive>(i), variable_entries.at<body_link>(i)->attachment, drive_terms[i]);
+    terms_of[i] = drive_terms[i];
   }
-  extra_terms.resize(p.slot_variables.size() * coupling_term_count);
-  for (size_t x = 0; x < p.slot_variables.size(); ++x) {
-    double* terms = extra_terms.data() + x * coupling_term_count;
-    slot_first_bodies[n + x] = coupling_terms(*variables.at<drive>(p.slot_variables[x]), p.slot_attachments[x], terms);
-    slot_terms[n + x] = terms;
+  extra_terms.resize(static_cast<size_t>(extra) * coupling_term_count);
+  for (int32_t x = 0; x < extra; ++x) {
+    double* terms = extra_terms.data() + static_cast<size_t>(x) * coupling_term_count;
+    first_of[n + x] = coupling_terms(*variables.at<drive>(p.slot_variables[x]), p.slot_attachments[x], terms);
+    terms_of[n + x] = terms;
   }
-  body_inertia.resize(2 * p.bodies.size());
-  for (size_t b = 0; b < p.bodies.size(); ++b) {
-    body_inertia[2 * b] = p.bodies[b]->mass();
-    body_inertia[2 * b + 1] = p.bodies[b]->moment();
+  const size_t body_count = p.bodies.size();
+  body_inertia.resize(2 * body_count);
+  double* inertia = body_inertia.data();
+  for (size_t b = 0; b < body_count; ++b) {
+    inertia[2 * b] = 1 / p.bodies[b]->mass();
+    inertia[2 * b + 1] = 1 / p.bodies[b]->moment();
   }
-  for (const coupling_step& step : p.steps) {
-    const int32_t i = step.i, j = step.j;
-    const double v = point_coupling(slot_terms[step.slot], slot_first_bodies[step.slot], slot_terms[i],
-                                    slot_first_bodies[i], *p.bodies[step.body], body_inertia[2 * step.body],
-                                    body_inertia[2 * step.body + 1]);
-    if (j < i) {
-      coupling[i][j] += v;
-      coupling[j][i] = coupling[i][j];
-    } else {
-      coupling[i][i] += v;
-      largest_diagonal = std::fmax(largest_diagonal, std::fabs(coupling[i][i]));
+  // The entries are summed apart from A, then written over it once.
+  entry_values.assign(static_cast<size_t>(n) + p.pattern.size(), 0.0);
+  double* values = entry_values.data();
+  double largest = 0.0;
+  const coupling_step* step = p.steps.data();
+  for (const coupling_run& run : p.runs) {
+    const double* own_terms = terms_of[run.own];
+    body_base* own_first = first_of[run.own];
+    body_base& body = *p.bodies[run.body];
+    const double inverse_mass = inertia[2 * run.body], inverse_moment = inertia[2 * run.body + 1];
+    for (const coupling_step* const end = p.steps.data() + run.end; step != end; ++step) {
+      double& value = values[step->target];
+      value += point_coupling(terms_of[step->slot], first_of[step->slot], own_terms, own_first, body, inverse_mass,
+                              inverse_moment);
+      if (step->target < n) largest = larger(largest, std::fabs(value));
     }
   }
+  largest_diagonal = largest;
+  for (int32_t i = 0; i < n; ++i) coupling[i][i] = values[i];
+  const double* pair_values = values + n;
+  for (const auto& [i, j] : p.pattern) coupling[i][j] = coupling[j][i] = *pair_values++;
 }
 
 void force_solver::scale() {
@@ -596,7 +678,15 @@ double force_solver::work_right_side(int32_t p) const {
 
 void force_solver::build_work_system(int32_t k) {
   for (int32_t p = 0; p < k; ++p) {
-    for (int32_t q = 0; q < k; ++q) work_matrix[p][q] = work_entry(p, q);
+    double* row = work_matrix[p];
+    const int32_t v = order[p];
+    // Only a sliding friction row differs from A's.
+    if (sliding(friction_state[v])) {
+      for (int32_t q = 0; q < k; ++q) row[q] = work_entry(p, q);
+    } else {
+      const double* source = coupling[v];
+      for (int32_t q = 0; q < k; ++q) row[q] = source[order[q]];
+    }
     work_rhs[p] = work_right_side(p);
   }
 }
@@ -676,7 +766,11 @@ bool force_solver::build_work_band(int32_t k) {
 
 int32_t force_solver::decompose_work_system(int32_t k) {
   banded = build_work_band(k);
-  if (banded) return band.decompose(band_source);
+  // Rows of A in the order of their columns keep A's symmetry; a sliding
+  // friction row does not.
+  bool symmetric = true;
+  for (int32_t p = 0; symmetric && p < k; ++p) symmetric = !sliding(friction_state[order[p]]);
+  if (banded) return band.decompose(band_source, symmetric);
   build_work_system(k);
   return lu_decompose(work_matrix, k, pivots, work_solution, row_starts);
 }
@@ -864,8 +958,9 @@ int32_t force_solver::solve_program(int32_t e, int32_t f) {
 // mostly failed (contact sets hold more forces than their bodies have
 // freedoms) at the cost of an elimination. They start from the forces of the
 // last solve when some of the contacts were solved before (they then start
-// close to their end), else from 0. Only when the sweeps from 0 leave a row
-// unmet does the linear program give them a start: normal forces that hold
+// close to their end), else from 0. Only when rounds of sweeps from 0 leave
+// a row unmet (a large stack touching at the start meets its rows within
+// ten) does the linear program give them a start: normal forces that hold
 // every body, at the cost of a dense tableau of all the contacts. Its
 // vertex, one of the many that hold a body resting on several points, is
 // not the solution itself: friction bounded by those forces alone lets
@@ -878,22 +973,29 @@ void force_solver::program_method(int32_t n, int32_t e, int32_t f, int32_t g) {
   if (g > 0) {
     if (!warm_start) std::fill(forces, forces + n, 0.0);
     for (int32_t i = e; i < m; ++i) forces[i] = std::fmax(forces[i], 0.0);
-    complementarity_sweeps(n, e, m);
-    if (warm_start || forces_meet_rows(e, m)) return;
+    if (warm_start) {
+      complementarity_sweeps(n, e, m);
+      return;
+    }
+    if (sweep_rounds(n, e, m, sweep_rounds_alone)) return;
   }
   const bool feasible = normal_program(e, f);
   if (feasible && g == 0) return;
   for (int32_t phi = m; phi < n; ++phi) forces[phi] = 0.0;
   complementarity_sweeps(n, e, m);
-  if (feasible) return;
-  for (int32_t round = 1; !forces_meet_rows(e, m); ++round) {
-    if (round == sweep_rounds_alone) {
-      met_singular = true;
-      post_warning(code_inconsistent);
-      break;
-    }
-    complementarity_sweeps(n, e, m);
+  if (feasible || forces_meet_rows(e, m)) return;
+  if (!sweep_rounds(n, e, m, sweep_rounds_alone - 1)) {
+    met_singular = true;
+    post_warning(code_inconsistent);
   }
+}
+
+bool force_solver::sweep_rounds(int32_t n, int32_t e, int32_t m, int32_t rounds) {
+  for (int32_t round = 0; round < rounds; ++round) {
+    complementarity_sweeps(n, e, m);
+    if (forces_meet_rows(e, m)) return true;
+  }
+  return false;
 }
 
 bool force_solver::normal_program(int32_t e, int32_t f) {
@@ -930,7 +1032,7 @@ void force_solver::list_couplings(int32_t n) {
     int32_t* columns = coupled_columns[at_row] + at;
     double* values = work_matrix[at_row] + at;
     std::copy(coupling_pattern[i], coupling_pattern[i] + pattern_count[i], columns);
-    std::sort(columns, columns + pattern_count[i]);
+    if (!std::is_sorted(columns, columns + pattern_count[i])) std::sort(columns, columns + pattern_count[i]);
     int32_t count = 0;
     for (int32_t c = 0; c < pattern_count[i]; ++c) {
       const int32_t j = columns[c];

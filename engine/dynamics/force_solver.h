@@ -119,7 +119,7 @@ class force_solver {
   owner_entry* owner_index = nullptr;
   int64_t assembly_stamp = 0;
   // Each variable's coupling terms at its own attachment, taken once per
-  // assembly (point_coupling's form), and its constraint's first body.
+  // assembly (point_coupling's form), and its first body's rigid group.
   double** drive_terms = nullptr;
   body_base** drive_first_bodies = nullptr;
   // Each row's columns of A that were made non-zero (a superset of its
@@ -144,27 +144,50 @@ class force_solver {
     bool grouped;
     bool operator==(const link_shape&) const = default;
   };
+  // A drive the collection took, at its link's position in the island.
+  struct collected_drive {
+    drive* d;
+    int32_t link, sub_kind;
+    bool operator==(const collected_drive&) const = default;
+  };
+  // A run couples row own through one of the plan's bodies, with the steps
+  // up to end (from the last run's end): a step adds the coupling of the
+  // terms in slot with the row's terms to entry target of the plan's
+  // entries (the diagonal of each row, then the pairs of its pattern).
+  struct coupling_run {
+    int32_t own, body, end;
+  };
   struct coupling_step {
-    int32_t i, j, slot, body;
+    int32_t slot, target;
   };
   // Assembly plans, one per island of the last solve in island order: what
   // the walk over the island's body links found, kept while the island
   // keeps its shape (the evaluations of one step share their links, and
   // the contacts made anew at each step mostly have the last step's shape).
-  // A step couples variable j, its terms in slot, into row i through one of
-  // the plan's bodies; slots past the variable count hold a drive's terms at
-  // another attachment than its own.
+  // Slots past the variable count hold a drive's terms at another
+  // attachment than its own.
   struct island_plan {
     std::vector<link_shape> shape;
     std::vector<const constraint*> owners;  // of each link
+    std::vector<const body_link*> links;
+    // The drives the collection took from the links, in its order: an
+    // island with the same links and these drives keeps the plan as it is.
+    std::vector<collected_drive> collected;
     std::vector<const drive*> drives;
     std::vector<int32_t> entry_links;  // each variable's link among the island's
     std::vector<std::pair<const drive*, int32_t>> drive_numbers;  // by drive
+    // The body indices of the variables' links, each once, in the order the
+    // variables first name them.
+    std::vector<int32_t> variable_bodies;
+    // Each variable's last chain end drive (one-sided variables) and its
+    // number, found again only when the drive differs.
+    std::vector<std::pair<const drive*, int32_t>> partners;
     int32_t mode_ends[4] = {};
     bool walked = false;
     int64_t version = 0;
     std::vector<int32_t> slot_variables, slot_attachments;
     std::vector<body_base*> bodies;
+    std::vector<coupling_run> runs;
     std::vector<coupling_step> steps;
     std::vector<std::pair<int32_t, int32_t>> pattern;  // the pairs i > j that steps reach
   };
@@ -172,10 +195,15 @@ class force_solver {
   island_plan* plan = nullptr;
   // Each variable's link position in its island, from the collection.
   std::vector<int32_t> entry_positions;
+  // The plan version whose variables the lists of variables and their
+  // entries hold (0: none), so that a kept island lists them once.
+  int64_t listed_version = 0;
   // A outside these entries (and the diagonal of the first written_count
-  // rows) is 0: assembly clears what the last one wrote.
+  // rows) is 0: an assembly of another plan than written_version's clears
+  // what the last one wrote, one of the same plan writes over it.
   std::vector<std::pair<int32_t, int32_t>> written_pairs;
   int32_t written_count = 0;
+  int64_t written_version = 0;
   // The plan version whose full, plain work system the band's numbering was
   // found for (0: none).
   int64_t band_version = 0;
@@ -185,26 +213,29 @@ class force_solver {
   // The plan version whose pattern coupling_pattern holds (0: another).
   int64_t pattern_version = 0;
   // Work storage of collection, walks and assembly.
-  struct collected_drive {
-    drive* d;
-    int32_t link;
-  };
   std::vector<collected_drive> collected;
   std::vector<link_shape> shape;
   std::vector<std::pair<const constraint*, int32_t>> shape_owners;
   std::vector<int32_t> walk_marks;
   std::vector<int64_t> body_walks;  // per body index: the walk that gave it a slot
+  std::vector<int64_t> body_listings;  // per body index: the plan change that listed it
   std::vector<int32_t> body_slots;
   int64_t walk_count = 0;
   std::vector<const double*> slot_terms;
   std::vector<body_base*> slot_first_bodies;
   std::vector<double> extra_terms;
-  std::vector<double> body_inertia;  // per plan body: mass, moment
+  std::vector<double> body_inertia;  // per plan body: inverse mass, inverse moment
+  std::vector<double> entry_values;  // per plan entry: its sum
 
  private:
-  // Collects the variables of the island at links[at]; answers the position
-  // past its closing null.
-  int32_t collect_island(const object_list& links, int32_t at);
+  // Collects the variables of the island at links[at], whose plan would be
+  // the one numbered island; answers the position past its closing null, and
+  // in kept whether the island keeps that plan's links and drives.
+  int32_t collect_island(const object_list& links, int32_t at, int32_t island, bool& kept);
+  // Whether the island's links from links[at] to end are those of the plan.
+  static bool same_links(const island_plan& p, const object_list& links, int32_t at, int32_t end);
+  // The variables of collected into the lists, class by class.
+  void list_variables(const object_list& links, int32_t at);
   void build_right_sides(contact_manager& manager, int32_t mode, bool at_start);
   // Variable i's right-hand side. The variables of one constraint follow
   // each other and read its summed levels, taken once for them.
@@ -215,8 +246,14 @@ class force_solver {
   void assemble(contact_manager& manager);
   void index_by_owner(int32_t n);
   // Makes plan the island's plan numbered island, its links from links[at]
-  // to the closing null at end, starting it anew when the island changed.
-  void select_plan(const object_list& links, int32_t at, int32_t end, int32_t island);
+  // to the closing null at end, starting it anew when the island changed
+  // (a kept island keeps it as it is).
+  void select_plan(const object_list& links, int32_t at, int32_t end, int32_t island, bool kept);
+  // Takes the island's objects into plan, a new version of it when the
+  // island's shape changed.
+  void change_plan(const object_list& links, int32_t at, int32_t end);
+  // The body indices of the variables' links into plan.
+  void list_variable_bodies();
   // Whether the island has the plan's constraints and drives.
   bool same_objects(const object_list& links, int32_t at, int32_t end) const;
   // The island's shape into shape.
@@ -265,6 +302,9 @@ class force_solver {
   // Projected Gauss-Seidel sweeps over all n variables: one-sided ones past
   // e kept at or above 0, friction ones past m within their bounds.
   void complementarity_sweeps(int32_t n, int32_t e, int32_t m);
+  // Rounds of sweeps until the forces meet the rows of the first m
+  // variables, rounds at most; answers whether they do.
+  bool sweep_rounds(int32_t n, int32_t e, int32_t m, int32_t rounds);
   void free_storage();
 };
 

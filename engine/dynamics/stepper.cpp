@@ -31,9 +31,6 @@ constexpr double impact_depth_fraction = 0.01;
 constexpr double min_impact_fraction = 1.0 / 4096.0;
 // Steps this close (relatively) give the drives the same gains up to round-off.
 constexpr double same_step = 1e-12;
-// A velocity change (m/s, an angle rate's times the body's radius) that is
-// round-off, as the force solver's impulse sweeps see it.
-constexpr double round_off_velocity = 1e-15;
 
 model_object* make_stepper() { return alloc_object<stepper>(); }
 const object_maker_registration stepper_maker{stepper::code, &make_stepper};
@@ -344,21 +341,21 @@ void stepper::merson_step(int32_t& slot) {
   const double w1[] = {third};
   combine(stage, s, 1, s1, w1);
 
-  evaluate(stage, k_mid, start_contacts, t1 - 2.0 * third, false);
+  evaluate_stage(stage, k_mid, t1 - 2.0 * third);
   const int32_t s2[] = {k1, k_mid};
   const double w2[] = {sixth, sixth};
   combine(stage, s, 2, s2, w2);
 
-  evaluate(stage, k_mid, start_contacts, t1 - 2.0 * third, false);
+  evaluate_stage(stage, k_mid, t1 - 2.0 * third);
   const double w3[] = {eighth, 3.0 * eighth};
   combine(stage, s, 2, s2, w3);
 
-  evaluate(stage, k4, start_contacts, t1 - half, false);
+  evaluate_stage(stage, k4, t1 - half);
   const int32_t s4[] = {k1, k_mid, k4};
   const double w4[] = {half, -3.0 * half, 4.0 * half};
   combine(stage, s, 3, s4, w4);
 
-  evaluate(stage, k_mid, start_contacts, t1, false);
+  evaluate_stage(stage, k_mid, t1);
   const double w5[] = {sixth, 4.0 * sixth, sixth};
   const int32_t s5[] = {k1, k4, k_mid};
   combine(result, s, 3, s5, w5);
@@ -456,6 +453,16 @@ void stepper::start(double t0) {
 }
 
 void stepper::evaluate(int32_t from, int32_t to, object_list& contacts, double t, bool first) {
+  solve_at(from, to, contacts, t, first, false);
+}
+
+void stepper::evaluate_stage(int32_t from, int32_t to, double t) {
+  solve_at(from, to, start_contacts, t, false, true);
+}
+
+void stepper::solve_at(int32_t from, int32_t to, object_list& contacts, double t, bool first,
+                       bool held) {
+  settings().hold_feedback = held ? 1 : 0;
   host_->set_time(t);
   load_slot(from);
   if (to != from) store_slot(to);

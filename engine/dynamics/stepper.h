@@ -15,6 +15,10 @@ namespace qleng {
 
 struct world_settings;
 
+// A velocity change (m/s, an angle rate's times the body's radius) that is
+// round-off, as the force solver's impulse sweeps see it.
+inline constexpr double round_off_velocity = 1e-15;
+
 // What a collision phase did: it found nothing to resolve, it found links
 // whose impulses are all 0 (nothing moved), or it applied impulses.
 enum impact_outcome : int32_t { impacts_none = 0, impacts_zero = 1, impacts_resolved = 2 };
@@ -155,6 +159,10 @@ class stepper : public model_object {
   void fixed_step(int32_t& slot);
   void doubling_step(int32_t& slot);
   void merson_step(int32_t& slot);
+  // The evaluation of a Kutta-Merson stage after the first, from start_contacts:
+  // the constraints' stabilising feedback stays that of the step's start.
+  void evaluate_stage(int32_t from, int32_t to, double t);
+  void solve_at(int32_t from, int32_t to, object_list& contacts, double t, bool first, bool held);
   // Slot to = slot y + the weighted sum of the slots' derivatives.
   void combine(int32_t to, int32_t y, int32_t count, const int32_t* slots, const double* weights);
   void copy_slot(int32_t from, int32_t to);

@@ -112,6 +112,7 @@ void world::undo_run_state() {
   solver.release();
   storage.free();
   engagements_.free();
+  valued_constraints_.free();
   free_stepper();
 }
 
@@ -163,6 +164,11 @@ void world::create_stepper() {
   for (int32_t i = 0; i < constraints.count(); ++i) {
     constraint& c = *constraints.at<constraint>(i);
     if (c.drive_count == 0) continue;
+    for (int32_t d = 0; d < c.drive_count; ++d) {
+      if (c.drives[d]->kind != drive_value) continue;
+      valued_constraints_.append(&c);
+      break;
+    }
     contacts.attach(c);
     if (c.classify(0, 2, false) <= 0) continue;
     the_stepper->driven_constraints.append(&c);
@@ -306,9 +312,8 @@ void world::apply_link_results(object_list& links, int32_t mode) {
 }
 
 void world::solve_forces(object_list& entries, double t, bool first) {
-  object_list& constraints = the_model().constraints;
-  for (int32_t i = 0; i < constraints.count(); ++i) {
-    constraint& c = *constraints.at<constraint>(i);
+  for (int32_t i = 0; i < valued_constraints_.count(); ++i) {
+    constraint& c = *valued_constraints_.at<constraint>(i);
     for (int32_t k = 0; k < c.point_count(); ++k) c.apply_results(k, 0);
   }
   object_list& links = prepare_contact_phase(entries);
@@ -331,10 +336,60 @@ bool world::drives_ask_impulses(bool at_start) {
   return false;
 }
 
+namespace {
+
+// Calls on(d) for every drive of the classes up to last that a solve of
+// links takes, each constraint once.
+template <class On>
+void for_each_solved_drive(object_list& links, int32_t last, On on) {
+  for (int32_t l = 0; l < links.count(); ++l) {
+    auto* link = links.at<body_link>(l);
+    if (link == nullptr || link->attachment != link->owner->first_free_pair) continue;
+    constraint& c = *link->owner;
+    for (int32_t j = 0; j < c.drive_count; ++j) {
+      drive* d = c.drive_in_range(variable_equality, last, true, j);
+      if (d == nullptr) break;
+      on(c, *d);
+    }
+  }
+}
+
+}  // namespace
+
+// A friction impulse is bounded by the normal impulses, so only the other
+// classes are asked. The levels are a constraint's, shared by its drives.
+bool world::links_ask_impulses(object_list& links, bool at_start) {
+  bool asks = false;
+  const constraint* levels_of = nullptr;
+  pair_levels levels;
+  for_each_solved_drive(links, variable_other_sign, [&](constraint& c, drive& d) {
+    if (asks) return;
+    if (levels_of != &c) levels = c.summed_levels(solve_impulses_mode);
+    levels_of = &c;
+    double companion = 1.0;
+    const double b = d.right_hand_side(solve_impulses_mode, companion, at_start ? 1 : 0, levels);
+    const double wanted = d.sub_kind == variable_equality ? std::fabs(b)
+                          : d.sub_kind == variable_other_sign ? -b
+                                                              : b;
+    asks = !(wanted <= round_off_velocity);
+  });
+  return asks;
+}
+
+void world::clear_impulses(object_list& links) {
+  for_each_solved_drive(links, variable_friction,
+                        [](constraint&, drive& d) { d.store_result(solve_impulses_mode, 0.0); });
+}
+
 impact_outcome world::resolve_impacts(object_list& entries, bool at_start) {
   object_list& links = prepare_contact_phase(entries);
   if (links.at(0) == nullptr) return impacts_none;
   if (entries.count() == 0 && !drives_ask_impulses(at_start)) return impacts_zero;
+  if (!links_ask_impulses(links, at_start)) {
+    clear_impulses(links);
+    apply_link_results(links, solve_impulses_mode);
+    return impacts_zero;
+  }
   solve_phase(links, solve_impulses_mode, at_start, false);
   apply_link_results(links, solve_impulses_mode);
   return impacts_resolved;

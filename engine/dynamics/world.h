@@ -122,6 +122,12 @@ private:
   // for an impulse: an impulse phase without contacts and without such a
   // drive answers 0 for every impulse.
   bool drives_ask_impulses(bool at_start);
+  // Whether some drive that an impulse solve of links would take asks for
+  // more than a round-off velocity change: an approaching contact, a rate
+  // off its target that the drive restores. Otherwise no impulse moves
+  // anything, and every such drive's impulse is 0.
+  bool links_ask_impulses(object_list& links, bool at_start);
+  void clear_impulses(object_list& links);
 
   // Per driven constraint (in the stepper's order): whether it has limit
   // drives that switch on and off, and their engagement at the last mark.
@@ -130,6 +136,9 @@ private:
     int32_t engaged_before;
   };
   handle_list engagements_{sizeof(engagement)};
+  // The constraints with value drives, the only ones whose forces an
+  // evaluation applies before the solve.
+  object_list valued_constraints_;
   body_base& body_at(int32_t i);
 };
 

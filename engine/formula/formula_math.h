@@ -4,6 +4,7 @@
 // them. Other parts of the engine use the guarded root and power as well.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -23,23 +24,38 @@ inline bool formula_in_range(double x) { return x >= -formula_infinity && x <= f
 double formula_pow(double x, double y);
 double formula_sqrt(double x);
 
+// A turn split in two: the high part keeps 32 bits of the significand, so
+// that its product by a whole number below 2^21 is exact, as is the product
+// of the low part (21 bits at most).
+inline constexpr double formula_turn = 2.0 * formula_pi;
+inline constexpr double formula_turn_high =
+    std::bit_cast<double>(std::bit_cast<uint64_t>(formula_turn) & ~((uint64_t{1} << 21) - 1));
+inline constexpr double formula_turn_low = formula_turn - formula_turn_high;
+// Below this a count of turns is under 2^21.
+inline constexpr double formula_split_turns_below = 1e6;
+
 // The remainder of x by 2 pi, as fmod gives it; x itself within one turn,
 // where the remainder is exact and equal to it. Below 1e15 turns are counted
-// exactly, and x - n turn, being the exact remainder, is what a fused
-// multiply-add gives. The count comes from a product by the reciprocal of a
-// turn (no division), which can be one off either way: a remainder below 0 or
-// of a whole turn or more shows which.
+// exactly, and x - n turn is the exact remainder, which any operation that
+// rounds gives as it is: below 1e6 from the split turn (a - n high is exact,
+// its magnitude being at most a and a multiple of a's last place), above
+// through a fused multiply-add. The count comes from a product by the
+// reciprocal of a turn (no division), which can be one off either way: a
+// remainder below 0 or of a whole turn or more shows which.
 [[gnu::always_inline]] inline double formula_one_turn(double x) {
-  constexpr double turn = 2.0 * formula_pi;
-  constexpr double turns_per_unit = 1.0 / turn;
-  if (x > -turn && x < turn) return x;
-  if (!(std::fabs(x) < 1e15)) return std::fmod(x, turn);
+  constexpr double turns_per_unit = 1.0 / formula_turn;
+  if (x > -formula_turn && x < formula_turn) return x;
+  if (!(std::fabs(x) < 1e15)) return std::fmod(x, formula_turn);
   const double a = std::fabs(x);
+  auto remainder = [a](double n) __attribute__((always_inline)) {
+    return a < formula_split_turns_below ? (a - n * formula_turn_high) - n * formula_turn_low
+                                         : std::fma(-n, formula_turn, a);
+  };
   // Below 2^63 a conversion to a whole number truncates as trunc does.
-  double n = static_cast<double>(static_cast<int64_t>(a * turns_per_unit));
-  double r = std::fma(-n, turn, a);
-  if (r < 0.0) r = std::fma(-(n - 1.0), turn, a);
-  else if (r >= turn) r = std::fma(-(n + 1.0), turn, a);
+  const double n = static_cast<double>(static_cast<int64_t>(a * turns_per_unit));
+  double r = remainder(n);
+  if (r < 0.0) r = remainder(n - 1.0);
+  else if (r >= formula_turn) r = remainder(n + 1.0);
   return std::copysign(r, x);
 }
 

@@ -109,6 +109,12 @@ public:
   virtual int32_t other_body() { return 0; }
   virtual int32_t ground_body() { return 0; }
   virtual int32_t body(int32_t) { return 0; }
+  // The position, velocity and acceleration (x, y, angle each) of the body a
+  // formula names by number (as body_by_number finds it), kept where a
+  // formula can read them in place and current while the evaluation that
+  // asks runs; null when the world keeps none so, and formulas then find the
+  // body and ask body_state. A scalar evaluation asks once per body it reads.
+  virtual const double* body_states(int32_t) { return nullptr; }
   virtual int32_t constraint(int32_t) { return 0; }
   virtual int32_t default_constraint() { return 0; }
   virtual int32_t point(int32_t) { return 0; }

@@ -243,212 +243,6 @@ void clear_leftovers(formula_stacks& s) {
   }
 }
 
-template <int Order>
-void run(int32_t count, const program_step* steps, double result[3]);
-
-// Runs a program of scalars at order 0 with the table and context, as
-// run_steps does, in one function (the interpreter's labels keep it from
-// being inlined, so the bookkeeping lives here too). A missing object, the
-// only way such steps fail (property reads answer zeros for what they do not
-// know), makes the result 0 without an error frame; a program without the
-// room it needs runs as any other, and fails for lack of it. The top scalar
-// stays in a local (no store and load between one step and the next); the
-// scalars below it sit on the value stack, where nested evaluations push
-// above them. The decoder has settled that the steps keep to the stack, so no
-// step checks it.
-[[gnu::noinline]] void run_scalars(int32_t count, const program_step* p,
-                                   const qleng_formula_callbacks* callbacks, intptr_t context,
-                                   double result[3]) {
-  // A nested evaluation (a property that evaluates a formula) gives the
-  // running program its own table and context back.
-  const qleng_formula_callbacks* const outer_callbacks = evaluation_callbacks;
-  const intptr_t outer_context = evaluation_context;
-  evaluation_callbacks = callbacks;
-  evaluation_context = context;
-  auto give_back = [&]() __attribute__((always_inline)) {
-    if (evaluation_depth > 0) {
-      evaluation_callbacks = outer_callbacks;
-      evaluation_context = outer_context;
-    }
-  };
-  formula_stacks& s = evaluation_stacks;
-  clear_leftovers(s);
-  if (s.end.value - s.top.value < p[0].scalar_room) {
-    run<0>(count, p, result);
-    give_back();
-    return;
-  }
-  const program_step* const end = p + count;
-  std::byte* const saved_top = s.top.value;
-  ++evaluation_depth;
-  std::byte* top = saved_top;
-  double acc = 0.0;
-  int32_t found[object_slots];
-  // The handle of the object the step reads (0: missing).
-  auto object = [&]() __attribute__((always_inline)) {
-    if (p->object_found) return found[p->object_slot - 1];
-    const int32_t h = lookup_object(p->lookup, p->handle);
-    if (p->object_slot) found[p->object_slot - 1] = h;
-    return h;
-  };
-  auto property = [&](int32_t h) __attribute__((always_inline)) {
-    double out[3];
-    read_property(p->property, h, out);
-    return out[p->keep];
-  };
-  auto push = [&](double v) __attribute__((always_inline)) {
-    store(top, acc);
-    top += 8;
-    acc = v;
-  };
-  auto pop = [&]() __attribute__((always_inline)) {
-    top -= 8;
-    return load(top);
-  };
-  // Before anything outside runs: the top scalar's slot counts as in use.
-  auto outside = [&]() __attribute__((always_inline)) { s.top.value = top + 8; };
-  // The time, asked of the world once per evaluation.
-  double time_now = 0.0;
-  bool have_time = false;
-  auto time = [&]() __attribute__((always_inline)) {
-    if (!have_time) {
-      outside();
-      time_now = world_time();
-      have_time = true;
-    }
-    return time_now;
-  };
-  // Each step ends in a jump of its own to the next one's code (threaded
-  // dispatch), which the processor predicts far better than one shared jump.
-  // The table follows the order of fast_kind; kinds a scalar program never
-  // holds lead nowhere.
-#define QLENG_LABEL(op) &&step_##op,
-#define QLENG_LABEL_NUMBER(op) &&step_##op##_number,
-#define QLENG_LABEL_LEFT_NUMBER(op) &&step_##op##_left_number,
-#define QLENG_LABEL_NUMBER_ON_TIME(op) &&step_##op##_number_on_time,
-#define QLENG_LABEL_LEFT_NUMBER_ON_TIME(op) &&step_##op##_left_number_on_time,
-#define QLENG_LABEL_NUMBER_ON_PROPERTY(op) &&step_##op##_number_on_property,
-#define QLENG_LABEL_LEFT_NUMBER_ON_PROPERTY(op) &&step_##op##_left_number_on_property,
-  static const void* const steps[] = {
-      &&no_step, QLENG_BINARY_OPERATORS(QLENG_LABEL)
-      &&step_negate, &&no_step, &&step_square, &&step_if, &&step_function, &&step_push_number,
-      &&no_step, &&no_step, &&no_step, &&no_step, &&step_time, &&no_step, &&step_property,
-      QLENG_BINARY_OPERATORS(QLENG_LABEL_NUMBER)
-      QLENG_BINARY_OPERATORS(QLENG_LABEL_LEFT_NUMBER)
-      QLENG_BINARY_OPERATORS(QLENG_LABEL_NUMBER_ON_TIME)
-      QLENG_BINARY_OPERATORS(QLENG_LABEL_LEFT_NUMBER_ON_TIME)
-      QLENG_BINARY_OPERATORS(QLENG_LABEL_NUMBER_ON_PROPERTY)
-      QLENG_BINARY_OPERATORS(QLENG_LABEL_LEFT_NUMBER_ON_PROPERTY)
-      &&step_branch, &&step_jump, &&step_scale_number, &&step_sine, &&step_cosine};
-#undef QLENG_LABEL
-#undef QLENG_LABEL_NUMBER
-#undef QLENG_LABEL_LEFT_NUMBER
-#undef QLENG_LABEL_NUMBER_ON_TIME
-#undef QLENG_LABEL_LEFT_NUMBER_ON_TIME
-#undef QLENG_LABEL_NUMBER_ON_PROPERTY
-#undef QLENG_LABEL_LEFT_NUMBER_ON_PROPERTY
-  static_assert(std::size(steps) == fast_cosine + 1);
-  static_assert(fast_push_number == fast_function + 1 && fast_property == fast_time + 2 &&
-                fast_time == fast_push_handle + 1 && fast_branch + 2 == fast_scale_number &&
-                fast_scale_number + 2 == fast_cosine);
-#define QLENG_NEXT_STEP \
-  if (++p == end) goto done; \
-  goto* steps[p->kind]
-  if (p == end) goto done;
-  goto* steps[p->kind];
-step_push_number:
-  push(p->number);
-  QLENG_NEXT_STEP;
-step_time:
-  push(time());
-  QLENG_NEXT_STEP;
-step_property : {
-  outside();
-  const int32_t h = object();
-  if (!h) goto missing;
-  push(property(h));
-  QLENG_NEXT_STEP;
-}
-#define QLENG_SCALAR_OPERATOR_STEPS(op)                      \
-  step_##op : {                                              \
-    const double left = pop();                               \
-    acc = binary(fast_##op, left, acc);                      \
-    QLENG_NEXT_STEP;                                         \
-  }                                                          \
-  step_##op##_number:                                        \
-  acc = binary(fast_##op, acc, p->number);                   \
-  QLENG_NEXT_STEP;                                           \
-  step_##op##_left_number:                                   \
-  acc = binary(fast_##op, p->number, acc);                   \
-  QLENG_NEXT_STEP;                                           \
-  step_##op##_number_on_time:                                \
-  push(binary(fast_##op, time(), p->number));                \
-  QLENG_NEXT_STEP;                                           \
-  step_##op##_left_number_on_time:                           \
-  push(binary(fast_##op, p->number, time()));                \
-  QLENG_NEXT_STEP;                                           \
-  step_##op##_number_on_property : {                         \
-    outside();                                               \
-    const int32_t h = object();                              \
-    if (!h) goto missing;                                    \
-    push(binary(fast_##op, property(h), p->number));         \
-    QLENG_NEXT_STEP;                                         \
-  }                                                          \
-  step_##op##_left_number_on_property : {                    \
-    outside();                                               \
-    const int32_t h = object();                              \
-    if (!h) goto missing;                                    \
-    push(binary(fast_##op, p->number, property(h)));         \
-    QLENG_NEXT_STEP;                                         \
-  }
-  QLENG_BINARY_OPERATORS(QLENG_SCALAR_OPERATOR_STEPS)
-#undef QLENG_SCALAR_OPERATOR_STEPS
-step_negate:
-  acc = -acc;
-  QLENG_NEXT_STEP;
-step_square:
-  acc = acc * acc;
-  QLENG_NEXT_STEP;
-step_function:
-  acc = p->function(acc);
-  QLENG_NEXT_STEP;
-step_scale_number:
-  acc = acc * p->factor;
-  QLENG_NEXT_STEP;
-step_sine:
-  acc = formula_sin(acc);
-  QLENG_NEXT_STEP;
-step_cosine:
-  acc = formula_cos(acc);
-  QLENG_NEXT_STEP;
-step_if : {
-  const double chosen = pop();
-  acc = pop() != 0.0 ? chosen : acc;
-  QLENG_NEXT_STEP;
-}
-step_branch : {
-  const bool skip = acc == 0.0;
-  acc = pop();
-  if (skip) p += p->handle;
-  QLENG_NEXT_STEP;
-}
-step_jump:
-  p += p->handle;
-  QLENG_NEXT_STEP;
-no_step:
-  __builtin_unreachable();
-#undef QLENG_NEXT_STEP
-done:
-  result[0] = acc;
-  goto finish;
-missing:
-  result[0] = 0.0;
-finish:
-  --evaluation_depth;
-  s.top.value = saved_top;
-  give_back();
-}
-
 // Runs steps on the stacks above what is in use and gives the stacks back as
 // they were. Only the stacks the order uses change (at order 0 none of the
 // derivative stacks).
@@ -500,12 +294,218 @@ void run_program(int32_t bytes, const void* program, const qleng_formula_callbac
   run_steps(decode_program(bytes, program, steps), steps, callbacks, context, order, result);
 }
 
-void run_steps(int32_t count, const program_step* steps, const qleng_formula_callbacks* callbacks,
-               intptr_t context, int32_t order, double result[3]) {
-  if (order <= 0 && count > 0 && steps[0].scalar_room >= 0) {
-    run_scalars(count, steps, callbacks, context, result);
-    return;
+// Runs a program of scalars at order 0 with the table and context, as
+// run_steps does, in one function (the interpreter's labels keep it from
+// being inlined, so the bookkeeping lives here too). A missing object, the
+// only way such steps fail (property reads answer zeros for what they do not
+// know), makes the result 0 without an error frame. The top scalar stays in a
+// local (no store and load between one step and the next), the scalars below
+// it in a local array of scalar_values, which the decoder has settled is
+// enough and which nested evaluations (a property that evaluates a formula)
+// never reach, so no step checks the stacks. A program that reads nothing
+// but the time asks nothing of the table: it leaves the table, the context
+// and the depth of evaluations as they are.
+void run_scalars(int32_t count, const program_step* p, const qleng_formula_callbacks* callbacks,
+                 intptr_t context, double result[3]) {
+  // A nested evaluation gives the running program its own table and context
+  // back.
+  const bool reads = p[0].pure_room < 0;
+  const qleng_formula_callbacks* const outer_callbacks = evaluation_callbacks;
+  const intptr_t outer_context = evaluation_context;
+  if (reads) {
+    evaluation_callbacks = callbacks;
+    evaluation_context = context;
+    ++evaluation_depth;
   }
+  const program_step* const end = p + count;  // count is above 0
+  double below[scalar_values];
+  double* top = below;
+  double acc = 0.0;
+  // The objects found (0: not looked up yet) and the body states the world
+  // keeps in place for them (null: none), by the steps' object slots. The
+  // step that first finds an object sets both.
+  int32_t found[object_slots];
+  const double* in_place[object_slots];
+  // The scalar property the step reads into v; false when its object is
+  // missing. A body's state comes from where the world keeps it when the
+  // table's body entries are the engine's and the world does, else through
+  // the object's handle.
+  auto read = [&](double& v) __attribute__((always_inline)) {
+    const int32_t slot = p->object_slot - 1;
+    const int32_t which = p->property - body_state_first_entry;
+    const bool state = which >= 0 && which < 3;
+    const double* states = nullptr;
+    if (p->object_found) {
+      states = in_place[slot];
+    } else {
+      if (state && engine_body_entries(evaluation_callbacks, p->lookup) && bound_formula_world)
+        states = bound_formula_world->body_states(p->handle);
+      if (slot >= 0) {
+        in_place[slot] = states;
+        found[slot] = 0;
+      }
+    }
+    if (state && states) {
+      v = states[3 * which + p->keep];
+      return true;
+    }
+    int32_t h = slot >= 0 ? found[slot] : 0;
+    if (!h) h = lookup_object(p->lookup, p->handle);
+    if (!h) return false;
+    if (slot >= 0) found[slot] = h;
+    double out[3];
+    read_property(p->property, h, out);
+    v = out[p->keep];
+    return true;
+  };
+  auto push = [&](double v) __attribute__((always_inline)) {
+    *top++ = acc;
+    acc = v;
+  };
+  auto pop = [&]() __attribute__((always_inline)) { return *--top; };
+  // The time, asked of the world once per evaluation.
+  double time_now = 0.0;
+  bool have_time = false;
+  auto time = [&]() __attribute__((always_inline)) {
+    if (!have_time) {
+      time_now = world_time();
+      have_time = true;
+    }
+    return time_now;
+  };
+  // Writes the result and gives the table and context back.
+  auto finish = [&](double value) __attribute__((always_inline)) {
+    result[0] = value;
+    if (reads && --evaluation_depth > 0) {
+      evaluation_callbacks = outer_callbacks;
+      evaluation_context = outer_context;
+    }
+  };
+  // Each step ends in a jump of its own to the next one's code (threaded
+  // dispatch), which the processor predicts far better than one shared jump.
+  // The table follows the order of fast_kind; kinds a scalar program never
+  // holds lead nowhere.
+#define QLENG_LABEL(op) &&step_##op,
+#define QLENG_LABEL_NUMBER(op) &&step_##op##_number,
+#define QLENG_LABEL_LEFT_NUMBER(op) &&step_##op##_left_number,
+#define QLENG_LABEL_NUMBER_ON_TIME(op) &&step_##op##_number_on_time,
+#define QLENG_LABEL_LEFT_NUMBER_ON_TIME(op) &&step_##op##_left_number_on_time,
+#define QLENG_LABEL_NUMBER_ON_PROPERTY(op) &&step_##op##_number_on_property,
+#define QLENG_LABEL_LEFT_NUMBER_ON_PROPERTY(op) &&step_##op##_left_number_on_property,
+  static const void* const steps[] = {
+      &&no_step, QLENG_BINARY_OPERATORS(QLENG_LABEL)
+      &&step_negate, &&no_step, &&step_square, &&step_if, &&step_function, &&step_push_number,
+      &&no_step, &&no_step, &&no_step, &&no_step, &&step_time, &&no_step, &&step_property,
+      QLENG_BINARY_OPERATORS(QLENG_LABEL_NUMBER)
+      QLENG_BINARY_OPERATORS(QLENG_LABEL_LEFT_NUMBER)
+      QLENG_BINARY_OPERATORS(QLENG_LABEL_NUMBER_ON_TIME)
+      QLENG_BINARY_OPERATORS(QLENG_LABEL_LEFT_NUMBER_ON_TIME)
+      QLENG_BINARY_OPERATORS(QLENG_LABEL_NUMBER_ON_PROPERTY)
+      QLENG_BINARY_OPERATORS(QLENG_LABEL_LEFT_NUMBER_ON_PROPERTY)
+      &&step_branch, &&step_jump, &&step_scale_number, &&step_sine, &&step_cosine};
+#undef QLENG_LABEL
+#undef QLENG_LABEL_NUMBER
+#undef QLENG_LABEL_LEFT_NUMBER
+#undef QLENG_LABEL_NUMBER_ON_TIME
+#undef QLENG_LABEL_LEFT_NUMBER_ON_TIME
+#undef QLENG_LABEL_NUMBER_ON_PROPERTY
+#undef QLENG_LABEL_LEFT_NUMBER_ON_PROPERTY
+  static_assert(std::size(steps) == fast_cosine + 1);
+  static_assert(fast_push_number == fast_function + 1 && fast_property == fast_time + 2 &&
+                fast_time == fast_push_handle + 1 && fast_branch + 2 == fast_scale_number &&
+                fast_scale_number + 2 == fast_cosine);
+#define QLENG_NEXT_STEP \
+  if (++p == end) goto done; \
+  goto* steps[p->kind]
+  goto* steps[p->kind];
+step_push_number:
+  push(p->number);
+  QLENG_NEXT_STEP;
+step_time:
+  push(time());
+  QLENG_NEXT_STEP;
+step_property : {
+  double v;
+  if (!read(v)) goto missing;
+  push(v);
+  QLENG_NEXT_STEP;
+}
+#define QLENG_SCALAR_OPERATOR_STEPS(op)                      \
+  step_##op : {                                              \
+    const double left = pop();                               \
+    acc = binary(fast_##op, left, acc);                      \
+    QLENG_NEXT_STEP;                                         \
+  }                                                          \
+  step_##op##_number:                                        \
+  acc = binary(fast_##op, acc, p->number);                   \
+  QLENG_NEXT_STEP;                                           \
+  step_##op##_left_number:                                   \
+  acc = binary(fast_##op, p->number, acc);                   \
+  QLENG_NEXT_STEP;                                           \
+  step_##op##_number_on_time:                                \
+  push(binary(fast_##op, time(), p->number));                \
+  QLENG_NEXT_STEP;                                           \
+  step_##op##_left_number_on_time:                           \
+  push(binary(fast_##op, p->number, time()));                \
+  QLENG_NEXT_STEP;                                           \
+  step_##op##_number_on_property : {                         \
+    double v;                                                \
+    if (!read(v)) goto missing;                              \
+    push(binary(fast_##op, v, p->number));                   \
+    QLENG_NEXT_STEP;                                         \
+  }                                                          \
+  step_##op##_left_number_on_property : {                    \
+    double v;                                                \
+    if (!read(v)) goto missing;                              \
+    push(binary(fast_##op, p->number, v));                   \
+    QLENG_NEXT_STEP;                                         \
+  }
+  QLENG_BINARY_OPERATORS(QLENG_SCALAR_OPERATOR_STEPS)
+#undef QLENG_SCALAR_OPERATOR_STEPS
+step_negate:
+  acc = -acc;
+  QLENG_NEXT_STEP;
+step_square:
+  acc = acc * acc;
+  QLENG_NEXT_STEP;
+step_function:
+  acc = p->function(acc);
+  QLENG_NEXT_STEP;
+step_scale_number:
+  acc = acc * p->factor;
+  QLENG_NEXT_STEP;
+step_sine:
+  acc = formula_sin(acc);
+  QLENG_NEXT_STEP;
+step_cosine:
+  acc = formula_cos(acc);
+  QLENG_NEXT_STEP;
+step_if : {
+  const double chosen = pop();
+  acc = pop() != 0.0 ? chosen : acc;
+  QLENG_NEXT_STEP;
+}
+step_branch : {
+  const bool skip = acc == 0.0;
+  acc = pop();
+  if (skip) p += p->handle;
+  QLENG_NEXT_STEP;
+}
+step_jump:
+  p += p->handle;
+  QLENG_NEXT_STEP;
+no_step:
+  __builtin_unreachable();
+#undef QLENG_NEXT_STEP
+done:
+  finish(acc);
+  return;
+missing:
+  finish(0.0);
+}
+
+void run_orders(int32_t count, const program_step* steps, const qleng_formula_callbacks* callbacks,
+                intptr_t context, int32_t order, double result[3]) {
   // A nested evaluation (a property that evaluates a formula) gives the
   // running program its own table and context back.
   const qleng_formula_callbacks* outer_callbacks = evaluation_callbacks;

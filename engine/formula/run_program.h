@@ -61,15 +61,43 @@ inline void read_property(int32_t entry, int32_t handle, double out[3]) {
   if (f) f(handle, evaluation_context, out);
 }
 
+// Whether lookup entry `entry` of a table and its body state entries are
+// the engine's own, which a world may answer in place (see
+// formula_world::body_states).
+inline bool engine_body_entries(const qleng_formula_callbacks* t, int32_t entry) {
+  if (!t || t->lookup[entry] != engine_body_lookup) return false;
+  for (int32_t which = 0; which < 3; ++which)
+    if (t->property[body_state_first_entry - 6 + which] != engine_body_state_entries[which])
+      return false;
+  return true;
+}
+
+// The most scalars an order-0 program of scalars keeps below its top.
+inline constexpr int32_t scalar_values = 64;
+
 // Runs a program; result receives value, first and second derivative up to the
 // order. A null program leaves result untouched; a failure (an invalid program
 // among them) makes it zeros.
 void run_program(int32_t bytes, const void* program, const qleng_formula_callbacks* callbacks,
                  intptr_t context, int32_t order, double result[3]);
 
+// What run_steps calls: order-0 programs of scalars that need no more than
+// scalar_values below their top (count above 0), and every other.
+void run_scalars(int32_t count, const program_step* steps, const qleng_formula_callbacks* callbacks,
+                 intptr_t context, double result[3]);
+void run_orders(int32_t count, const program_step* steps, const qleng_formula_callbacks* callbacks,
+                intptr_t context, int32_t order, double result[3]);
+
 // Runs decoded steps the same way; a negative count (a program that did not
-// decode) fails.
-void run_steps(int32_t count, const program_step* steps, const qleng_formula_callbacks* callbacks,
-               intptr_t context, int32_t order, double result[3]);
+// decode) fails. Inline, so that an order-0 evaluation makes one call.
+inline void run_steps(int32_t count, const program_step* steps,
+                      const qleng_formula_callbacks* callbacks, intptr_t context, int32_t order,
+                      double result[3]) {
+  if (order <= 0 && count > 0 && steps[0].scalar_room >= 0 &&
+      steps[0].scalar_room <= 8 * scalar_values)
+    run_scalars(count, steps, callbacks, context, result);
+  else
+    run_orders(count, steps, callbacks, context, order, result);
+}
 
 }  // namespace qleng

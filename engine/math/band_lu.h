@@ -28,14 +28,19 @@ class band_lu {
   void begin_pattern(int32_t n);
   void couple(int32_t i, int32_t j);
   // Finds the numbering of the pattern and its band's half-width; answers
-  // whether the band form pays (its rows, with room for fill and the
-  // factors, fit in n columns).
+  // whether the band form fits (its rows, with room for fill and the
+  // factors, fit in the reserved size; small systems of a narrow band cost
+  // less so than dense).
   bool order();
   // Decomposes a in the numbering order found, reading a on its diagonal and
   // at the coupled entries only; answers 0, or 2002 when a is singular (a
   // zero row, or a pivot below 1e-13 of its row's largest entry), the same
-  // test as the dense decomposition's.
-  int32_t decompose(double* const* a);
+  // test as the dense decomposition's. A symmetric a (a coupling matrix, or
+  // one whose rows and columns it takes in the same order) is eliminated
+  // first without row exchanges, at half the work, which holds when every
+  // pivot is positive and not below that bound; when one is not, the rows
+  // are exchanged as for any other.
+  int32_t decompose(double* const* a, bool symmetric);
   // Solves with the last decomposition: b becomes the solution.
   void solve(double* b) const;
 
@@ -50,6 +55,12 @@ class band_lu {
   double& factor(int32_t column, int32_t below) const {
     return rows_[column][3 * half_width_ + below];
   }
+  // Puts a's rows into band form (with their entries left of the diagonal
+  // when lower); false for a zero row.
+  bool take_rows(double* const* a, bool lower);
+  // The eliminations; false at a pivot that fails.
+  bool eliminate();
+  bool eliminate_symmetric();
   // The half-width under the numbering in position_.
   int32_t numbering_width() const;
   void reverse_cuthill_mckee();
@@ -58,6 +69,11 @@ class band_lu {
   int32_t n_ = 0;
   int32_t half_width_ = 0;
   int32_t given_width_ = 0;
+  // Whether the numbering differs from the given one.
+  bool renumbered_ = false;
+  // Whether the last decomposition exchanged rows (else its factors' columns
+  // end where the rows of U do).
+  bool exchanged_ = false;
   // More couplings than a row can list: the band form is declined.
   bool overflow_ = false;
   double** rows_ = nullptr;            // per position: the band row, then the factors below
@@ -66,6 +82,14 @@ class band_lu {
   int32_t* numbered_ = nullptr;        // the rows in band order
   int32_t* position_ = nullptr;        // its inverse
   int32_t* pivots_ = nullptr;
+  // Per position: the last column of the row's pattern, and during and after
+  // the elimination the last column its entries reach (row exchanges and
+  // fill move it right, within 2 half-widths).
+  int32_t* pattern_end_ = nullptr;
+  int32_t* row_end_ = nullptr;
+  // Per position: how many of the row's neighbours (listed first) lie right
+  // of the diagonal.
+  int32_t* upper_count_ = nullptr;
   double* scale_ = nullptr;
   double* work_ = nullptr;
 };

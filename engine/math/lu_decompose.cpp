@@ -17,12 +17,12 @@ constexpr double singular_pivot = 1e-13;
 
 int32_t lu_decompose(double** a, int32_t n, int32_t* pivots, double* scale, int32_t* first_column) {
   for (int32_t i = 0; i < n; ++i) {
+    const double* row = a[i];
+    int32_t first = 0;
+    while (first < n && row[first] == 0.0) ++first;
+    first_column[i] = first;
     double big = 0.0;
-    first_column[i] = n;
-    for (int32_t j = 0; j < n; ++j) {
-      big = std::max(big, std::fabs(a[i][j]));
-      if (a[i][j] != 0.0 && first_column[i] == n) first_column[i] = j;
-    }
+    for (int32_t j = first; j < n; ++j) big = std::max(big, std::fabs(row[j]));
     if (big == 0.0) return code_singular;
     scale[i] = 1.0 / big;
   }

@@ -196,8 +196,7 @@ vec2 body::local_vertex_xy(int32_t i) { return local_vertices[i]; }
 vec2 body::world_vertex_at(int32_t i) { return world_vertices[i]; }
 vec2* body::world_block() { return world_vertices; }
 
-void body::refresh_world_vertices() {
-  if (vertex_stamp_.current(position_stamp)) return;
+void body::place_world_vertices() {
   vertex_stamp_.mark(position_stamp);
   const ::qleng::frame& f = reference_frame();
   vec2* out = world_block();
@@ -207,12 +206,6 @@ void body::refresh_world_vertices() {
     outline->place_segments(f);
     outline->set_frame(f);
   }
-}
-
-vec2 body::world_vertex(int32_t i) {
-  refresh_world_vertices();
-  if (i < 0 || i >= polygon_vertex_count()) return {0, 0};
-  return world_vertex_at(i);
 }
 
 bool body::contains(const vec2& p) {

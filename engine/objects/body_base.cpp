@@ -212,15 +212,21 @@ void body_base::square_box_of(double out[4]) {
 void body_base::compute_box(double out[4]) { square_box_of(out); }
 
 void body_base::add_force(int32_t kind, const vec3& force, const vec2& at, int32_t tag) {
+  const vec3& c = centre_pose();
+  add_force_about(kind, force, at, vec2{at.x - c.x, at.y - c.y}, tag);
+}
+
+void body_base::add_force_about(int32_t kind, const vec3& force, const vec2& at, const vec2& lever,
+                                int32_t tag) {
+  if (!takes_forces) return;
   if (root_) {
-    root_->add_force(kind, force, at, tag);
+    root_->add_force_about(kind, force, at, lever, tag);
     return;
   }
   force_stamp = next_stamp(force_stamp);
   advance_force_epoch();
   vec3 f = force;
-  const vec3& c = centre_pose();
-  if (at.x != c.x || at.y != c.y) f.angle += vec2_cross(vec2{at.x - c.x, at.y - c.y}, vec2{f.x, f.y});
+  if (lever.x != 0 || lever.y != 0) f.angle += vec2_cross(lever, vec2{f.x, f.y});
   vec3* sum = nullptr;
   if (kind == force_applied || kind == force_applied_other) {
     sum = &applied_;
@@ -256,15 +262,13 @@ const body_state& body_base::state() {
   return state_;
 }
 
-const vec3& body_base::velocity() {
+const vec3& body_base::formula_rates() {
   body_base* r = root();
-  if (r->motion_mode == 1) {
-    double levels[3][3];
-    formula_levels(r->position_x, 1, levels[0]);
-    formula_levels(r->position_y, 1, levels[1]);
-    formula_levels(r->position_angle, 1, levels[2]);
-    r->state_.velocity = {levels[0][1], levels[1][1], levels[2][1]};
-  }
+  double levels[3][3];
+  formula_levels(r->position_x, 1, levels[0]);
+  formula_levels(r->position_y, 1, levels[1]);
+  formula_levels(r->position_angle, 1, levels[2]);
+  r->state_.velocity = {levels[0][1], levels[1][1], levels[2][1]};
   return r->state_.velocity;
 }
 
@@ -289,13 +293,6 @@ uint16_t body_base::acceleration_stamp() {
   return root()->acceleration_stamp_;
 }
 
-const body_state& body_base::centre_state() {
-  body_base* r = root();
-  return (r->offset_flag || r->next_) ? r->centre_ : r->state_;
-}
-
-const vec3& body_base::centre_pose() { return centre_state().pose; }
-
 bool body_base::offset_to_centre(vec3& out) {
   if (root_) {
     out = compose(root_->relative_, relative_);
@@ -306,11 +303,9 @@ bool body_base::offset_to_centre(vec3& out) {
   return true;
 }
 
-const ::qleng::frame& body_base::reference_frame() {
-  if (!frame_stamp_.current(position_stamp)) {
-    frame_from_pose(frame_cache_, state_.pose.x, state_.pose.y, state_.pose.angle);
-    frame_stamp_.mark(position_stamp);
-  }
+const ::qleng::frame& body_base::refresh_frame() {
+  frame_from_pose(frame_cache_, state_.pose.x, state_.pose.y, state_.pose.angle);
+  frame_stamp_.mark(position_stamp);
   return frame_cache_;
 }
 
@@ -578,7 +573,5 @@ vec2 body_base::contact_point(int32_t which) {
   if (first.magnitude <= 0) return {0, 0};
   return which == 1 ? first.point : contacts_[contact_map_[5]].point;
 }
-
-void ground_body::add_force(int32_t, const vec3&, const vec2&, int32_t) {}
 
 }  // namespace qleng

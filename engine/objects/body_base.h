@@ -53,6 +53,8 @@ class body_base : public model_object {
   // Slots 15 to 24.
   virtual void compute_box(double out[4]);
   virtual void add_force(int32_t kind, const vec3& force, const vec2& at, int32_t tag);
+  // The same with the point's offset from the centre of mass known.
+  void add_force_about(int32_t kind, const vec3& force, const vec2& at, const vec2& lever, int32_t tag);
   virtual int32_t piece_count();
   virtual shape_holder* piece(int32_t i);
   virtual int32_t vertex_count();
@@ -66,16 +68,25 @@ class body_base : public model_object {
   bool welded() const { return root_ != nullptr || next_ != nullptr; }
   const vec3& pose() const { return state_.pose; }
   const body_state& state();
-  const vec3& velocity();
+  // A body moved by its position formulas takes its velocity from their rates.
+  const vec3& velocity() {
+    body_base* r = root();
+    return r->motion_mode == 1 ? formula_rates() : r->state_.velocity;
+  }
   const vec3& acceleration() {
     const body_base* r = root();
     return r->acceleration_stamp_ == r->force_stamp ? r->acceleration_ : refresh_acceleration();
   }
   uint16_t acceleration_stamp();
-  const body_state& centre_state();
-  const vec3& centre_pose();
+  const body_state& centre_state() {
+    body_base* r = root();
+    return (r->offset_flag || r->next_) ? r->centre_ : r->state_;
+  }
+  const vec3& centre_pose() { return centre_state().pose; }
   bool offset_to_centre(vec3& out);
-  const ::qleng::frame& reference_frame();
+  const ::qleng::frame& reference_frame() {
+    return frame_stamp_.current(position_stamp) ? frame_cache_ : refresh_frame();
+  }
   void set_state(const body_state& centre);
   void set_state_from_frame(const body_state& reference);
   vec3 formula_pose();
@@ -142,6 +153,8 @@ class body_base : public model_object {
   formula_value static_friction, kinetic_friction, elasticity, charge, mass_value;
   int32_t motion_mode = 0;
   int32_t collides = 1;
+  // False for the world's fixed background, which forces do not move.
+  bool takes_forces = true;
 
  protected:
   // Both embedded points and every cache follow a new reference pose.
@@ -152,12 +165,14 @@ class body_base : public model_object {
   void clear_state();
   // The root's acceleration from its accumulated forces, when they changed.
   const vec3& refresh_acceleration();
+  const vec3& formula_rates();
+  const ::qleng::frame& refresh_frame();
 };
 
 // The world's fixed background; forces on it change nothing.
 class ground_body : public body_base {
  public:
-  void add_force(int32_t kind, const vec3& force, const vec2& at, int32_t tag) override;
+  ground_body() { takes_forces = false; }
 };
 
 // Polygon body (codes 1201 and 1205) whose vertices come from a data table.
@@ -184,7 +199,11 @@ class body : public body_base {
   virtual int32_t polygon_vertex_count();
   virtual vec2 local_vertex_xy(int32_t i);
   virtual vec2 world_vertex_at(int32_t i);
-  vec2 world_vertex(int32_t i);
+  // Inline: collision asks for each vertex many times per placement.
+  vec2 world_vertex(int32_t i) {
+    refresh_world_vertices();
+    return i >= 0 && i < polygon_vertex_count() ? world_vertex_at(i) : vec2{0, 0};
+  }
   bool contains(const vec2& p);
 
   int32_t vertex_table_id = 0;
@@ -200,7 +219,12 @@ class body : public body_base {
  protected:
   // Where world_vertex_at reads: the world vertices, or a rectangle's corners.
   virtual vec2* world_block();
-  void refresh_world_vertices();
+  // Places the world vertices (and a curved body's outline) at the current
+  // pose, when it moved since.
+  void refresh_world_vertices() {
+    if (!vertex_stamp_.current(position_stamp)) place_world_vertices();
+  }
+  void place_world_vertices();
   void release_geometry();
 
  protected:
@@ -251,6 +275,12 @@ class rect_body : public body {
   int32_t polygon_vertex_count() override;
   vec2 local_vertex_xy(int32_t i) override;
   vec2 world_vertex_at(int32_t i) override;
+  // world_vertex of a rectangle, without its virtual calls: its shape asks
+  // for each corner many times per placement.
+  vec2 world_corner(int32_t i) {
+    refresh_world_vertices();
+    return i >= 0 && i < 4 ? world_corners[i] : vec2{0, 0};
+  }
 
  protected:
   vec2* world_block() override;

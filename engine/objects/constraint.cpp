@@ -347,15 +347,10 @@ bool constraint::is_active() { return formula_now(active) > 0; }
 
 int32_t constraint::point_count() { return group ? group->pair_count() : pair_count; }
 
-void constraint::points_of(int32_t i, body_base*& a, body_base*& b) {
-  if (group) {
-    if (i >= 0 && i < group->pair_count()) {
-      group_members(*group, i, a, b);
-      return;
-    }
-  } else if (i >= 0 && i < pair_count) {
-    a = pairs[i]->body_a();
-    b = pairs[i]->body_b();
+// Group pair i, or the ground past the last pair.
+void constraint::group_points_of(int32_t i, body_base*& a, body_base*& b) {
+  if (group && i >= 0 && i < group->pair_count()) {
+    group_members(*group, i, a, b);
     return;
   }
   a = b = ground_of(*current_model());
@@ -455,11 +450,6 @@ bool constraint::attach_group_pair(int32_t i) {
   group_members(*group, i, a, b);
   embedded_pair.attach(a, b, &att);
   return true;
-}
-
-point_pair* constraint::pair_for(int32_t i) {
-  if (group) return attach_group_pair(i) ? &embedded_pair : nullptr;
-  return (i >= 0 && i < pair_count) ? pairs[i] : nullptr;
 }
 
 vec3 constraint::separation(int32_t i) {
@@ -649,6 +639,10 @@ void constraint::apply_results(int32_t pair, int32_t mode) {
     return;
   }
   if (pair < 0 || pair >= pair_count) return;
+  // Applied forces (mode 0) come from value drives only.
+  if (mode == 0 && std::none_of(drives, drives + drive_count,
+                                [](const drive* d) { return d->kind == drive_value; }))
+    return;
   for (int32_t i = 0; i < drive_count; ++i) drives[i]->results(mode, acc, acc);
   sum = {acc[0], acc[1], acc[2]};
   pairs[pair]->apply(mode, sum);

@@ -71,7 +71,13 @@ class constraint : public model_object {
   bool is_active();
 
   int32_t point_count();
-  void points_of(int32_t i, body_base*& a, body_base*& b);
+  // The bodies of pair i (of group pair i); the ground twice past the last.
+  // Inline for a constraint's own pairs: the solver and contacts ask often.
+  void points_of(int32_t i, body_base*& a, body_base*& b) {
+    if (group || i < 0 || i >= pair_count) return group_points_of(i, a, b);
+    a = pairs[i]->body_a();
+    b = pairs[i]->body_b();
+  }
   int32_t pair_body_index(int32_t i);
   bool same_first_points(constraint& other);
   // Takes the solved forces of the same contact's drives (by position, of the
@@ -90,7 +96,10 @@ class constraint : public model_object {
   vec3 total_separation_acceleration();
   // The pair whose residuals pair index i asks for, or null past the last
   // (a force group's embedded pair, attached to its pair i).
-  point_pair* pair_for(int32_t i);
+  point_pair* pair_for(int32_t i) {
+    if (group) return attach_group_pair(i) ? &embedded_pair : nullptr;
+    return (i >= 0 && i < pair_count) ? pairs[i] : nullptr;
+  }
   vec2 direction(int32_t i, int32_t which);
   vec3 lever_arm(int32_t i, int32_t body_index);
   void box_of_points(double out[4]);
@@ -155,6 +164,7 @@ class constraint : public model_object {
   void list_engaged_drives();
   drive_listing engaged_;
 
+  void group_points_of(int32_t i, body_base*& a, body_base*& b);
   void release_drives_from(int32_t first);
   void release_extra_pairs();
   int32_t classify_kind();

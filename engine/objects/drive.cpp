@@ -27,7 +27,31 @@ const world_settings& settings() { return current_model()->settings; }
 
 double component_of(const vec3& v, int32_t c) { return c == 0 ? v.x : c == 1 ? v.y : v.angle; }
 
-double& component_of(double v[3], int32_t c) { return v[c < 0 ? 0 : c > 2 ? 2 : c]; }
+// The target's levels (target_levels' work, which the right-hand side
+// inlines).
+inline void levels_of_target(drive& d, double& value, double& rate, double& accel) {
+  double levels[3];
+  switch (d.kind) {
+    case drive_position:
+      formula_levels(d.target, 2, levels);
+      value = levels[0];
+      rate = levels[1];
+      accel = levels[2];
+      break;
+    case drive_velocity:
+      formula_levels(d.target, 1, levels);
+      value = 0;
+      rate = levels[0];
+      accel = levels[1];
+      break;
+    case drive_acceleration:
+      value = rate = 0;
+      accel = formula_now(d.target);
+      break;
+    default:
+      break;
+  }
+}
 
 }  // namespace
 
@@ -79,29 +103,7 @@ void drive::init(int32_t k, int32_t s, int32_t c, constraint* o, double t) {
   target.set_constant(t);
 }
 
-void drive::target_levels(double& value, double& rate, double& accel) {
-  double levels[3];
-  switch (kind) {
-    case drive_position:
-      formula_levels(target, 2, levels);
-      value = levels[0];
-      rate = levels[1];
-      accel = levels[2];
-      break;
-    case drive_velocity:
-      formula_levels(target, 1, levels);
-      value = 0;
-      rate = levels[0];
-      accel = levels[1];
-      break;
-    case drive_acceleration:
-      value = rate = 0;
-      accel = formula_now(target);
-      break;
-    default:
-      break;
-  }
-}
+void drive::target_levels(double& value, double& rate, double& accel) { levels_of_target(*this, value, rate, accel); }
 
 double drive::total_level(int32_t level) {
   vec3 v = level == 0 ? owner->total_separation()
@@ -118,8 +120,7 @@ double drive::engage_threshold() {
   return t;
 }
 
-bool drive::is_engaged() {
-  if (!is_limit() || contact) return true;
+bool drive::limit_engaged() {
   double s = total_level(0);
   return sub_kind == drive_at_least ? s <= engage_threshold() : s >= engage_threshold();
 }
@@ -175,29 +176,36 @@ double drive::restitution_factor(int32_t start) {
   return variable ? 1 : 0;
 }
 
-void drive::gains(double& k1, double& k2, double tx, double P) {
-  const world_settings& s = settings();
+namespace {
+
+// The gains' work, which the right-hand side inlines with the settings it
+// has taken.
+inline void feedback_gains(const drive& drv, const world_settings& s, double& k1, double& k2, double tx, double P) {
   bool variable = s.variable_step != 0;
   k1 = k2 = 0;
-  if (sub_kind == drive_equal && !holds_formula(target) && variable) return;
+  if (drv.sub_kind == drive_equal && !holds_formula(drv.target) && variable) return;
   double h = s.current_step, f = s.frame_step, g = s.stage_factor;
   double T;
-  if (kind == drive_position && contact && P > 0)
+  if (drv.kind == drive_position && drv.contact && P > 0)
     T = 0.1 * h;
-  else if ((kind == drive_position || kind == drive_velocity) && sub_kind == drive_equal &&
-           holds_formula(target))
+  else if ((drv.kind == drive_position || drv.kind == drive_velocity) && drv.sub_kind == drive_equal &&
+           holds_formula(drv.target))
     T = variable ? std::sqrt(0.1 * h * f) : s.integration_step;
   else
     T = variable ? std::sqrt(h * f) : h;
   double d = tx - P;
-  if (kind == drive_position) {
+  if (drv.kind == drive_position) {
     k1 = g * g / (T * T);
     k2 = 1.4 * g / T;
-    if ((sub_kind == drive_at_least && d >= 0) || (sub_kind == drive_at_most && d <= 0)) k1 *= 0.4;
-  } else if (kind == drive_velocity) {
+    if ((drv.sub_kind == drive_at_least && d >= 0) || (drv.sub_kind == drive_at_most && d <= 0)) k1 *= 0.4;
+  } else if (drv.kind == drive_velocity) {
     k2 = g / T;
   }
 }
+
+}  // namespace
+
+void drive::gains(double& k1, double& k2, double tx, double P) { feedback_gains(*this, settings(), k1, k2, tx, P); }
 
 double drive::right_hand_side(int32_t mode, double& companion, int32_t start) {
   if (mode != 1 && mode != 2) return 0;
@@ -207,7 +215,7 @@ double drive::right_hand_side(int32_t mode, double& companion, int32_t start) {
 double drive::right_hand_side(int32_t mode, double& companion, int32_t start, const pair_levels& levels) {
   if (mode != 1 && mode != 2) return 0;
   double tx = 0, tv = 0, ta = 0;
-  target_levels(tx, tv, ta);
+  levels_of_target(*this, tx, tv, ta);
   const double P = component_of(levels.position, component), V = component_of(levels.rate, component),
                A = component_of(levels.acceleration, component);
   companion = 1;
@@ -224,11 +232,23 @@ double drive::right_hand_side(int32_t mode, double& companion, int32_t start, co
       restitution_factor(0) > 0) {
     ep = 0;
   }
+  // At a later stage of a step an equality drive's feedback follows the one
+  // of the step's start at its own rate (its error obeys e'' = -feedback): a
+  // stage's state lies off the constraint by the stage's own truncation, and
+  // feedback on that would work on the bodies.
+  const double now = current_model()->time();
+  if (sub_kind == drive_equal && settings().hold_feedback) {
+    return ea + working[held_feedback] + (now - working[held_time]) * working[held_rate];
+  }
   double k1, k2;
-  gains(k1, k2, tx, P);
-  double result = ea;
-  if (kind == drive_position) result += k1 * ep;
-  if (kind == drive_position || kind == drive_velocity) result += k2 * ev;
+  feedback_gains(*this, settings(), k1, k2, tx, P);
+  double feedback = 0;
+  if (kind == drive_position) feedback += k1 * ep;
+  if (kind == drive_position || kind == drive_velocity) feedback += k2 * ev;
+  working[held_feedback] = feedback;
+  working[held_rate] = (kind == drive_position ? k1 * ev : 0.0) - k2 * feedback;
+  working[held_time] = now;
+  double result = ea + feedback;
   if (contact) {
     body_base *a, *b;
     owner->points_of(0, a, b);
@@ -254,13 +274,6 @@ void drive::store_result(int32_t mode, double value) {
     solved = 1;
   }
   if (mode == 2) impulse = value;
-}
-
-void drive::results(int32_t mode, double a[3], double b[3]) {
-  if ((mode == 0 || mode == 3) && kind == drive_value) component_of(a, component) = formula_now(target);
-  if (mode == 0 || kind < drive_position || !is_engaged()) return;
-  if (mode == 1 || mode == 3) component_of(b, component) = force;
-  if (mode == 2) component_of(b, component) = impulse;
 }
 
 void drive::direction(int32_t pair, int32_t which, vec2& out) {

@@ -43,7 +43,9 @@ class drive : public model_object {
   void set_owner(constraint* c) { owner = c; }
   void target_levels(double& value, double& rate, double& accel);
   double engage_threshold();
-  bool is_engaged();
+  // A limit is engaged when its constraint's separation reaches it; every
+  // other drive always is.
+  bool is_engaged() { return !is_limit() || contact != 0 || limit_engaged(); }
   void reanchor();
   double violation(double h);
   bool rate_check(double h, double& out1, double& out2);
@@ -56,7 +58,22 @@ class drive : public model_object {
   double right_hand_side(int32_t mode, double& companion, int32_t start, const pair_levels& levels);
   void friction_coefficients(double& static_coefficient, double& kinetic_coefficient);
   void store_result(int32_t mode, double value);
-  void results(int32_t mode, double a[3], double b[3]);
+  // Writes the drive's part of its constraint's results for mode: a value
+  // drive's target into a (modes 0 and 3), a solved drive's force (modes 1
+  // and 3) or impulse (mode 2) into b while it is engaged. Inline: each
+  // constraint asks it of every drive at every evaluation.
+  void results(int32_t mode, double a[3], double b[3]) {
+    if (kind < drive_position) {
+      if ((mode == 0 || mode == 3) && kind == drive_value) a[component_index()] = target.value();
+      return;
+    }
+    if (mode == 0 || !is_engaged()) return;
+    if (mode == 1 || mode == 3) {
+      b[component_index()] = force;
+    } else if (mode == 2) {
+      b[component_index()] = impulse;
+    }
+  }
   void direction(int32_t pair, int32_t which, vec2& out);
 
   bool is_limit() const { return kind == drive_position && (sub_kind == drive_at_least || sub_kind == drive_at_most); }
@@ -73,9 +90,15 @@ class drive : public model_object {
   // carried over from the same contact of the step before): the solver starts
   // its sweeps from it.
   int32_t solved = 0;
+  // The feedback of the last force solve that was not a later stage of a
+  // step, its rate and the time it was solved at, in working.
+  static constexpr int32_t held_feedback = 0, held_rate = 1, held_time = 2;
   double working[4] = {0, 0, 0, 0};
 
  private:
+  // The component as an index of the results, clamped to 0 to 2.
+  int32_t component_index() const { return component < 0 ? 0 : component > 2 ? 2 : component; }
+  bool limit_engaged();
   // The owner's total separation (level 0), rate (1) or acceleration (2) in
   // this drive's component.
   double total_level(int32_t level);

@@ -9,8 +9,6 @@
 #include "formula/formula_levels.h"
 #include "math/vec2_ops.h"
 #include "objects/body_base.h"
-#include "objects/constraint.h"
-#include "objects/drive.h"
 #include "objects/engine_registry.h"
 #include "objects/token_reader.h"
 #include "objects/world_model.h"
@@ -109,11 +107,21 @@ uint16_t point::body_stamp() const { return body ? body->position_stamp : 0; }
 
 uint16_t point::body_acceleration_stamp() const { return body ? body->acceleration_stamp() : 0; }
 
-const vec3& point::local_position() {
-  if (refreshes() || !local_cache.current(epochs.state)) {
-    local = {formula_now(offset_x), formula_now(offset_y), formula_now(offset_angle)};
-    local_cache.mark(epochs.state);
-  }
+void point::keep(epoch_cache& cache, uint64_t now) const {
+  if (refreshes())
+    cache.invalidate();
+  else
+    cache.mark(now);
+}
+
+bool point::at_body_reference() const {
+  return follows_body && body && !body->offset_flag && !body->welded();
+}
+
+const vec3& point::refresh_local() {
+  local = follows_body ? vec3{0, 0, 0}
+                       : vec3{formula_now(offset_x), formula_now(offset_y), formula_now(offset_angle)};
+  keep(local_cache, epochs.state);
   return local;
 }
 
@@ -153,38 +161,44 @@ void point::acceleration_from_centre() {
                   a.y - w * w * centre.y + a.angle * centre.x, a.angle};
 }
 
-const vec3& point::world_pose() {
-  if (refreshes() || !world_cache.current(epochs.state)) {
+const vec3& point::refresh_world() {
+  if (at_body_reference()) {
+    world = body->pose();
+    centre = {0, 0, 0};
+    keep(centre_cache, epochs.state);
+  } else {
     pose_from_local();
-    world_cache.mark(epochs.state);
   }
+  keep(world_cache, epochs.state);
   return world;
 }
 
-const vec3& point::centre_offset() {
-  if (refreshes() || !centre_cache.current(epochs.state)) {
-    world_pose();
-    centre_from_pose();
-    centre_cache.mark(epochs.state);
-  }
+const vec3& point::refresh_centre() {
+  world_pose();
+  centre_from_pose();
+  keep(centre_cache, epochs.state);
   return centre;
 }
 
-const vec3& point::world_velocity() {
-  if (refreshes() || !velocity_cache.current(epochs.state)) {
+const vec3& point::refresh_velocity() {
+  if (at_body_reference()) {
+    velocity = body->velocity();
+  } else {
     centre_offset();
     velocity_from_centre();
-    velocity_cache.mark(epochs.state);
   }
+  keep(velocity_cache, epochs.state);
   return velocity;
 }
 
-const vec3& point::world_acceleration() {
-  if (refreshes() || !acceleration_cache.current(epochs.force)) {
+const vec3& point::refresh_acceleration() {
+  if (at_body_reference()) {
+    acceleration = body->acceleration();
+  } else {
     centre_offset();
     acceleration_from_centre();
-    acceleration_cache.mark(epochs.force);
   }
+  keep(acceleration_cache, epochs.force);
   return acceleration;
 }
 
@@ -234,38 +248,6 @@ void point::copy_offsets(const point& other) {
   invalidate_caches();
 }
 
-bool body_point::at_reference() const {
-  return body && !body->offset_flag && !body->welded();
-}
-
-const vec3& body_point::local_position() {
-  local = {0, 0, 0};
-  return local;
-}
-
-const vec3& body_point::world_pose() {
-  if (!at_reference()) return point::world_pose();
-  world = body->pose();
-  centre = {0, 0, 0};
-  world_cache.mark(epochs.state);
-  centre_cache.mark(epochs.state);
-  return world;
-}
-
-const vec3& body_point::world_velocity() {
-  if (!at_reference()) return point::world_velocity();
-  velocity = body->velocity();
-  velocity_cache.mark(epochs.state);
-  return velocity;
-}
-
-const vec3& body_point::world_acceleration() {
-  if (!at_reference()) return point::world_acceleration();
-  acceleration = body->acceleration();
-  acceleration_cache.mark(epochs.force);
-  return acceleration;
-}
-
 int32_t gear_point::type_code() const { return object_type::gear_point; }
 int32_t gear_point::extra_state_size() const { return 0; }
 void gear_point::write_extra_state(double*&) {}
@@ -281,73 +263,6 @@ int32_t wrap_to_period(double target, double& value, double period) {
   int32_t n = round_half_in((target - value) / period);
   value += n * period;
   return n;
-}
-
-namespace {
-
-bool translational(const drive& d) { return d.component != 2; }
-
-}  // namespace
-
-double point_coupling(drive& A, int32_t a, drive& B, int32_t b, body_base& body) {
-  double a_terms[coupling_term_count], b_terms[coupling_term_count];
-  body_base* a_first = coupling_terms(A, a, a_terms);
-  body_base* b_first = coupling_terms(B, b, b_terms);
-  return point_coupling(a_terms, a_first, b_terms, b_first, body);
-}
-
-// A translational drive's direction at each side (the pair's direction, a
-// quarter turn on for the second component) and its lever term, the lever
-// arm's cross product with it; a rotational drive's are 0.
-body_base* coupling_terms(drive& d, int32_t k, double* terms) {
-  body_base *first, *second;
-  d.owner->points_of(k, first, second);
-  const bool moves = translational(d);
-  terms[6] = moves ? 1.0 : 0.0;
-  point_pair* pair = moves ? d.owner->pair_for(k) : nullptr;
-  for (int32_t side = 0; side < 2; ++side) {
-    vec2 dir{0, 0};
-    double lever = 0.0;
-    if (pair) {
-      dir = pair->direction(side);
-      if (d.component == component_second) dir = {-dir.y, dir.x};
-      const vec3& r = pair->lever_arm(side);
-      lever = vec2_cross(vec2{r.x, r.y}, dir);
-    }
-    terms[3 * side] = dir.x;
-    terms[3 * side + 1] = dir.y;
-    terms[3 * side + 2] = lever;
-  }
-  return first;
-}
-
-double point_coupling(const double* a_terms, body_base* a_first, const double* b_terms,
-                      body_base* b_first, body_base& body) {
-  return point_coupling(a_terms, a_first, b_terms, b_first, body, body.mass(), body.moment());
-}
-
-double point_coupling(const double* a_terms, body_base* a_first, const double* b_terms,
-                      body_base* b_first, body_base& body, double m, double inertia) {
-  // The side of each drive's constraint the body is on: 0 the first attached
-  // object, 1 the second.
-  const int32_t sa = body_base::same_rigid_group(a_first, &body) ? 0 : 1;
-  const int32_t sb = body_base::same_rigid_group(b_first, &body) ? 0 : 1;
-  const double* ta = a_terms + 3 * sa;
-  const double* tb = b_terms + 3 * sb;
-  const bool a_moves = a_terms[6] != 0.0, b_moves = b_terms[6] != 0.0;
-  if (a_moves && b_moves) return (ta[0] * tb[0] + ta[1] * tb[1]) / m + ta[2] * tb[2] / inertia;
-  if (a_moves) {
-    double term = ta[2] / inertia;
-    return sb == 0 ? term : -term;
-  }
-  if (b_moves) {
-    double term = tb[2] / inertia;
-    return sa == 0 ? term : -term;
-  }
-  double term = 1 / inertia;
-  if (sa != 0) term = -term;
-  if (sb != 0) term = -term;
-  return term;
 }
 
 }  // namespace qleng

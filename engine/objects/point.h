@@ -31,11 +31,16 @@ class point : public model_object {
   void reset(int32_t code) override;
   void drop_sub_objects() override;
 
-  // Slots 15 to 18.
-  virtual const vec3& local_position();
-  virtual const vec3& world_pose();
-  virtual const vec3& world_velocity();
-  virtual const vec3& world_acceleration();
+  // Each value is inline while current: a cache is marked only while the
+  // point is steady (see refreshes), so one comparison of epochs answers.
+  const vec3& local_position() { return local_cache.current(epochs.state) ? local : refresh_local(); }
+  const vec3& world_pose() { return world_cache.current(epochs.state) ? world : refresh_world(); }
+  const vec3& world_velocity() {
+    return velocity_cache.current(epochs.state) ? velocity : refresh_velocity();
+  }
+  const vec3& world_acceleration() {
+    return acceleration_cache.current(epochs.force) ? acceleration : refresh_acceleration();
+  }
 
   // Bring a value up to date and answer the body stamp it was computed at
   // (the position stamp; for the acceleration the acceleration stamp).
@@ -44,7 +49,7 @@ class point : public model_object {
   uint16_t update_acceleration();
 
   // The world pose minus the body's centre-of-mass pose (the point's own lever arm).
-  const vec3& centre_offset();
+  const vec3& centre_offset() { return centre_cache.current(epochs.state) ? centre : refresh_centre(); }
 
   void place_at_world(double x, double y);
   void place_at(double x, double y, double angle);
@@ -63,6 +68,10 @@ class point : public model_object {
   vec3 local{}, world{}, centre{}, velocity{}, acceleration{};
   epoch_cache local_cache, centre_cache, world_cache, velocity_cache, acceleration_cache;
   int32_t refresh = 0;
+  // The point embedded in a body as its reference: its local position is
+  // zero, and while the body is its own frame its pose and motion are the
+  // body's.
+  bool follows_body = false;
 
  protected:
   // The record of a point, shared by the point classes that embed it.
@@ -70,6 +79,14 @@ class point : public model_object {
   void invalidate_caches();
   uint16_t body_stamp() const;
   uint16_t body_acceleration_stamp() const;
+  // The values computed anew, each kept for its epoch while steady.
+  const vec3& refresh_local();
+  const vec3& refresh_world();
+  const vec3& refresh_centre();
+  const vec3& refresh_velocity();
+  const vec3& refresh_acceleration();
+  void keep(epoch_cache& cache, uint64_t now) const;
+  bool at_body_reference() const;
   // Steps 2 to 5 of the kinematics from the local position.
   void pose_from_local();
   void centre_from_pose();
@@ -77,17 +94,10 @@ class point : public model_object {
   void acceleration_from_centre();
 };
 
-// The point embedded in every body: its local position is always zero.
+// The point embedded in every body as its reference.
 class body_point : public point {
  public:
-  const vec3& local_position() override;
-  const vec3& world_pose() override;
-  const vec3& world_velocity() override;
-  const vec3& world_acceleration() override;
-
- private:
-  // The body's pose and motion are the point's own.
-  bool at_reference() const;
+  body_point() { follows_body = true; }
 };
 
 class spline_point : public point {
@@ -126,23 +136,5 @@ class gear_point : public point {
 int32_t round_half_in(double x);
 // Moves value by whole periods to lie nearest to target; answers the number of periods.
 int32_t wrap_to_period(double target, double& value, double period);
-
-class drive;
-// The force solver's coupling term between drive A at attachment a of its
-// constraint and drive B at attachment b of its constraint, through one body.
-double point_coupling(drive& A, int32_t a, drive& B, int32_t b, body_base& body);
-
-// What point_coupling needs of a drive at one attachment, for either side of
-// its constraint, in 7 doubles: the direction (x, y) and lever term of side
-// 0, the same of side 1, and 1 for a translational drive (else 0); with the
-// first attached body, which tells the sides apart. A solver that couples
-// each drive many times takes these once.
-constexpr int32_t coupling_term_count = 7;
-body_base* coupling_terms(drive& d, int32_t k, double* terms);
-double point_coupling(const double* a_terms, body_base* a_first, const double* b_terms,
-                      body_base* b_first, body_base& body);
-// The same with the body's mass and moment of inertia taken beforehand.
-double point_coupling(const double* a_terms, body_base* a_first, const double* b_terms,
-                      body_base* b_first, body_base& body, double mass, double moment);
 
 }  // namespace qleng

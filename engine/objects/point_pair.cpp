@@ -19,8 +19,8 @@ model_object* make_point_pair() { return new point_pair(); }
 object_maker_registration point_pair_maker{object_type::point_pair, &make_point_pair,
                                            described_code};
 
-vec3 minus(const vec3& p, const vec3& q) { return {p.x - q.x, p.y - q.y, p.angle - q.angle}; }
-vec2 xy(const vec3& v) { return {v.x, v.y}; }
+vec3 pose_difference(const vec3& p, const vec3& q) { return {p.x - q.x, p.y - q.y, p.angle - q.angle}; }
+vec2 plane_part(const vec3& v) { return {v.x, v.y}; }
 
 bool is_type(const point* p, int32_t code) { return p && p->type_code() == code; }
 
@@ -50,6 +50,7 @@ void point_pair::reset(int32_t code) {
 void point_pair::invalidate() {
   direction_cache.invalidate();
   lever_cache.invalidate();
+  terms_cache.invalidate();
   for (int i = 0; i < 3; ++i) {
     sep_cache[i].invalidate();
     res_cache[i].invalidate();
@@ -104,7 +105,7 @@ void point_pair::attach_with_value(point* pa, point* pb, point* t, double v, int
 
 const vec3& point_pair::separation() {
   if (!kept(sep_cache[0], 0)) {
-    sep[0] = minus(b->world_pose(), a->world_pose());
+    sep[0] = pose_difference(b->world_pose(), a->world_pose());
     keep(sep_cache[0], 0);
   }
   return sep[0];
@@ -112,7 +113,7 @@ const vec3& point_pair::separation() {
 
 const vec3& point_pair::separation_rate() {
   if (!kept(sep_cache[1], 1)) {
-    sep[1] = minus(b->world_velocity(), a->world_velocity());
+    sep[1] = pose_difference(b->world_velocity(), a->world_velocity());
     keep(sep_cache[1], 1);
   }
   return sep[1];
@@ -120,22 +121,21 @@ const vec3& point_pair::separation_rate() {
 
 const vec3& point_pair::separation_acceleration() {
   if (!kept(sep_cache[2], 2)) {
-    sep[2] = minus(b->world_acceleration(), a->world_acceleration());
+    sep[2] = pose_difference(b->world_acceleration(), a->world_acceleration());
     keep(sep_cache[2], 2);
   }
   return sep[2];
 }
 
-const vec2& point_pair::state() {
+const vec2& point_pair::refresh_state() {
   if (idle()) return u;
-  if (mode != pair_spline && kept(direction_cache, 0)) return u;
   switch (mode) {
     case pair_frame:
       u = link ? attachment_rotation(*link) : vec2{1, 0};
       break;
     case pair_edge: case pair_circle_edge: case pair_edge_value:
-      u = pair_edge_direction(xy(a->world_pose()), xy(third->world_pose()));
-      length = vec2_length(xy(separation()));
+      u = pair_edge_direction(plane_part(a->world_pose()), plane_part(third->world_pose()));
+      length = vec2_length(plane_part(separation()));
       break;
     case pair_spline: {
       vec3 out;
@@ -154,17 +154,12 @@ const vec2& point_pair::state() {
       break;
     }
     default:
-      pair_line_direction(mode, xy(separation()), u, length);
+      pair_line_direction(mode, plane_part(separation()), u, length);
       break;
   }
   minus_u = {-u.x, -u.y};
   keep(direction_cache, 0);
   return u;
-}
-
-vec2 point_pair::direction(int32_t which) {
-  state();
-  return which == 0 ? u : minus_u;
 }
 
 double point_pair::distance() {
@@ -218,9 +213,9 @@ pair_motion point_pair::motion(int32_t level) {
   if (mode == pair_gear) {
     body_base* ba = body_a();
     body_base* bb = body_b();
-    m.dc = xy(minus(bb->centre_pose(), ba->centre_pose()));
-    if (level >= 1) m.dvc = xy(minus(bb->velocity(), ba->velocity()));
-    if (level >= 2) m.dac = xy(minus(bb->acceleration(), ba->acceleration()));
+    m.dc = plane_part(pose_difference(bb->centre_pose(), ba->centre_pose()));
+    if (level >= 1) m.dvc = plane_part(pose_difference(bb->velocity(), ba->velocity()));
+    if (level >= 2) m.dac = plane_part(pose_difference(bb->acceleration(), ba->acceleration()));
   }
   return m;
 }
@@ -273,7 +268,7 @@ vec3 point_pair::transform_terms(const vec3& local) {
 }
 
 vec2 point_pair::contact_point() {
-  vec2 pa = xy(a->world_pose()), pb = xy(b->world_pose());
+  vec2 pa = plane_part(a->world_pose()), pb = plane_part(b->world_pose());
   vec2 d{pb.x - pa.x, pb.y - pa.y};
   state();
   switch (mode) {
@@ -310,12 +305,12 @@ const vec3& point_pair::lever_arm(int32_t which) {
   body_base* ba = body_a();
   body_base* bb = body_b();
   if (pair_is_contact_mode(mode)) {
-    vec2 cp = contact_point();
-    vec3 c{cp.x, cp.y, 0};
-    lever[0] = minus(c, ba->centre_pose());
-    lever[1] = minus(c, bb->centre_pose());
+    contact_at = contact_point();
+    vec3 c{contact_at.x, contact_at.y, 0};
+    lever[0] = pose_difference(c, ba->centre_pose());
+    lever[1] = pose_difference(c, bb->centre_pose());
   } else if (mode == pair_frame || mode == pair_spline) {
-    lever[0] = minus(b->world_pose(), ba->centre_pose());
+    lever[0] = pose_difference(b->world_pose(), ba->centre_pose());
     lever[1] = b->centre_offset();
   } else if (mode == pair_line || mode == pair_gear) {
     lever[0] = a->centre_offset();
@@ -327,6 +322,29 @@ const vec3& point_pair::lever_arm(int32_t which) {
   return lever[which == 0 ? 0 : 1];
 }
 
+void point_pair::coupling_terms(bool second, double* out) {
+  // A curve's direction follows the tracked point, searched on every request.
+  if (mode == pair_spline || !kept(terms_cache, 0)) {
+    state();
+    for (int32_t side = 0; side < 2; ++side) {
+      const vec2 dir = side == 0 ? u : minus_u;
+      const vec2 turned{-dir.y, dir.x};
+      const vec2 r = plane_part(lever_arm(side));
+      double* first = terms[0] + 3 * side;
+      double* quarter = terms[1] + 3 * side;
+      first[0] = dir.x;
+      first[1] = dir.y;
+      first[2] = vec2_cross(r, dir);
+      quarter[0] = turned.x;
+      quarter[1] = turned.y;
+      quarter[2] = vec2_cross(r, turned);
+    }
+    keep(terms_cache, 0);
+  }
+  const double* kept_terms = terms[second ? 1 : 0];
+  for (int32_t t = 0; t < 6; ++t) out[t] = kept_terms[t];
+}
+
 void point_pair::apply(int32_t m, const vec3& f) {
   if (std::fabs(f.x) > 1e200 || std::fabs(f.y) > 1e200 || std::fabs(f.angle) > 1e200)
     post_warning(code_pair_kinematics);
@@ -335,20 +353,27 @@ void point_pair::apply(int32_t m, const vec3& f) {
   vec3 minus_F{-F.x, -F.y, -F.angle};
   body_base* ba = body_a();
   body_base* bb = body_b();
+  // Lever arms the solver's assembly took in this state say where each body
+  // takes the force; without them each body measures it.
+  const bool levers = !idle() && kept(lever_cache, 0);
+  const bool contact = pair_is_contact_mode(mode);
   vec2 at_a, at_b;
-  int32_t tag_a = 0, tag_b = 0;
-  if (pair_is_contact_mode(mode)) {
-    at_a = at_b = contact_point();
-    tag_a = bb->id;
-    tag_b = ba->id;
+  if (contact) {
+    at_a = at_b = levers ? contact_at : contact_point();
   } else if (mode == pair_line || mode == pair_gear) {
-    at_a = xy(a->world_pose());
-    at_b = xy(b->world_pose());
+    at_a = plane_part(a->world_pose());
+    at_b = plane_part(b->world_pose());
   } else {
-    at_a = at_b = xy(b->world_pose());
+    at_a = at_b = plane_part(b->world_pose());
   }
-  bb->add_force(m, F, at_b, tag_b);
-  ba->add_force(m, minus_F, at_a, tag_a);
+  const int32_t tag_a = contact ? bb->id : 0, tag_b = contact ? ba->id : 0;
+  if (levers) {
+    bb->add_force_about(m, F, at_b, plane_part(lever[1]), tag_b);
+    ba->add_force_about(m, minus_F, at_a, plane_part(lever[0]), tag_a);
+  } else {
+    bb->add_force(m, F, at_b, tag_b);
+    ba->add_force(m, minus_F, at_a, tag_a);
+  }
 }
 
 }  // namespace qleng

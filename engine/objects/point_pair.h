@@ -36,8 +36,15 @@ class point_pair : public model_object {
   const vec3& separation();
   const vec3& separation_rate();
   const vec3& separation_acceleration();
-  const vec2& state();
-  vec2 direction(int32_t which);
+  // The direction (and what the mode derives with it), kept for the state
+  // epoch; a curve's follows the tracked point, searched on every request.
+  const vec2& state() {
+    return mode != pair_spline && direction_cache.current(epochs.state) ? u : refresh_state();
+  }
+  vec2 direction(int32_t which) {
+    state();
+    return which == 0 ? u : minus_u;
+  }
   double distance();
   const vec3& curve_point();
   double curvature();
@@ -47,6 +54,10 @@ class point_pair : public model_object {
   vec3 transform_terms(const vec3& local);
   vec2 contact_point();
   const vec3& lever_arm(int32_t which);
+  // Each side's direction (x, y) and the lever arm's cross product with it,
+  // for the first component or the second (the direction a quarter turn
+  // on): six doubles, kept with the direction.
+  void coupling_terms(bool second, double* out);
   void apply(int32_t mode, const vec3& local);
 
   body_base* body_a() const { return a ? a->body : nullptr; }
@@ -58,9 +69,11 @@ class point_pair : public model_object {
   vec2 u{1, 0}, minus_u{-1, 0};
   double length = 0;
   vec3 lever[2]{};
+  vec2 contact_at{};  // a contact's point, kept with the lever arms
   vec3 sep[3]{};
   vec3 res[3]{};
-  epoch_cache direction_cache, lever_cache, sep_cache[3], res_cache[3];
+  double terms[2][6]{};
+  epoch_cache direction_cache, lever_cache, terms_cache, sep_cache[3], res_cache[3];
   vec3 track{};
   double kappa = 0;
   point* a = nullptr;
@@ -85,6 +98,7 @@ class point_pair : public model_object {
       cache.invalidate();
   }
   static bool kept(const epoch_cache& cache, int32_t level) { return cache.current(epoch_of(level)); }
+  const vec2& refresh_state();
   pair_motion motion(int32_t level);
   bool residual_kept(int32_t level) const;
   // The stale residuals of levels 0 to top from one gathering of the

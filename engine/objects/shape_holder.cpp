@@ -170,7 +170,7 @@ bool rect_shape::contains(const vec2& p) { return polygon_contains(p); }
 int32_t rect_shape::nearest_edge(const vec2& p) { return polygon_nearest_edge(p); }
 int32_t rect_shape::vertex_count() { return 4; }
 int32_t rect_shape::vertex_index(int32_t i) { return i; }
-vec2 rect_shape::vertex(int32_t i) { return static_cast<body*>(owner)->world_vertex(i); }
+vec2 rect_shape::vertex(int32_t i) { return static_cast<rect_body*>(owner)->world_corner(i); }
 
 int32_t circle_shape::type_code() const { return object_type::circle_shape; }
 void circle_shape::compute_box(double[4]) {}

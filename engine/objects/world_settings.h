@@ -20,6 +20,9 @@ struct world_settings {
   double frame_step = 0.02;
   double integration_step = 0.02;
   double current_step = 0.0;
+  // Set while the stepper evaluates a later stage of a step: equality drives
+  // then follow the feedback of the step's start.
+  int16_t hold_feedback = 0;
   int32_t integrator = 3;
   double constraint_tolerance = 0.05;
   int16_t accuracy_warnings = 1;

@@ -65,7 +65,7 @@ TEST(BandLu, RenumbersAShuffledBandAndSolvesIt) {
     std::vector<double> b = m.times(known);
     ASSERT_TRUE(m.order());
     EXPECT_LE(m.lu.half_width(), 4);
-    ASSERT_EQ(m.lu.decompose(m.a), 0);
+    ASSERT_EQ(m.lu.decompose(m.a, false), 0);
     m.lu.solve(b.data());
     for (int32_t i = 0; i < n; ++i) EXPECT_NEAR(b[i], known[i], 1e-10);
   }
@@ -86,7 +86,7 @@ TEST(BandLu, KeepsANarrowGivenNumberingAcrossSeparateParts) {
   ASSERT_TRUE(m.order());
   EXPECT_EQ(m.lu.half_width(), 1);
   for (int32_t i = 0; i < n; ++i) EXPECT_EQ(m.lu.position(i), i);
-  ASSERT_EQ(m.lu.decompose(m.a), 0);
+  ASSERT_EQ(m.lu.decompose(m.a, true), 0);
   m.lu.solve(b.data());
   for (int32_t i = 0; i < n; ++i) EXPECT_NEAR(b[i], known[i], 1e-12);
 }
@@ -111,7 +111,44 @@ TEST(BandLu, DeclinesAFullMatrixAndFindsSingularOnes) {
       for (int32_t j = 0; j < 20; ++j) m.a[9][j] = m.a[8][j];
     }
     ASSERT_TRUE(m.order());
-    EXPECT_EQ(m.lu.decompose(m.a), code_singular);
+    EXPECT_EQ(m.lu.decompose(m.a, false), code_singular);
+  }
+}
+
+// A symmetric matrix is eliminated without row exchanges while its pivots
+// are positive: a chain of 2 x 2 blocks as pinned links give. One that needs
+// exchanges (a zero diagonal) is still solved, and a singular one (a free
+// chain's, whose rows sum to 0) is still found.
+TEST(BandLu, SolvesSymmetricChainsWithAndWithoutExchanges) {
+  enum { positive, zero_diagonal, singular };
+  for (int kind : {positive, zero_diagonal, singular}) {
+    SCOPED_TRACE(kind);
+    const int32_t n = 30;
+    band_fixture m(n);
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> value(-0.4, 0.4);
+    for (int32_t i = 0; i < n; ++i) {
+      m.a[i][i] = kind == zero_diagonal && i % 5 == 2 ? 0.0 : 4.0;
+      for (int32_t j = i + 1; j <= std::min(n - 1, i + 3); ++j) m.a[i][j] = m.a[j][i] = value(rng);
+    }
+    if (kind == singular) {
+      for (int32_t i = 0; i < n; ++i) {
+        double off = 0.0;
+        for (int32_t j = 0; j < n; ++j) off += j == i ? 0.0 : m.a[i][j];
+        m.a[i][i] = -off;
+      }
+    }
+    std::vector<double> known(n);
+    for (double& v : known) v = value(rng);
+    std::vector<double> b = m.times(known);
+    ASSERT_TRUE(m.order());
+    if (kind == singular) {
+      EXPECT_EQ(m.lu.decompose(m.a, true), code_singular);
+      continue;
+    }
+    ASSERT_EQ(m.lu.decompose(m.a, true), 0);
+    m.lu.solve(b.data());
+    for (int32_t i = 0; i < n; ++i) EXPECT_NEAR(b[i], known[i], 1e-11);
   }
 }
 

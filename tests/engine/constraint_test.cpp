@@ -15,6 +15,7 @@
 #include "objects/drive.h"
 #include "objects/engine_registry.h"
 #include "objects/point.h"
+#include "objects/point_coupling.h"
 
 namespace qleng {
 

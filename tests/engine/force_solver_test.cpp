@@ -276,26 +276,35 @@ TEST(ForceSolver, SweepsOverContactsThatAllCoupleMeetTheirRows) {
   }
 }
 
-// Thirty stacked contacts of a stiff stack with friction at its foot: the
-// sweeps from zero forces are far from settled after their limit, so the
-// linear program gives them its start, and the rows are met.
-TEST(ForceSolver, AStackTheSweepsCannotSettleTakesTheProgramsStart) {
-  const int32_t f = 30, n = f + 1;
-  std::vector<std::vector<double>> a(n, std::vector<double>(n, 0.0));
-  for (int32_t i = 0; i < f; ++i) {
-    a[i][i] = 2.0;
-    if (i + 1 < f) a[i][i + 1] = a[i + 1][i] = -1.0;
+// Stiff stacks of contacts with friction at their foot, solved from zero
+// forces: twelve contacts take the sweeps a few rounds to meet their rows
+// (0.001, as the rounds ask); sixty are far from settled after the rounds,
+// so the linear program gives the sweeps its start and the rows are met
+// closely. Either way the forces are the stack's own.
+TEST(ForceSolver, StacksTheSweepsSettleSlowlyMeetTheirRows) {
+  const struct {
+    int32_t f;
+    double row_tolerance, force_tolerance;
+  } stacks[] = {{12, 1e-3, 0.05}, {60, 1e-6, 1e-4}};
+  for (const auto& stack : stacks) {
+    const int32_t f = stack.f, n = f + 1;
+    std::vector<std::vector<double>> a(n, std::vector<double>(n, 0.0));
+    for (int32_t i = 0; i < f; ++i) {
+      a[i][i] = 2.0;
+      if (i + 1 < f) a[i][i + 1] = a[i + 1][i] = -1.0;
+    }
+    const island s = contacts_with_friction_at_the_first(a, f);
+    const solved r = solve(s);
+    for (int32_t i = 0; i < f; ++i) {
+      double row = 0.0;
+      for (int32_t j = 0; j < n; ++j) row += a[i][j] * r.x[j];
+      EXPECT_NEAR(row, s.b[i], stack.row_tolerance) << f << " " << i;
+      // The stack's forces, i (f + 1 - i) / 2 for contact i from 1.
+      EXPECT_NEAR(r.x[i], (i + 1) * (f - i) / 2.0, stack.force_tolerance) << f << " " << i;
+    }
+    EXPECT_NEAR(r.x[f], 0.1, 1e-9) << f << " friction sticks well within its bound";
+    EXPECT_EQ(r.warning.code, 0) << f;
   }
-  const island s = contacts_with_friction_at_the_first(a, f);
-  const solved r = solve(s);
-  for (int32_t i = 0; i < f; ++i) {
-    double row = 0.0;
-    for (int32_t j = 0; j < n; ++j) row += a[i][j] * r.x[j];
-    EXPECT_NEAR(row, s.b[i], 1e-6) << i;
-    // The stack's forces, i (f + 1 - i) / 2 for contact i from 1.
-    EXPECT_NEAR(r.x[i], (i + 1) * (f - i) / 2.0, 1e-4) << i;
-  }
-  EXPECT_NEAR(r.x[f], 0.1, 1e-9) << "friction sticks well within its bound";
 }
 
 }  // namespace

@@ -111,8 +111,9 @@ TEST(formula_sin, reduces_exactly_as_the_library_remainder) {
   const double turn = 2.0 * formula_pi;
   std::vector<double> xs = {turn, -turn, 2 * turn, -2 * turn, 1024 * turn, 7.0, 47.4, -31.9,
                             1e6, -1e6 - 0.5, 123456789.123, 9.99e14, 1e15, -3e15, 1e100,
-                            245.04422698000386, -339.29200658769764, 464.95571273128934};
-  for (double k = 1; k < 1e15; k *= 3.7) {
+                            245.04422698000386, -339.29200658769764, 464.95571273128934,
+                            std::nextafter(1e6, 0.0), -std::nextafter(1e6, 0.0)};
+  for (double k = 1; k < 1e15; k *= k < 2e5 ? 1.3 : 3.7) {
     const double near = k * turn;
     for (double x = std::nextafter(near, 0.0), n = 0; n < 5; x = std::nextafter(x, 2 * near), ++n) {
       xs.push_back(x);

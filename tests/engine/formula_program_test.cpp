@@ -230,6 +230,83 @@ TEST_F(formula_program_test, decoded_programs_give_what_each_routine_gives) {
   }
 }
 
+// Operands that wait for the rest of the text pile up: a program that keeps
+// more of them than the fast order-0 path holds runs on the stacks instead,
+// with the same results.
+TEST_F(formula_program_test, deeply_waiting_operands_give_the_same_sum) {
+  world.t = 0.5;
+  for (int terms : {60, 70, 100}) {
+    std::string text = "body[1].p.x";
+    for (int i = 1; i < terms; ++i) text = "t+(" + text + ")";
+    const std::array<double, 3> r = run(text, 0);
+    EXPECT_EQ(r[0], 0.5 * (terms - 1) + 101.0) << terms;
+    EXPECT_EQ(run(text, 1)[1], terms - 1.0) << terms;
+  }
+}
+
+// A world that keeps its bodies' states where formulas read them in place,
+// the same states test_world answers through body_state. Each answer comes
+// from the next of two copies, the second with positions moved by `shift`,
+// so that an evaluation shows which answer it read.
+class in_place_world : public test_world {
+public:
+  double shift = 0.0;
+  int32_t answers = 0;
+  const double* body_states(int32_t number) override {
+    const int32_t h = body_by_number(*this, number);
+    if (h < 100 || h > 103) return nullptr;
+    double* states = copies_[answers++ % 2][h - 100];
+    for (int32_t which = 0; which < 3; ++which) body_state(h, which, states + 3 * which);
+    if (answers % 2 == 0) states[0] += shift;
+    return states;
+  }
+
+private:
+  double copies_[2][4][9] = {};
+};
+
+TEST_F(formula_program_test, states_kept_in_place_read_as_through_the_table) {
+  in_place_world kept;
+  set_current_formula_world(&kept);
+  for (const std::string& text : texts_to_compare()) {
+    compiled c = compile(text);
+    if (c.program.empty()) continue;
+    for (double t : {0.0, 2.5}) {
+      world.t = kept.t = t;
+      for (int order = 0; order <= 2; ++order) {
+        set_current_formula_world(&world);
+        const std::array<double, 3> expected = run(text, order);
+        set_current_formula_world(&kept);
+        const std::array<double, 3> r = run(text, order);
+        for (int k = 0; k <= order; ++k)
+          EXPECT_TRUE(r[k] == expected[k] || (std::isnan(r[k]) && std::isnan(expected[k])))
+              << text << " at " << t << ", order " << order << ": " << r[k] << " for " << expected[k];
+      }
+    }
+  }
+}
+
+// Each evaluation asks the world for the states once per body, so kept steps
+// read where the world keeps them now, not where it kept them before.
+TEST_F(formula_program_test, each_evaluation_asks_where_states_are_kept) {
+  in_place_world kept;
+  kept.shift = 1000.0;
+  set_current_formula_world(&kept);
+  compiled c = compile("body[2].p.x*2 + body[2].p.y + body[3].v.x + body[1].v.x");
+  std::vector<program_step> steps(max_program_steps);
+  const int32_t count = decode_program(static_cast<int32_t>(c.program.size()), c.program.data(),
+                                       steps.data());
+  // Body 2 sits at (102, 204); with three bodies read, its answer comes
+  // from the other copy at each evaluation.
+  const double expected[] = {2 * 102 + 204, 2 * 1102 + 204, 2 * 102 + 204};
+  for (double e : expected) {
+    double r[3] = {-1.0, -1.0, -1.0};
+    run_steps(count, steps.data(), &engine_callbacks(), 0, 0, r);
+    EXPECT_EQ(r[0], e);
+  }
+  EXPECT_EQ(kept.answers, 9);
+}
+
 // Programs given from outside can be any sequence of valid instructions:
 // whatever they do on the stacks, a failure never leaves run_program.
 TEST_F(formula_program_test, arbitrary_instruction_sequences_never_throw) {

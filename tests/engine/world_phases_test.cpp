@@ -40,12 +40,13 @@ class WorldPhases : public engine_world {
 // A pinned pendulum at a fixed step: the joints ask no impulse after the
 // start, so no impulse phase is solved, and each step's first stage takes
 // the rates of the frame's last evaluation: 4 stage solves and the frame's
-// end. The first step still resolves the start's impulses and evaluates.
+// end. At the start the pin would restore its rate, but released from rest
+// it has none to restore: the first step only evaluates its start.
 TEST_F(WorldPhases, JointsAloneSolveNoImpulsesAndReuseTheFrameEndRates) {
   read_pendulum();
   const std::vector<int32_t> phases = phases_per_frame(20);
   EXPECT_EQ(phases[0], 1);  // the assembled start
-  EXPECT_EQ(phases[1], 7);
+  EXPECT_EQ(phases[1], 6);
   for (int32_t n = 2; n <= 20; ++n) EXPECT_EQ(phases[n], 5) << n;
   // Released from the horizontal: after 0.2 s it has fallen through about
   // g t^2 / 2 on the pin's circle.
@@ -53,9 +54,9 @@ TEST_F(WorldPhases, JointsAloneSolveNoImpulsesAndReuseTheFrameEndRates) {
   EXPECT_NEAR(state.pose.y, -9.81 * 0.2 * 0.2 / 2, 0.01);
 }
 
-// A box dropped onto a plank comes to rest: its contacts' impulses become
-// round-off, which leaves the state where it is, so a resting frame (one
-// step) solves the impulse phase, four stages and the frame's end.
+// A box dropped onto a plank comes to rest: its contacts approach at no more
+// than round-off, so a resting frame (one step) solves no impulse phase,
+// only four stages and the frame's end.
 TEST_F(WorldPhases, RestingContactsCarryTheFrameEndRatesOver) {
   std::string text = fixture("box_rest.txt");
   const size_t meters = text.find("  1600");
@@ -64,7 +65,7 @@ TEST_F(WorldPhases, RestingContactsCarryTheFrameEndRatesOver) {
   ASSERT_EQ(read(text), 0);
   const std::vector<int32_t> phases = phases_per_frame(200);
   int32_t carried = 0;
-  for (int32_t n = 100; n <= 200; ++n) carried += phases[n] == 6 ? 1 : 0;
+  for (int32_t n = 100; n <= 200; ++n) carried += phases[n] == 5 ? 1 : 0;
   EXPECT_GE(carried, 90);
   EXPECT_NEAR(state.pose.y, 0.2, 1e-3);
 }

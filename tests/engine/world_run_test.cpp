@@ -240,6 +240,32 @@ TEST(Physics, PinnedPendulumKeepsItsExactPeriodAndEnergy) {
   }
 }
 
+// The pendulum released from the horizontal, integrated at its frame step
+// of 0.01 s for 20 s: it keeps its energy within 1e-6 of m g L (its fall to
+// the bottom) and swings with its exact period within 1e-6. The pin's
+// stabilising feedback at the intermediate stages of a step used to drain
+// and feed back 2e-5 of it.
+TEST(Physics, PendulumAtItsFrameStepKeepsItsEnergyForTwentySeconds) {
+  const run_result r = run_fixture("pendulum.txt", 2001, "2.0 0.001", "2.0 0.01");
+  const double g = 9.81, moment = 0.001 + 1.0;
+  const double period = 4 * std::sqrt(moment / g) * elliptic_k(std::sin(3.141592653589793 / 4));
+  double drift = 0.0, first = -1.0, last = -1.0;
+  int periods = -1;
+  for (size_t n = 0; n + 1 < r.frames.size(); ++n) {
+    const std::vector<double>& s = r.frames[n];
+    const double energy = 0.5 * (s[3] * s[3] + s[4] * s[4] + 0.001 * s[5] * s[5]) + g * s[1];
+    drift = std::fmax(drift, std::fabs(energy));
+    const double w0 = s[5], w1 = r.frames[n + 1][5];
+    if (n == 0 || !(w0 > 0 && w1 <= 0)) continue;
+    last = r.frame_step * (static_cast<double>(n) + w0 / (w0 - w1));
+    if (first < 0) first = last;
+    ++periods;
+  }
+  ASSERT_GT(periods, 5);
+  EXPECT_NEAR((last - first) / periods, period, 1e-6 * period);
+  EXPECT_LT(drift, 1e-6 * g);
+}
+
 }  // namespace
 
 namespace {

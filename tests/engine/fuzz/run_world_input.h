@@ -3,28 +3,38 @@
 // exports, so that the stepper, the contacts and the force solver see it.
 #pragma once
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 #include "qleng.h"
 
 namespace run_world_fuzz {
 
+// The work of one input is bounded so that an ordinary input runs in well
+// under a millisecond even under the sanitizers, and long inputs cannot fill
+// the fuzzer's time. An input past a bound ends its run with the engine's own
+// answer, as a caller would see it:
+// - the assembly frame and two more;
+// - a history with room for those frames of at most frame_doubles_limit
+//   doubles (a dozen bodies, or fewer with points), so a larger world is
+//   refused with "history full" before any of its work;
+// - the progress callback's stop flag, set after progress_budget reports
+//   (the engine reports each step, each simplex pivot, each active set tried)
+//   or once the input has taken time_budget of processor time (a step that
+//   the stepper halves many times, contact solves of many sweeps), so a world
+//   of tiny steps or a long contact search is stopped as a user would stop it.
+// Every seed runs all its frames within these bounds. An engine loop that
+// neither reports nor stops still hangs.
 constexpr int32_t frames = 3;
-// The engine reports progress many times a step; an input that asks for more
-// work than this many reports (a tiny step, say), or that has run for more
-// than a second at a report, is stopped through the progress callback's stop flag,
-// as a user would stop it, so every input ends well within the fuzzer's time
-// limit even under the sanitizers. Each seed's frames take at most a thousand
-// reports. An engine loop that neither reports nor stops still hangs.
-constexpr int32_t progress_budget = 5000;
-constexpr std::chrono::seconds time_budget{1};
+constexpr int32_t frame_doubles_limit = 48;
+constexpr int32_t progress_budget = 400;
+constexpr std::clock_t time_budget = CLOCKS_PER_SEC / 100;
 
 struct progress_count {
   int32_t calls = 0;
-  std::chrono::steady_clock::time_point start;
+  std::clock_t start = 0;
 };
 
 inline progress_count& progress() {
@@ -34,7 +44,7 @@ inline progress_count& progress() {
 
 inline void count_progress(int32_t* stop, double*, double*, double*) {
   progress_count& p = progress();
-  if (++p.calls > progress_budget || std::chrono::steady_clock::now() - p.start > time_budget) *stop = 1;
+  if (++p.calls > progress_budget || std::clock() - p.start > time_budget) *stop = 1;
 }
 
 // Needs an initialised engine; the world is cleared afterwards. Answers the
@@ -43,8 +53,9 @@ inline int32_t run_input(void* handle, const uint8_t* data, size_t size) {
   std::vector<char> text(data, data + size);
   int32_t code = read_world(handle, text.data(), static_cast<int32_t>(text.size()));
   // An input that does not read needs no history.
-  std::vector<uint8_t> history(code == 0 ? QLENG_HISTORY_HEADER_BYTES + (1 << 16) : 0, 0);
-  progress() = {0, std::chrono::steady_clock::now()};
+  constexpr size_t history_bytes = QLENG_HISTORY_HEADER_BYTES + frames * frame_doubles_limit * sizeof(double);
+  std::vector<uint8_t> history(code == 0 ? history_bytes : 0, 0);
+  progress() = {0, std::clock()};
   for (int32_t f = 0; code == 0 && f < frames; ++f) {
     int32_t status[13];
     code = run_world(handle, nullptr, history.data(), static_cast<int32_t>(history.size()), nullptr,
