@@ -84,8 +84,8 @@ bool contact_manager::body_is_free(int32_t i) const {
   return body(i)->root()->motion_mode == 0;
 }
 
-void contact_manager::add_link(int32_t a, int32_t b, int32_t attachment, bool front,
-                               constraint* c) {
+body_link* contact_manager::add_link(int32_t a, int32_t b, int32_t attachment, bool front,
+                                     constraint* c) {
   auto* link = static_cast<body_link*>(take_pool_record(links_pool));
   ++link_changes_;
   link->body_index = a;
@@ -96,19 +96,20 @@ void contact_manager::add_link(int32_t a, int32_t b, int32_t attachment, bool fr
   if (front) {
     link->next = head(a);
     heads_.set(a, link);
-    return;
+    return link;
   }
   body_link* last = first_back(a);
   if (last == nullptr) {
     first_back_.set(a, link);
     if (head(a) == nullptr) {
       heads_.set(a, link);
-      return;
+      return link;
     }
     last = head(a);
   }
   while (last->next != nullptr) last = last->next;
   last->next = link;
+  return link;
 }
 
 void contact_manager::remove_link(int32_t a, int32_t b, constraint* c) {
@@ -161,28 +162,47 @@ void contact_manager::detach(constraint& c) {
   }
 }
 
-bool contact_manager::attached_contacts_are(const object_list& entries) {
+bool contact_manager::attached_contacts_join(const object_list& entries, bool& owners_differ) {
   const int32_t records = contact_records_.count();
+  const contact_record* record = attached_records();
   int32_t r = 0;
+  owners_differ = false;
   for (int32_t e = 0; e < entries.count(); ++e) {
     constraint& c = *entries.at<constraint>(e);
     const int32_t front = c.classify(0, 4, false) == 0 ? 1 : 0;
-    for (int32_t k = 0; k < c.point_count(); ++k, ++r) {
+    for (int32_t k = 0; k < c.point_count(); ++k, ++r, ++record) {
       if (r == records) return false;
-      const auto record = contact_records_.value<contact_record>(r);
       body_base *b1, *b2;
       c.points_of(k, b1, b2);
-      if (record.owner != &c || record.attachment != k || record.front != front ||
-          record.first != index_of(b1) || record.second != index_of(b2)) {
+      if (record->attachment != k || record->front != front || record->first != index_of(b1) ||
+          record->second != index_of(b2)) {
         return false;
       }
+      if (record->owner != &c) owners_differ = true;
     }
   }
   return r == records;
 }
 
+// The links stay where they are, in the order a new attachment would give
+// them, and only change owner.
+void contact_manager::pass_links_to(const object_list& entries) {
+  contact_record* record = attached_records();
+  for (int32_t e = 0; e < entries.count(); ++e) {
+    constraint& c = *entries.at<constraint>(e);
+    for (int32_t k = 0; k < c.point_count(); ++k, ++record) {
+      record->owner = &c;
+      record->links[0]->owner = record->links[1]->owner = &c;
+    }
+  }
+}
+
 void contact_manager::attach_contacts(const object_list& entries) {
-  if (attached_contacts_are(entries)) return;
+  bool owners_differ = false;
+  if (attached_contacts_join(entries, owners_differ)) {
+    if (owners_differ) pass_links_to(entries);
+    return;
+  }
   detach_contacts();
   int32_t pairs = 0;
   for (int32_t e = 0; e < entries.count(); ++e) pairs += entries.at<constraint>(e)->point_count();
@@ -195,11 +215,13 @@ void contact_manager::attach_contacts(const object_list& entries) {
           for (int32_t k = 0; k < c.point_count(); ++k) {
             body_base *b1, *b2;
             c.points_of(k, b1, b2);
-            const contact_record record{&c, k, index_of(b1), index_of(b2), front};
+            contact_record record{&c, k, index_of(b1), index_of(b2), front, {nullptr, nullptr}};
             // Recorded first, so that a failed link is looked for and not found.
+            const int32_t at = contact_records_.count();
             contact_records_.append(&record);
-            add_link(record.first, record.second, k, front != 0, &c);
-            add_link(record.second, record.first, k, front != 0, &c);
+            record.links[0] = add_link(record.first, record.second, k, front != 0, &c);
+            record.links[1] = add_link(record.second, record.first, k, front != 0, &c);
+            contact_records_.set(at, &record);
           }
         }
       },

@@ -40,13 +40,14 @@ class contact_manager {
   // the front of the lists, where islands and link walks do not see them.
   void attach(constraint& c);
   void detach(constraint& c);
-  // Makes the contact entries the attached contact set. A set of the same
-  // constraints joining the same bodies as the one attached stays as it is,
-  // with its links in their order; any other set replaces it. The kept set's
-  // links are removed by their records, so its entries may be gone already.
+  // Makes the contact entries the attached contact set. A set that joins the
+  // same bodies as the one attached, entry by entry, keeps its links in their
+  // order (passed to the new entries where those are other objects); any
+  // other set replaces it. The kept set's links are removed by their
+  // records, so its entries may be gone already.
   void attach_contacts(const object_list& entries);
   void detach_contacts();
-  void add_link(int32_t a, int32_t b, int32_t attachment, bool front, constraint* c);
+  body_link* add_link(int32_t a, int32_t b, int32_t attachment, bool front, constraint* c);
   void remove_link(int32_t a, int32_t b, constraint* c);
 
   // Appends island after island to the two lists, each closed by a null
@@ -71,16 +72,25 @@ class contact_manager {
   void forget_kept_islands();
   body_link* first_back(int32_t i) const { return first_back_.at<body_link>(i); }
   void free_lists();
-  bool attached_contacts_are(const object_list& entries);
+  // Whether the entries join the bodies the attached set joins, entry by
+  // entry; owners_differ tells whether they are other objects.
+  bool attached_contacts_join(const object_list& entries, bool& owners_differ);
+  void pass_links_to(const object_list& entries);
 
-  // One attached contact pair: its owner, attachment and the two bodies.
+  // One attached contact pair: its owner, attachment, the two bodies and the
+  // links made for it in both directions.
   struct contact_record {
     constraint* owner;
     int32_t attachment;
     int32_t first;
     int32_t second;
     int32_t front;
+    body_link* links[2];
   };
+  contact_record* attached_records() const {
+    return static_cast<contact_record*>(contact_records_.data());
+  }
+
   object_list heads_;
   object_list first_back_;
   handle_list visit_marks_{sizeof(int32_t)};

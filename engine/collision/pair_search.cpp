@@ -93,12 +93,13 @@ bool pair_search::inner_runs(int32_t k) {
   for (int32_t i = 0; i < n_[k]; ++i) {
     vec2 a, b;
     edge(k, i, a, b);
+    const edge_side side(a, b);
     uint16_t& f = first(k)[i];
     uint16_t& l = last(k)[i];
     f = none;
     int state = 0;
     for (int32_t j = 0; j < n_[o]; ++j) {
-      const bool in = point_left_of_edge(a, b, vertex(o, j)) != 0;
+      const bool in = side.left_of(vertex(o, j)) != 0;
       if (in && state == 0) {
         f = l = static_cast<uint16_t>(j);
         state = 1;

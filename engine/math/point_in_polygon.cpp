@@ -30,37 +30,8 @@ int edge_contribution(const vec2& s, const vec2& a, const vec2& b) {
 
 }  // namespace point_in_polygon_detail
 
-namespace {
-
-int sign(double d) { return (d > 0.0) - (d < 0.0); }
-
-// Whether s lies strictly inside the quadrant at c whose signs are (qx, qy).
-bool in_quadrant(const vec2& s, const vec2& c, int qx, int qy) {
-  return sign(s.x - c.x) == qx && sign(s.y - c.y) == qy;
-}
-
-}  // namespace
-
 int point_left_of_edge(const vec2& p, const vec2& q, const vec2& s) {
-  vec2 d;
-  vec2_sub(q, p, d);
-  if (d.x == 0.0) {
-    if (d.y < 0.0) return s.x >= p.x;
-    if (d.y > 0.0) return s.x <= p.x;
-    return 0;
-  }
-  if (d.y == 0.0) return d.x < 0.0 ? s.y <= p.y : s.y >= p.y;
-
-  if (vec2_equal(s, p) || vec2_equal(s, q)) return 1;
-  // The quadrant left of the direction has the x sign opposite to its y sign
-  // and the y sign of its x sign.
-  const int qx = -sign(d.y);
-  const int qy = sign(d.x);
-  if (in_quadrant(s, p, qx, qy) || in_quadrant(s, q, qx, qy)) return 1;
-  if (in_quadrant(s, p, -qx, -qy) || in_quadrant(s, q, -qx, -qy)) return 0;
-  vec2 r;
-  vec2_sub(s, p, r);
-  return vec2_cross(d, r) >= 0.0;
+  return edge_side(p, q).left_of(s);
 }
 
 }  // namespace qleng

@@ -47,4 +47,42 @@ int point_in_polygon(const vec2& s, int32_t n, Vertex&& vertex) {
 // or when the edge has no length.
 int point_left_of_edge(const vec2& p, const vec2& q, const vec2& s);
 
+// The same test of many points against one edge, with what depends on the
+// edge alone worked out once (and inline, for the narrow phase's loops).
+class edge_side {
+ public:
+  edge_side(const vec2& p, const vec2& q) : p_(p), q_(q), dx_(q.x - p.x), dy_(q.y - p.y) {
+    // The quadrant left of the direction has the x sign opposite to its y
+    // sign and the y sign of its x sign.
+    qx_ = -sign(dy_);
+    qy_ = sign(dx_);
+  }
+
+  int left_of(const vec2& s) const {
+    if (dx_ == 0.0) {
+      if (dy_ < 0.0) return s.x >= p_.x;
+      if (dy_ > 0.0) return s.x <= p_.x;
+      return 0;
+    }
+    if (dy_ == 0.0) return dx_ < 0.0 ? s.y <= p_.y : s.y >= p_.y;
+    if (same_point(s, p_) || same_point(s, q_)) return 1;
+    const int px = sign(s.x - p_.x), py = sign(s.y - p_.y);
+    const int qx = sign(s.x - q_.x), qy = sign(s.y - q_.y);
+    if ((px == qx_ && py == qy_) || (qx == qx_ && qy == qy_)) return 1;
+    if ((px == -qx_ && py == -qy_) || (qx == -qx_ && qy == -qy_)) return 0;
+    return dx_ * (s.y - p_.y) - dy_ * (s.x - p_.x) >= 0.0;
+  }
+
+ private:
+  static int sign(double d) { return (d > 0.0) - (d < 0.0); }
+  // Not a number in a coordinate counts as equal.
+  static bool same_point(const vec2& a, const vec2& b) {
+    return !(a.x < b.x || a.x > b.x || a.y < b.y || a.y > b.y);
+  }
+
+  vec2 p_, q_;
+  double dx_, dy_;
+  int qx_ = 0, qy_ = 0;
+};
+
 }  // namespace qleng

@@ -129,9 +129,17 @@ TEST_F(ContactManager, ContactSetStaysAttachedUntilOtherEntriesReplaceIt) {
   EXPECT_EQ(links_of(second, ground), 1);
   EXPECT_EQ(links_of(first, lower), 0);
   EXPECT_EQ(collect(true), (std::vector<int32_t>{20, 31, second->id, 0}));
-  w->contacts.detach_contacts();
+  // Another object joining the same bodies takes over the links in place.
+  constraint* third = make_contact(upper, ground);
+  ASSERT_NE(third, second);
+  w->contacts.attach_contacts(entries);
+  EXPECT_EQ(links_of(third, upper), 1);
+  EXPECT_EQ(links_of(third, ground), 1);
   EXPECT_EQ(links_of(second, upper) + links_of(second, ground), 0);
   release_engine_object(second);
+  w->contacts.detach_contacts();
+  EXPECT_EQ(links_of(third, upper) + links_of(third, ground), 0);
+  release_engine_object(third);
 }
 
 TEST_F(ContactManager, DrivenBodyIsNeverVisited) {
