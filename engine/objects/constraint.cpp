@@ -52,11 +52,13 @@ struct pair_objects_scope {
 
 body_base* ground_of(world_model& model) { return static_cast<body_base*>(model.ground); }
 
+// A pair of a group that names no own body for it has the ground in its place.
 void group_members(force_group& g, int32_t i, body_base*& a, body_base*& b) {
   model_object *first, *second;
   g.pair_members(i, first, second);
-  a = static_cast<body_base*>(first);
-  b = static_cast<body_base*>(second);
+  body_base* ground = ground_of(*current_model());
+  a = first ? static_cast<body_base*>(first) : ground;
+  b = second ? static_cast<body_base*>(second) : ground;
 }
 
 // The world positions of the ends of edge i of a polygon body; a curved body
