@@ -94,18 +94,29 @@ bool is_two_character_operator(char first, char second) {
 }
 
 // One pass over the text for what no analysis can accept: an operator that
-// joins two operands with none before it or after it, or a '+' in the place
-// of an operand that no number follows (only numbers take a sign '+'). The
-// analysis would reject such a text only after trying every split of it.
+// joins two operands with none before it or after it, a '+' in the place of
+// an operand that no number follows (only numbers take a sign '+'), or a
+// comma outside every parenthesis, bracket and pair of bars (commas only part
+// arguments and vector components). The analysis would reject such a text
+// only after trying every split of it.
 bool plainly_malformed(const char* text, int32_t length) {
   char before = '(';  // the last character that is not a space; the start counts as '('
   bool adjacent = false;
+  // Commas are judged only while every parenthesis and bracket so far closed
+  // after it opened: the analysis gives unbalanced texts codes of their own.
+  int32_t parentheses = 0, brackets = 0, bars = 0;
+  bool nested = true;
   for (int32_t i = 0; i < length; ++i) {
     const char c = text[i];
     if (c == ' ') {
       adjacent = false;
       continue;
     }
+    parentheses += (c == '(') - (c == ')');
+    brackets += (c == '[') - (c == ']');
+    bars += c == '|';
+    nested = nested && parentheses >= 0 && brackets >= 0;
+    if (c == ',' && nested && parentheses == 0 && brackets == 0 && bars % 2 == 0) return true;
     const bool operand_starts = before == '(' || before == '[' || before == ',' || is_operator_char(before);
     if (operand_starts && is_infix_only(c) && !(adjacent && is_two_character_operator(before, c))) return true;
     if (operand_starts && c == '+') {

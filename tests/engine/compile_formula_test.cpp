@@ -142,6 +142,11 @@ INSTANTIATE_TEST_SUITE_P(
         text_case{"1+s]p+1", 1180, 0, none, false},
         text_case{"1+|3|+1", 1180, 0, none, false},
         text_case{"1+1qself.vertex[2]+1", 1180, 0, none, false},
+        // A comma outside every parenthesis parts nothing; an unbalanced
+        // text keeps the code its analysis gives.
+        text_case{"1+1+1c,(-1,2,3).y+1+1", 1180, 0, none, false},
+        text_case{"vector(1, 2), 3", 1180, 0, none, false},
+        text_case{"sin(]1,2,3,4,5)", 1181, 0, none, false},
         text_case{"vector(1, 2)*t.x", 0, type_scalar, {0, 0, 1}, false},
         text_case{"nan(q)+1", 0, type_scalar, none, false}));
 
