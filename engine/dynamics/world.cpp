@@ -346,10 +346,10 @@ void for_each_solved_drive(object_list& links, int32_t last, On on) {
     auto* link = links.at<body_link>(l);
     if (link == nullptr || link->attachment != link->owner->first_free_pair) continue;
     constraint& c = *link->owner;
-    for (int32_t j = 0; j < c.drive_count; ++j) {
-      drive* d = c.drive_in_range(variable_equality, last, true, j);
-      if (d == nullptr) break;
-      on(c, *d);
+    drive* const* engaged = nullptr;
+    const int32_t count = c.engaged_drives(engaged);
+    for (int32_t j = 0; j < count; ++j) {
+      if (engaged[j]->sub_kind >= variable_equality && engaged[j]->sub_kind <= last) on(c, *engaged[j]);
     }
   }
 }
