@@ -1165,7 +1165,7 @@ void force_solver::accumulate_body_motion(int32_t n) {
   }
 }
 
-double force_solver::body_row_times_forces(int32_t i) const {
+inline double force_solver::body_row_times_forces(int32_t i) const {
   const body_row& row = body_rows[i];
   const double* v = body_motion.data() + 3 * row.body[0];
   const double* w = body_motion.data() + 3 * row.body[1];
@@ -1200,29 +1200,40 @@ void force_solver::sweep_rows(Rows& rows, int32_t n, int32_t e, int32_t m) {
   for (int32_t u = e; u < m; ++u) {
     if (friction_partner[u] >= 0) normal[friction_partner[u]] += companion[u] * forces[u];
   }
+  // Each class of variables in turn, in the order of their numbers, so that
+  // a visit asks no class.
+  auto equality = [](int32_t, double force) { return force; };
+  auto one_sided = [&](int32_t i, double force) {
+    force = larger(force, 0.0);
+    if (friction_partner[i] >= 0) normal[friction_partner[i]] += companion[i] * (force - forces[i]);
+    return force;
+  };
+  auto friction = [&](int32_t i, double force) {
+    return std::fabs(force) > static_coefficient[i] * normal[i] ? std::copysign(companion[i] * normal[i], force)
+                                                                : force;
+  };
   for (int32_t sweep = 0; sweep < sweep_limit; ++sweep) {
     double largest_change = 0.0, largest_force = 0.0, largest_row_change = 0.0;
-    for (int32_t i = 0; i < n; ++i) {
-      const double diagonal = work_solution[i];
-      // A variable that couples to nothing takes no force.
-      if (!(diagonal > 0.0)) {
-        if (i >= m) forces[i] = 0.0;
-        continue;
+    auto visit = [&](int32_t from, int32_t to, auto project) {
+      for (int32_t i = from; i < to; ++i) {
+        const double diagonal = work_solution[i];
+        // A variable that couples to nothing takes no force.
+        if (!(diagonal > 0.0)) {
+          if (i >= m) forces[i] = 0.0;
+          continue;
+        }
+        const double force = project(i, (rhs[i] - rows.coupled(i, forces)) / diagonal);
+        const double change = std::fabs(force - forces[i]);
+        largest_change = larger(largest_change, change);
+        largest_row_change = larger(largest_row_change, change * diagonal);
+        largest_force = larger(largest_force, std::fabs(force));
+        if (force != forces[i]) rows.changed(i, force - forces[i]);
+        forces[i] = force;
       }
-      double force = (rhs[i] - rows.coupled(i, forces)) / diagonal;
-      if (i >= m) {
-        if (std::fabs(force) > static_coefficient[i] * normal[i]) force = std::copysign(companion[i] * normal[i], force);
-      } else if (i >= e) {
-        force = larger(force, 0.0);
-        if (friction_partner[i] >= 0) normal[friction_partner[i]] += companion[i] * (force - forces[i]);
-      }
-      const double change = std::fabs(force - forces[i]);
-      largest_change = larger(largest_change, change);
-      largest_row_change = larger(largest_row_change, change * diagonal);
-      largest_force = larger(largest_force, std::fabs(force));
-      if (force != forces[i]) rows.changed(i, force - forces[i]);
-      forces[i] = force;
-    }
+    };
+    visit(0, e, equality);
+    visit(e, m, one_sided);
+    visit(m, n, friction);
     if (largest_change <= std::fmax(force_tolerance, sweep_settled * largest_force) ||
         largest_row_change <= row_settled)
       break;
