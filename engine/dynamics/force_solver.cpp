@@ -160,8 +160,10 @@ void force_solver::solve(const object_list& links, contact_manager& manager, int
     scale();
     // Without one-sided variables the solve answers every force anew.
     warm_start = mode == 1 && mode_ends[2] > mode_ends[0] && take_solved_forces(n);
+    // The plan's assembly lets the sweeps work in body space, for this solve
+    // only (also when it ends by an error).
     assembled_from_plan = true;
-    solve_system(n, warn);
+    guarded_pass_on([&] { solve_system(n, warn); }, [&] { assembled_from_plan = false; });
     assembled_from_plan = false;
     for (int32_t i = 0; i < n; ++i) variables.at<drive>(i)->store_result(mode, forces[i]);
   }
