@@ -63,8 +63,7 @@ void force_solver::free_storage() {
   matrix_free(work_matrix);
   matrix_free(coupled_columns);
   matrix_free(coupling_pattern);
-  matrix_free(drive_terms);
-  coupling = work_matrix = drive_terms = nullptr;
+  coupling = work_matrix = nullptr;
   coupled_columns = coupling_pattern = nullptr;
   for (double** v : {&rhs, &work_rhs, &forces, &work_solution, &full_set_forces,
                      &static_coefficient, &companion}) {
@@ -80,8 +79,6 @@ void force_solver::free_storage() {
   }
   free_block(owner_index);
   owner_index = nullptr;
-  free_block(drive_first_bodies);
-  drive_first_bodies = nullptr;
   band.release();
   capacity = 0;
 }
@@ -108,7 +105,6 @@ void force_solver::ensure_capacity(int32_t n) {
         work_matrix = matrix_of_doubles(handle, n, n);
         coupled_columns = matrix_alloc<int32_t>(handle, n, n);
         coupling_pattern = matrix_alloc<int32_t>(handle, n, n);
-        drive_terms = matrix_of_doubles(handle, n, coupling_term_count);
         for (double** v : {&rhs, &work_rhs, &forces, &work_solution, &full_set_forces,
                            &static_coefficient, &companion}) {
           *v = vector_of_doubles(handle, n);
@@ -121,7 +117,6 @@ void force_solver::ensure_capacity(int32_t n) {
         }
         // Pointers count at their 32-bit size.
         owner_index = static_cast<owner_entry*>(alloc_elements(n, sizeof(owner_entry), 8));
-        drive_first_bodies = static_cast<body_base**>(alloc_elements(n, sizeof(body_base*), 4));
         band.reserve(n);
         for (int32_t i = 0; i < n; ++i) identity[i] = i;
         variables.reserve(n);
@@ -428,6 +423,8 @@ void force_solver::walk_links(contact_manager& manager) {
   p.runs.clear();
   p.steps.clear();
   p.pattern.clear();
+  p.slot_roots.clear();
+  p.body_roots.clear();
   index_by_owner(n);
   // Marks: the last row that reached a column, and each body's slot.
   std::vector<int32_t>& reached = walk_marks;
@@ -470,7 +467,7 @@ void force_solver::walk_links(contact_manager& manager) {
             p.slot_attachments.push_back(link.attachment);
           }
           // The target is the column until the pattern is sorted.
-          p.steps.push_back({slot, j});
+          p.steps.push_back({slot, j, 0});
           if (j < i && reached[j] != i) {
             reached[j] = i;
             p.pattern.push_back({i, j});
@@ -478,7 +475,7 @@ void force_solver::walk_links(contact_manager& manager) {
         }
       });
       const int32_t end = static_cast<int32_t>(p.steps.size());
-      if (end > (p.runs.empty() ? 0 : p.runs.back().end)) p.runs.push_back({i, slot_of_body, end});
+      if (end > (p.runs.empty() ? 0 : p.runs.back().end)) p.runs.push_back({i, slot_of_body, end, 0});
     };
     const size_t row_pattern = p.pattern.size(), row_runs = p.runs.size();
     if (c.group != nullptr) {
@@ -522,6 +519,59 @@ void force_solver::clear_written() {
   for (int32_t i = 0; i < written_count; ++i) coupling[i][i] = 0.0;
 }
 
+namespace {
+
+// The stride of a slot's terms in the assembly's work storage.
+constexpr int32_t slot_stride = 8;
+
+}  // namespace
+
+void force_solver::take_slot_terms() {
+  const island_plan& p = *plan;
+  const int32_t n = variables.count(), slots = n + static_cast<int32_t>(p.slot_variables.size());
+  slot_terms.resize(static_cast<size_t>(slots) * slot_stride);
+  slot_first_bodies.resize(static_cast<size_t>(slots));
+  for (int32_t s = 0; s < slots; ++s) {
+    const bool own = s < n;
+    const int32_t v = own ? s : p.slot_variables[s - n];
+    const int32_t attachment = own ? variable_entries.at<body_link>(s)->attachment : p.slot_attachments[s - n];
+    double* terms = slot_terms.data() + static_cast<size_t>(s) * slot_stride;
+    slot_first_bodies[s] = coupling_terms(*variables.at<drive>(v), attachment, terms);
+    // A rotational drive turns its first side's group one way, its
+    // second's the other.
+    if (terms[6] == 0.0) {
+      terms[2] = 1.0;
+      terms[5] = -1.0;
+    }
+  }
+  const size_t body_count = p.bodies.size();
+  body_roots.resize(body_count);
+  body_inertia.resize(2 * body_count);
+  for (size_t b = 0; b < body_count; ++b) {
+    body_base& body = *p.bodies[b];
+    body_roots[b] = body.root();
+    body_inertia[2 * b] = 1 / body.mass();
+    body_inertia[2 * b + 1] = 1 / body.moment();
+  }
+}
+
+void force_solver::place_sides() {
+  island_plan& p = *plan;
+  if (p.slot_roots == slot_first_bodies && p.body_roots == body_roots) return;
+  // A slot's terms of side 0 where the body is in its first body's group.
+  auto terms_at = [&](int32_t slot, const body_base* root) {
+    return slot * slot_stride + (slot_first_bodies[slot] == root ? 0 : 3);
+  };
+  coupling_step* step = p.steps.data();
+  for (coupling_run& run : p.runs) {
+    const body_base* root = body_roots[run.body];
+    run.own_at = terms_at(run.own, root);
+    for (coupling_step* const end = p.steps.data() + run.end; step != end; ++step) step->at = terms_at(step->slot, root);
+  }
+  p.slot_roots = slot_first_bodies;
+  p.body_roots = body_roots;
+}
+
 void force_solver::assemble(contact_manager& manager) {
   const int32_t n = variables.count();
   if (!plan->walked) walk_links(manager);
@@ -537,48 +587,29 @@ void force_solver::assemble(contact_manager& manager) {
     for (const auto& [i, j] : p.pattern) add_to_pattern(i, j);
     pattern_version = p.version;
   }
-  // Each slot's terms and first body, each body's inverse mass and moment, once.
-  const int32_t extra = static_cast<int32_t>(p.slot_variables.size());
-  slot_terms.resize(static_cast<size_t>(n + extra));
-  slot_first_bodies.resize(static_cast<size_t>(n + extra));
-  const double** terms_of = slot_terms.data();
-  body_base** first_of = slot_first_bodies.data();
-  for (int32_t i = 0; i < n; ++i) {
-    first_of[i] = coupling_terms(*variables.at<drive>(i), variable_entries.at<body_link>(i)->attachment, drive_terms[i]);
-    terms_of[i] = drive_terms[i];
-  }
-  extra_terms.resize(static_cast<size_t>(extra) * coupling_term_count);
-  for (int32_t x = 0; x < extra; ++x) {
-    double* terms = extra_terms.data() + static_cast<size_t>(x) * coupling_term_count;
-    first_of[n + x] = coupling_terms(*variables.at<drive>(p.slot_variables[x]), p.slot_attachments[x], terms);
-    terms_of[n + x] = terms;
-  }
-  const size_t body_count = p.bodies.size();
-  body_inertia.resize(2 * body_count);
-  double* inertia = body_inertia.data();
-  for (size_t b = 0; b < body_count; ++b) {
-    inertia[2 * b] = 1 / p.bodies[b]->mass();
-    inertia[2 * b + 1] = 1 / p.bodies[b]->moment();
-  }
+  take_slot_terms();
+  place_sides();
   // The entries are summed apart from A, then written over it once.
   entry_values.assign(static_cast<size_t>(n) + p.pattern.size(), 0.0);
   double* values = entry_values.data();
-  double largest = 0.0;
+  const double* terms = slot_terms.data();
+  const double* inertia = body_inertia.data();
   const coupling_step* step = p.steps.data();
   for (const coupling_run& run : p.runs) {
-    const double* own_terms = terms_of[run.own];
-    body_base* own_first = first_of[run.own];
-    body_base& body = *p.bodies[run.body];
+    const double* own = terms + run.own_at;
     const double inverse_mass = inertia[2 * run.body], inverse_moment = inertia[2 * run.body + 1];
     for (const coupling_step* const end = p.steps.data() + run.end; step != end; ++step) {
-      double& value = values[step->target];
-      value += point_coupling(terms_of[step->slot], first_of[step->slot], own_terms, own_first, body, inverse_mass,
-                              inverse_moment);
-      if (step->target < n) largest = larger(largest, std::fabs(value));
+      const double* other = terms + step->at;
+      values[step->target] +=
+          (other[0] * own[0] + other[1] * own[1]) * inverse_mass + other[2] * own[2] * inverse_moment;
     }
   }
+  double largest = 0.0;
+  for (int32_t i = 0; i < n; ++i) {
+    largest = larger(largest, std::fabs(values[i]));
+    coupling[i][i] = values[i];
+  }
   largest_diagonal = largest;
-  for (int32_t i = 0; i < n; ++i) coupling[i][i] = values[i];
   const double* pair_values = values + n;
   for (const auto& [i, j] : p.pattern) coupling[i][j] = coupling[j][i] = *pair_values++;
 }

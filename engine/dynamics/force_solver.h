@@ -118,10 +118,6 @@ class force_solver {
   };
   owner_entry* owner_index = nullptr;
   int64_t assembly_stamp = 0;
-  // Each variable's coupling terms at its own attachment, taken once per
-  // assembly (point_coupling's form), and its first body's rigid group.
-  double** drive_terms = nullptr;
-  body_base** drive_first_bodies = nullptr;
   // Each row's columns of A that were made non-zero (a superset of its
   // non-zeros: an entry may cancel to 0 again), the sparse pattern of the
   // linear solves; pattern_overflow when a row's list ran out of room.
@@ -154,11 +150,13 @@ class force_solver {
   // up to end (from the last run's end): a step adds the coupling of the
   // terms in slot with the row's terms to entry target of the plan's
   // entries (the diagonal of each row, then the pairs of its pattern).
+  // own_at and at are where the terms of the side the body is on start in
+  // slot_terms.
   struct coupling_run {
-    int32_t own, body, end;
+    int32_t own, body, end, own_at;
   };
   struct coupling_step {
-    int32_t slot, target;
+    int32_t slot, target, at;
   };
   // Assembly plans, one per island of the last solve in island order: what
   // the walk over the island's body links found, kept while the island
@@ -190,6 +188,9 @@ class force_solver {
     std::vector<coupling_run> runs;
     std::vector<coupling_step> steps;
     std::vector<std::pair<int32_t, int32_t>> pattern;  // the pairs i > j that steps reach
+    // The rigid groups of each slot's first body and of each body for which
+    // the runs and steps know their sides (empty: none).
+    std::vector<body_base*> slot_roots, body_roots;
   };
   std::vector<island_plan> plans;
   island_plan* plan = nullptr;
@@ -222,9 +223,13 @@ class force_solver {
   std::vector<int64_t> body_listings;  // per body index: the plan change that listed it
   std::vector<int32_t> body_slots;
   int64_t walk_count = 0;
-  std::vector<const double*> slot_terms;
+  // Per slot, slot_stride apart: the terms of side 0 and of side 1 (each
+  // the direction and lever term; a rotational drive's (0, 0, 1) and
+  // (0, 0, -1)), so that every coupling is one product; and the slot's
+  // first body's rigid group.
+  std::vector<double> slot_terms;
   std::vector<body_base*> slot_first_bodies;
-  std::vector<double> extra_terms;
+  std::vector<body_base*> body_roots;  // per plan body: its rigid group
   std::vector<double> body_inertia;  // per plan body: inverse mass, inverse moment
   std::vector<double> entry_values;  // per plan entry: its sum
 
@@ -266,6 +271,12 @@ class force_solver {
   // their entries.
   void target_row(size_t row_pattern, size_t row_runs);
   void clear_written();
+  // Each slot's terms and first body's group, each body's group, inverse
+  // mass and moment, into the work storage.
+  void take_slot_terms();
+  // Points the plan's runs and steps at the terms of the sides their bodies
+  // are on, unless they are there for the groups of take_slot_terms.
+  void place_sides();
   void scale();
   // The variable number of d; -1 if none.
   int32_t number_of(const drive* d) const;
