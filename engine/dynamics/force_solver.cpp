@@ -568,12 +568,12 @@ void force_solver::assemble(contact_manager& manager) {
   for (const coupling_run& run : p.runs) {
     const double* own_terms = terms_of[run.own];
     body_base* own_first = first_of[run.own];
-    body_base& body = *p.bodies[run.body];
+    const body_base* group = p.bodies[run.body]->root();
     const double inverse_mass = inertia[2 * run.body], inverse_moment = inertia[2 * run.body + 1];
     for (const coupling_step* const end = p.steps.data() + run.end; step != end; ++step) {
       double& value = values[step->target];
-      value += point_coupling(terms_of[step->slot], first_of[step->slot], own_terms, own_first, body, inverse_mass,
-                              inverse_moment);
+      value += point_coupling(terms_of[step->slot], first_of[step->slot], own_terms, own_first, group,
+                              inverse_mass, inverse_moment);
       if (step->target < n) largest = larger(largest, std::fabs(value));
     }
   }
