@@ -519,30 +519,17 @@ void force_solver::clear_written() {
   for (int32_t i = 0; i < written_count; ++i) coupling[i][i] = 0.0;
 }
 
-namespace {
-
-// The stride of a slot's terms in the assembly's work storage.
-constexpr int32_t slot_stride = 8;
-
-}  // namespace
-
 void force_solver::take_slot_terms() {
   const island_plan& p = *plan;
   const int32_t n = variables.count(), slots = n + static_cast<int32_t>(p.slot_variables.size());
-  slot_terms.resize(static_cast<size_t>(slots) * slot_stride);
+  slot_terms.resize(static_cast<size_t>(slots) * coupling_term_count);
   slot_first_bodies.resize(static_cast<size_t>(slots));
   for (int32_t s = 0; s < slots; ++s) {
     const bool own = s < n;
     const int32_t v = own ? s : p.slot_variables[s - n];
     const int32_t attachment = own ? variable_entries.at<body_link>(s)->attachment : p.slot_attachments[s - n];
-    double* terms = slot_terms.data() + static_cast<size_t>(s) * slot_stride;
+    double* terms = slot_terms.data() + static_cast<size_t>(s) * coupling_term_count;
     slot_first_bodies[s] = coupling_terms(*variables.at<drive>(v), attachment, terms);
-    // A rotational drive turns its first side's group one way, its
-    // second's the other.
-    if (terms[6] == 0.0) {
-      terms[2] = 1.0;
-      terms[5] = -1.0;
-    }
   }
   const size_t body_count = p.bodies.size();
   body_roots.resize(body_count);
@@ -560,7 +547,7 @@ void force_solver::place_sides() {
   if (p.slot_roots == slot_first_bodies && p.body_roots == body_roots) return;
   // A slot's terms of side 0 where the body is in its first body's group.
   auto terms_at = [&](int32_t slot, const body_base* root) {
-    return slot * slot_stride + (slot_first_bodies[slot] == root ? 0 : 3);
+    return slot * coupling_term_count + (slot_first_bodies[slot] == root ? 0 : 3);
   };
   coupling_step* step = p.steps.data();
   for (coupling_run& run : p.runs) {

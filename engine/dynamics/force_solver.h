@@ -223,10 +223,8 @@ class force_solver {
   std::vector<int64_t> body_listings;  // per body index: the plan change that listed it
   std::vector<int32_t> body_slots;
   int64_t walk_count = 0;
-  // Per slot, slot_stride apart: the terms of side 0 and of side 1 (each
-  // the direction and lever term; a rotational drive's (0, 0, 1) and
-  // (0, 0, -1)), so that every coupling is one product; and the slot's
-  // first body's rigid group.
+  // Per slot, coupling_term_count apart: its terms (point_coupling's form);
+  // and its first body's rigid group.
   std::vector<double> slot_terms;
   std::vector<body_base*> slot_first_bodies;
   std::vector<body_base*> body_roots;  // per plan body: its rigid group
