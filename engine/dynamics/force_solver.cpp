@@ -591,14 +591,21 @@ void force_solver::assemble(contact_manager& manager) {
           (other[0] * own[0] + other[1] * own[1]) * inverse_mass + other[2] * own[2] * inverse_moment;
     }
   }
+  // Row by row (the pattern lists its pairs by row), so that each row of A
+  // is reached once for its diagonal and its pairs.
   double largest = 0.0;
+  const std::pair<int32_t, int32_t>* pair = p.pattern.data();
+  const std::pair<int32_t, int32_t>* const pairs_end = pair + p.pattern.size();
+  const double* pair_value = values + n;
   for (int32_t i = 0; i < n; ++i) {
+    double* row = coupling[i];
     largest = larger(largest, std::fabs(values[i]));
-    coupling[i][i] = values[i];
+    row[i] = values[i];
+    for (; pair != pairs_end && pair->first == i; ++pair, ++pair_value) {
+      row[pair->second] = coupling[pair->second][i] = *pair_value;
+    }
   }
   largest_diagonal = largest;
-  const double* pair_values = values + n;
-  for (const auto& [i, j] : p.pattern) coupling[i][j] = coupling[j][i] = *pair_values++;
 }
 
 void force_solver::scale() {
