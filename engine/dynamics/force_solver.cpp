@@ -492,6 +492,7 @@ void force_solver::walk_links(contact_manager& manager) {
     }
     target_row(row_pattern, row_runs);
   }
+  list_plan_rows();
   // The walk may change what a plan of this version wrote.
   if (written_version == p.version) written_version = 0;
   p.walked = true;
@@ -512,6 +513,46 @@ void force_solver::target_row(size_t row_pattern, size_t row_runs) {
     coupling_step& step = p.steps[k];
     if (step.target != own) step.target = column_entries[step.target];
   }
+}
+
+void force_solver::list_plan_rows() {
+  island_plan& p = *plan;
+  const int32_t n = variables.count();
+  p.row_starts.assign(static_cast<size_t>(n) + 1, 0);
+  for (const auto& [i, j] : p.pattern) {
+    ++p.row_starts[i + 1];
+    ++p.row_starts[j + 1];
+  }
+  for (int32_t i = 0; i < n; ++i) p.row_starts[i + 1] += p.row_starts[i];
+  p.row_columns.resize(p.row_starts[n]);
+  p.row_entries.resize(p.row_starts[n]);
+  // The pairs come row by row, each row's in increasing column: a row's
+  // columns below it come first, in increasing order, then those above it,
+  // from the later rows in turn.
+  std::vector<int32_t>& next = walk_marks;
+  next.assign(p.row_starts.begin(), p.row_starts.end() - 1);
+  int32_t entry = n;
+  for (const auto& [i, j] : p.pattern) {
+    p.row_columns[next[i]] = j;
+    p.row_entries[next[i]++] = entry;
+    p.row_columns[next[j]] = i;
+    p.row_entries[next[j]++] = entry++;
+  }
+}
+
+void force_solver::write_coupling() {
+  if (!coupling_pending) return;
+  coupling_pending = false;
+  const island_plan& p = *plan;
+  // A plan's first writing records what it writes, and its pattern.
+  if (written_pairs.empty()) written_pairs = p.pattern;
+  if (pattern_version != p.version) {
+    clear_pattern(variables.count());
+    for (const auto& [i, j] : p.pattern) add_to_pattern(i, j);
+    pattern_version = p.version;
+  }
+  const double* value = entry_values.data() + variables.count();
+  for (const auto& [i, j] : p.pattern) coupling[i][j] = coupling[j][i] = *value++;
 }
 
 void force_solver::clear_written() {
@@ -565,14 +606,9 @@ void force_solver::assemble(contact_manager& manager) {
   const island_plan& p = *plan;
   if (written_version != p.version) {
     clear_written();
-    written_pairs = p.pattern;
+    written_pairs.clear();
     written_count = n;
     written_version = p.version;
-  }
-  if (pattern_version != p.version) {
-    clear_pattern(n);
-    for (const auto& [i, j] : p.pattern) add_to_pattern(i, j);
-    pattern_version = p.version;
   }
   take_slot_terms();
   place_sides();
@@ -591,21 +627,13 @@ void force_solver::assemble(contact_manager& manager) {
           (other[0] * own[0] + other[1] * own[1]) * inverse_mass + other[2] * own[2] * inverse_moment;
     }
   }
-  // Row by row (the pattern lists its pairs by row), so that each row of A
-  // is reached once for its diagonal and its pairs.
   double largest = 0.0;
-  const std::pair<int32_t, int32_t>* pair = p.pattern.data();
-  const std::pair<int32_t, int32_t>* const pairs_end = pair + p.pattern.size();
-  const double* pair_value = values + n;
   for (int32_t i = 0; i < n; ++i) {
-    double* row = coupling[i];
     largest = larger(largest, std::fabs(values[i]));
-    row[i] = values[i];
-    for (; pair != pairs_end && pair->first == i; ++pair, ++pair_value) {
-      row[pair->second] = coupling[pair->second][i] = *pair_value;
-    }
+    coupling[i][i] = values[i];
   }
   largest_diagonal = largest;
+  coupling_pending = true;
 }
 
 void force_solver::scale() {
@@ -623,6 +651,7 @@ void force_solver::solve_system(int32_t n, bool warn) {
   const int32_t f = end_other - e, g = n - end_other;
   // Variables of the other sign are solved as one-sided ones: their rows and
   // columns change sign, their diagonal keeps it.
+  if (end_other > first_other) write_coupling();
   for (int32_t i = first_other; i < end_other; ++i) {
     rhs[i] = -rhs[i];
     forces[i] = -forces[i];
@@ -732,6 +761,7 @@ void force_solver::clear_pattern(int32_t n) {
 }
 
 void force_solver::find_coupling_pattern(int32_t n) {
+  coupling_pending = false;
   clear_pattern(n);
   for (int32_t i = 0; i < n; ++i) {
     for (int32_t j = 0; j < i; ++j) {
@@ -814,6 +844,7 @@ bool force_solver::linear_solve(int32_t k, bool warn) {
     ++statistics->solves;
     ++statistics->total_solves;
   }
+  write_coupling();
   bool failed = false;
   if (decompose_work_system(k) == 0) {
     if (banded) {
@@ -941,6 +972,7 @@ bool force_solver::try_friction_state(int32_t k, int32_t p, int32_t g, int32_t s
 int32_t force_solver::solve_program(int32_t e, int32_t f) {
   const int32_t m = e + f, columns = 2 * e + f;
   auto column_of = [&](int32_t i) { return i < e ? 2 * i + 1 : 2 * e + (i - e) + 1; };
+  write_coupling();
   double** a = work_matrix;
   zero_matrix(a, m + 3, columns + 2);
   // Rows in the simplex's order: one-sided rows with b < 0 negated into <=
@@ -1055,24 +1087,35 @@ void force_solver::list_couplings(int32_t n) {
   // the rows of coupled_columns, their values at the same places in W, so
   // that the sweeps read them in sequence; a list that does not fit in the
   // rest of a row starts the next. The diagonal goes to s.
-  if (pattern_overflow) find_coupling_pattern(n);
+  // Entries still pending are listed from the plan's rows instead.
+  if (pattern_overflow && !coupling_pending) find_coupling_pattern(n);
   int32_t at_row = 0, at = 0;
   for (int32_t i = 0; i < n; ++i) {
-    if (at + pattern_count[i] > capacity) {
+    const int32_t room = coupling_pending ? plan->row_starts[i + 1] - plan->row_starts[i] : pattern_count[i];
+    if (at + room > capacity) {
       ++at_row;
       at = 0;
     }
     const double* row = coupling[i];
     int32_t* columns = coupled_columns[at_row] + at;
     double* values = work_matrix[at_row] + at;
-    std::copy(coupling_pattern[i], coupling_pattern[i] + pattern_count[i], columns);
-    if (!std::is_sorted(columns, columns + pattern_count[i])) std::sort(columns, columns + pattern_count[i]);
     int32_t count = 0;
-    for (int32_t c = 0; c < pattern_count[i]; ++c) {
-      const int32_t j = columns[c];
-      if (row[j] == 0.0 || (count > 0 && columns[count - 1] == j)) continue;
-      columns[count] = j;
-      values[count++] = row[j];
+    if (coupling_pending) {
+      for (int32_t c = plan->row_starts[i]; c < plan->row_starts[i + 1]; ++c) {
+        const double value = entry_values[plan->row_entries[c]];
+        if (value == 0.0) continue;
+        columns[count] = plan->row_columns[c];
+        values[count++] = value;
+      }
+    } else {
+      std::copy(coupling_pattern[i], coupling_pattern[i] + pattern_count[i], columns);
+      if (!std::is_sorted(columns, columns + pattern_count[i])) std::sort(columns, columns + pattern_count[i]);
+      for (int32_t c = 0; c < pattern_count[i]; ++c) {
+        const int32_t j = columns[c];
+        if (row[j] == 0.0 || (count > 0 && columns[count - 1] == j)) continue;
+        columns[count] = j;
+        values[count++] = row[j];
+      }
     }
     coupled_count[i] = count;
     listed_rows[i] = at_row;

@@ -191,6 +191,10 @@ class force_solver {
     // The rigid groups of each slot's first body and of each body for which
     // the runs and steps know their sides (empty: none).
     std::vector<body_base*> slot_roots, body_roots;
+    // Each row's other columns that the pattern reaches, in increasing
+    // order, and their entries: row i's from row_starts[i] to
+    // row_starts[i + 1].
+    std::vector<int32_t> row_starts, row_columns, row_entries;
   };
   std::vector<island_plan> plans;
   island_plan* plan = nullptr;
@@ -205,6 +209,11 @@ class force_solver {
   std::vector<std::pair<int32_t, int32_t>> written_pairs;
   int32_t written_count = 0;
   int64_t written_version = 0;
+  // Whether the entries off A's diagonal are still only in entry_values:
+  // the assembly writes the diagonal, and the pairs when a reader of A asks
+  // for them (write_coupling), so that sweeps over the plan's rows never
+  // write them into A.
+  bool coupling_pending = false;
   // The plan version whose full, plain work system the band's numbering was
   // found for (0: none).
   int64_t band_version = 0;
@@ -269,6 +278,11 @@ class force_solver {
   // their entries.
   void target_row(size_t row_pattern, size_t row_runs);
   void clear_written();
+  // The pattern's rows into the plan's row lists.
+  void list_plan_rows();
+  // Makes A's entries off the diagonal those of the last assembly, where
+  // they are still pending.
+  void write_coupling();
   // Each slot's terms and first body's group, each body's group, inverse
   // mass and moment, into the work storage.
   void take_slot_terms();
