@@ -232,11 +232,17 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
   largest_rhs = 0.0;
   double smallest_mass = 1e200, largest_mass = 0.0;
   int32_t lightest = -1, heaviest = -1;
-  for (int32_t i = 0; i < n; ++i) {
-    double c = 0.0;
-    rhs[i] = right_side_of(i, mode, at_start, c);
-    companion[i] = c;
-    largest_rhs = larger(largest_rhs, std::fabs(rhs[i]));
+  // The variables of one constraint follow each other and read its summed
+  // levels, taken once for them.
+  for (int32_t i = 0; i < n;) {
+    constraint* owner = variables.at<drive>(i)->owner;
+    const pair_levels levels = owner->summed_levels(mode);
+    for (; i < n && variables.at<drive>(i)->owner == owner; ++i) {
+      double c = 0.0;
+      rhs[i] = right_side_of(i, mode, at_start, levels, c);
+      companion[i] = c;
+      largest_rhs = larger(largest_rhs, std::fabs(rhs[i]));
+    }
   }
   for (int32_t index : plan->variable_bodies) {
     if (!manager.body_is_free(index)) continue;
@@ -267,10 +273,9 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
   }
 }
 
-double force_solver::right_side_of(int32_t i, int32_t mode, bool at_start, double& companion_value) {
-  drive& d = *variables.at<drive>(i);
-  if (i == 0 || variables.at<drive>(i - 1)->owner != d.owner) shared_levels = d.owner->summed_levels(mode);
-  return d.right_hand_side(mode, companion_value, at_start ? 1 : 0, shared_levels);
+double force_solver::right_side_of(int32_t i, int32_t mode, bool at_start, const pair_levels& levels,
+                                   double& companion_value) {
+  return variables.at<drive>(i)->right_hand_side(mode, companion_value, at_start ? 1 : 0, levels);
 }
 
 bool force_solver::take_solved_forces(int32_t n) {

@@ -130,7 +130,6 @@ class force_solver {
   // narrow (chains, and most contact islands), else the dense one.
   band_lu band;
   bool banded = false;
-  pair_levels shared_levels;
   int32_t capacity = 0;
 
   // A link as an assembly plan sees it: its constraint named by the
@@ -250,9 +249,8 @@ class force_solver {
   // The variables of collected into the lists, class by class.
   void list_variables(const object_list& links, int32_t at);
   void build_right_sides(contact_manager& manager, int32_t mode, bool at_start);
-  // Variable i's right-hand side. The variables of one constraint follow
-  // each other and read its summed levels, taken once for them.
-  double right_side_of(int32_t i, int32_t mode, bool at_start, double& companion_value);
+  // Variable i's right-hand side from its constraint's summed levels.
+  double right_side_of(int32_t i, int32_t mode, bool at_start, const pair_levels& levels, double& companion_value);
   // Puts the drives' solved forces (0 where none) into x; answers whether
   // any one-sided variable had one.
   bool take_solved_forces(int32_t n);
