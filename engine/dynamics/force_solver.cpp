@@ -155,7 +155,9 @@ void force_solver::solve(const object_list& links, contact_manager& manager, int
     scale();
     // Without one-sided variables the solve answers every force anew.
     warm_start = mode == 1 && mode_ends[2] > mode_ends[0] && take_solved_forces(n);
+    assembled_from_plan = true;
     solve_system(n, warn);
+    assembled_from_plan = false;
     for (int32_t i = 0; i < n; ++i) variables.at<drive>(i)->store_result(mode, forces[i]);
   }
 }
@@ -668,6 +670,7 @@ void force_solver::solve_system(int32_t n, bool warn) {
   }
   prepare_friction_data(n);
   for (int32_t i = 0; i < n; ++i) order[i] = identity[i];
+  body_rows_listed = false;
 
   if (f == 0) {
     linear_solve(n, warn);
@@ -1078,7 +1081,7 @@ bool force_solver::normal_program(int32_t e, int32_t f) {
 
 bool force_solver::forces_meet_rows(int32_t e, int32_t m) const {
   for (int32_t i = 0; i < m; ++i) {
-    const double y = listed_row_times_forces(i);
+    const double y = swept_row_times_forces(i);
     const double short_of = i < e ? std::fabs(rhs[i] - y) : rhs[i] - y;
     if (short_of > 0.001 && short_of > 0.001 * std::fabs(y)) return false;
   }
@@ -1161,11 +1164,107 @@ inline double coupled_sum(const int32_t* columns, const double* values, int32_t 
 
 }  // namespace
 
+// The row products of the listed couplings: a change of a force moves
+// nothing else.
+struct force_solver::listed_row_products {
+  const force_solver& solver;
+  double coupled(int32_t i, const double* x) const {
+    return coupled_sum(solver.listed_columns(i), solver.listed_values(i), solver.coupled_count[i], x);
+  }
+  void changed(int32_t, double) {}
+};
+
+// The row products in body space: a change of a force moves its bodies.
+struct force_solver::body_row_products {
+  force_solver& solver;
+  double coupled(int32_t i, const double* x) const {
+    return solver.body_row_times_forces(i) - solver.work_solution[i] * x[i];
+  }
+  void changed(int32_t i, double change) {
+    const force_solver::body_row& row = solver.body_rows[i];
+    double* v = solver.body_motion.data() + 3 * row.body[0];
+    double* w = solver.body_motion.data() + 3 * row.body[1];
+    const double* r = row.response;
+    v[0] += r[0] * change;
+    v[1] += r[1] * change;
+    v[2] += r[2] * change;
+    w[0] += r[3] * change;
+    w[1] += r[4] * change;
+    w[2] += r[5] * change;
+  }
+};
+
+bool force_solver::list_body_rows(int32_t n) {
+  const island_plan& p = *plan;
+  if (!p.slot_variables.empty()) return false;
+  // A row of one body takes its second entry at a body of no motion past
+  // the plan's, with terms 0.
+  const int32_t still = static_cast<int32_t>(p.bodies.size());
+  body_rows.assign(n, body_row{{still, still}, {}, {}});
+  const int32_t first_other = mode_ends[1], end_other = mode_ends[2];
+  for (const coupling_run& run : p.runs) {
+    const int32_t i = run.own;
+    body_row& row = body_rows[i];
+    const int32_t k = row.body[0] == still ? 0 : 1;
+    if (row.body[k] != still || row.body[0] == run.body) return false;
+    row.body[k] = run.body;
+    // The drive's terms at the side of its constraint the body is on.
+    const double* terms = slot_terms.data() + run.own_at;
+    double* t = row.terms + 3 * k;
+    std::copy(terms, terms + 3, t);
+    // Rows of the other sign were negated.
+    if (i >= first_other && i < end_other) {
+      for (int32_t c = 0; c < 3; ++c) t[c] = -t[c];
+    }
+    double* r = row.response + 3 * k;
+    r[0] = t[0] * body_inertia[2 * run.body];
+    r[1] = t[1] * body_inertia[2 * run.body];
+    r[2] = t[2] * body_inertia[2 * run.body + 1];
+  }
+  for (int32_t i = 0; i < n; ++i) work_solution[i] = coupling[i][i];
+  body_motion.resize(3 * (p.bodies.size() + 1));
+  return true;
+}
+
+void force_solver::accumulate_body_motion(int32_t n) {
+  std::fill(body_motion.begin(), body_motion.end(), 0.0);
+  body_row_products rows{*this};
+  for (int32_t i = 0; i < n; ++i) {
+    if (forces[i] != 0.0) rows.changed(i, forces[i]);
+  }
+}
+
+double force_solver::body_row_times_forces(int32_t i) const {
+  const body_row& row = body_rows[i];
+  const double* v = body_motion.data() + 3 * row.body[0];
+  const double* w = body_motion.data() + 3 * row.body[1];
+  const double* t = row.terms;
+  return (t[0] * v[0] + t[1] * v[1] + t[2] * v[2]) + (t[3] * w[0] + t[4] * w[1] + t[5] * w[2]);
+}
+
+double force_solver::swept_row_times_forces(int32_t i) const {
+  return body_rows_listed ? body_row_times_forces(i) : listed_row_times_forces(i);
+}
+
 void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
-  // Each variable couples to few others: the sweeps visit only those. The
-  // normal forces that bound each friction variable are kept summed in r.
+  // Each variable couples to few others: the sweeps visit only those, or
+  // only its bodies when the plan's assembly lists them.
+  if (assembled_from_plan && !body_rows_listed) body_rows_listed = list_body_rows(n);
+  if (body_rows_listed) {
+    accumulate_body_motion(n);
+    body_row_products rows{*this};
+    sweep_rows(rows, n, e, m);
+  } else {
+    list_couplings(n);
+    listed_row_products rows{*this};
+    sweep_rows(rows, n, e, m);
+  }
+}
+
+template <class Rows>
+void force_solver::sweep_rows(Rows& rows, int32_t n, int32_t e, int32_t m) {
+  // The normal forces that bound each friction variable are kept summed in r.
   double* normal = work_rhs;
-  list_couplings(n);
   for (int32_t i = m; i < n; ++i) normal[i] = 0.0;
   for (int32_t u = e; u < m; ++u) {
     if (friction_partner[u] >= 0) normal[friction_partner[u]] += companion[u] * forces[u];
@@ -1179,7 +1278,7 @@ void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
         if (i >= m) forces[i] = 0.0;
         continue;
       }
-      double force = (rhs[i] - coupled_sum(listed_columns(i), listed_values(i), coupled_count[i], forces)) / diagonal;
+      double force = (rhs[i] - rows.coupled(i, forces)) / diagonal;
       if (i >= m) {
         if (std::fabs(force) > static_coefficient[i] * normal[i]) force = std::copysign(companion[i] * normal[i], force);
       } else if (i >= e) {
@@ -1190,6 +1289,7 @@ void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
       largest_change = larger(largest_change, change);
       largest_row_change = larger(largest_row_change, change * diagonal);
       largest_force = larger(largest_force, std::fabs(force));
+      if (force != forces[i]) rows.changed(i, force - forces[i]);
       forces[i] = force;
     }
     if (largest_change <= std::fmax(force_tolerance, sweep_settled * largest_force) ||

@@ -239,6 +239,22 @@ class force_solver {
   std::vector<double> body_inertia;  // per plan body: inverse mass, inverse moment
   std::vector<double> entry_values;  // per plan entry: its sum
 
+  // Sweeps in body space: row i's product is the sum over the (at most
+  // two) bodies it couples through of its terms there times the body's
+  // motion (the sum of each row's response, inverse inertia times terms,
+  // times its force), whatever the number of rows the body couples.
+  struct body_row {
+    int32_t body[2];
+    double terms[6];
+    double response[6];
+  };
+  std::vector<body_row> body_rows;
+  std::vector<double> body_motion;  // per plan body and the still one: x, y and turn
+  // Whether the system being solved comes from the plan's assembly (so that
+  // body rows can be listed), and whether they are listed for it.
+  bool assembled_from_plan = false;
+  bool body_rows_listed = false;
+
  private:
   // Collects the variables of the island at links[at], whose plan would be
   // the one numbered island; answers the position past its closing null, and
@@ -328,6 +344,25 @@ class force_solver {
   // Projected Gauss-Seidel sweeps over all n variables: one-sided ones past
   // e kept at or above 0, friction ones past m within their bounds.
   void complementarity_sweeps(int32_t n, int32_t e, int32_t m);
+  // The row products of the sweeps: from the listed couplings, or in body
+  // space; a force's change tells them what it moves.
+  struct listed_row_products;
+  struct body_row_products;
+  // The sweeps with the row products of rows.
+  template <class Rows>
+  void sweep_rows(Rows& rows, int32_t n, int32_t e, int32_t m);
+  // From the assembly plan: each variable's terms at each body it couples
+  // through, as the sweeps in body space read them; false when the plan's
+  // coupling is not a sum over two bodies of those terms (a drive reached at
+  // another attachment, a row through more bodies or one body twice).
+  bool list_body_rows(int32_t n);
+  // Row i of A times x, from the bodies' accumulated motion.
+  double body_row_times_forces(int32_t i) const;
+  // The bodies' motion (each row's response times its force, summed) for x.
+  void accumulate_body_motion(int32_t n);
+  // Row i times x as the sweeps read it: from the body rows when they are
+  // listed, else from the listed couplings.
+  double swept_row_times_forces(int32_t i) const;
   // Rounds of sweeps until the forces meet the rows of the first m
   // variables, rounds at most; answers whether they do.
   bool sweep_rounds(int32_t n, int32_t e, int32_t m, int32_t rounds);
