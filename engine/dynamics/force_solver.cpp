@@ -474,7 +474,7 @@ void force_solver::walk_links(contact_manager& manager) {
             p.slot_attachments.push_back(link.attachment);
           }
           // The target is the column until the pattern is sorted.
-          p.steps.push_back({slot, j, 0});
+          p.steps.push_back({slot, j});
           if (j < i && reached[j] != i) {
             reached[j] = i;
             p.pattern.push_back({i, j});
@@ -558,7 +558,7 @@ void force_solver::write_coupling() {
     for (const auto& [i, j] : p.pattern) add_to_pattern(i, j);
     pattern_version = p.version;
   }
-  const double* value = entry_values.data() + variables.count();
+  const double* value = pair_entries();
   for (const auto& [i, j] : p.pattern) coupling[i][j] = coupling[j][i] = *value++;
 }
 
@@ -597,11 +597,17 @@ void force_solver::place_sides() {
   auto terms_at = [&](int32_t slot, const body_base* root) {
     return slot * coupling_term_count + (slot_first_bodies[slot] == root ? 0 : 3);
   };
-  coupling_step* step = p.steps.data();
+  const int32_t n = variables.count();
+  p.diagonal_sums.clear();
+  p.pair_sums.clear();
+  const coupling_step* step = p.steps.data();
   for (coupling_run& run : p.runs) {
     const body_base* root = body_roots[run.body];
     run.own_at = terms_at(run.own, root);
-    for (coupling_step* const end = p.steps.data() + run.end; step != end; ++step) step->at = terms_at(step->slot, root);
+    for (const coupling_step* const end = p.steps.data() + run.end; step != end; ++step) {
+      (step->target < n ? p.diagonal_sums : p.pair_sums)
+          .push_back({step->target, terms_at(step->slot, root), run.own_at, run.body});
+    }
   }
   p.slot_roots = slot_first_bodies;
   p.body_roots = body_roots;
@@ -620,20 +626,11 @@ void force_solver::assemble(contact_manager& manager) {
   take_slot_terms();
   place_sides();
   // The entries are summed apart from A, then written over it once.
-  entry_values.assign(static_cast<size_t>(n) + p.pattern.size(), 0.0);
+  entry_values.resize(static_cast<size_t>(n) + p.pattern.size());
   double* values = entry_values.data();
-  const double* terms = slot_terms.data();
-  const double* inertia = body_inertia.data();
-  const coupling_step* step = p.steps.data();
-  for (const coupling_run& run : p.runs) {
-    const double* own = terms + run.own_at;
-    const double inverse_mass = inertia[2 * run.body], inverse_moment = inertia[2 * run.body + 1];
-    for (const coupling_step* const end = p.steps.data() + run.end; step != end; ++step) {
-      const double* other = terms + step->at;
-      values[step->target] +=
-          (other[0] * own[0] + other[1] * own[1]) * inverse_mass + other[2] * own[2] * inverse_moment;
-    }
-  }
+  std::fill(values, values + n, 0.0);
+  add_couplings(p.diagonal_sums);
+  pairs_summed = false;
   double largest = 0.0;
   for (int32_t i = 0; i < n; ++i) {
     largest = larger(largest, std::fabs(values[i]));
@@ -641,6 +638,27 @@ void force_solver::assemble(contact_manager& manager) {
   }
   largest_diagonal = largest;
   coupling_pending = true;
+}
+
+void force_solver::add_couplings(const std::vector<coupling_sum>& sums) {
+  double* values = entry_values.data();
+  const double* terms = slot_terms.data();
+  const double* inertia = body_inertia.data();
+  for (const coupling_sum& sum : sums) {
+    const double *other = terms + sum.at, *own = terms + sum.own_at;
+    values[sum.target] += (other[0] * own[0] + other[1] * own[1]) * inertia[2 * sum.body] +
+                          other[2] * own[2] * inertia[2 * sum.body + 1];
+  }
+}
+
+const double* force_solver::pair_entries() {
+  double* pairs = entry_values.data() + variables.count();
+  if (!pairs_summed) {
+    std::fill(pairs, entry_values.data() + entry_values.size(), 0.0);
+    add_couplings(plan->pair_sums);
+    pairs_summed = true;
+  }
+  return pairs;
 }
 
 void force_solver::scale() {
@@ -1097,6 +1115,7 @@ void force_solver::list_couplings(int32_t n) {
   // rest of a row starts the next. The diagonal goes to s.
   // Entries still pending are listed from the plan's rows instead.
   if (pattern_overflow && !coupling_pending) find_coupling_pattern(n);
+  if (coupling_pending) pair_entries();
   int32_t at_row = 0, at = 0;
   for (int32_t i = 0; i < n; ++i) {
     const int32_t room = coupling_pending ? plan->row_starts[i + 1] - plan->row_starts[i] : pattern_count[i];

@@ -149,13 +149,18 @@ class force_solver {
   // up to end (from the last run's end): a step adds the coupling of the
   // terms in slot with the row's terms to entry target of the plan's
   // entries (the diagonal of each row, then the pairs of its pattern).
-  // own_at and at are where the terms of the side the body is on start in
+  // own_at is where the row's terms of the side the body is on start in
   // slot_terms.
   struct coupling_run {
     int32_t own, body, end, own_at;
   };
   struct coupling_step {
-    int32_t slot, target, at;
+    int32_t slot, target;
+  };
+  // A step as the sums take it: the coupling of the terms at at and own_at
+  // of slot_terms through plan body body, added to entry target.
+  struct coupling_sum {
+    int32_t target, at, own_at, body;
   };
   // Assembly plans, one per island of the last solve in island order: what
   // the walk over the island's body links found, kept while the island
@@ -187,8 +192,11 @@ class force_solver {
     std::vector<coupling_run> runs;
     std::vector<coupling_step> steps;
     std::vector<std::pair<int32_t, int32_t>> pattern;  // the pairs i > j that steps reach
+    // The steps as sums, those of the diagonal apart from those of the
+    // pairs, in the steps' order.
+    std::vector<coupling_sum> diagonal_sums, pair_sums;
     // The rigid groups of each slot's first body and of each body for which
-    // the runs and steps know their sides (empty: none).
+    // the runs and sums know their sides (empty: none).
     std::vector<body_base*> slot_roots, body_roots;
     // Each row's other columns that the pattern reaches, in increasing
     // order, and their entries: row i's from row_starts[i] to
@@ -208,11 +216,12 @@ class force_solver {
   std::vector<std::pair<int32_t, int32_t>> written_pairs;
   int32_t written_count = 0;
   int64_t written_version = 0;
-  // Whether the entries off A's diagonal are still only in entry_values:
-  // the assembly writes the diagonal, and the pairs when a reader of A asks
-  // for them (write_coupling), so that sweeps over the plan's rows never
-  // write them into A.
+  // Whether the entries off A's diagonal are not yet in A: the assembly
+  // sums and writes the diagonal, and sums the pairs' entries when the
+  // listed rows or a reader of A ask for them (pair_entries,
+  // write_coupling), so that sweeps in body space never sum them.
   bool coupling_pending = false;
+  bool pairs_summed = false;
   // The plan version whose full, plain work system the band's numbering was
   // found for (0: none).
   int64_t band_version = 0;
@@ -300,9 +309,12 @@ class force_solver {
   // Each slot's terms and first body's group, each body's group, inverse
   // mass and moment, into the work storage.
   void take_slot_terms();
-  // Points the plan's runs and steps at the terms of the sides their bodies
+  // Points the plan's runs and sums at the terms of the sides their bodies
   // are on, unless they are there for the groups of take_slot_terms.
   void place_sides();
+  void add_couplings(const std::vector<coupling_sum>& sums);
+  // The pairs' entries of the last assembly, summed on the first request.
+  const double* pair_entries();
   void scale();
   // The variable number of d; -1 if none.
   int32_t number_of(const drive* d) const;
