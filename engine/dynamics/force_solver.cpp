@@ -292,8 +292,12 @@ bool force_solver::take_solved_forces(int32_t n) {
 
 namespace {
 
-bool by_drive(const std::pair<const drive*, int32_t>& x, const std::pair<const drive*, int32_t>& y) {
-  return std::less<const drive*>()(x.first, y.first);
+// Where a drive's number starts its search in a table of the given mask
+// (its size less 1, a power of two less 1).
+size_t drive_table_start(const drive* d, size_t mask) {
+  uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(d)) * 0x9E3779B97F4A7C15ull;
+  h ^= h >> 32;
+  return static_cast<size_t>(h) & mask;
 }
 
 bool by_owner(const std::pair<const constraint*, int32_t>& x, const std::pair<const constraint*, int32_t>& y) {
@@ -303,9 +307,12 @@ bool by_owner(const std::pair<const constraint*, int32_t>& x, const std::pair<co
 }  // namespace
 
 int32_t force_solver::number_of(const drive* d) const {
-  const auto& numbers = plan->drive_numbers;
-  const auto found = std::lower_bound(numbers.begin(), numbers.end(), std::pair<const drive*, int32_t>{d, 0}, by_drive);
-  return found != numbers.end() && found->first == d ? found->second : -1;
+  const auto& table = plan->drive_numbers;
+  const size_t mask = table.size() - 1;
+  for (size_t k = drive_table_start(d, mask); table[k].first != nullptr; k = (k + 1) & mask) {
+    if (table[k].first == d) return table[k].second;
+  }
+  return -1;
 }
 
 namespace {
@@ -393,9 +400,15 @@ void force_solver::change_plan(const object_list& links, int32_t at, int32_t end
   for (int32_t l = at; l < end; ++l) plan->owners.push_back(links.at<body_link>(l)->owner);
   plan->drives.assign(n, nullptr);
   for (int32_t i = 0; i < n; ++i) plan->drives[i] = variables.at<drive>(i);
-  plan->drive_numbers.resize(n);
-  for (int32_t i = 0; i < n; ++i) plan->drive_numbers[i] = {plan->drives[i], i};
-  std::sort(plan->drive_numbers.begin(), plan->drive_numbers.end(), by_drive);
+  // At most half full, so that a search meets an empty entry soon.
+  size_t table_size = 4;
+  while (table_size < 2 * static_cast<size_t>(n)) table_size *= 2;
+  plan->drive_numbers.assign(table_size, {nullptr, -1});
+  for (int32_t i = 0; i < n; ++i) {
+    size_t k = drive_table_start(plan->drives[i], table_size - 1);
+    while (plan->drive_numbers[k].first != nullptr) k = (k + 1) & (table_size - 1);
+    plan->drive_numbers[k] = {plan->drives[i], i};
+  }
   plan->partners.assign(n, {nullptr, -1});
   list_variable_bodies();
   plan->walked = walked;

@@ -177,7 +177,9 @@ class force_solver {
     std::vector<collected_drive> collected;
     std::vector<const drive*> drives;
     std::vector<int32_t> entry_links;  // each variable's link among the island's
-    std::vector<std::pair<const drive*, int32_t>> drive_numbers;  // by drive
+    // The variables' numbers by drive, in an open-addressed table (null
+    // drives mark the empty entries).
+    std::vector<std::pair<const drive*, int32_t>> drive_numbers;
     // The body indices of the variables' links, each once, in the order the
     // variables first name them.
     std::vector<int32_t> variable_bodies;
