@@ -26,14 +26,6 @@ double vec2_length(const vec2& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
 void vec2_copy(vec2& out, const vec2& v) { out = v; }
 
-void frame_apply(vec2& out, const frame& f, const vec2& p) {
-  if (f.angle == 0.0) {
-    out = {p.x + f.x, p.y + f.y};
-  } else {
-    out = {f.cos * p.x - f.sin * p.y + f.x, f.sin * p.x + f.cos * p.y + f.y};
-  }
-}
-
 void frame_from_pose(frame& out, double x, double y, double angle) {
   frame_rotation(out, angle);
   out.x = x;

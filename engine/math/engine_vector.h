@@ -41,7 +41,14 @@ double vec2_length(const vec2& v);
 void vec2_copy(vec2& out, const vec2& v);
 
 // The point p of the frame in the frame's parent coordinates.
-void frame_apply(vec2& out, const frame& f, const vec2& p);
+// Inline: every point's pose each evaluation goes through it.
+inline void frame_apply(vec2& out, const frame& f, const vec2& p) {
+  if (f.angle == 0.0) {
+    out = {p.x + f.x, p.y + f.y};
+  } else {
+    out = {f.cos * p.x - f.sin * p.y + f.x, f.sin * p.x + f.cos * p.y + f.y};
+  }
+}
 void frame_from_pose(frame& out, double x, double y, double angle);
 void frame_identity(frame& out);
 void frame_inverse(frame& out, const frame& f);

@@ -99,7 +99,6 @@ void point::drop_sub_objects() {
 void point::invalidate_caches() {
   local_fixed = false;
   local_cache.invalidate();
-  centre_cache.invalidate();
   world_cache.invalidate();
   velocity_cache.invalidate();
   acceleration_cache.invalidate();
@@ -165,34 +164,37 @@ void point::acceleration_from_centre() {
                   a.y - w * w * centre.y + a.angle * centre.x, a.angle};
 }
 
+// The pose, the lever arm and the velocity in one pass: whoever asks for one
+// of them in a state asks for the others too. A body moved by its position
+// formulas computes its velocity from their rates, so that waits until asked.
 const vec3& point::refresh_world() {
   if (at_body_reference()) {
     world = body->pose();
     centre = {0, 0, 0};
-    keep(centre_cache, epochs.state);
   } else {
     pose_from_local();
+    centre_from_pose();
   }
   keep(world_cache, epochs.state);
+  if (!body || body->root()->motion_mode != 1) {
+    velocity_from_pose();
+    keep(velocity_cache, epochs.state);
+  }
   return world;
 }
 
-const vec3& point::refresh_centre() {
-  world_pose();
-  centre_from_pose();
-  keep(centre_cache, epochs.state);
-  return centre;
-}
-
 const vec3& point::refresh_velocity() {
-  if (at_body_reference()) {
-    velocity = body->velocity();
-  } else {
-    centre_offset();
-    velocity_from_centre();
-  }
+  centre_offset();
+  velocity_from_pose();
   keep(velocity_cache, epochs.state);
   return velocity;
+}
+
+void point::velocity_from_pose() {
+  if (at_body_reference())
+    velocity = body->velocity();
+  else
+    velocity_from_centre();
 }
 
 const vec3& point::refresh_acceleration() {

@@ -50,8 +50,12 @@ class point : public model_object {
   uint16_t update_velocity();
   uint16_t update_acceleration();
 
-  // The world pose minus the body's centre-of-mass pose (the point's own lever arm).
-  const vec3& centre_offset() { return centre_cache.current(epochs.state) ? centre : refresh_centre(); }
+  // The world pose minus the body's centre-of-mass pose (the point's own
+  // lever arm), computed with the pose.
+  const vec3& centre_offset() {
+    if (!world_cache.current(epochs.state)) refresh_world();
+    return centre;
+  }
 
   void place_at_world(double x, double y);
   void place_at(double x, double y, double angle);
@@ -68,7 +72,7 @@ class point : public model_object {
   body_base* body = nullptr;
   formula_value offset_x, offset_y, offset_angle;
   vec3 local{}, world{}, centre{}, velocity{}, acceleration{};
-  epoch_cache local_cache, centre_cache, world_cache, velocity_cache, acceleration_cache;
+  epoch_cache local_cache, world_cache, velocity_cache, acceleration_cache;
   int32_t refresh = 0;
   // Offsets without formulas: the local position stands until the point is
   // placed, linked or reset again.
@@ -87,7 +91,6 @@ class point : public model_object {
   // The values computed anew, each kept for its epoch while steady.
   const vec3& refresh_local();
   const vec3& refresh_world();
-  const vec3& refresh_centre();
   const vec3& refresh_velocity();
   const vec3& refresh_acceleration();
   void keep(epoch_cache& cache, uint64_t now) const;
@@ -96,6 +99,8 @@ class point : public model_object {
   void pose_from_local();
   void centre_from_pose();
   void velocity_from_centre();
+  // The body's velocity at the reference, else at the lever arm.
+  void velocity_from_pose();
   void acceleration_from_centre();
 };
 

@@ -10,21 +10,19 @@ double point_coupling(drive& A, int32_t a, drive& B, int32_t b, body_base& body)
   double a_terms[coupling_term_count], b_terms[coupling_term_count];
   body_base* a_first = coupling_terms(A, a, a_terms);
   body_base* b_first = coupling_terms(B, b, b_terms);
-  return point_coupling(a_terms, a_first, b_terms, b_first, body, 1 / body.mass(), 1 / body.moment());
+  return point_coupling(a_terms, a_first, b_terms, b_first, body.root(), 1 / body.mass(), 1 / body.moment());
 }
 
-// A translational drive's terms are its pair's at the drive's component; a
-// rotational drive's are 0.
+// A translational drive's terms are its pair's at the drive's component.
 body_base* coupling_terms(drive& d, int32_t k, double* terms) {
   body_base *first, *second;
   d.owner->points_of(k, first, second);
-  const bool moves = d.component != component_angle;
-  terms[6] = moves ? 1.0 : 0.0;
-  point_pair* pair = moves ? d.owner->pair_for(k) : nullptr;
+  point_pair* pair = d.component != component_angle ? d.owner->pair_for(k) : nullptr;
   if (pair) {
     pair->coupling_terms(d.component == component_second, terms);
   } else {
-    for (int32_t t = 0; t < 6; ++t) terms[t] = 0.0;
+    static constexpr double turning[coupling_term_count] = {0, 0, 1, 0, 0, -1};
+    for (int32_t t = 0; t < coupling_term_count; ++t) terms[t] = turning[t];
   }
   return first ? first->root() : nullptr;
 }
