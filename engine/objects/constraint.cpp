@@ -84,7 +84,8 @@ void edge_ends(body_base* owner, int32_t i, vec2 ends[2]) {
 
 constraint::constraint() = default;
 constraint::~constraint() {
-  for (int32_t i = 0; i < drive_count; ++i) drives[i]->destroy(true);
+  for (drive* d : drives)
+    if (d) d->destroy(true);
   for (int32_t i = 1; i < pair_count; ++i)
     if (pairs[i] != &embedded_pair) pairs[i]->destroy(true);
   for (point* p : internal)
@@ -163,13 +164,19 @@ void constraint::register_formulas(world_model& model) {
   model_object::register_formulas(model);
 }
 
+// Every drive held from first on, a contact's set-aside friction drive too.
 void constraint::release_drives_from(int32_t first) {
   engaged_ = drive_listing{};
-  for (int32_t i = first; i < drive_count; ++i) {
-    release_engine_object(drives[i]);
+  for (int32_t i = first; i < max_links; ++i) {
+    if (drives[i]) release_engine_object(drives[i]);
     drives[i] = nullptr;
   }
   if (drive_count > first) drive_count = first;
+}
+
+void constraint::set_aside_friction_drive() {
+  engaged_ = drive_listing{};
+  if (drive_count > 1) drive_count = 1;
 }
 
 void constraint::link() {
@@ -307,13 +314,16 @@ void constraint::reset(int32_t code) {
   model_object::reset(code);
   if (code != object_type::contact) return;
   contact = 1;
-  // A contact made again from a kept one renews the points and drives it has.
-  for (point*& p : internal) p = static_cast<point*>(renew_engine_object(p, object_type::point));
+  // A contact made again from a kept one keeps the points and drives it has:
+  // setting up the contact places every point it uses (body, offsets and
+  // caches), and each drive's init resets it whole.
+  for (point*& p : internal)
+    if (!p) p = static_cast<point*>(new_engine_object(object_type::point));
   pair_count = 1;
   pairs[0] = &embedded_pair;
   double tolerance = 0.3 * current_model()->settings.constraint_tolerance;
   for (int32_t i = 0; i < 2; ++i)
-    drives[i] = static_cast<drive*>(renew_engine_object(drives[i], object_type::drive));
+    if (!drives[i]) drives[i] = static_cast<drive*>(new_engine_object(object_type::drive));
   drive_count = 2;
   drives[0]->init(drive_position, drive_at_least, component_first, this, -tolerance);
   drives[1]->init(drive_velocity, drive_friction, component_second, this, 0);
@@ -681,7 +691,7 @@ void constraint::setup_contact(body_base* a, body_base* b, int32_t i, int32_t j,
                                constraint* previous, int32_t type) {
   if (!contact) return;
   next_contact = previous;
-  if (previous) release_drives_from(1);
+  if (previous) set_aside_friction_drive();
   auto frictionless = [](body_base* body) {
     return formula_now(body->static_friction) == 0 && formula_now(body->kinetic_friction) == 0;
   };
@@ -689,7 +699,7 @@ void constraint::setup_contact(body_base* a, body_base* b, int32_t i, int32_t j,
     if (next_contact)
       next_contact = nullptr;
     else
-      release_drives_from(1);
+      set_aside_friction_drive();
   }
   body_base* ground = ground_of(*current_model());
   auto on_ground = [&](int32_t n, double x, double y, double angle) {

@@ -172,6 +172,9 @@ class constraint : public model_object {
   int32_t group_pair_count() const;
   void group_points_of(int32_t i, body_base*& a, body_base*& b);
   void release_drives_from(int32_t first);
+  // A chained or frictionless contact has no friction drive; the object
+  // stays for the contact's next setup.
+  void set_aside_friction_drive();
   void release_extra_pairs();
   int32_t classify_kind();
   // What classify and drive_in_range test: the constraint is off in the
