@@ -76,6 +76,9 @@ class contact_manager {
   // entry; owners_differ tells whether they are other objects.
   bool attached_contacts_join(const object_list& entries, bool& owners_differ);
   void pass_links_to(const object_list& entries);
+  // Links both directions of every pair of c; recorded, as one of the
+  // attached contact set.
+  void link_pairs(constraint& c, bool recorded);
 
   // One attached contact pair: its owner, attachment, the two bodies and the
   // links made for it in both directions.
