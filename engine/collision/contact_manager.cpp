@@ -194,7 +194,23 @@ void contact_manager::pass_links_to(const object_list& entries) {
   }
 }
 
+bool contact_manager::same_set_standing(const object_list& entries) const {
+  if (attached_setups_ != constraint::setups) return false;
+  const int32_t records = contact_records_.count();
+  const contact_record* record = attached_records();
+  int32_t r = 0;
+  for (int32_t e = 0; e < entries.count(); ++e) {
+    constraint* c = entries.at<constraint>(e);
+    for (int32_t k = 0; k < c->point_count(); ++k, ++r) {
+      if (r == records || record[r].owner != c) return false;
+    }
+  }
+  return r == records;
+}
+
 void contact_manager::attach_contacts(const object_list& entries) {
+  if (same_set_standing(entries)) return;
+  attached_setups_ = constraint::setups;
   bool owners_differ = false;
   if (attached_contacts_join(entries, owners_differ)) {
     if (owners_differ) pass_links_to(entries);

@@ -294,6 +294,7 @@ void constraint::unlink() {
 }
 
 void constraint::reset(int32_t code) {
+  ++setups;
   enable[0] = enable[1] = 1;
   kind = one_sided = contact = 0;
   contact_kind = contact_none;
@@ -309,6 +310,7 @@ void constraint::reset(int32_t code) {
   engaged_ = drive_listing{};
   solver_stamp = 0;
   next_contact = nullptr;
+  chain_end_ = nullptr;
   index_i = index_j = geometry_given = chained = 0;
   embedded_pair.reset(object_type::point_pair);
   model_object::reset(code);
@@ -379,13 +381,17 @@ int32_t constraint::pair_body_index(int32_t i) {
   return a->list_index;
 }
 
+// The constraints' own fields first: most entries tried differ there, and
+// the bodies are read through the pairs' points.
 bool constraint::same_first_points(constraint& other) {
+  if (index_i != other.index_i || index_j != other.index_j || contact_kind != other.contact_kind ||
+      geometry_given != other.geometry_given || chained != other.chained) {
+    return false;
+  }
   body_base *a, *b, *oa, *ob;
   points_of(0, a, b);
   other.points_of(0, oa, ob);
-  return a == oa && b == ob && index_i == other.index_i && index_j == other.index_j &&
-         geometry_given == other.geometry_given && chained == other.chained &&
-         contact_kind == other.contact_kind;
+  return a == oa && b == ob;
 }
 
 void constraint::carry_solved_forces(const constraint& other) {
@@ -663,15 +669,7 @@ void constraint::apply_results(int32_t pair, int32_t mode) {
   pairs[pair]->apply(mode, sum);
 }
 
-drive* constraint::chain_end_drive() {
-  constraint* c = this;
-  while (c) {
-    if (!c->contact) return nullptr;
-    if (!c->next_contact) return c->drive_count >= 2 ? c->drives[1] : nullptr;
-    c = c->next_contact;
-  }
-  return nullptr;
-}
+drive* constraint::chain_end_drive() { return contact ? chain_end_ : nullptr; }
 
 void constraint::release_contact_points() {
   for (point*& p : internal) {
@@ -690,6 +688,7 @@ void constraint::place_internal(int32_t n, body_base* on, double x, double y) {
 void constraint::setup_contact(body_base* a, body_base* b, int32_t i, int32_t j, const double* g,
                                constraint* previous, int32_t type) {
   if (!contact) return;
+  ++setups;
   next_contact = previous;
   if (previous) set_aside_friction_drive();
   auto frictionless = [](body_base* body) {
@@ -782,6 +781,9 @@ void constraint::setup_contact(body_base* a, body_base* b, int32_t i, int32_t j,
     default:
       break;
   }
+  // The chain ends at the first contact without a previous one; the chain
+  // before this contact is set up already and stays as it is.
+  chain_end_ = next_contact ? next_contact->chain_end_ : drive_count >= 2 ? drives[1] : nullptr;
   index_i = i;
   index_j = j;
   contact_kind = type;
