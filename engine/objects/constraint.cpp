@@ -94,11 +94,13 @@ constraint::~constraint() {
 
 void constraint::lock() {
   model_object::lock();
-  for (int32_t i = 0; i < drive_count; ++i) drives[i]->lock();
+  for (drive* d : drives)
+    if (d) d->lock();
 }
 
 engine_object* constraint::unlock() {
-  for (int32_t i = 0; i < drive_count; ++i) drives[i]->unlock();
+  for (drive* d : drives)
+    if (d) d->unlock();
   return model_object::unlock();
 }
 
