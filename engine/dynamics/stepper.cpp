@@ -298,7 +298,7 @@ void stepper::doubling_step(int32_t& slot) {
   load_slot(slot_after(s, 2));
   slot = slot_after(s, 2);
   estimate_error(slot_after(s, 2), slot_after(s, 1), largest, companion);
-  release_contact_list(midpoint_contacts);
+  host_->retire_contacts(midpoint_contacts);
 }
 
 void stepper::copy_slot(int32_t from, int32_t to) {
@@ -390,7 +390,7 @@ bool stepper::accept_step() {
     deviation_threshold = deviation;
     return true;
   }
-  release_contact_list(current_contacts);
+  host_->retire_contacts(current_contacts);
   next_step = step = step * 0.5;
   if (step < 1e-4 * s.integration_step && s.accuracy_warnings) raise_error(code_step_too_small);
   return false;
@@ -412,7 +412,7 @@ bool stepper::impact_inside_step() {
   // The contact closes at its separation rate: back up by the time it took
   // to go that deep, by at least a tenth and at most seven eighths.
   const double inside = deviation_companion < 0.0 ? entered / -deviation_companion : step * 0.5;
-  release_contact_list(current_contacts);
+  host_->retire_contacts(current_contacts);
   next_step = step = std::clamp(step - inside, step * 0.125, step * 0.9);
   return true;
 }
