@@ -128,29 +128,19 @@ const vec3& point::refresh_local() {
   return local;
 }
 
+// The pose and the lever arm from the local position and the body's frame.
 void point::pose_from_local() {
   const vec3& l = local_position();
   if (!body) {
     world = l;
+    centre = {0, 0, 0};
     return;
   }
   const frame& f = body->reference_frame();
   vec2 p;
   frame_apply(p, f, vec2{l.x, l.y});
   world = {p.x, p.y, f.angle + l.angle};
-}
-
-void point::centre_from_pose() {
-  centre = body ? minus(world, body->centre_pose()) : vec3{0, 0, 0};
-}
-
-void point::velocity_from_centre() {
-  if (!body) {
-    velocity = {0, 0, 0};
-    return;
-  }
-  const vec3& v = body->velocity();
-  velocity = {v.x - v.angle * centre.y, v.y + v.angle * centre.x, v.angle};
+  centre = minus(world, body->centre_pose());
 }
 
 void point::acceleration_from_centre() {
@@ -168,16 +158,16 @@ void point::acceleration_from_centre() {
 // of them in a state asks for the others too. A body moved by its position
 // formulas computes its velocity from their rates, so that waits until asked.
 const vec3& point::refresh_world() {
-  if (at_body_reference()) {
+  const bool reference = at_body_reference();
+  if (reference) {
     world = body->pose();
     centre = {0, 0, 0};
   } else {
     pose_from_local();
-    centre_from_pose();
   }
   keep(world_cache, epochs.state);
   if (!body || body->root()->motion_mode != 1) {
-    velocity_from_pose();
+    velocity_from_pose(reference);
     keep(velocity_cache, epochs.state);
   }
   return world;
@@ -185,16 +175,20 @@ const vec3& point::refresh_world() {
 
 const vec3& point::refresh_velocity() {
   centre_offset();
-  velocity_from_pose();
+  velocity_from_pose(at_body_reference());
   keep(velocity_cache, epochs.state);
   return velocity;
 }
 
-void point::velocity_from_pose() {
-  if (at_body_reference())
+void point::velocity_from_pose(bool reference) {
+  if (!body) {
+    velocity = {0, 0, 0};
+  } else if (reference) {
     velocity = body->velocity();
-  else
-    velocity_from_centre();
+  } else {
+    const vec3& v = body->velocity();
+    velocity = {v.x - v.angle * centre.y, v.y + v.angle * centre.x, v.angle};
+  }
 }
 
 const vec3& point::refresh_acceleration() {

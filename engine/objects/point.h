@@ -95,12 +95,11 @@ class point : public model_object {
   const vec3& refresh_acceleration();
   void keep(epoch_cache& cache, uint64_t now) const;
   bool at_body_reference() const;
-  // Steps 2 to 5 of the kinematics from the local position.
+  // Steps 2 to 5 of the kinematics from the local position: the pose and
+  // lever arm, the velocity (the body's own at its reference), the
+  // acceleration.
   void pose_from_local();
-  void centre_from_pose();
-  void velocity_from_centre();
-  // The body's velocity at the reference, else at the lever arm.
-  void velocity_from_pose();
+  void velocity_from_pose(bool reference);
   void acceleration_from_centre();
 };
 

@@ -51,10 +51,8 @@ void point_pair::invalidate() {
   direction_cache.invalidate();
   lever_cache.invalidate();
   terms_cache.invalidate();
-  for (int i = 0; i < 3; ++i) {
-    sep_cache[i].invalidate();
-    res_cache[i].invalidate();
-  }
+  sep_cache.invalidate();
+  for (epoch_cache& c : res_cache) c.invalidate();
 }
 
 void point_pair::mode_from_link() {
@@ -104,27 +102,11 @@ void point_pair::attach_with_value(point* pa, point* pb, point* t, double v, int
 }
 
 const vec3& point_pair::separation() {
-  if (!kept(sep_cache[0], 0)) {
-    sep[0] = pose_difference(b->world_pose(), a->world_pose());
-    keep(sep_cache[0], 0);
+  if (!kept(sep_cache, 0)) {
+    sep = pose_difference(b->world_pose(), a->world_pose());
+    keep(sep_cache, 0);
   }
-  return sep[0];
-}
-
-const vec3& point_pair::separation_rate() {
-  if (!kept(sep_cache[1], 1)) {
-    sep[1] = pose_difference(b->world_velocity(), a->world_velocity());
-    keep(sep_cache[1], 1);
-  }
-  return sep[1];
-}
-
-const vec3& point_pair::separation_acceleration() {
-  if (!kept(sep_cache[2], 2)) {
-    sep[2] = pose_difference(b->world_acceleration(), a->world_acceleration());
-    keep(sep_cache[2], 2);
-  }
-  return sep[2];
+  return sep;
 }
 
 const vec2& point_pair::refresh_state() {
@@ -183,12 +165,20 @@ pair_motion point_pair::motion(int32_t level) {
   m.u = u;
   m.length = length;
   m.d = separation();
-  if (level >= 1) m.dv = separation_rate();
-  if (level >= 2) m.da = separation_acceleration();
-  m.wA = level >= 1 ? a->world_velocity().angle : 0;
-  m.wB = level >= 1 ? b->world_velocity().angle : 0;
-  m.alA = level >= 2 ? a->world_acceleration().angle : 0;
-  m.alB = level >= 2 ? b->world_acceleration().angle : 0;
+  if (level >= 1) {
+    const vec3& va = a->world_velocity();
+    const vec3& vb = b->world_velocity();
+    m.dv = pose_difference(vb, va);
+    m.wA = va.angle;
+    m.wB = vb.angle;
+  }
+  if (level >= 2) {
+    const vec3& aa = a->world_acceleration();
+    const vec3& ab = b->world_acceleration();
+    m.da = pose_difference(ab, aa);
+    m.alA = aa.angle;
+    m.alB = ab.angle;
+  }
   m.rA = body_a() ? body_a()->radius : 0;
   m.rB = body_b() ? body_b()->radius : 0;
   if (third) {

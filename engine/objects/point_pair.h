@@ -34,8 +34,6 @@ class point_pair : public model_object {
   void attach_with_value(point* a, point* b, point* third, double value, int32_t mode);
 
   const vec3& separation();
-  const vec3& separation_rate();
-  const vec3& separation_acceleration();
   // The direction (and what the mode derives with it), kept for the state
   // epoch; a curve's follows the tracked point, searched on every request.
   const vec2& state() {
@@ -70,10 +68,10 @@ class point_pair : public model_object {
   double length = 0;
   vec3 lever[2]{};
   vec2 contact_at{};  // a contact's point, kept with the lever arms
-  vec3 sep[3]{};
+  vec3 sep{};
   vec3 res[3]{};
   double terms[2][6]{};
-  epoch_cache direction_cache, lever_cache, terms_cache, sep_cache[3], res_cache[3];
+  epoch_cache direction_cache, lever_cache, terms_cache, sep_cache, res_cache[3];
   vec3 track{};
   double kappa = 0;
   point* a = nullptr;
