@@ -642,15 +642,15 @@ void constraint::apply_results(int32_t pair, int32_t mode) {
     if (a->root()->motion_mode != 0 && b->root()->motion_mode != 0) return;
     pair_objects_scope scope(a, b);
     for (int32_t i = 0; i < drive_count; ++i) drives[i]->results(mode, acc, acc);
-    sum = {acc[0], acc[1], acc[2]};
     embedded_pair.attach(a, b, &att);
-    embedded_pair.apply(mode, sum);
+    embedded_pair.apply(mode, acc);
+    sum = {acc[0], acc[1], acc[2]};
     return;
   }
   if (pair < 0 || pair >= pair_count) return;
   for (int32_t i = 0; i < drive_count; ++i) drives[i]->results(mode, acc, acc);
+  pairs[pair]->apply(mode, acc);
   sum = {acc[0], acc[1], acc[2]};
-  pairs[pair]->apply(mode, sum);
 }
 
 drive* constraint::chain_end_drive() {

@@ -251,12 +251,6 @@ const vec3& point_pair::residual_acceleration() {
   return res[2];
 }
 
-vec3 point_pair::transform_terms(const vec3& local) {
-  state();
-  if (u.x == 1) return local;
-  return {u.x * local.x - u.y * local.y, u.y * local.x + u.x * local.y, local.angle};
-}
-
 vec2 point_pair::contact_point() {
   vec2 pa = plane_part(a->world_pose()), pb = plane_part(b->world_pose());
   vec2 d{pb.x - pa.x, pb.y - pa.y};
@@ -335,11 +329,16 @@ void point_pair::coupling_terms(bool second, double* out) {
   for (int32_t t = 0; t < 6; ++t) out[t] = kept_terms[t];
 }
 
-void point_pair::apply(int32_t m, const vec3& f) {
-  if (std::fabs(f.x) > 1e200 || std::fabs(f.y) > 1e200 || std::fabs(f.angle) > 1e200)
+void point_pair::apply(int32_t m, const double local[3]) {
+  // One load per component (volatile keeps the compiler from merging them):
+  // the drives just stored them apart, and a wide load over two such stores
+  // waits for both to drain.
+  const volatile double* parts = local;
+  const double x = parts[0], y = parts[1], angle = parts[2];
+  if (std::fabs(x) > 1e200 || std::fabs(y) > 1e200 || std::fabs(angle) > 1e200)
     post_warning(code_pair_kinematics);
-  if (f.x == 0 && f.y == 0 && f.angle == 0) return;
-  vec3 F = transform_terms(f);
+  if (x == 0 && y == 0 && angle == 0) return;
+  vec3 F = transform_terms({x, y, angle});
   vec3 minus_F{-F.x, -F.y, -F.angle};
   body_base* ba = body_a();
   body_base* bb = body_b();

@@ -49,14 +49,22 @@ class point_pair : public model_object {
   const vec3& residual();
   const vec3& residual_rate();
   const vec3& residual_acceleration();
-  vec3 transform_terms(const vec3& local);
+  // The local components in world terms (turned by the direction). Inline,
+  // with values kept in registers: every solved force goes through it.
+  vec3 transform_terms(const vec3& local) {
+    state();
+    if (u.x == 1) return local;
+    return {u.x * local.x - u.y * local.y, u.y * local.x + u.x * local.y, local.angle};
+  }
   vec2 contact_point();
   const vec3& lever_arm(int32_t which);
   // Each side's direction (x, y) and the lever arm's cross product with it,
   // for the first component or the second (the direction a quarter turn
   // on): six doubles, kept with the direction.
   void coupling_terms(bool second, double* out);
-  void apply(int32_t mode, const vec3& local);
+  // Hands the force of local components (x, y, angle), as the drives wrote
+  // them, to the two bodies.
+  void apply(int32_t mode, const double local[3]);
 
   body_base* body_a() const { return a ? a->body : nullptr; }
   body_base* body_b() const { return b ? b->body : nullptr; }
