@@ -95,11 +95,7 @@ class point : public model_object {
   const vec3& refresh_acceleration();
   void keep(epoch_cache& cache, uint64_t now) const;
   bool at_body_reference() const;
-  // Steps 2 to 5 of the kinematics from the local position: the pose and
-  // lever arm, the velocity (the body's own at its reference), the
-  // acceleration.
-  void pose_from_local();
-  void velocity_from_pose(bool reference);
+  // Step 5 of the kinematics (the others are the point's file's own).
   void acceleration_from_centre();
 };
 

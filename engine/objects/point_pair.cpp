@@ -139,7 +139,6 @@ const vec2& point_pair::refresh_state() {
       pair_line_direction(mode, plane_part(separation()), u, length);
       break;
   }
-  minus_u = {-u.x, -u.y};
   keep(direction_cache, 0);
   return u;
 }
@@ -311,7 +310,7 @@ void point_pair::coupling_terms(bool second, double* out) {
   if (mode == pair_spline || !kept(terms_cache, 0)) {
     state();
     for (int32_t side = 0; side < 2; ++side) {
-      const vec2 dir = side == 0 ? u : minus_u;
+      const vec2 dir = side == 0 ? u : vec2{-u.x, -u.y};
       const vec2 turned{-dir.y, dir.x};
       const vec2 r = plane_part(lever_arm(side));
       double* first = terms[0] + 3 * side;

@@ -41,7 +41,7 @@ class point_pair : public model_object {
   }
   vec2 direction(int32_t which) {
     state();
-    return which == 0 ? u : minus_u;
+    return which == 0 ? u : vec2{-u.x, -u.y};
   }
   double distance();
   const vec3& curve_point();
@@ -72,7 +72,7 @@ class point_pair : public model_object {
   point* third = nullptr;
   int32_t mode = 0;
   attachment* link = nullptr;
-  vec2 u{1, 0}, minus_u{-1, 0};
+  vec2 u{1, 0};
   double length = 0;
   vec3 lever[2]{};
   vec2 contact_at{};  // a contact's point, kept with the lever arms
