@@ -461,32 +461,6 @@ bool constraint::attach_group_pair(int32_t i) {
   return true;
 }
 
-vec3 constraint::separation(int32_t i) {
-  point_pair* p = pair_for(i);
-  return p ? p->residual() : vec3{0, 0, 0};
-}
-
-vec3 constraint::separation_rate(int32_t i) {
-  point_pair* p = pair_for(i);
-  return p ? p->residual_rate() : vec3{0, 0, 0};
-}
-
-vec3 constraint::separation_acceleration(int32_t i) {
-  point_pair* p = pair_for(i);
-  return p ? p->residual_acceleration() : vec3{0, 0, 0};
-}
-
-pair_levels constraint::summed_levels(int32_t mode) {
-  pair_levels sum;
-  for (int32_t i = 0; i < pair_count; ++i) {
-    // The highest level first: the pair takes the lower ones with it.
-    if (mode == 1) sum.acceleration = plus(sum.acceleration, separation_acceleration(i));
-    sum.rate = plus(sum.rate, separation_rate(i));
-    if (mode == 1) sum.position = plus(sum.position, separation(i));
-  }
-  return sum;
-}
-
 vec3 constraint::total_separation() {
   vec3 sum{0, 0, 0};
   if (!group)
