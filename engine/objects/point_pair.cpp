@@ -288,8 +288,10 @@ const vec3& point_pair::lever_arm(int32_t which) {
   body_base* ba = body_a();
   body_base* bb = body_b();
   if (pair_is_contact_mode(mode)) {
-    contact_at = contact_point();
-    vec3 c{contact_at.x, contact_at.y, 0};
+    // From the value as it stands, not read back from the field just written.
+    const vec2 at = contact_point();
+    contact_at = at;
+    const vec3 c{at.x, at.y, 0};
     lever[0] = pose_difference(c, ba->centre_pose());
     lever[1] = pose_difference(c, bb->centre_pose());
   } else if (mode == pair_frame || mode == pair_spline) {
