@@ -116,8 +116,8 @@ const vec2& point_pair::refresh_state() {
       u = link ? attachment_rotation(*link) : vec2{1, 0};
       break;
     case pair_edge: case pair_circle_edge: case pair_edge_value:
+      // The edge's residuals read no length: distance() takes it when asked.
       u = pair_edge_direction(plane_part(a->world_pose()), plane_part(third->world_pose()));
-      length = vec2_length(plane_part(separation()));
       break;
     case pair_spline: {
       vec3 out;
@@ -145,7 +145,7 @@ const vec2& point_pair::refresh_state() {
 
 double point_pair::distance() {
   state();
-  return length;
+  return pair_is_edge_mode(mode) ? vec2_length(plane_part(separation())) : length;
 }
 
 const vec3& point_pair::curve_point() {
