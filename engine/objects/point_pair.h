@@ -69,21 +69,23 @@ class point_pair : public model_object {
   body_base* body_a() const { return a ? a->body : nullptr; }
   body_base* body_b() const { return b ? b->body : nullptr; }
 
+  // What every evaluation reads first and together: the points, the mode,
+  // the caches' epochs and the values they keep.
+  point* a = nullptr;
+  point* b = nullptr;
   point* third = nullptr;
   int32_t mode = 0;
   attachment* link = nullptr;
+  epoch_cache direction_cache, lever_cache, terms_cache, sep_cache, res_cache[3];
   vec2 u{1, 0};
   double length = 0;
-  vec3 lever[2]{};
-  vec2 contact_at{};  // a contact's point, kept with the lever arms
   vec3 sep{};
   vec3 res[3]{};
+  vec3 lever[2]{};
+  vec2 contact_at{};  // a contact's point, kept with the lever arms
   double terms[2][6]{};
-  epoch_cache direction_cache, lever_cache, terms_cache, sep_cache, res_cache[3];
   vec3 track{};
   double kappa = 0;
-  point* a = nullptr;
-  point* b = nullptr;
   double value = 0;
 
  private:
