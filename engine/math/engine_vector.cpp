@@ -22,8 +22,6 @@ void vec3_scaled(vec3& out, double s, const vec3& v) { out = {s * v.x, s * v.y, 
 
 // The square root of a sum of squares is never negative, where the guarded
 // power and the square root agree.
-double vec2_length(const vec2& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
-
 void vec2_copy(vec2& out, const vec2& v) { out = v; }
 
 void frame_from_pose(frame& out, double x, double y, double angle) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 namespace qleng {
@@ -37,7 +38,8 @@ void vec2_scaled2(vec2& out, const vec2& v, double s);
 void vec2_quotient(vec2& out, const vec2& v, double s);
 void vec2_negate(vec2& out, const vec2& v);
 void vec3_scaled(vec3& out, double s, const vec3& v);
-double vec2_length(const vec2& v);
+// Inline: pair directions and contacts ask for lengths on every evaluation.
+inline double vec2_length(const vec2& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 void vec2_copy(vec2& out, const vec2& v);
 
 // The point p of the frame in the frame's parent coordinates.

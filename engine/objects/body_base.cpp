@@ -212,31 +212,9 @@ void body_base::square_box_of(double out[4]) {
 void body_base::compute_box(double out[4]) { square_box_of(out); }
 
 void body_base::add_force(int32_t kind, const vec3& force, const vec2& at, int32_t tag) {
+  if (!takes_forces) return;
   const vec3& c = centre_pose();
   add_force_about(kind, force, at, vec2{at.x - c.x, at.y - c.y}, tag);
-}
-
-void body_base::add_force_about(int32_t kind, const vec3& force, const vec2& at, const vec2& lever,
-                                int32_t tag) {
-  if (!takes_forces) return;
-  if (root_) {
-    root_->add_force_about(kind, force, at, lever, tag);
-    return;
-  }
-  force_stamp = next_stamp(force_stamp);
-  advance_force_epoch();
-  vec3 f = force;
-  if (lever.x != 0 || lever.y != 0) f.angle += vec2_cross(lever, vec2{f.x, f.y});
-  vec3* sum = nullptr;
-  if (kind == force_applied || kind == force_applied_other) {
-    sum = &applied_;
-    applied_flag = true;
-  } else if (kind == force_contact) {
-    sum = &contact_;
-    contact_flag = true;
-    if (tag != 0) record_contact(vec2{force.x, force.y}, at, static_cast<int16_t>(tag));
-  }
-  if (sum) *sum = {sum->x + f.x, sum->y + f.y, sum->angle + f.angle};
 }
 
 int32_t body_base::piece_count() { return 0; }

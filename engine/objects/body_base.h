@@ -10,6 +10,7 @@
 #include "base/stamp_cache.h"
 #include "formula/formula_value.h"
 #include "math/engine_vector.h"
+#include "math/vec2_ops.h"
 #include "objects/model_object.h"
 #include "objects/point.h"
 #include "objects/shape_holder.h"
@@ -53,8 +54,29 @@ class body_base : public model_object {
   // Slots 15 to 24.
   virtual void compute_box(double out[4]);
   virtual void add_force(int32_t kind, const vec3& force, const vec2& at, int32_t tag);
-  // The same with the point's offset from the centre of mass known.
-  void add_force_about(int32_t kind, const vec3& force, const vec2& at, const vec2& lever, int32_t tag);
+  // The same with the point's offset from the centre of mass known. Inline,
+  // with values kept in registers: every solved force comes through it.
+  void add_force_about(int32_t kind, const vec3& force, const vec2& at, const vec2& lever, int32_t tag) {
+    if (!takes_forces) return;
+    if (root_) {
+      root_->add_force_about(kind, force, at, lever, tag);
+      return;
+    }
+    force_stamp = next_stamp(force_stamp);
+    advance_force_epoch();
+    double torque = force.angle;
+    if (lever.x != 0 || lever.y != 0) torque += vec2_cross(lever, vec2{force.x, force.y});
+    vec3* sum = nullptr;
+    if (kind == force_applied || kind == force_applied_other) {
+      sum = &applied_;
+      applied_flag = true;
+    } else if (kind == force_contact) {
+      sum = &contact_;
+      contact_flag = true;
+      if (tag != 0) record_contact(vec2{force.x, force.y}, at, static_cast<int16_t>(tag));
+    }
+    if (sum) *sum = {sum->x + force.x, sum->y + force.y, sum->angle + torque};
+  }
   virtual int32_t piece_count();
   virtual shape_holder* piece(int32_t i);
   virtual int32_t vertex_count();

@@ -479,32 +479,6 @@ bool constraint::attach_group_pair(int32_t i) {
   return true;
 }
 
-vec3 constraint::separation(int32_t i) {
-  point_pair* p = pair_for(i);
-  return p ? p->residual() : vec3{0, 0, 0};
-}
-
-vec3 constraint::separation_rate(int32_t i) {
-  point_pair* p = pair_for(i);
-  return p ? p->residual_rate() : vec3{0, 0, 0};
-}
-
-vec3 constraint::separation_acceleration(int32_t i) {
-  point_pair* p = pair_for(i);
-  return p ? p->residual_acceleration() : vec3{0, 0, 0};
-}
-
-pair_levels constraint::summed_levels(int32_t mode) {
-  pair_levels sum;
-  for (int32_t i = 0; i < pair_count; ++i) {
-    // The highest level first: the pair takes the lower ones with it.
-    if (mode == 1) sum.acceleration = plus(sum.acceleration, separation_acceleration(i));
-    sum.rate = plus(sum.rate, separation_rate(i));
-    if (mode == 1) sum.position = plus(sum.position, separation(i));
-  }
-  return sum;
-}
-
 vec3 constraint::total_separation() {
   vec3 sum{0, 0, 0};
   if (!group)
@@ -660,15 +634,15 @@ void constraint::apply_results(int32_t pair, int32_t mode) {
     if (a->root()->motion_mode != 0 && b->root()->motion_mode != 0) return;
     pair_objects_scope scope(a, b);
     for (int32_t i = 0; i < drive_count; ++i) drives[i]->results(mode, acc, acc);
-    sum = {acc[0], acc[1], acc[2]};
     embedded_pair.attach(a, b, &att);
-    embedded_pair.apply(mode, sum);
+    embedded_pair.apply(mode, acc);
+    sum = {acc[0], acc[1], acc[2]};
     return;
   }
   if (pair < 0 || pair >= pair_count) return;
   for (int32_t i = 0; i < drive_count; ++i) drives[i]->results(mode, acc, acc);
+  pairs[pair]->apply(mode, acc);
   sum = {acc[0], acc[1], acc[2]};
-  pairs[pair]->apply(mode, sum);
 }
 
 drive* constraint::chain_end_drive() { return contact ? chain_end_ : nullptr; }

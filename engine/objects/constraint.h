@@ -95,11 +95,35 @@ class constraint : public model_object {
   // sub-kinds below 4 takes).
   int32_t engaged_drives(drive* const*& list);
   bool has_engaged_limit_drive();
-  vec3 separation(int32_t i);
-  vec3 separation_rate(int32_t i);
-  vec3 separation_acceleration(int32_t i);
+  // Pair i's residuals (zero past the last pair).
+  vec3 separation(int32_t i) {
+    point_pair* p = pair_for(i);
+    return p ? p->residual() : vec3{0, 0, 0};
+  }
+  vec3 separation_rate(int32_t i) {
+    point_pair* p = pair_for(i);
+    return p ? p->residual_rate() : vec3{0, 0, 0};
+  }
+  vec3 separation_acceleration(int32_t i) {
+    point_pair* p = pair_for(i);
+    return p ? p->residual_acceleration() : vec3{0, 0, 0};
+  }
   // The rate, and for forces (mode 1) the separation and acceleration too.
-  pair_levels summed_levels(int32_t mode);
+  // Inline: built in registers and stored once where the caller keeps it (a
+  // sum handed back through memory field by field is read back wide, and
+  // waits for the stores to drain).
+  pair_levels summed_levels(int32_t mode) {
+    pair_levels sum;
+    for (int32_t i = 0; i < pair_count; ++i) {
+      point_pair* p = pair_for(i);
+      if (!p) continue;
+      // The highest level first: the pair takes the lower ones with it.
+      if (mode == 1) add_to(sum.acceleration, p->residual_acceleration());
+      add_to(sum.rate, p->residual_rate());
+      if (mode == 1) add_to(sum.position, p->residual());
+    }
+    return sum;
+  }
   vec3 total_separation();
   vec3 total_separation_rate();
   vec3 total_separation_acceleration();
@@ -177,6 +201,11 @@ class constraint : public model_object {
   // A contact's chain end, taken when it is set up.
   drive* chain_end_ = nullptr;
 
+  static void add_to(vec3& sum, const vec3& v) {
+    sum.x += v.x;
+    sum.y += v.y;
+    sum.angle += v.angle;
+  }
   int32_t group_pair_count() const;
   void group_points_of(int32_t i, body_base*& a, body_base*& b);
   void release_drives_from(int32_t first);

@@ -25,6 +25,27 @@ object_maker_registration gear_point_maker{object_type::gear_point, &make_gear_p
 
 vec3 minus(const vec3& a, const vec3& b) { return {a.x - b.x, a.y - b.y, a.angle - b.angle}; }
 
+// Steps 2 to 4 of the kinematics, inline so that the values stay in
+// registers (a vec3 handed back through memory field by field is read back
+// wide, and waits for the stores to drain). The pose of a local position on
+// a body (the position itself without one):
+vec3 point_pose_on(body_base* body, const vec3& local) {
+  if (!body) return local;
+  const frame& f = body->reference_frame();
+  vec2 p;
+  frame_apply(p, f, vec2{local.x, local.y});
+  return {p.x, p.y, f.angle + local.angle};
+}
+
+// The velocity at a lever arm from the centre of mass (the body's own at its
+// reference; zero without a body).
+vec3 point_velocity_at(body_base* body, const vec3& offset, bool reference) {
+  if (!body) return {0, 0, 0};
+  const vec3& v = body->velocity();
+  if (reference) return v;
+  return {v.x - v.angle * offset.y, v.y + v.angle * offset.x, v.angle};
+}
+
 }  // namespace
 
 point::point() = default;
@@ -128,31 +149,6 @@ const vec3& point::refresh_local() {
   return local;
 }
 
-void point::pose_from_local() {
-  const vec3& l = local_position();
-  if (!body) {
-    world = l;
-    return;
-  }
-  const frame& f = body->reference_frame();
-  vec2 p;
-  frame_apply(p, f, vec2{l.x, l.y});
-  world = {p.x, p.y, f.angle + l.angle};
-}
-
-void point::centre_from_pose() {
-  centre = body ? minus(world, body->centre_pose()) : vec3{0, 0, 0};
-}
-
-void point::velocity_from_centre() {
-  if (!body) {
-    velocity = {0, 0, 0};
-    return;
-  }
-  const vec3& v = body->velocity();
-  velocity = {v.x - v.angle * centre.y, v.y + v.angle * centre.x, v.angle};
-}
-
 void point::acceleration_from_centre() {
   if (!body) {
     acceleration = {0, 0, 0};
@@ -167,34 +163,26 @@ void point::acceleration_from_centre() {
 // The pose, the lever arm and the velocity in one pass: whoever asks for one
 // of them in a state asks for the others too. A body moved by its position
 // formulas computes its velocity from their rates, so that waits until asked.
+// Each value is built from the ones before as they stand, not read back from
+// the fields just written.
 const vec3& point::refresh_world() {
-  if (at_body_reference()) {
-    world = body->pose();
-    centre = {0, 0, 0};
-  } else {
-    pose_from_local();
-    centre_from_pose();
-  }
+  const bool reference = at_body_reference();
+  const vec3 pose = reference ? body->pose() : point_pose_on(body, local_position());
+  const vec3 offset = reference || !body ? vec3{0, 0, 0} : minus(pose, body->centre_pose());
+  world = pose;
+  centre = offset;
   keep(world_cache, epochs.state);
   if (!body || body->root()->motion_mode != 1) {
-    velocity_from_pose();
+    velocity = point_velocity_at(body, offset, reference);
     keep(velocity_cache, epochs.state);
   }
   return world;
 }
 
 const vec3& point::refresh_velocity() {
-  centre_offset();
-  velocity_from_pose();
+  velocity = point_velocity_at(body, centre_offset(), at_body_reference());
   keep(velocity_cache, epochs.state);
   return velocity;
-}
-
-void point::velocity_from_pose() {
-  if (at_body_reference())
-    velocity = body->velocity();
-  else
-    velocity_from_centre();
 }
 
 const vec3& point::refresh_acceleration() {

@@ -68,9 +68,10 @@ class point : public model_object {
   // True while every request recomputes (a formula-placed point on the ground).
   bool refreshes() const { return refresh != 0 || body == nullptr; }
 
+  // What every evaluation reads comes first, together; the offsets'
+  // formulas, read only when the local position changes, after it.
   int32_t body_id = 0;
   body_base* body = nullptr;
-  formula_value offset_x, offset_y, offset_angle;
   vec3 local{}, world{}, centre{}, velocity{}, acceleration{};
   epoch_cache local_cache, world_cache, velocity_cache, acceleration_cache;
   int32_t refresh = 0;
@@ -81,6 +82,7 @@ class point : public model_object {
   // zero, and while the body is its own frame its pose and motion are the
   // body's.
   bool follows_body = false;
+  formula_value offset_x, offset_y, offset_angle;
 
  protected:
   // The record of a point, shared by the point classes that embed it.
@@ -95,12 +97,7 @@ class point : public model_object {
   const vec3& refresh_acceleration();
   void keep(epoch_cache& cache, uint64_t now) const;
   bool at_body_reference() const;
-  // Steps 2 to 5 of the kinematics from the local position.
-  void pose_from_local();
-  void centre_from_pose();
-  void velocity_from_centre();
-  // The body's velocity at the reference, else at the lever arm.
-  void velocity_from_pose();
+  // Step 5 of the kinematics (the others are the point's file's own).
   void acceleration_from_centre();
 };
 

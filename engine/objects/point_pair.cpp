@@ -51,10 +51,8 @@ void point_pair::invalidate() {
   direction_cache.invalidate();
   lever_cache.invalidate();
   terms_cache.invalidate();
-  for (int i = 0; i < 3; ++i) {
-    sep_cache[i].invalidate();
-    res_cache[i].invalidate();
-  }
+  sep_cache.invalidate();
+  for (epoch_cache& c : res_cache) c.invalidate();
 }
 
 void point_pair::mode_from_link() {
@@ -104,27 +102,11 @@ void point_pair::attach_with_value(point* pa, point* pb, point* t, double v, int
 }
 
 const vec3& point_pair::separation() {
-  if (!kept(sep_cache[0], 0)) {
-    sep[0] = pose_difference(b->world_pose(), a->world_pose());
-    keep(sep_cache[0], 0);
+  if (!kept(sep_cache, 0)) {
+    sep = pose_difference(b->world_pose(), a->world_pose());
+    keep(sep_cache, 0);
   }
-  return sep[0];
-}
-
-const vec3& point_pair::separation_rate() {
-  if (!kept(sep_cache[1], 1)) {
-    sep[1] = pose_difference(b->world_velocity(), a->world_velocity());
-    keep(sep_cache[1], 1);
-  }
-  return sep[1];
-}
-
-const vec3& point_pair::separation_acceleration() {
-  if (!kept(sep_cache[2], 2)) {
-    sep[2] = pose_difference(b->world_acceleration(), a->world_acceleration());
-    keep(sep_cache[2], 2);
-  }
-  return sep[2];
+  return sep;
 }
 
 const vec2& point_pair::refresh_state() {
@@ -134,8 +116,8 @@ const vec2& point_pair::refresh_state() {
       u = link ? attachment_rotation(*link) : vec2{1, 0};
       break;
     case pair_edge: case pair_circle_edge: case pair_edge_value:
+      // The edge's residuals read no length: distance() takes it when asked.
       u = pair_edge_direction(plane_part(a->world_pose()), plane_part(third->world_pose()));
-      length = vec2_length(plane_part(separation()));
       break;
     case pair_spline: {
       vec3 out;
@@ -157,14 +139,13 @@ const vec2& point_pair::refresh_state() {
       pair_line_direction(mode, plane_part(separation()), u, length);
       break;
   }
-  minus_u = {-u.x, -u.y};
   keep(direction_cache, 0);
   return u;
 }
 
 double point_pair::distance() {
   state();
-  return length;
+  return pair_is_edge_mode(mode) ? vec2_length(plane_part(separation())) : length;
 }
 
 const vec3& point_pair::curve_point() {
@@ -183,12 +164,20 @@ pair_motion point_pair::motion(int32_t level) {
   m.u = u;
   m.length = length;
   m.d = separation();
-  if (level >= 1) m.dv = separation_rate();
-  if (level >= 2) m.da = separation_acceleration();
-  m.wA = level >= 1 ? a->world_velocity().angle : 0;
-  m.wB = level >= 1 ? b->world_velocity().angle : 0;
-  m.alA = level >= 2 ? a->world_acceleration().angle : 0;
-  m.alB = level >= 2 ? b->world_acceleration().angle : 0;
+  if (level >= 1) {
+    const vec3& va = a->world_velocity();
+    const vec3& vb = b->world_velocity();
+    m.dv = pose_difference(vb, va);
+    m.wA = va.angle;
+    m.wB = vb.angle;
+  }
+  if (level >= 2) {
+    const vec3& aa = a->world_acceleration();
+    const vec3& ab = b->world_acceleration();
+    m.da = pose_difference(ab, aa);
+    m.alA = aa.angle;
+    m.alB = ab.angle;
+  }
   m.rA = body_a() ? body_a()->radius : 0;
   m.rB = body_b() ? body_b()->radius : 0;
   if (third) {
@@ -261,12 +250,6 @@ const vec3& point_pair::residual_acceleration() {
   return res[2];
 }
 
-vec3 point_pair::transform_terms(const vec3& local) {
-  state();
-  if (u.x == 1) return local;
-  return {u.x * local.x - u.y * local.y, u.y * local.x + u.x * local.y, local.angle};
-}
-
 vec2 point_pair::contact_point() {
   vec2 pa = plane_part(a->world_pose()), pb = plane_part(b->world_pose());
   vec2 d{pb.x - pa.x, pb.y - pa.y};
@@ -305,8 +288,10 @@ const vec3& point_pair::lever_arm(int32_t which) {
   body_base* ba = body_a();
   body_base* bb = body_b();
   if (pair_is_contact_mode(mode)) {
-    contact_at = contact_point();
-    vec3 c{contact_at.x, contact_at.y, 0};
+    // From the value as it stands, not read back from the field just written.
+    const vec2 at = contact_point();
+    contact_at = at;
+    const vec3 c{at.x, at.y, 0};
     lever[0] = pose_difference(c, ba->centre_pose());
     lever[1] = pose_difference(c, bb->centre_pose());
   } else if (mode == pair_frame || mode == pair_spline) {
@@ -327,7 +312,7 @@ void point_pair::coupling_terms(bool second, double* out) {
   if (mode == pair_spline || !kept(terms_cache, 0)) {
     state();
     for (int32_t side = 0; side < 2; ++side) {
-      const vec2 dir = side == 0 ? u : minus_u;
+      const vec2 dir = side == 0 ? u : vec2{-u.x, -u.y};
       const vec2 turned{-dir.y, dir.x};
       const vec2 r = plane_part(lever_arm(side));
       double* first = terms[0] + 3 * side;
@@ -345,11 +330,16 @@ void point_pair::coupling_terms(bool second, double* out) {
   for (int32_t t = 0; t < 6; ++t) out[t] = kept_terms[t];
 }
 
-void point_pair::apply(int32_t m, const vec3& f) {
-  if (std::fabs(f.x) > 1e200 || std::fabs(f.y) > 1e200 || std::fabs(f.angle) > 1e200)
+void point_pair::apply(int32_t m, const double local[3]) {
+  // One load per component (volatile keeps the compiler from merging them):
+  // the drives just stored them apart, and a wide load over two such stores
+  // waits for both to drain.
+  const volatile double* parts = local;
+  const double x = parts[0], y = parts[1], angle = parts[2];
+  if (std::fabs(x) > 1e200 || std::fabs(y) > 1e200 || std::fabs(angle) > 1e200)
     post_warning(code_pair_kinematics);
-  if (f.x == 0 && f.y == 0 && f.angle == 0) return;
-  vec3 F = transform_terms(f);
+  if (x == 0 && y == 0 && angle == 0) return;
+  vec3 F = transform_terms({x, y, angle});
   vec3 minus_F{-F.x, -F.y, -F.angle};
   body_base* ba = body_a();
   body_base* bb = body_b();

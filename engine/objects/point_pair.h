@@ -34,8 +34,6 @@ class point_pair : public model_object {
   void attach_with_value(point* a, point* b, point* third, double value, int32_t mode);
 
   const vec3& separation();
-  const vec3& separation_rate();
-  const vec3& separation_acceleration();
   // The direction (and what the mode derives with it), kept for the state
   // epoch; a curve's follows the tracked point, searched on every request.
   const vec2& state() {
@@ -43,7 +41,7 @@ class point_pair : public model_object {
   }
   vec2 direction(int32_t which) {
     state();
-    return which == 0 ? u : minus_u;
+    return which == 0 ? u : vec2{-u.x, -u.y};
   }
   double distance();
   const vec3& curve_point();
@@ -51,33 +49,43 @@ class point_pair : public model_object {
   const vec3& residual();
   const vec3& residual_rate();
   const vec3& residual_acceleration();
-  vec3 transform_terms(const vec3& local);
+  // The local components in world terms (turned by the direction). Inline,
+  // with values kept in registers: every solved force goes through it.
+  vec3 transform_terms(const vec3& local) {
+    state();
+    if (u.x == 1) return local;
+    return {u.x * local.x - u.y * local.y, u.y * local.x + u.x * local.y, local.angle};
+  }
   vec2 contact_point();
   const vec3& lever_arm(int32_t which);
   // Each side's direction (x, y) and the lever arm's cross product with it,
   // for the first component or the second (the direction a quarter turn
   // on): six doubles, kept with the direction.
   void coupling_terms(bool second, double* out);
-  void apply(int32_t mode, const vec3& local);
+  // Hands the force of local components (x, y, angle), as the drives wrote
+  // them, to the two bodies.
+  void apply(int32_t mode, const double local[3]);
 
   body_base* body_a() const { return a ? a->body : nullptr; }
   body_base* body_b() const { return b ? b->body : nullptr; }
 
+  // What every evaluation reads first and together: the points, the mode,
+  // the caches' epochs and the values they keep.
+  point* a = nullptr;
+  point* b = nullptr;
   point* third = nullptr;
   int32_t mode = 0;
   attachment* link = nullptr;
-  vec2 u{1, 0}, minus_u{-1, 0};
+  epoch_cache direction_cache, lever_cache, terms_cache, sep_cache, res_cache[3];
+  vec2 u{1, 0};
   double length = 0;
+  vec3 sep{};
+  vec3 res[3]{};
   vec3 lever[2]{};
   vec2 contact_at{};  // a contact's point, kept with the lever arms
-  vec3 sep[3]{};
-  vec3 res[3]{};
   double terms[2][6]{};
-  epoch_cache direction_cache, lever_cache, terms_cache, sep_cache[3], res_cache[3];
   vec3 track{};
   double kappa = 0;
-  point* a = nullptr;
-  point* b = nullptr;
   double value = 0;
 
  private:

@@ -146,7 +146,8 @@ TEST_F(Pairs, HugeForceWarnsAndIsStillApplied) {
   post_warning(warning_clear);
   attachment line;
   pair->attach_points(p(11), p(12), &line);
-  pair->apply(force_applied, {2e200, 0, 0});
+  const double huge[3] = {2e200, 0, 0};
+  pair->apply(force_applied, huge);
   EXPECT_EQ(kept_warning(), code_pair_kinematics);
   EXPECT_GT(object<body_base>(2)->acceleration().x, 1e199);
   EXPECT_LT(object<body_base>(1)->acceleration().x, -1e199);
