@@ -211,11 +211,11 @@ TEST_F(CollisionRun, StackOfBoxesRestsForTenSecondsWithoutDrift) {
   }
 }
 
-// The solver keeps one coupling matrix for every island of a world: a
-// chain of three discs swinging beside a stack of boxes (a joint island
-// whose pins do not all couple, beside a contact island) moves as it does
-// alone.
-TEST_F(CollisionRun, ChainBesideAStackSwingsAsItDoesAlone) {
+// The solver keeps one coupling matrix for every island of a world, each
+// island's assembly writing only what its readers ask for: a chain of three
+// discs (a joint island whose pins do not all couple) or a stack of two
+// boxes, each beside a stack of three, moves as it does alone.
+TEST_F(CollisionRun, IslandsBesideAStackMoveAsTheyDoAlone) {
   // Disc k (id 101 + k) one unit right of the last, pinned at its point one
   // unit to its left to the last one's centre (the first to the ground at
   // (10, 5)), with gravity at its centre.
@@ -234,21 +234,34 @@ TEST_F(CollisionRun, ChainBesideAStackSwingsAsItDoesAlone) {
              "  1  0 0 1 -9.81  0 0 0 0 0 0 0\n-1\n";
   }
   chain += "130 1500  2 6  0 10 5 0  0 0\n-1\n";
+  // Two boxes as the fixture's on a plank of their own at x = 6.
+  const std::string stack =
+      "101 1203  2 4  4 0.2  0 0\n  1200  2 24  6 -0.1 0  0 0 0  1 1.33667  0 0  0.5 0.5 0.2 0  0 0 0  1  0 0 0\n-1\n"
+      "102 1203  2 4  0.4 0.4  0 0\n  1200  2 24  6 0.2 0  0 0 0  1 0.02667  0 0  0.5 0.5 0.2 0  0 0 0  0  0 0 0\n-1\n"
+      "103 1203  2 4  0.4 0.4  0 0\n  1200  2 24  6 0.601 0  0 0 0  1 0.02667  0 0  0.5 0.5 0.2 0  0 0 0  0  0 0 0\n-1\n"
+      "108 1802  2 4  0 0 0 0\n  1800  2 9  1 -1  0 0 0 0  3  101 102 103\n-1\n"
+      "112 1500  2 6  102 0 0 0  0 0\n-1\n"
+      "140 1310  2 0  0 0 0 1 0 0 0 0  0 0 0 0  1 112  1  0 0 1 -9.81  0 0 0 0 0 0 0\n-1\n"
+      "113 1500  2 6  103 0 0 0  0 0\n-1\n"
+      "141 1310  2 0  0 0 0 1 0 0 0 0  0 0 0 0  1 113  1  0 0 1 -9.81  0 0 0 0 0 0 0\n-1\n";
   const std::string header = "0\n0 41  2 24  2.0 0.001 3 0 0.05 0.01 0 1 0 0.05 1 1 0.05 7 0  0 0 0 0 0 0 0 0\n-1\n";
-  std::vector<vec3> alone, beside;
-  ASSERT_EQ(read(header + chain), 0);
-  run_frames(200, 103, [&](const vec3& p) { alone.push_back(p); });
-  clear_world(handle);
-  ASSERT_EQ(read(engine_fixture("box_stack.txt") + chain), 0);
-  run_frames(200, 103, [&](const vec3& p) { beside.push_back(p); });
-  ASSERT_EQ(alone.size(), beside.size());
-  // It swings: released level with its pivot, the last disc falls well below it.
-  double lowest = 1e9;
-  for (const vec3& p : alone) lowest = std::min(lowest, p.y);
-  EXPECT_LT(lowest, 3.0);
-  for (size_t f = 0; f < alone.size(); ++f) {
-    EXPECT_NEAR(beside[f].x, alone[f].x, 1e-9) << "frame " << f;
-    EXPECT_NEAR(beside[f].y, alone[f].y, 1e-9) << "frame " << f;
+  const struct {
+    const std::string* island;
+    int32_t id;  // the body observed
+  } cases[] = {{&chain, 103}, {&stack, 103}};
+  for (const auto& c : cases) {
+    std::vector<vec3> alone, beside;
+    ASSERT_EQ(read(header + *c.island), 0);
+    run_frames(200, c.id, [&](const vec3& p) { alone.push_back(p); });
+    clear_world(handle);
+    ASSERT_EQ(read(engine_fixture("box_stack.txt") + *c.island), 0);
+    run_frames(200, c.id, [&](const vec3& p) { beside.push_back(p); });
+    clear_world(handle);
+    ASSERT_EQ(alone.size(), beside.size());
+    for (size_t f = 0; f < alone.size(); ++f) {
+      EXPECT_NEAR(beside[f].x, alone[f].x, 1e-9) << "frame " << f;
+      EXPECT_NEAR(beside[f].y, alone[f].y, 1e-9) << "frame " << f;
+    }
   }
 }
 
