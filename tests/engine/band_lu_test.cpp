@@ -65,8 +65,7 @@ TEST(BandLu, RenumbersAShuffledBandAndSolvesIt) {
     std::vector<double> b = m.times(known);
     ASSERT_TRUE(m.order());
     EXPECT_LE(m.lu.half_width(), 4);
-    ASSERT_EQ(m.lu.decompose(m.a, false), 0);
-    m.lu.solve(b.data());
+    ASSERT_EQ(m.lu.decompose_and_solve(m.a, false, b.data()), 0);
     for (int32_t i = 0; i < n; ++i) EXPECT_NEAR(b[i], known[i], 1e-10);
   }
 }
@@ -86,8 +85,7 @@ TEST(BandLu, KeepsANarrowGivenNumberingAcrossSeparateParts) {
   ASSERT_TRUE(m.order());
   EXPECT_EQ(m.lu.half_width(), 1);
   for (int32_t i = 0; i < n; ++i) EXPECT_EQ(m.lu.position(i), i);
-  ASSERT_EQ(m.lu.decompose(m.a, true), 0);
-  m.lu.solve(b.data());
+  ASSERT_EQ(m.lu.decompose_and_solve(m.a, true, b.data()), 0);
   for (int32_t i = 0; i < n; ++i) EXPECT_NEAR(b[i], known[i], 1e-12);
 }
 
@@ -111,7 +109,8 @@ TEST(BandLu, DeclinesAFullMatrixAndFindsSingularOnes) {
       for (int32_t j = 0; j < 20; ++j) m.a[9][j] = m.a[8][j];
     }
     ASSERT_TRUE(m.order());
-    EXPECT_EQ(m.lu.decompose(m.a, false), code_singular);
+    std::vector<double> b(20, 1.0);
+    EXPECT_EQ(m.lu.decompose_and_solve(m.a, false, b.data()), code_singular);
   }
 }
 
@@ -143,11 +142,10 @@ TEST(BandLu, SolvesSymmetricChainsWithAndWithoutExchanges) {
     std::vector<double> b = m.times(known);
     ASSERT_TRUE(m.order());
     if (kind == singular) {
-      EXPECT_EQ(m.lu.decompose(m.a, true), code_singular);
+      EXPECT_EQ(m.lu.decompose_and_solve(m.a, true, b.data()), code_singular);
       continue;
     }
-    ASSERT_EQ(m.lu.decompose(m.a, true), 0);
-    m.lu.solve(b.data());
+    ASSERT_EQ(m.lu.decompose_and_solve(m.a, true, b.data()), 0);
     for (int32_t i = 0; i < n; ++i) EXPECT_NEAR(b[i], known[i], 1e-11);
   }
 }
