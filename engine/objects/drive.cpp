@@ -268,14 +268,6 @@ void drive::friction_coefficients(double& static_coefficient, double& kinetic_co
   if (static_coefficient < kinetic_coefficient) static_coefficient = kinetic_coefficient;
 }
 
-void drive::store_result(int32_t mode, double value) {
-  if (mode == 1) {
-    force = value;
-    solved = 1;
-  }
-  if (mode == 2) impulse = value;
-}
-
 void drive::direction(int32_t pair, int32_t which, vec2& out) {
   out = owner->direction(pair, which);
   if (component == component_second) out = {-out.y, out.x};
