@@ -22,10 +22,11 @@ band_lu::~band_lu() { release(); }
 void band_lu::release() {
   matrix_free(storage_);
   matrix_free(neighbours_);
-  matrix_free(upper_columns_);
+  matrix_free(upper_storage_);
   free_block(rows_);
+  free_block(upper_columns_);
   storage_ = rows_ = nullptr;
-  neighbours_ = upper_columns_ = nullptr;
+  neighbours_ = upper_storage_ = upper_columns_ = nullptr;
   for (int32_t** v : {&degree_, &numbered_, &position_, &pivots_, &pattern_end_, &row_end_}) {
     free_block(*v);
     *v = nullptr;
@@ -47,7 +48,8 @@ void band_lu::reserve(int32_t n) {
         // Pointers count at their 32-bit size.
         rows_ = static_cast<double**>(alloc_elements(n, sizeof(double*), 4));
         neighbours_ = matrix_alloc<int32_t>(handle, n, n);
-        upper_columns_ = matrix_alloc<int32_t>(handle, n, n);
+        upper_storage_ = matrix_alloc<int32_t>(handle, n, n);
+        upper_columns_ = static_cast<int32_t**>(alloc_elements(n, sizeof(int32_t*), 4));
         for (int32_t** v : {&degree_, &numbered_, &position_, &pivots_, &pattern_end_, &row_end_}) {
           *v = vector_of_longs(handle, n);
         }
@@ -139,6 +141,8 @@ bool band_lu::order() {
   if (!renumbered) {
     for (int32_t i = 0; i < n_; ++i) numbered_[i] = position_[i] = i;
   }
+  if (4 * half_width_ + 1 > capacity_) return false;
+  lay_out_rows();
   for (int32_t i = 0; i < n_; ++i) {
     const int32_t v = numbered_[i];
     int32_t* upper = upper_columns_[i];
@@ -151,19 +155,28 @@ bool band_lu::order() {
     }
     pattern_end_[i] = end;
   }
-  if (4 * half_width_ + 1 > capacity_) return false;
-  lay_out_rows();
   return true;
 }
 
-void band_lu::lay_out_rows() {
-  const int32_t stride = 4 * half_width_ + 1;
+namespace {
+
+// Points rows[i] into storage (a matrix of capacity columns) stride apart,
+// the rows of one block of storage one after the other.
+template <class T>
+void lay_out(T* const* storage, T** rows, int32_t n, int32_t capacity, int32_t stride) {
   // Rows of one block of storage follow each other capacity apart.
   int32_t first = 0;
-  for (int32_t i = 0; i < n_; ++i) {
-    if (i > 0 && storage_[i] != storage_[i - 1] + capacity_) first = i;
-    rows_[i] = storage_[first] + (i - first) * stride;
+  for (int32_t i = 0; i < n; ++i) {
+    if (i > 0 && storage[i] != storage[i - 1] + capacity) first = i;
+    rows[i] = storage[first] + (i - first) * stride;
   }
+}
+
+}  // namespace
+
+void band_lu::lay_out_rows() {
+  lay_out(storage_, rows_, n_, capacity_, 4 * half_width_ + 1);
+  lay_out(upper_storage_, upper_columns_, n_, capacity_, half_width_ + 1);
 }
 
 // Elimination.

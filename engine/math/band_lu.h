@@ -55,8 +55,9 @@ class band_lu {
     return rows_[column][3 * half_width_ + below];
   }
   // Points each position's band row into the storage, 4 half-widths and
-  // one long, the rows of a block of storage one after the other (so that
-  // the band's rows share cache lines).
+  // one long, and its list of upper columns, one half-width and one long,
+  // the rows of a block of storage one after the other (so that the band's
+  // rows share cache lines).
   void lay_out_rows();
   // Puts a's rows into band form, with their entries left of the diagonal;
   // false for a zero row.
@@ -97,6 +98,7 @@ class band_lu {
   // fill move it right, within 2 half-widths).
   int32_t* pattern_end_ = nullptr;
   int32_t* row_end_ = nullptr;
+  int32_t** upper_storage_ = nullptr;  // capacity x capacity, the lists' room
   // Per position i, for t = 1 to the half-width: the row (of a) that is
   // column i + t in the band when it is coupled to row i's, else -1.
   int32_t** upper_columns_ = nullptr;
