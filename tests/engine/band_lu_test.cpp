@@ -89,6 +89,17 @@ TEST(BandLu, KeepsANarrowGivenNumberingAcrossSeparateParts) {
   for (int32_t i = 0; i < n; ++i) EXPECT_NEAR(b[i], known[i], 1e-12);
 }
 
+// Rows without couplings: a band of no width.
+TEST(BandLu, SolvesADiagonalSystem) {
+  band_fixture m(5);
+  for (int32_t i = 0; i < 5; ++i) m.a[i][i] = 1.0 + i;
+  std::vector<double> b = {1.0, 4.0, 9.0, 16.0, 25.0};
+  ASSERT_TRUE(m.order());
+  EXPECT_EQ(m.lu.half_width(), 0);
+  ASSERT_EQ(m.lu.decompose_and_solve(m.a, true, b.data()), 0);
+  for (int32_t i = 0; i < 5; ++i) EXPECT_DOUBLE_EQ(b[i], (i + 1.0) * (i + 1.0) / (1.0 + i));
+}
+
 TEST(BandLu, DeclinesAFullMatrixAndFindsSingularOnes) {
   band_fixture full(6);
   for (int32_t i = 0; i < 6; ++i) {
