@@ -869,15 +869,17 @@ bool force_solver::build_work_band(int32_t k) {
   return band_pays;
 }
 
-int32_t force_solver::decompose_work_system(int32_t k) {
-  banded = build_work_band(k);
+int32_t force_solver::solve_work_system(int32_t k) {
+  const bool banded = build_work_band(k);
   // Rows of A in the order of their columns keep A's symmetry; a sliding
   // friction row does not.
   bool symmetric = true;
   for (int32_t p = 0; symmetric && p < k; ++p) symmetric = !sliding(friction_state[order[p]]);
-  if (banded) return band.decompose(band_source, symmetric);
+  if (banded) return band.decompose_and_solve(band_source, symmetric, work_rhs);
   build_work_system(k);
-  return lu_decompose(work_matrix, k, pivots, work_solution, row_starts);
+  const int32_t result = lu_decompose(work_matrix, k, pivots, work_solution, row_starts);
+  if (result == 0) lu_solve(work_matrix, k, pivots, work_rhs);
+  return result;
 }
 
 bool force_solver::linear_solve(int32_t k, bool warn) {
@@ -887,13 +889,7 @@ bool force_solver::linear_solve(int32_t k, bool warn) {
   }
   write_coupling();
   bool failed = false;
-  if (decompose_work_system(k) == 0) {
-    if (banded) {
-      band.solve(work_rhs);
-    } else {
-      lu_solve(work_matrix, k, pivots, work_rhs);
-    }
-  } else {
+  if (solve_work_system(k) != 0) {
     build_work_system(k);
     int32_t no_priority = 0, rank = 0;
     gaussjfull(work_matrix, work_rhs, pivots, k, k, &no_priority, &rank, 1);

@@ -129,7 +129,6 @@ class force_solver {
   // The work system's decomposition in band form, used when its band is
   // narrow (chains, and most contact islands), else the dense one.
   band_lu band;
-  bool banded = false;
   int32_t capacity = 0;
 
   // A link as an assembly plan sees it: its constraint named by the
@@ -330,9 +329,9 @@ class force_solver {
   // Writes W's entries on the pattern of the first k positions, and r;
   // answers whether the band form pays.
   bool build_work_band(int32_t k);
-  // Builds W and r and decomposes them, banded when that pays; answers 0 or
-  // the singular code.
-  int32_t decompose_work_system(int32_t k);
+  // Builds W and r and solves W s = r into r, banded when that pays;
+  // answers 0 or the singular code.
+  int32_t solve_work_system(int32_t k);
   double row_times_forces(int32_t i, int32_t k) const;
   bool keep_or_drop(int32_t k, int32_t p, int32_t f, int32_t g, int32_t at, bool keep);
   bool try_friction_state(int32_t k, int32_t p, int32_t g, int32_t state);
