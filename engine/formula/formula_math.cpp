@@ -51,6 +51,16 @@ double formula_pow(double x, double y) {
 
 double formula_sqrt(double x) { return formula_pow(x, 0.5); }
 
+double formula_far_turns(double x, double a) {
+  if (!(a < 1e15)) return std::fmod(x, formula_turn);
+  auto remainder = [a](double n) { return std::fma(-n, formula_turn, a); };
+  const double n = static_cast<double>(static_cast<int64_t>(a * (1.0 / formula_turn)));
+  double r = remainder(n);
+  if (r < 0.0) r = remainder(n - 1.0);
+  else if (r >= formula_turn) r = remainder(n + 1.0);
+  return std::copysign(r, x);
+}
+
 double formula_tan(double x) {
   if (!formula_inside(x)) return quiet_nan;
   double r = std::fmod(x, formula_pi);
