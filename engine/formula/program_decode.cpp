@@ -289,7 +289,7 @@ private:
     const int32_t at = count_ - 1;
     const int32_t c = operand_start(at, true);
     const int32_t b = c < 0 ? -1 : operand_start(c, true);
-    if (b < 0 || at - b <= 2 || count_ + 1 > max_program_steps) return;
+    if (b < 0 || at - b <= 2 || count_ + 2 > max_program_steps) return;
     std::memmove(&steps_[c + 2], &steps_[c], sizeof(program_step) * (at - c));
     std::memmove(&steps_[b + 1], &steps_[b], sizeof(program_step) * (c - b));
     program_step& test = steps_[b];
@@ -351,6 +351,10 @@ int32_t decode_program(int32_t bytes, const void* program, program_step* steps) 
     share_objects(steps, built.count());
     steps[0].pure_room = static_cast<int16_t>(pure_program_room(steps, built.count()));
     steps[0].scalar_room = static_cast<int16_t>(scalar_program_room(steps, built.count()));
+  }
+  if (steps) {
+    steps[built.count()] = {};
+    steps[built.count()].kind = fast_end;
   }
   return built.count();
 }

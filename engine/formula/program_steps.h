@@ -73,6 +73,8 @@ enum fast_kind : uint8_t {
   // interpreter computes in place rather than through `function`.
   fast_sine,
   fast_cosine,
+  // Follows the last decoded step, so that the interpreter needs no count.
+  fast_end,
 };
 
 #undef QLENG_KIND

@@ -305,7 +305,7 @@ void run_program(int32_t bytes, const void* program, const qleng_formula_callbac
 // never reach, so no step checks the stacks. A program that reads nothing
 // but the time asks nothing of the table: it leaves the table, the context
 // and the depth of evaluations as they are.
-void run_scalars(int32_t count, const program_step* p, const qleng_formula_callbacks* callbacks,
+void run_scalars(const program_step* p, const qleng_formula_callbacks* callbacks,
                  intptr_t context, double result[3]) {
   // A nested evaluation gives the running program its own table and context
   // back.
@@ -317,7 +317,6 @@ void run_scalars(int32_t count, const program_step* p, const qleng_formula_callb
     evaluation_context = context;
     ++evaluation_depth;
   }
-  const program_step* const end = p + count;  // count is above 0
   double below[scalar_values];
   double* top = below;
   double acc = 0.0;
@@ -402,7 +401,7 @@ void run_scalars(int32_t count, const program_step* p, const qleng_formula_callb
       QLENG_BINARY_OPERATORS(QLENG_LABEL_LEFT_NUMBER_ON_TIME)
       QLENG_BINARY_OPERATORS(QLENG_LABEL_NUMBER_ON_PROPERTY)
       QLENG_BINARY_OPERATORS(QLENG_LABEL_LEFT_NUMBER_ON_PROPERTY)
-      &&step_branch, &&step_jump, &&step_scale_number, &&step_sine, &&step_cosine};
+      &&step_branch, &&step_jump, &&step_scale_number, &&step_sine, &&step_cosine, &&done};
 #undef QLENG_LABEL
 #undef QLENG_LABEL_NUMBER
 #undef QLENG_LABEL_LEFT_NUMBER
@@ -410,12 +409,12 @@ void run_scalars(int32_t count, const program_step* p, const qleng_formula_callb
 #undef QLENG_LABEL_LEFT_NUMBER_ON_TIME
 #undef QLENG_LABEL_NUMBER_ON_PROPERTY
 #undef QLENG_LABEL_LEFT_NUMBER_ON_PROPERTY
-  static_assert(std::size(steps) == fast_cosine + 1);
+  static_assert(std::size(steps) == fast_end + 1);
   static_assert(fast_push_number == fast_function + 1 && fast_property == fast_time + 2 &&
                 fast_time == fast_push_handle + 1 && fast_branch + 2 == fast_scale_number &&
                 fast_scale_number + 2 == fast_cosine);
 #define QLENG_NEXT_STEP \
-  if (++p == end) goto done; \
+  ++p;                  \
   goto* steps[p->kind]
   goto* steps[p->kind];
 step_push_number:

@@ -82,8 +82,9 @@ void run_program(int32_t bytes, const void* program, const qleng_formula_callbac
                  intptr_t context, int32_t order, double result[3]);
 
 // What run_steps calls: order-0 programs of scalars that need no more than
-// scalar_values below their top (count above 0), and every other.
-void run_scalars(int32_t count, const program_step* steps, const qleng_formula_callbacks* callbacks,
+// scalar_values below their top (at least one step, up to the closing one),
+// and every other.
+void run_scalars(const program_step* steps, const qleng_formula_callbacks* callbacks,
                  intptr_t context, double result[3]);
 void run_orders(int32_t count, const program_step* steps, const qleng_formula_callbacks* callbacks,
                 intptr_t context, int32_t order, double result[3]);
@@ -95,7 +96,7 @@ inline void run_steps(int32_t count, const program_step* steps,
                       double result[3]) {
   if (order <= 0 && count > 0 && steps[0].scalar_room >= 0 &&
       steps[0].scalar_room <= 8 * scalar_values)
-    run_scalars(count, steps, callbacks, context, result);
+    run_scalars(steps, callbacks, context, result);
   else
     run_orders(count, steps, callbacks, context, order, result);
 }
