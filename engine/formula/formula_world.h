@@ -109,11 +109,12 @@ public:
   virtual int32_t other_body() { return 0; }
   virtual int32_t ground_body() { return 0; }
   virtual int32_t body(int32_t) { return 0; }
-  // The position, velocity and acceleration (x, y, angle each) of the body a
-  // formula names by number (as body_by_number finds it), kept where a
-  // formula can read them in place and current while the evaluation that
-  // asks runs; null when the world keeps none so, and formulas then find the
-  // body and ask body_state. A scalar evaluation asks once per body it reads.
+  // The position and velocity (x, y, angle each, as body_state answers them)
+  // of the body a formula names by number (as body_by_number finds it), kept
+  // where a formula can read them in place and current while the evaluation
+  // that asks runs; null when the world keeps none so, and formulas then find
+  // the body and ask body_state, as they do for its acceleration. A scalar
+  // evaluation asks once per body it reads.
   virtual const double* body_states(int32_t) { return nullptr; }
   virtual int32_t constraint(int32_t) { return 0; }
   virtual int32_t default_constraint() { return 0; }
@@ -199,6 +200,8 @@ inline int32_t body_by_number(formula_world& world, int32_t number) {
 // of the engine's) and makes those reads in place, not through the table.
 void engine_body_lookup(int32_t owner, int32_t number, intptr_t context, void* result);
 inline constexpr int32_t body_state_first_entry = 10;
+// The states formula_world::body_states keeps: position and velocity.
+inline constexpr int32_t body_states_in_place = 2;
 extern const qleng_property_fn engine_body_state_entries[3];
 
 // What those entries answer: the body of the current world (0 without one),

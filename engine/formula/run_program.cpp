@@ -326,13 +326,13 @@ void run_scalars(const program_step* p, const qleng_formula_callbacks* callbacks
   int32_t found[object_slots];
   const double* in_place[object_slots];
   // The scalar property the step reads into v; false when its object is
-  // missing. A body's state comes from where the world keeps it when the
-  // table's body entries are the engine's and the world does, else through
-  // the object's handle.
+  // missing. A body's position or velocity comes from where the world keeps
+  // them when the table's body entries are the engine's and the world does,
+  // else through the object's handle.
   auto read = [&](double& v) __attribute__((always_inline)) {
     const int32_t slot = p->object_slot - 1;
     const int32_t which = p->property - body_state_first_entry;
-    const bool state = which >= 0 && which < 3;
+    const bool state = which >= 0 && which < body_states_in_place;
     const double* states = nullptr;
     if (p->object_found) {
       states = in_place[slot];

@@ -61,12 +61,12 @@ inline void read_property(int32_t entry, int32_t handle, double out[3]) {
   if (f) f(handle, evaluation_context, out);
 }
 
-// Whether lookup entry `entry` of a table and its body state entries are
-// the engine's own, which a world may answer in place (see
-// formula_world::body_states).
+// Whether lookup entry `entry` of a table and its entries of the body states
+// a world may keep in place (see formula_world::body_states) are the
+// engine's own.
 inline bool engine_body_entries(const qleng_formula_callbacks* t, int32_t entry) {
   if (!t || t->lookup[entry] != engine_body_lookup) return false;
-  for (int32_t which = 0; which < 3; ++which)
+  for (int32_t which = 0; which < body_states_in_place; ++which)
     if (t->property[body_state_first_entry - 6 + which] != engine_body_state_entries[which])
       return false;
   return true;

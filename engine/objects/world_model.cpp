@@ -310,6 +310,11 @@ int32_t world_model::ground_body() { return handle_of(ground); }
 
 int32_t world_model::body(int32_t number) { return handle_of(object_by_id(number)); }
 
+const double* world_model::body_states(int32_t number) {
+  model_object* b = object_of_formula_handle(body_by_number(*this, number));
+  return b && services.states_in_place ? services.states_in_place(b) : nullptr;
+}
+
 int32_t world_model::constraint(int32_t number) { return handle_of(constraint_by_id(number)); }
 
 int32_t world_model::default_constraint() { return handle_of(default_constraint_object); }
