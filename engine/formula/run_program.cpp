@@ -285,17 +285,8 @@ template <int Order>
   }
 }
 
-}  // namespace
-
-void run_program(int32_t bytes, const void* program, const qleng_formula_callbacks* callbacks,
-                 intptr_t context, int32_t order, double result[3]) {
-  if (!program) return;
-  program_step steps[max_program_steps];
-  run_steps(decode_program(bytes, program, steps), steps, callbacks, context, order, result);
-}
-
 // Runs a program of scalars at order 0 with the table and context, as
-// run_steps does, in one function (the interpreter's labels keep it from
+// run_scalars does, in one function (the interpreter's labels keep it from
 // being inlined, so the bookkeeping lives here too). A missing object, the
 // only way such steps fail (property reads answer zeros for what they do not
 // know), makes the result 0 without an error frame. The top scalar stays in a
@@ -304,15 +295,16 @@ void run_program(int32_t bytes, const void* program, const qleng_formula_callbac
 // enough and which nested evaluations (a property that evaluates a formula)
 // never reach, so no step checks the stacks. A program that reads nothing
 // but the time asks nothing of the table: it leaves the table, the context
-// and the depth of evaluations as they are.
-void run_scalars(const program_step* p, const qleng_formula_callbacks* callbacks,
-                 intptr_t context, double result[3]) {
+// and the depth of evaluations as they are. Reads tells whether the program
+// reads more than the time, each kind of program having its own copy.
+template <bool Reads>
+void walk_scalars(const program_step* p, const qleng_formula_callbacks* callbacks,
+                  intptr_t context, double result[3]) {
   // A nested evaluation gives the running program its own table and context
   // back.
-  const bool reads = p[0].pure_room < 0;
   const qleng_formula_callbacks* const outer_callbacks = evaluation_callbacks;
   const intptr_t outer_context = evaluation_context;
-  if (reads) {
+  if (Reads) {
     evaluation_callbacks = callbacks;
     evaluation_context = context;
     ++evaluation_depth;
@@ -330,6 +322,7 @@ void run_scalars(const program_step* p, const qleng_formula_callbacks* callbacks
   // them when the table's body entries are the engine's and the world does,
   // else through the object's handle.
   auto read = [&](double& v) __attribute__((always_inline)) {
+    if (!Reads) __builtin_unreachable();
     const int32_t slot = p->object_slot - 1;
     const int32_t which = p->property - body_state_first_entry;
     const bool state = which >= 0 && which < body_states_in_place;
@@ -375,7 +368,7 @@ void run_scalars(const program_step* p, const qleng_formula_callbacks* callbacks
   // Writes the result and gives the table and context back.
   auto finish = [&](double value) __attribute__((always_inline)) {
     result[0] = value;
-    if (reads && --evaluation_depth > 0) {
+    if (Reads && --evaluation_depth > 0) {
       evaluation_callbacks = outer_callbacks;
       evaluation_context = outer_context;
     }
@@ -501,6 +494,21 @@ done:
   return;
 missing:
   finish(0.0);
+}
+
+}  // namespace
+
+void run_program(int32_t bytes, const void* program, const qleng_formula_callbacks* callbacks,
+                 intptr_t context, int32_t order, double result[3]) {
+  if (!program) return;
+  program_step steps[max_program_steps];
+  run_steps(decode_program(bytes, program, steps), steps, callbacks, context, order, result);
+}
+
+void run_scalars(const program_step* steps, const qleng_formula_callbacks* callbacks,
+                 intptr_t context, double result[3]) {
+  if (steps[0].pure_room < 0) walk_scalars<true>(steps, callbacks, context, result);
+  else walk_scalars<false>(steps, callbacks, context, result);
 }
 
 void run_orders(int32_t count, const program_step* steps, const qleng_formula_callbacks* callbacks,
