@@ -293,21 +293,22 @@ template <int Order>
 // local (no store and load between one step and the next), the scalars below
 // it in a local array of scalar_values, which the decoder has settled is
 // enough and which nested evaluations (a property that evaluates a formula)
-// never reach, so no step checks the stacks. A program that reads nothing
-// but the time asks nothing of the table: it leaves the table, the context
-// and the depth of evaluations as they are. Reads tells whether the program
-// reads more than the time, each kind of program having its own copy.
+// never reach, so no step checks the stacks, nor does it count among the
+// evaluations that hold values on them (a nested one may clear what
+// abandoned evaluations left there). A program that reads nothing but the
+// time asks nothing of the table: it leaves the table and the context as
+// they are. Reads tells whether the program reads more than the time, each
+// kind of program having its own copy.
 template <bool Reads>
 void walk_scalars(const program_step* p, const qleng_formula_callbacks* callbacks,
                   intptr_t context, double result[3]) {
-  // A nested evaluation gives the running program its own table and context
-  // back.
+  // The table and context of the running program, which this one gives
+  // back when it ends.
   const qleng_formula_callbacks* const outer_callbacks = evaluation_callbacks;
   const intptr_t outer_context = evaluation_context;
   if (Reads) {
     evaluation_callbacks = callbacks;
     evaluation_context = context;
-    ++evaluation_depth;
   }
   double below[scalar_values];
   double* top = below;
@@ -368,7 +369,7 @@ void walk_scalars(const program_step* p, const qleng_formula_callbacks* callback
   // Writes the result and gives the table and context back.
   auto finish = [&](double value) __attribute__((always_inline)) {
     result[0] = value;
-    if (Reads && --evaluation_depth > 0) {
+    if (Reads) {
       evaluation_callbacks = outer_callbacks;
       evaluation_context = outer_context;
     }
