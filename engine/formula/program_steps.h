@@ -123,6 +123,10 @@ struct program_step {
   // step has found it already.
   uint8_t object_slot;
   bool object_found;
+  // For a step that reads a component of a body's position or velocity: its
+  // place among the states a world keeps in place (see
+  // formula_world::body_states); -1 for every other step.
+  int8_t state_at;
   double number;
   double factor;
   formula_routine routine;

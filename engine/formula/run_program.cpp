@@ -325,8 +325,7 @@ void walk_scalars(const program_step* p, const qleng_formula_callbacks* callback
   auto read = [&](double& v) __attribute__((always_inline)) {
     if (!Reads) __builtin_unreachable();
     const int32_t slot = p->object_slot - 1;
-    const int32_t which = p->property - body_state_first_entry;
-    const bool state = which >= 0 && which < body_states_in_place;
+    const bool state = p->state_at >= 0;
     const double* states = nullptr;
     if (p->object_found) {
       states = in_place[slot];
@@ -339,7 +338,7 @@ void walk_scalars(const program_step* p, const qleng_formula_callbacks* callback
       }
     }
     if (state && states) {
-      v = states[3 * which + p->keep];
+      v = states[p->state_at];
       return true;
     }
     int32_t h = slot >= 0 ? found[slot] : 0;
