@@ -34,22 +34,20 @@ inline constexpr double formula_turn_low = formula_turn - formula_turn_high;
 // Below this a count of turns is under 2^21.
 inline constexpr double formula_split_turns_below = 1e6;
 
-// The remainder of x by 2 pi as fmod gives it, for x of 1e6 and more (a is
-// its magnitude, below the infinity): out of line, as such arguments are rare.
-double formula_far_turns(double x, double a);
+// Sine and cosine of x from 1e6 on (a is its magnitude): out of line, as
+// such arguments are rare.
+double formula_far_sin(double x, double a);
+double formula_far_cos(double x, double a);
 
-// The remainder of x by 2 pi, as fmod gives it, for x of a turn and more (a
-// is its magnitude, below the infinity). Below 1e15 turns are counted
-// exactly, and x - n turn is the exact remainder, which any operation that
-// rounds gives as it is: below 1e6 from the split turn (a - n high is exact,
-// its magnitude being at most a and a multiple of a's last place), above
-// through a fused multiply-add. The count comes from a product by the
+// The remainder of x by 2 pi, as fmod gives it, for x from a turn to below
+// 1e6 (a is its magnitude). There turns are counted exactly, and x - n turn
+// is the exact remainder, which any operation that rounds gives as it is:
+// here from the split turn (a - n high is exact, its magnitude being at most
+// a and a multiple of a's last place). The count comes from a product by the
 // reciprocal of a turn (no division), which can be one off either way: a
-// remainder below 0 or of a whole turn or more shows which (the same holds
-// for formula_far_turns).
+// remainder below 0 or of a whole turn or more shows which.
 [[gnu::always_inline]] inline double formula_turns_off(double x, double a) {
   constexpr double turns_per_unit = 1.0 / formula_turn;
-  if (!(a < formula_split_turns_below)) return formula_far_turns(x, a);
   auto remainder = [a](double n) __attribute__((always_inline)) {
     return (a - n * formula_turn_high) - n * formula_turn_low;
   };
@@ -67,12 +65,12 @@ double formula_far_turns(double x, double a);
 inline double formula_sin(double x) {
   const double a = std::fabs(x);
   if (a < formula_turn) return std::sin(x);
-  return a < formula_infinity ? std::sin(formula_turns_off(x, a)) : quiet_nan;
+  return a < formula_split_turns_below ? std::sin(formula_turns_off(x, a)) : formula_far_sin(x, a);
 }
 inline double formula_cos(double x) {
   const double a = std::fabs(x);
   if (a < formula_turn) return std::cos(x);
-  return a < formula_infinity ? std::cos(formula_turns_off(x, a)) : quiet_nan;
+  return a < formula_split_turns_below ? std::cos(formula_turns_off(x, a)) : formula_far_cos(x, a);
 }
 
 double formula_tan(double x);
