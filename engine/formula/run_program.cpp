@@ -285,8 +285,8 @@ template <int Order>
   }
 }
 
-// Runs a program of scalars at order 0 with the table and context, as
-// run_scalars does, in one function (the interpreter's labels keep it from
+// Runs a program of scalars at order 0 with the table and context for
+// run_scalars, in one function (the interpreter's labels keep it from
 // being inlined, so the bookkeeping lives here too). A missing object, the
 // only way such steps fail (property reads answer zeros for what they do not
 // know), makes the result 0 without an error frame. The top scalar stays in a
@@ -513,8 +513,8 @@ void run_scalars(const program_step* steps, const qleng_formula_callbacks* callb
 
 void run_orders(int32_t count, const program_step* steps, const qleng_formula_callbacks* callbacks,
                 intptr_t context, int32_t order, double result[3]) {
-  // A nested evaluation (a property that evaluates a formula) gives the
-  // running program its own table and context back.
+  // Every evaluation, a nested one (a property that evaluates a formula)
+  // among them, gives the running program its own table and context back.
   const qleng_formula_callbacks* outer_callbacks = evaluation_callbacks;
   const intptr_t outer_context = evaluation_context;
   evaluation_callbacks = callbacks;
@@ -522,10 +522,8 @@ void run_orders(int32_t count, const program_step* steps, const qleng_formula_ca
   if (order <= 0) run<0>(count, steps, result);
   else if (order == 1) run<1>(count, steps, result);
   else run<2>(count, steps, result);
-  if (evaluation_depth > 0) {
-    evaluation_callbacks = outer_callbacks;
-    evaluation_context = outer_context;
-  }
+  evaluation_callbacks = outer_callbacks;
+  evaluation_context = outer_context;
 }
 
 }  // namespace qleng

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -305,6 +306,35 @@ TEST_F(formula_program_test, each_evaluation_asks_where_states_are_kept) {
     EXPECT_EQ(r[0], e);
   }
   EXPECT_EQ(kept.answers, 9);
+}
+
+// A property answered by evaluating a program with another table (here the
+// engine's, through the interpreter of every order, as vectors need) gives
+// the running program its own table back: its later reads go through it.
+const std::vector<std::byte>* nested_program = nullptr;
+
+TEST_F(formula_program_test, nested_evaluation_gives_the_table_back) {
+  const compiled inner = compile("mag(body[1].p)");
+  ASSERT_FALSE(inner.program.empty());
+  nested_program = &inner.program;
+  qleng_formula_callbacks outer = engine_callbacks();
+  outer.property[13 - 6] = [](int32_t, intptr_t, void* out) {  // mass
+    double r[3] = {0.0, 0.0, 0.0};
+    run_program(static_cast<int32_t>(nested_program->size()), nested_program->data(),
+                &engine_callbacks(), 0, 0, r);
+    std::memcpy(out, r, 8);
+  };
+  outer.property[24 - 6] = [](int32_t, intptr_t, void* out) {  // radius
+    const double seven = 7.0;
+    std::memcpy(out, &seven, 8);
+  };
+  const compiled c = compile("body[1].mass + body[1].radius + body[2].radius");
+  for (int32_t order = 0; order <= 1; ++order) {
+    double r[3] = {-1.0, -1.0, -1.0};
+    run_program(static_cast<int32_t>(c.program.size()), c.program.data(), &outer, 0, order, r);
+    EXPECT_DOUBLE_EQ(r[0], std::hypot(101.0, 202.0) + 14.0) << order;
+  }
+  nested_program = nullptr;
 }
 
 // Programs given from outside can be any sequence of valid instructions:
