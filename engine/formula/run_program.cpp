@@ -314,17 +314,18 @@ void walk_scalars(const program_step* p, const qleng_formula_callbacks* callback
   double* top = below;
   double acc = 0.0;
   // The objects found (0: not looked up yet) and the body states the world
-  // keeps in place for them (null: none), by the steps' object slots. The
-  // step that first finds an object sets both.
-  int32_t found[object_slots];
-  const double* in_place[object_slots];
+  // keeps in place for them (null: none), by the steps' object slots, after
+  // a place for the steps that have none. The step that first finds an
+  // object (every step without a slot) sets both.
+  int32_t found[object_slots + 1];
+  const double* in_place[object_slots + 1];
   // The scalar property the step reads into v; false when its object is
   // missing. A body's position or velocity comes from where the world keeps
   // them when the table's body entries are the engine's and the world does,
   // else through the object's handle.
   auto read = [&](double& v) __attribute__((always_inline)) {
     if (!Reads) __builtin_unreachable();
-    const int32_t slot = p->object_slot - 1;
+    const int32_t slot = p->object_slot;
     const bool state = p->state_at >= 0;
     const double* states = nullptr;
     if (p->object_found) {
@@ -332,19 +333,17 @@ void walk_scalars(const program_step* p, const qleng_formula_callbacks* callback
     } else {
       if (state && engine_body_entries(evaluation_callbacks, p->lookup) && bound_formula_world)
         states = bound_formula_world->body_states(p->handle);
-      if (slot >= 0) {
-        in_place[slot] = states;
-        found[slot] = 0;
-      }
+      in_place[slot] = states;
+      found[slot] = 0;
     }
     if (state && states) {
       v = states[p->state_at];
       return true;
     }
-    int32_t h = slot >= 0 ? found[slot] : 0;
+    int32_t h = found[slot];
     if (!h) h = lookup_object(p->lookup, p->handle);
     if (!h) return false;
-    if (slot >= 0) found[slot] = h;
+    found[slot] = h;
     double out[3];
     read_property(p->property, h, out);
     v = out[p->keep];
