@@ -167,6 +167,10 @@ private:
 // The engine's own callback table, which answers through the current world.
 const qleng_formula_callbacks& engine_callbacks();
 
+// The tables that never change from the engine's own: that table and the
+// formula system's copy of it (while the system lives; else null).
+extern const qleng_formula_callbacks* unchanged_engine_tables[2];
+
 }  // namespace qleng
 
 namespace qleng {
@@ -199,6 +203,7 @@ inline int32_t body_by_number(formula_world& world, int32_t number) {
 // interpreter recognises them in any table (the formula system runs a copy
 // of the engine's) and makes those reads in place, not through the table.
 void engine_body_lookup(int32_t owner, int32_t number, intptr_t context, void* result);
+inline constexpr int32_t engine_body_lookup_entry = 0;
 inline constexpr int32_t body_state_first_entry = 10;
 // The states formula_world::body_states keeps: position and velocity.
 inline constexpr int32_t body_states_in_place = 2;

@@ -65,6 +65,8 @@ inline void read_property(int32_t entry, int32_t handle, double out[3]) {
 // a world may keep in place (see formula_world::body_states) are the
 // engine's own.
 inline bool engine_body_entries(const qleng_formula_callbacks* t, int32_t entry) {
+  if (t && (t == unchanged_engine_tables[0] || t == unchanged_engine_tables[1]))
+    return entry == engine_body_lookup_entry;
   if (!t || t->lookup[entry] != engine_body_lookup) return false;
   for (int32_t which = 0; which < body_states_in_place; ++which)
     if (t->property[body_state_first_entry - 6 + which] != engine_body_state_entries[which])

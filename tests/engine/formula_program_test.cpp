@@ -308,6 +308,24 @@ TEST_F(formula_program_test, each_evaluation_asks_where_states_are_kept) {
   EXPECT_EQ(kept.answers, 9);
 }
 
+// A table whose position entry is not the engine's reads positions through
+// that entry, even where the world keeps them in place; its velocity entry
+// is still the engine's.
+TEST_F(formula_program_test, a_changed_copy_of_the_engine_table_reads_through_its_entries) {
+  in_place_world kept;
+  kept.shift = 1000.0;
+  set_current_formula_world(&kept);
+  qleng_formula_callbacks changed = engine_callbacks();
+  changed.property[body_state_first_entry - 6] = [](int32_t, intptr_t, void* out) {
+    const double position[3] = {5.0, 6.0, 0.0};
+    std::memcpy(out, position, sizeof position);
+  };
+  const compiled c = compile("body[1].p.y + body[1].v.x");
+  double r[3] = {-1.0, -1.0, -1.0};
+  run_program(static_cast<int32_t>(c.program.size()), c.program.data(), &changed, 0, 0, r);
+  EXPECT_EQ(r[0], 6.0);
+}
+
 // A property answered by evaluating a program with another table (here the
 // engine's, through the interpreter of every order, as vectors need) gives
 // the running program its own table back: its later reads go through it.
