@@ -213,6 +213,10 @@ const qleng_property_fn engine_body_state_entries[3] = {body_state<0>, body_stat
 
 void set_current_formula_world(formula_world* world) { bound_formula_world = world; }
 
+double formula_world::time() { return 0.0; }
+
+const double* formula_world::body_states(int32_t) { return nullptr; }
+
 const qleng_formula_callbacks& engine_callbacks() {
   static const qleng_formula_callbacks table = make_engine_callbacks();
   return table;

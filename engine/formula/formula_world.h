@@ -104,7 +104,9 @@ public:
   virtual ~formula_world() = default;
 
   // The world model.
-  virtual double time() { return 0.0; }
+  // Defined out of line, as is body_states, so that a running formula makes
+  // a plain virtual call to them.
+  virtual double time();
   virtual int32_t self_body() { return 0; }
   virtual int32_t other_body() { return 0; }
   virtual int32_t ground_body() { return 0; }
@@ -115,7 +117,7 @@ public:
   // that asks runs; null when the world keeps none so, and formulas then find
   // the body and ask body_state, as they do for its acceleration. A scalar
   // evaluation asks once per body it reads.
-  virtual const double* body_states(int32_t) { return nullptr; }
+  virtual const double* body_states(int32_t);
   virtual int32_t constraint(int32_t) { return 0; }
   virtual int32_t default_constraint() { return 0; }
   virtual int32_t point(int32_t) { return 0; }
