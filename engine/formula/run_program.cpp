@@ -285,9 +285,11 @@ template <int Order>
   }
 }
 
-// Runs a program of scalars at order 0 with the table and context for
-// run_scalars, in one function (the interpreter's labels keep it from
-// being inlined, so the bookkeeping lives here too). A missing object, the
+}  // namespace
+
+// Runs a program of scalars at order 0 with the table and context, in one
+// function (the interpreter's labels keep it from being inlined, so the
+// bookkeeping lives here too). A missing object, the
 // only way such steps fail (property reads answer zeros for what they do not
 // know), makes the result 0 without an error frame. The top scalar stays in a
 // local (no store and load between one step and the next), the scalars below
@@ -300,8 +302,8 @@ template <int Order>
 // they are. Reads tells whether the program reads more than the time, each
 // kind of program having its own copy.
 template <bool Reads>
-void walk_scalars(const program_step* p, const qleng_formula_callbacks* callbacks,
-                  intptr_t context, double result[3]) {
+void run_scalars(const program_step* p, const qleng_formula_callbacks* callbacks,
+                 intptr_t context, double result[3]) {
   // The table and context of the running program, which this one gives
   // back when it ends.
   const qleng_formula_callbacks* const outer_callbacks = evaluation_callbacks;
@@ -495,19 +497,16 @@ missing:
   finish(0.0);
 }
 
-}  // namespace
+template void run_scalars<true>(const program_step*, const qleng_formula_callbacks*, intptr_t,
+                                double[3]);
+template void run_scalars<false>(const program_step*, const qleng_formula_callbacks*, intptr_t,
+                                 double[3]);
 
 void run_program(int32_t bytes, const void* program, const qleng_formula_callbacks* callbacks,
                  intptr_t context, int32_t order, double result[3]) {
   if (!program) return;
   program_step steps[max_program_steps];
   run_steps(decode_program(bytes, program, steps), steps, callbacks, context, order, result);
-}
-
-void run_scalars(const program_step* steps, const qleng_formula_callbacks* callbacks,
-                 intptr_t context, double result[3]) {
-  if (steps[0].pure_room < 0) walk_scalars<true>(steps, callbacks, context, result);
-  else walk_scalars<false>(steps, callbacks, context, result);
 }
 
 void run_orders(int32_t count, const program_step* steps, const qleng_formula_callbacks* callbacks,

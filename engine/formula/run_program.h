@@ -85,7 +85,9 @@ void run_program(int32_t bytes, const void* program, const qleng_formula_callbac
 
 // What run_steps calls: order-0 programs of scalars that need no more than
 // scalar_values below their top (at least one step, up to the closing one),
-// and every other.
+// those that read more than the time (Reads) and the others apart, and
+// every other program.
+template <bool Reads>
 void run_scalars(const program_step* steps, const qleng_formula_callbacks* callbacks,
                  intptr_t context, double result[3]);
 void run_orders(int32_t count, const program_step* steps, const qleng_formula_callbacks* callbacks,
@@ -97,9 +99,10 @@ inline void run_steps(int32_t count, const program_step* steps,
                       const qleng_formula_callbacks* callbacks, intptr_t context, int32_t order,
                       double result[3]) {
   if (order <= 0 && count > 0 && steps[0].scalar_room >= 0 &&
-      steps[0].scalar_room <= 8 * scalar_values)
-    run_scalars(steps, callbacks, context, result);
-  else
+      steps[0].scalar_room <= 8 * scalar_values) {
+    if (steps[0].pure_room < 0) run_scalars<true>(steps, callbacks, context, result);
+    else run_scalars<false>(steps, callbacks, context, result);
+  } else
     run_orders(count, steps, callbacks, context, order, result);
 }
 
