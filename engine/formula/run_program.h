@@ -102,8 +102,9 @@ inline void run_steps(int32_t count, const program_step* steps,
       steps[0].scalar_room <= 8 * scalar_values) {
     if (steps[0].pure_room < 0) run_scalars<true>(steps, callbacks, context, result);
     else run_scalars<false>(steps, callbacks, context, result);
-  } else
+  } else {
     run_orders(count, steps, callbacks, context, order, result);
+  }
 }
 
 }  // namespace qleng
