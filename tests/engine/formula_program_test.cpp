@@ -355,6 +355,24 @@ TEST_F(formula_program_test, nested_evaluation_gives_the_table_back) {
   nested_program = nullptr;
 }
 
+// The longest program in the shortest instructions (512 pushes of a handle)
+// decodes into a step for each, and the closing step after them fits.
+TEST_F(formula_program_test, the_longest_program_decodes_with_its_closing_step) {
+  std::vector<std::byte> program;
+  for (int32_t i = 0; i < code_buffer_bytes / 8; ++i) {
+    const int32_t instruction[2] = {op_handle, i};
+    const auto* b = reinterpret_cast<const std::byte*>(instruction);
+    program.insert(program.end(), b, b + 8);
+  }
+  std::vector<program_step> steps(max_program_steps);
+  ASSERT_EQ(decode_program(static_cast<int32_t>(program.size()), program.data(), steps.data()),
+            code_buffer_bytes / 8);
+  EXPECT_EQ(steps[code_buffer_bytes / 8].kind, fast_end);
+  double r[3];
+  EXPECT_NO_THROW(run_program(static_cast<int32_t>(program.size()), program.data(),
+                              &engine_callbacks(), 0, 0, r));
+}
+
 // Programs given from outside can be any sequence of valid instructions:
 // whatever they do on the stacks, a failure never leaves run_program.
 TEST_F(formula_program_test, arbitrary_instruction_sequences_never_throw) {
