@@ -44,6 +44,8 @@ world_model::world_model()
 
 world_model::~world_model() {
   if (current == this) current = nullptr;
+  // Formulas read no freed world.
+  if (current_formula_world() == this) set_current_formula_world(nullptr);
   free_all();
   if (ground) ground->destroy(true);
   if (default_constraint_object) default_constraint_object->destroy(true);

@@ -78,5 +78,15 @@ TEST_F(ObjectAnswers, ModelKeepsPlainBodiesStatesInPlace) {
   EXPECT_EQ(model().body_states(2), nullptr);
 }
 
+// A freed world is no longer the world running formulas read.
+TEST_F(ObjectAnswers, AFreedModelIsNoLongerTheFormulaWorld) {
+  ASSERT_EQ(read_and_link(two_bodies()), 0);
+  ASSERT_EQ(current_formula_world(), &model());
+  set_current_model(nullptr);
+  free_world(handle);
+  handle = new_world();
+  EXPECT_EQ(current_formula_world(), nullptr);
+}
+
 }  // namespace
 }  // namespace qleng
