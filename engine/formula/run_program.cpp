@@ -356,9 +356,11 @@ void run_scalars(const program_step* p, const qleng_formula_callbacks* callbacks
     acc = v;
   };
   auto pop = [&]() __attribute__((always_inline)) { return *--top; };
-  // The time, asked of the world once per evaluation.
-  double time_now = 0.0;
-  bool have_time = false;
+  // The time, asked of the world once per evaluation: at once by a program
+  // that reads nothing else (such programs read the time as a rule), else
+  // when a step first reads it.
+  double time_now = Reads ? 0.0 : world_time();
+  bool have_time = !Reads;
   auto time = [&]() __attribute__((always_inline)) {
     if (!have_time) {
       time_now = world_time();
