@@ -90,43 +90,40 @@ double* stepper::derivative_of(int32_t slot, int32_t body) const {
   return derivatives[slot] + static_cast<std::ptrdiff_t>(body) * derivative_record;
 }
 
+std::ptrdiff_t stepper::state_doubles() const {
+  return static_cast<std::ptrdiff_t>(host_->body_count()) * state_record;
+}
+
+std::ptrdiff_t stepper::derivative_doubles() const {
+  return static_cast<std::ptrdiff_t>(host_->body_count()) * derivative_record;
+}
+
 // Slots.
 
 void stepper::load_slot(int32_t i) {
   world_settings& s = settings();
   s.evaluation_stamp = s.evaluation_stamp >= stamp_wrap ? 0 : s.evaluation_stamp + 1;
-  for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
-    host_->set_state(b, state_of(i, host_->body_index(b)));
-  }
+  host_->load_states(states[i]);
 }
 
-void stepper::store_slot(int32_t i) {
-  for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
-    host_->centre_state(b, state_of(i, host_->body_index(b)));
-  }
-}
+void stepper::store_slot(int32_t i) { host_->store_states(states[i]); }
 
-void stepper::store_accelerations(int32_t i) {
-  for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
-    const int32_t index = host_->body_index(b);
-    host_->acceleration(b, derivative_of(i, index));
-    const int32_t mode = host_->motion_mode(b);
-    if (mode == 1) host_->centre_state(b, state_of(i, index));
-    if (mode == 2) host_->velocity(b, state_of(i, index) + 3);
-  }
-}
+void stepper::store_accelerations(int32_t i) { host_->store_rates(states[i], derivatives[i]); }
 
+// The velocity changes of an impulse phase are the bodies' accelerations:
+// they pass through slot i's derivative records, which the step evaluates
+// again before it reads them.
 double stepper::apply_impulses(int32_t i, double duration) {
   // A change that is not a number stays the answer.
   double largest = 0.0;
   auto fold = [&largest](double change) {
     if (largest == largest && !(change <= largest)) largest = change;
   };
+  store_slot(i);
+  store_accelerations(i);
   for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
-    double* record = state_of(i, host_->body_index(b));
-    double change[3];
-    host_->centre_state(b, record);
-    host_->acceleration(b, change);
+    double* record = state_of(i, b);
+    const double* change = derivative_of(i, b);
     for (int32_t k = 0; k < 3; ++k) record[3 + k] += duration * change[k];
     const double radius = host_->body_radius(b);
     fold(std::fabs(duration * change[0]));
@@ -191,9 +188,8 @@ void stepper::estimate_error(int32_t a, int32_t b, double largest, double compan
   };
   for (int32_t i = 0, bodies = host_->body_count(); i < bodies; ++i) {
     if (host_->motion_mode(i) != 0) continue;
-    const int32_t index = host_->body_index(i);
-    const double* x = state_of(a, index);
-    const double* y = state_of(b, index);
+    const double* x = state_of(a, i);
+    const double* y = state_of(b, i);
     const double radius = host_->body_radius(i);
     for (int32_t k = 0; k < 2; ++k) count(factor * std::fabs(x[k] - y[k]), std::fabs(x[k]) * p);
     count(factor * std::fabs(x[2] - y[2]) * radius, std::fabs(x[2]) * p);
@@ -210,7 +206,7 @@ double stepper::fixed_step_size() const {
   double fastest = 0.0;
   for (int32_t i = 0, bodies = host_->body_count(); i < bodies; ++i) {
     if (host_->motion_mode(i) != 0) continue;
-    fastest = std::fmax(fastest, std::fabs(state_of(current, host_->body_index(i))[5]));
+    fastest = std::fmax(fastest, std::fabs(state_of(current, i)[5]));
   }
   const double parts = std::ceil(fastest * h / max_turn_per_step);
   return parts > 1.0 ? h / std::fmin(parts, max_step_parts) : h;
@@ -249,11 +245,11 @@ void stepper::take_step(int32_t& slot) {
 }
 
 void stepper::euler_update(int32_t from, int32_t to, double h) {
-  for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
-    const int32_t index = host_->body_index(b);
-    const double* y = state_of(from, index);
-    const double* acc = derivative_of(from, index);
-    double* out = state_of(to, index);
+  const double* y = states[from];
+  const double* acc = derivatives[from];
+  double* out = states[to];
+  for (int32_t b = 0, bodies = host_->body_count(); b < bodies;
+       ++b, y += state_record, acc += derivative_record, out += state_record) {
     for (int32_t k = 0; k < 3; ++k) {
       out[3 + k] = y[3 + k] + h * acc[k];
       out[k] = y[k] + h * out[3 + k];
@@ -302,29 +298,33 @@ void stepper::doubling_step(int32_t& slot) {
 }
 
 void stepper::copy_slot(int32_t from, int32_t to) {
-  for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
-    const int32_t index = host_->body_index(b);
-    std::copy_n(state_of(from, index), state_record, state_of(to, index));
-    std::copy_n(derivative_of(from, index), derivative_record, derivative_of(to, index));
-  }
+  std::copy_n(states[from], state_doubles(), states[to]);
+  std::copy_n(derivatives[from], derivative_doubles(), derivatives[to]);
 }
 
 void stepper::combine(int32_t to, int32_t y, int32_t count, const int32_t* slots,
                       const double* weights) {
+  const double* rates[3] = {};
+  const double* accelerations[3] = {};
+  for (int32_t j = 0; j < count; ++j) {
+    rates[j] = states[slots[j]] + 3;
+    accelerations[j] = derivatives[slots[j]];
+  }
+  const double* base = states[y];
+  double* out = states[to];
   for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
-    const int32_t index = host_->body_index(b);
-    const double* base = state_of(y, index);
     double sum[6] = {base[0], base[1], base[2], base[3], base[4], base[5]};
     for (int32_t j = 0; j < count; ++j) {
-      const double* rates = state_of(slots[j], index) + 3;
-      const double* acc = derivative_of(slots[j], index);
       for (int32_t k = 0; k < 3; ++k) {
-        sum[k] += weights[j] * rates[k];
-        sum[3 + k] += weights[j] * acc[k];
+        sum[k] += weights[j] * rates[j][k];
+        sum[3 + k] += weights[j] * accelerations[j][k];
       }
+      rates[j] += state_record;
+      accelerations[j] += derivative_record;
     }
-    double* out = state_of(to, index);
     for (int32_t k = 0; k < 6; ++k) out[k] = sum[k];
+    base += state_record;
+    out += state_record;
   }
 }
 
@@ -426,13 +426,12 @@ void stepper::check_limits(int32_t slot, bool first) {
            std::fabs(v[2]) * radius > limit;
   };
   for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
-    const int32_t index = host_->body_index(b);
     const double radius = host_->body_radius(b);
-    if (exceeds(state_of(slot, index) + 3, radius, s.velocity_limit)) {
+    if (exceeds(state_of(slot, b) + 3, radius, s.velocity_limit)) {
       post_warning(code_velocity, host_->body_id(b));
       return;
     }
-    if (exceeds(derivative_of(slot, index), radius, s.acceleration_limit)) {
+    if (exceeds(derivative_of(slot, b), radius, s.acceleration_limit)) {
       post_warning(code_acceleration, host_->body_id(b));
       return;
     }
@@ -465,7 +464,8 @@ void stepper::solve_at(int32_t from, int32_t to, object_list& contacts, double t
   settings().hold_feedback = held ? 1 : 0;
   host_->set_time(t);
   load_slot(from);
-  if (to != from) store_slot(to);
+  // The bodies moved by formulas leave their own states with their rates.
+  if (to != from) std::copy_n(states[from], state_doubles(), states[to]);
   host_->solve_forces(contacts, t, first);
   store_accelerations(to);
 }

@@ -36,23 +36,31 @@ class oscillators : public stepper_host {
 
   world_settings& settings() override { return settings_; }
   int32_t body_count() override { return static_cast<int32_t>(states.size()); }
-  int32_t body_index(int32_t i) override { return i; }
   int32_t body_id(int32_t i) override { return 100 + i; }
   int32_t motion_mode(int32_t i) override { return modes[i]; }
   double body_radius(int32_t) override { return 1.0; }
-  void centre_state(int32_t i, double* s) override {
-    for (int k = 0; k < 6; ++k) s[k] = states[i][k];
+  void load_states(const double* s) override {
+    for (size_t i = 0; i < states.size(); ++i, s += state_record) {
+      for (int k = 0; k < 6; ++k) states[i][k] = s[k];
+      if (modes[i] != 0) states[i] = {2 + now, 0, 0, 1, 0, 0};
+    }
   }
-  void set_state(int32_t i, const double* s) override {
-    for (int k = 0; k < 6; ++k) states[i][k] = s[k];
-    if (modes[i] != 0) states[i] = {2 + now, 0, 0, 1, 0, 0};
-  }
-  void velocity(int32_t i, double* v) override {
-    for (int k = 0; k < 3; ++k) v[k] = states[i][3 + k];
+  void store_states(double* s) override {
+    for (size_t i = 0; i < states.size(); ++i, s += state_record) {
+      for (int k = 0; k < 6; ++k) s[k] = states[i][k];
+    }
   }
   // After an impulse phase, the velocity change it leaves.
-  void acceleration(int32_t i, double* a) override {
+  virtual void acceleration(size_t i, double* a) {
     for (int k = 0; k < 3; ++k) a[k] = impulse_phase ? impulse : modes[i] != 0 ? 0.0 : -states[i][k];
+  }
+  void store_rates(double* s, double* d) override {
+    for (size_t i = 0; i < states.size(); ++i, s += state_record, d += derivative_record) {
+      acceleration(i, d);
+      if (modes[i] != 0) {
+        for (int k = 0; k < 6; ++k) s[k] = states[i][k];
+      }
+    }
   }
   void merge_contacts() override {}
   void set_time(double t) override { now = t; }
@@ -345,7 +353,7 @@ TEST(Stepper, LimitWarningsReadTheAccelerationsOfTheStepsStart) {
   class spike : public oscillators {
    public:
     spike() : oscillators(1, 3, false) {}
-    void acceleration(int32_t, double* a) override {
+    void acceleration(size_t, double* a) override {
       a[0] = a[1] = a[2] = std::fabs(now - 0.09) < 1e-9 ? 100.0 : 0.0;
     }
   } world;
