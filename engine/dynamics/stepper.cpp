@@ -212,21 +212,30 @@ double stepper::fixed_step_size() const {
   return parts > 1.0 ? h / std::fmin(parts, max_step_parts) : h;
 }
 
-bool stepper::choose_step(double target) {
+stepper::step_plan stepper::plan_step(double target) const {
   const world_settings& s = settings();
   const double remaining = target - time;
+  step_plan plan{0.0, next_step, false};
   if (!s.variable_step) {
-    next_step = fixed_step_size();
-  } else if (!(next_step > 0.0 && next_step <= s.integration_step)) {
-    next_step = s.integration_step;
+    plan.next = fixed_step_size();
+  } else if (!(plan.next > 0.0 && plan.next <= s.integration_step)) {
+    plan.next = s.integration_step;
   }
-  step = next_step;
-  if (time + landing_margin * step >= target) {
-    step = next_step = remaining;
-    return true;
+  plan.step = plan.next;
+  if (time + landing_margin * plan.step >= target) {
+    plan.step = plan.next = remaining;
+    plan.lands = true;
+  } else if (remaining * 0.5 < plan.step) {
+    plan.step = remaining * 0.5;
   }
-  if (remaining * 0.5 < step) step = remaining * 0.5;
-  return false;
+  return plan;
+}
+
+bool stepper::choose_step(double target) {
+  const step_plan plan = plan_step(target);
+  step = plan.step;
+  next_step = plan.next;
+  return plan.lands;
 }
 
 // The first-order steps evaluate the start state's accelerations into its own
@@ -302,29 +311,28 @@ void stepper::copy_slot(int32_t from, int32_t to) {
   std::copy_n(derivatives[from], derivative_doubles(), derivatives[to]);
 }
 
+// Stage by stage over the whole slot: every record's sum is taken in the
+// order of the stages.
 void stepper::combine(int32_t to, int32_t y, int32_t count, const int32_t* slots,
                       const double* weights) {
-  const double* rates[3] = {};
-  const double* accelerations[3] = {};
-  for (int32_t j = 0; j < count; ++j) {
-    rates[j] = states[slots[j]] + 3;
-    accelerations[j] = derivatives[slots[j]];
-  }
-  const double* base = states[y];
+  const int32_t bodies = host_->body_count();
   double* out = states[to];
-  for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
-    double sum[6] = {base[0], base[1], base[2], base[3], base[4], base[5]};
-    for (int32_t j = 0; j < count; ++j) {
-      for (int32_t k = 0; k < 3; ++k) {
-        sum[k] += weights[j] * rates[j][k];
-        sum[3 + k] += weights[j] * accelerations[j][k];
-      }
-      rates[j] += state_record;
-      accelerations[j] += derivative_record;
+  std::copy_n(states[y], state_doubles(), out);
+  for (int32_t j = 0; j < count; ++j) {
+    const double w = weights[j];
+    const double* rates = states[slots[j]];
+    const double* accelerations = derivatives[slots[j]];
+    for (int32_t b = 0; b < bodies; ++b) {
+      double* record = out + static_cast<std::ptrdiff_t>(b) * state_record;
+      const double* r = rates + static_cast<std::ptrdiff_t>(b) * state_record + 3;
+      const double* a = accelerations + static_cast<std::ptrdiff_t>(b) * derivative_record;
+      record[0] += w * r[0];
+      record[1] += w * r[1];
+      record[2] += w * r[2];
+      record[3] += w * a[0];
+      record[4] += w * a[1];
+      record[5] += w * a[2];
     }
-    for (int32_t k = 0; k < 6; ++k) out[k] = sum[k];
-    base += state_record;
-    out += state_record;
   }
 }
 
@@ -496,8 +504,7 @@ impact_outcome stepper::collision_phase(int32_t from, int32_t to, object_list& c
 void stepper::step_to(double previous_frame_time, double frame_time, bool assemble) {
   bool lands = choose_step(frame_time);
   if (assemble) {
-    settings().current_step = settings().integration_step;
-    evaluate(current, current, current_contacts, previous_frame_time, true);
+    evaluate_frame_end(current_contacts, previous_frame_time, true);
     return;
   }
   // A step that no longer moves the time on (below what the time can resolve,
@@ -532,14 +539,20 @@ void stepper::step_to(double previous_frame_time, double frame_time, bool assemb
   if (time == frame_time) {
     // The contacts found at the step's end start from the forces just solved.
     host_->mark_new_contacts(start_contacts, current_contacts);
-    evaluate(current, current, current_contacts, frame_time, false);
-    // The next step starts from this state at this time: when nothing
-    // moves it first, these rates are its first stage's.
-    if (host_->evaluation_repeatable()) {
-      rates_slot = current;
-      rates_time = time;
-      rates_step = settings().current_step;
-    }
+    evaluate_frame_end(current_contacts, frame_time, false);
+  }
+}
+
+void stepper::evaluate_frame_end(object_list& contacts, double t, bool first) {
+  // The next frame's first step starts from this state at this time: the
+  // evaluation takes that step's size, and when nothing moves the state
+  // first, its rates are that step's first stage's.
+  settings().current_step = plan_step(t + settings().frame_step).step;
+  evaluate(current, current, contacts, t, first);
+  if (host_->evaluation_repeatable()) {
+    rates_slot = current;
+    rates_time = time;
+    rates_step = settings().current_step;
   }
 }
 

@@ -101,6 +101,14 @@ class stepper : public model_object {
   // of the start state at frame 0).
   void step_to(double previous_frame_time, double frame_time, bool assemble);
 
+  // The step towards target from time (the next step after it, and whether
+  // it lands on target), as choose_step takes it.
+  struct step_plan {
+    double step;
+    double next;
+    bool lands;
+  };
+  step_plan plan_step(double target) const;
   bool choose_step(double target);
   // The fixed integration step, cut into parts while bodies turn fast.
   double fixed_step_size() const;
@@ -120,6 +128,9 @@ class stepper : public model_object {
   // new evaluation.
   void evaluate_start(int32_t from, int32_t to, object_list& contacts, double t);
   impact_outcome collision_phase(int32_t from, int32_t to, object_list& contacts);
+  // The evaluation of the current slot at a frame's time t, which the next
+  // frame's first step may start from.
+  void evaluate_frame_end(object_list& contacts, double t, bool first);
 
   void load_slot(int32_t i);
   void store_slot(int32_t i);
