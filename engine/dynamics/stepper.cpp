@@ -146,10 +146,9 @@ void stepper::detect_contacts(int32_t i, object_list& list, double t) {
       [&] { release_contact_list(list); });
 }
 
-void stepper::measure_errors(int32_t i, double h, object_list* previous, object_list& list,
+void stepper::measure_errors(double h, object_list* previous, object_list& list,
                              double& largest, double& companion) {
   violated_at_start = 0;
-  load_slot(i);
   const double tolerance = settings().constraint_tolerance;
   for (int32_t e = 0; e < list.count(); ++e) {
     double d = 0.0, c = 0.0;
@@ -281,7 +280,7 @@ void stepper::fixed_step(int32_t& slot) {
   double largest = 0.0, companion = 0.0;
   euler_step(s, slot_after(s, 1), start_contacts, step, time, true);
   detect_contacts(slot_after(s, 1), current_contacts, time + step);
-  measure_errors(slot_after(s, 1), step, &start_contacts, current_contacts, largest, companion);
+  measure_errors(step, &start_contacts, current_contacts, largest, companion);
   slot = slot_after(s, 1);
   keep_deviation(largest, companion);
 }
@@ -292,13 +291,13 @@ void stepper::doubling_step(int32_t& slot) {
   double largest = 0.0, companion = 0.0;
   euler_step(s, slot_after(s, 1), start_contacts, hh, time, true);
   detect_contacts(slot_after(s, 1), midpoint_contacts, time + hh);
-  measure_errors(slot_after(s, 1), hh, &start_contacts, midpoint_contacts, largest, companion);
+  measure_errors(hh, &start_contacts, midpoint_contacts, largest, companion);
   const bool collided =
       collision_phase(slot_after(s, 1), slot_after(s, 4), midpoint_contacts) == impacts_resolved;
   const int32_t middle = collided ? slot_after(s, 4) : slot_after(s, 1);
   euler_step(middle, slot_after(s, 2), midpoint_contacts, hh, time + hh, false);
   detect_contacts(slot_after(s, 2), current_contacts, time + step);
-  measure_errors(slot_after(s, 2), hh, &midpoint_contacts, current_contacts, largest, companion);
+  measure_errors(hh, &midpoint_contacts, current_contacts, largest, companion);
   euler_step(s, slot_after(s, 1), start_contacts, step, time, false);
   load_slot(slot_after(s, 2));
   slot = slot_after(s, 2);
@@ -370,14 +369,13 @@ void stepper::merson_step(int32_t& slot) {
 
   double largest = 0.0, companion = 0.0;
   detect_contacts(result, current_contacts, t1);
-  measure_errors(result, h, &start_contacts, current_contacts, largest, companion);
+  measure_errors(h, &start_contacts, current_contacts, largest, companion);
   slot = result;
   if (settings().variable_step) {
     estimate_error(result, stage, largest, companion);
   } else {
     keep_deviation(largest, companion);
   }
-  load_slot(result);
 }
 
 bool stepper::accept_step() {
@@ -455,7 +453,7 @@ void stepper::start(double t0) {
   release_contact_list(current_contacts);
   detect_contacts(0, current_contacts, t0);
   double largest = 0.0, companion = 0.0;
-  measure_errors(0, step, nullptr, current_contacts, largest, companion);
+  measure_errors(step, nullptr, current_contacts, largest, companion);
   deviation_threshold = std::fabs(largest);
 }
 
@@ -510,7 +508,6 @@ void stepper::step_to(double previous_frame_time, double frame_time, bool assemb
   // A step that no longer moves the time on (below what the time can resolve,
   // or not a number) would repeat for ever.
   if (!(time + step > time)) raise_step_failure();
-  load_slot(current);
   host_->mark_new_contacts(start_contacts, current_contacts);
   host_->retire_contacts(start_contacts);
   start_contacts.append_all(current_contacts);

@@ -139,7 +139,8 @@ class stepper : public model_object {
   // not a number when a change is not.
   double apply_impulses(int32_t i, double duration);
   void detect_contacts(int32_t i, object_list& list, double t);
-  void measure_errors(int32_t i, double h, object_list* previous, object_list& list,
+  // With the bodies in the state that detect_contacts left them in.
+  void measure_errors(double h, object_list* previous, object_list& list,
                       double& largest, double& companion);
   void estimate_error(int32_t a, int32_t b, double largest, double companion);
 
