@@ -315,12 +315,17 @@ void body_base::set_state(const body_state& centre) {
       centre_ = {pose, vel};
       state_.pose = compose(pose, relative_);
     }
-  } else {
+    touch_position();
+  } else if (pose.x != state_.pose.x || pose.y != state_.pose.y || pose.angle != state_.pose.angle) {
     state_.pose = pose;
+    touch_position();
+  } else {
+    // The same pose keeps its frame, boxes and vertices (their sine and
+    // cosine); the values derived from the whole state follow the epoch.
+    advance_state_epoch();
   }
   state_.velocity = vel;
   force_stamp = next_stamp(force_stamp);
-  touch_position();
   acceleration_stamp_ = force_stamp;
   acceleration_ = applied_ = contact_ = vec3{0, 0, 0};
   applied_flag = contact_flag = false;
