@@ -102,8 +102,10 @@ class band_lu {
   // Per position i, for t = 1 to the half-width: the row (of a) that is
   // column i + t in the band when it is coupled to row i's, else -1.
   int32_t** upper_columns_ = nullptr;
+  // Per position: its row's largest magnitude, for the symmetric
+  // elimination, or 1 over it, for the one with exchanges.
   double* scale_ = nullptr;
-  double* work_ = nullptr;
+  double* work_ = nullptr;  // the right side in band order
   // Per position: 1 over the pivot, which the solve multiplies by.
   double* inverse_pivot_ = nullptr;
 };
