@@ -645,8 +645,6 @@ void constraint::apply_results(int32_t pair, int32_t mode) {
   sum = {acc[0], acc[1], acc[2]};
 }
 
-drive* constraint::chain_end_drive() { return contact ? chain_end_ : nullptr; }
-
 void constraint::release_contact_points() {
   for (point*& p : internal) {
     if (p) release_engine_object(p);
@@ -757,9 +755,8 @@ void constraint::setup_contact(body_base* a, body_base* b, int32_t i, int32_t j,
     default:
       break;
   }
-  // The chain ends at the first contact without a previous one; the chain
-  // before this contact is set up already and stays as it is.
-  chain_end_ = next_contact ? next_contact->chain_end_ : drive_count >= 2 ? drives[1] : nullptr;
+  // The chain before this contact is set up already and stays as it is.
+  chain_end_ = next_contact ? next_contact->chain_end_drive() : nullptr;
   index_i = i;
   index_j = j;
   contact_kind = type;

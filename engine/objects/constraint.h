@@ -150,7 +150,12 @@ class constraint : public model_object {
   void apply_results(int32_t pair, int32_t mode);
   // The friction drive at the end of a contact's chain of previous
   // contacts (null when that contact has none, or for other constraints).
-  drive* chain_end_drive();
+  // Inline: the solver asks for every variable's.
+  drive* chain_end_drive() const {
+    if (!contact) return nullptr;
+    if (next_contact) return chain_end_;
+    return drive_count >= 2 ? drives[1] : nullptr;
+  }
   void release_contact_points();
   void setup_contact(body_base* a, body_base* b, int32_t i, int32_t j, const double* geometry,
                      constraint* previous, int32_t type);
@@ -198,7 +203,8 @@ class constraint : public model_object {
   };
   void list_engaged_drives();
   drive_listing engaged_;
-  // A contact's chain end, taken when it is set up.
+  // A chained contact's chain end, taken when it is set up behind its
+  // previous contact (the only way a contact gets one).
   drive* chain_end_ = nullptr;
 
   static void add_to(vec3& sum, const vec3& v) {

@@ -136,6 +136,18 @@ TEST_F(Constraints, SeparationsAndForcesOfALine) {
   EXPECT_EQ(b[box_min_x], 0);
 }
 
+// A contact read from a description has no previous contact: its own
+// friction drive ends its chain.
+TEST_F(Constraints, ReadContactEndsItsOwnChain) {
+  std::string record = constraint_record(80, -1, {11, 12}, {{drive_position, drive_at_least, 0}, {drive_velocity, drive_friction, 1}});
+  record.replace(record.find(" 1310 "), 6, " 1302 ");
+  ASSERT_EQ(read_and_link(two_bodies() + record), 0);
+  auto* c = object<constraint>(80);
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(c->drive_count, 2);
+  EXPECT_EQ(c->chain_end_drive(), c->drives[1]);
+}
+
 TEST_F(Constraints, ContactsOfFrictionlessBodiesHaveNoFrictionDrive) {
   ASSERT_EQ(read_and_link(two_bodies()), 0);
   auto* a = object<body_base>(1);
