@@ -177,8 +177,7 @@ void collision_state::pair_pass(const object_list& bodies, object_list& contacts
   for (int32_t i = 0; i < bodies.count(); ++i) {
     auto* b1 = bodies.at<body_base>(i);
     if (!b1->collides) continue;
-    for (int32_t j = -1; next_candidate(i, j);) {
-      if (j <= i) continue;
+    for (int32_t j = i; next_candidate(i, j);) {
       auto* b2 = bodies.at<body_base>(j);
       if (!box_pair_overlap(box_of(b1->bounding_box()), box_of(b2->bounding_box()))) continue;
       const int32_t first_new = contacts.count();

@@ -128,29 +128,26 @@ void contact_manager::remove_link(int32_t a, int32_t b, constraint* c) {
   free_pool_record(links_pool, link);
 }
 
+// Both directions' links of every pair of c, at the front of the lists when
+// no equation of c has a class from 0 to 4. Recorded as contact pairs, each
+// pair is recorded before its links are made, so that a failed link is
+// looked for and not found.
+void contact_manager::link_pairs(constraint& c, bool recorded) {
+  const int32_t front = c.classify(0, 4, false) == 0 ? 1 : 0;
+  for (int32_t k = 0; k < c.point_count(); ++k) {
+    body_base *b1, *b2;
+    c.points_of(k, b1, b2);
+    contact_record record{&c, k, index_of(b1), index_of(b2), front, {nullptr, nullptr}};
+    const int32_t at = contact_records_.count();
+    if (recorded) contact_records_.append(&record);
+    record.links[0] = add_link(record.first, record.second, k, front != 0, &c);
+    record.links[1] = add_link(record.second, record.first, k, front != 0, &c);
+    if (recorded) contact_records_.set(at, &record);
+  }
+}
+
 void contact_manager::attach(constraint& c) {
-  const bool front = c.classify(0, 4, false) == 0;
-  const int32_t n = c.point_count();
-  int32_t attached = 0;  // directions added so far
-  guarded_pass_on(
-      [&] {
-        for (int32_t k = 0; k < n; ++k) {
-          body_base *b1, *b2;
-          c.points_of(k, b1, b2);
-          add_link(index_of(b1), index_of(b2), k, front, &c);
-          ++attached;
-          add_link(index_of(b2), index_of(b1), k, front, &c);
-          ++attached;
-        }
-      },
-      [&] {
-        for (int32_t d = 0; d < attached; ++d) {
-          body_base *b1, *b2;
-          c.points_of(d / 2, b1, b2);
-          if (d % 2 == 0) remove_link(index_of(b1), index_of(b2), &c);
-          else remove_link(index_of(b2), index_of(b1), &c);
-        }
-      });
+  guarded_pass_on([&] { link_pairs(c, false); }, [&] { detach(c); });
 }
 
 void contact_manager::detach(constraint& c) {
@@ -197,7 +194,23 @@ void contact_manager::pass_links_to(const object_list& entries) {
   }
 }
 
+bool contact_manager::same_set_standing(const object_list& entries) const {
+  if (attached_setups_ != constraint::setups) return false;
+  const int32_t records = contact_records_.count();
+  const contact_record* record = attached_records();
+  int32_t r = 0;
+  for (int32_t e = 0; e < entries.count(); ++e) {
+    constraint* c = entries.at<constraint>(e);
+    for (int32_t k = 0; k < c->point_count(); ++k, ++r) {
+      if (r == records || record[r].owner != c) return false;
+    }
+  }
+  return r == records;
+}
+
 void contact_manager::attach_contacts(const object_list& entries) {
+  if (same_set_standing(entries)) return;
+  attached_setups_ = constraint::setups;
   bool owners_differ = false;
   if (attached_contacts_join(entries, owners_differ)) {
     if (owners_differ) pass_links_to(entries);
@@ -209,21 +222,7 @@ void contact_manager::attach_contacts(const object_list& entries) {
   contact_records_.reserve(pairs);
   guarded_pass_on(
       [&] {
-        for (int32_t e = 0; e < entries.count(); ++e) {
-          constraint& c = *entries.at<constraint>(e);
-          const int32_t front = c.classify(0, 4, false) == 0 ? 1 : 0;
-          for (int32_t k = 0; k < c.point_count(); ++k) {
-            body_base *b1, *b2;
-            c.points_of(k, b1, b2);
-            contact_record record{&c, k, index_of(b1), index_of(b2), front, {nullptr, nullptr}};
-            // Recorded first, so that a failed link is looked for and not found.
-            const int32_t at = contact_records_.count();
-            contact_records_.append(&record);
-            record.links[0] = add_link(record.first, record.second, k, front != 0, &c);
-            record.links[1] = add_link(record.second, record.first, k, front != 0, &c);
-            contact_records_.set(at, &record);
-          }
-        }
+        for (int32_t e = 0; e < entries.count(); ++e) link_pairs(*entries.at<constraint>(e), true);
       },
       [&] { detach_contacts(); });
 }

@@ -75,7 +75,14 @@ class contact_manager {
   // Whether the entries join the bodies the attached set joins, entry by
   // entry; owners_differ tells whether they are other objects.
   bool attached_contacts_join(const object_list& entries, bool& owners_differ);
+  // Whether the entries are the attached set's owners, in order, with no
+  // constraint reset or set up since the set was attached or last found
+  // the same: then they join the same bodies.
+  bool same_set_standing(const object_list& entries) const;
   void pass_links_to(const object_list& entries);
+  // Links both directions of every pair of c; recorded, as one of the
+  // attached contact set.
+  void link_pairs(constraint& c, bool recorded);
 
   // One attached contact pair: its owner, attachment, the two bodies and the
   // links made for it in both directions.
@@ -108,6 +115,7 @@ class contact_manager {
   object_list kept_bodies_;
   object_list kept_links_;
   handle_list contact_records_{sizeof(contact_record)};
+  uint64_t attached_setups_ = 0;
 };
 
 bool same_rigid_group_of_indices(int32_t i, int32_t j);

@@ -63,8 +63,7 @@ void force_solver::free_storage() {
   matrix_free(work_matrix);
   matrix_free(coupled_columns);
   matrix_free(coupling_pattern);
-  matrix_free(drive_terms);
-  coupling = work_matrix = drive_terms = nullptr;
+  coupling = work_matrix = nullptr;
   coupled_columns = coupling_pattern = nullptr;
   for (double** v : {&rhs, &work_rhs, &forces, &work_solution, &full_set_forces,
                      &static_coefficient, &companion}) {
@@ -80,8 +79,6 @@ void force_solver::free_storage() {
   }
   free_block(owner_index);
   owner_index = nullptr;
-  free_block(drive_first_bodies);
-  drive_first_bodies = nullptr;
   band.release();
   capacity = 0;
 }
@@ -108,7 +105,6 @@ void force_solver::ensure_capacity(int32_t n) {
         work_matrix = matrix_of_doubles(handle, n, n);
         coupled_columns = matrix_alloc<int32_t>(handle, n, n);
         coupling_pattern = matrix_alloc<int32_t>(handle, n, n);
-        drive_terms = matrix_of_doubles(handle, n, coupling_term_count);
         for (double** v : {&rhs, &work_rhs, &forces, &work_solution, &full_set_forces,
                            &static_coefficient, &companion}) {
           *v = vector_of_doubles(handle, n);
@@ -121,7 +117,6 @@ void force_solver::ensure_capacity(int32_t n) {
         }
         // Pointers count at their 32-bit size.
         owner_index = static_cast<owner_entry*>(alloc_elements(n, sizeof(owner_entry), 8));
-        drive_first_bodies = static_cast<body_base**>(alloc_elements(n, sizeof(body_base*), 4));
         band.reserve(n);
         for (int32_t i = 0; i < n; ++i) identity[i] = i;
         variables.reserve(n);
@@ -160,7 +155,11 @@ void force_solver::solve(const object_list& links, contact_manager& manager, int
     scale();
     // Without one-sided variables the solve answers every force anew.
     warm_start = mode == 1 && mode_ends[2] > mode_ends[0] && take_solved_forces(n);
-    solve_system(n, warn);
+    // The plan's assembly lets the sweeps work in body space, for this solve
+    // only (also when it ends by an error).
+    assembled_from_plan = true;
+    guarded_pass_on([&] { solve_system(n, warn); }, [&] { assembled_from_plan = false; });
+    assembled_from_plan = false;
     for (int32_t i = 0; i < n; ++i) variables.at<drive>(i)->store_result(mode, forces[i]);
   }
 }
@@ -237,11 +236,17 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
   largest_rhs = 0.0;
   double smallest_mass = 1e200, largest_mass = 0.0;
   int32_t lightest = -1, heaviest = -1;
-  for (int32_t i = 0; i < n; ++i) {
-    double c = 0.0;
-    rhs[i] = right_side_of(i, mode, at_start, c);
-    companion[i] = c;
-    largest_rhs = larger(largest_rhs, std::fabs(rhs[i]));
+  // The variables of one constraint follow each other and read its summed
+  // levels, taken once for them.
+  for (int32_t i = 0; i < n;) {
+    constraint* owner = variables.at<drive>(i)->owner;
+    const pair_levels levels = owner->summed_levels(mode);
+    for (; i < n && variables.at<drive>(i)->owner == owner; ++i) {
+      double c = 0.0;
+      rhs[i] = right_side_of(i, mode, at_start, levels, c);
+      companion[i] = c;
+      largest_rhs = larger(largest_rhs, std::fabs(rhs[i]));
+    }
   }
   for (int32_t index : plan->variable_bodies) {
     if (!manager.body_is_free(index)) continue;
@@ -272,10 +277,9 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
   }
 }
 
-double force_solver::right_side_of(int32_t i, int32_t mode, bool at_start, double& companion_value) {
-  drive& d = *variables.at<drive>(i);
-  if (i == 0 || variables.at<drive>(i - 1)->owner != d.owner) shared_levels = d.owner->summed_levels(mode);
-  return d.right_hand_side(mode, companion_value, at_start ? 1 : 0, shared_levels);
+double force_solver::right_side_of(int32_t i, int32_t mode, bool at_start, const pair_levels& levels,
+                                   double& companion_value) {
+  return variables.at<drive>(i)->right_hand_side(mode, companion_value, at_start ? 1 : 0, levels);
 }
 
 bool force_solver::take_solved_forces(int32_t n) {
@@ -290,8 +294,12 @@ bool force_solver::take_solved_forces(int32_t n) {
 
 namespace {
 
-bool by_drive(const std::pair<const drive*, int32_t>& x, const std::pair<const drive*, int32_t>& y) {
-  return std::less<const drive*>()(x.first, y.first);
+// Where a drive's number starts its search in a table of the given mask
+// (its size less 1, a power of two less 1).
+size_t drive_table_start(const drive* d, size_t mask) {
+  uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(d)) * 0x9E3779B97F4A7C15ull;
+  h ^= h >> 32;
+  return static_cast<size_t>(h) & mask;
 }
 
 bool by_owner(const std::pair<const constraint*, int32_t>& x, const std::pair<const constraint*, int32_t>& y) {
@@ -301,9 +309,12 @@ bool by_owner(const std::pair<const constraint*, int32_t>& x, const std::pair<co
 }  // namespace
 
 int32_t force_solver::number_of(const drive* d) const {
-  const auto& numbers = plan->drive_numbers;
-  const auto found = std::lower_bound(numbers.begin(), numbers.end(), std::pair<const drive*, int32_t>{d, 0}, by_drive);
-  return found != numbers.end() && found->first == d ? found->second : -1;
+  const auto& table = plan->drive_numbers;
+  const size_t mask = table.size() - 1;
+  for (size_t k = drive_table_start(d, mask); table[k].first != nullptr; k = (k + 1) & mask) {
+    if (table[k].first == d) return table[k].second;
+  }
+  return -1;
 }
 
 namespace {
@@ -391,9 +402,15 @@ void force_solver::change_plan(const object_list& links, int32_t at, int32_t end
   for (int32_t l = at; l < end; ++l) plan->owners.push_back(links.at<body_link>(l)->owner);
   plan->drives.assign(n, nullptr);
   for (int32_t i = 0; i < n; ++i) plan->drives[i] = variables.at<drive>(i);
-  plan->drive_numbers.resize(n);
-  for (int32_t i = 0; i < n; ++i) plan->drive_numbers[i] = {plan->drives[i], i};
-  std::sort(plan->drive_numbers.begin(), plan->drive_numbers.end(), by_drive);
+  // At most half full, so that a search meets an empty entry soon.
+  size_t table_size = 4;
+  while (table_size < 2 * static_cast<size_t>(n)) table_size *= 2;
+  plan->drive_numbers.assign(table_size, {nullptr, -1});
+  for (int32_t i = 0; i < n; ++i) {
+    size_t k = drive_table_start(plan->drives[i], table_size - 1);
+    while (plan->drive_numbers[k].first != nullptr) k = (k + 1) & (table_size - 1);
+    plan->drive_numbers[k] = {plan->drives[i], i};
+  }
   plan->partners.assign(n, {nullptr, -1});
   list_variable_bodies();
   plan->walked = walked;
@@ -428,6 +445,8 @@ void force_solver::walk_links(contact_manager& manager) {
   p.runs.clear();
   p.steps.clear();
   p.pattern.clear();
+  p.slot_roots.clear();
+  p.body_roots.clear();
   index_by_owner(n);
   // Marks: the last row that reached a column, and each body's slot.
   std::vector<int32_t>& reached = walk_marks;
@@ -478,7 +497,7 @@ void force_solver::walk_links(contact_manager& manager) {
         }
       });
       const int32_t end = static_cast<int32_t>(p.steps.size());
-      if (end > (p.runs.empty() ? 0 : p.runs.back().end)) p.runs.push_back({i, slot_of_body, end});
+      if (end > (p.runs.empty() ? 0 : p.runs.back().end)) p.runs.push_back({i, slot_of_body, end, 0});
     };
     const size_t row_pattern = p.pattern.size(), row_runs = p.runs.size();
     if (c.group != nullptr) {
@@ -495,6 +514,7 @@ void force_solver::walk_links(contact_manager& manager) {
     }
     target_row(row_pattern, row_runs);
   }
+  list_plan_rows();
   // The walk may change what a plan of this version wrote.
   if (written_version == p.version) written_version = 0;
   p.walked = true;
@@ -517,9 +537,95 @@ void force_solver::target_row(size_t row_pattern, size_t row_runs) {
   }
 }
 
+void force_solver::list_plan_rows() {
+  island_plan& p = *plan;
+  const int32_t n = variables.count();
+  p.row_starts.assign(static_cast<size_t>(n) + 1, 0);
+  for (const auto& [i, j] : p.pattern) {
+    ++p.row_starts[i + 1];
+    ++p.row_starts[j + 1];
+  }
+  for (int32_t i = 0; i < n; ++i) p.row_starts[i + 1] += p.row_starts[i];
+  p.row_columns.resize(p.row_starts[n]);
+  p.row_entries.resize(p.row_starts[n]);
+  // The pairs come row by row, each row's in increasing column: a row's
+  // columns below it come first, in increasing order, then those above it,
+  // from the later rows in turn.
+  std::vector<int32_t>& next = walk_marks;
+  next.assign(p.row_starts.begin(), p.row_starts.end() - 1);
+  int32_t entry = n;
+  for (const auto& [i, j] : p.pattern) {
+    p.row_columns[next[i]] = j;
+    p.row_entries[next[i]++] = entry;
+    p.row_columns[next[j]] = i;
+    p.row_entries[next[j]++] = entry++;
+  }
+}
+
+void force_solver::write_coupling() {
+  if (!coupling_pending) return;
+  coupling_pending = false;
+  const island_plan& p = *plan;
+  // A plan's first writing records what it writes, and its pattern.
+  if (written_pairs.empty()) written_pairs = p.pattern;
+  if (pattern_version != p.version) {
+    clear_pattern(variables.count());
+    for (const auto& [i, j] : p.pattern) add_to_pattern(i, j);
+    pattern_version = p.version;
+  }
+  const double* value = pair_entries();
+  for (const auto& [i, j] : p.pattern) coupling[i][j] = coupling[j][i] = *value++;
+}
+
 void force_solver::clear_written() {
   for (const auto& [i, j] : written_pairs) coupling[i][j] = coupling[j][i] = 0.0;
   for (int32_t i = 0; i < written_count; ++i) coupling[i][i] = 0.0;
+}
+
+void force_solver::take_slot_terms() {
+  const island_plan& p = *plan;
+  const int32_t n = variables.count(), slots = n + static_cast<int32_t>(p.slot_variables.size());
+  slot_terms.resize(static_cast<size_t>(slots) * coupling_term_count);
+  slot_first_bodies.resize(static_cast<size_t>(slots));
+  for (int32_t s = 0; s < slots; ++s) {
+    const bool own = s < n;
+    const int32_t v = own ? s : p.slot_variables[s - n];
+    const int32_t attachment = own ? variable_entries.at<body_link>(s)->attachment : p.slot_attachments[s - n];
+    double* terms = slot_terms.data() + static_cast<size_t>(s) * coupling_term_count;
+    slot_first_bodies[s] = coupling_terms(*variables.at<drive>(v), attachment, terms);
+  }
+  const size_t body_count = p.bodies.size();
+  body_roots.resize(body_count);
+  body_inertia.resize(2 * body_count);
+  for (size_t b = 0; b < body_count; ++b) {
+    body_base& body = *p.bodies[b];
+    body_roots[b] = body.root();
+    body_inertia[2 * b] = 1 / body.mass();
+    body_inertia[2 * b + 1] = 1 / body.moment();
+  }
+}
+
+void force_solver::place_sides() {
+  island_plan& p = *plan;
+  if (p.slot_roots == slot_first_bodies && p.body_roots == body_roots) return;
+  // A slot's terms of side 0 where the body is in its first body's group.
+  auto terms_at = [&](int32_t slot, const body_base* root) {
+    return slot * coupling_term_count + (slot_first_bodies[slot] == root ? 0 : 3);
+  };
+  const int32_t n = variables.count();
+  p.diagonal_sums.clear();
+  p.pair_sums.clear();
+  const coupling_step* step = p.steps.data();
+  for (coupling_run& run : p.runs) {
+    const body_base* root = body_roots[run.body];
+    run.own_at = terms_at(run.own, root);
+    for (const coupling_step* const end = p.steps.data() + run.end; step != end; ++step) {
+      (step->target < n ? p.diagonal_sums : p.pair_sums)
+          .push_back({step->target, terms_at(step->slot, root), run.own_at, run.body});
+    }
+  }
+  p.slot_roots = slot_first_bodies;
+  p.body_roots = body_roots;
 }
 
 void force_solver::assemble(contact_manager& manager) {
@@ -528,59 +634,46 @@ void force_solver::assemble(contact_manager& manager) {
   const island_plan& p = *plan;
   if (written_version != p.version) {
     clear_written();
-    written_pairs = p.pattern;
+    written_pairs.clear();
     written_count = n;
     written_version = p.version;
   }
-  if (pattern_version != p.version) {
-    clear_pattern(n);
-    for (const auto& [i, j] : p.pattern) add_to_pattern(i, j);
-    pattern_version = p.version;
-  }
-  // Each slot's terms and first body, each body's inverse mass and moment, once.
-  const int32_t extra = static_cast<int32_t>(p.slot_variables.size());
-  slot_terms.resize(static_cast<size_t>(n + extra));
-  slot_first_bodies.resize(static_cast<size_t>(n + extra));
-  const double** terms_of = slot_terms.data();
-  body_base** first_of = slot_first_bodies.data();
-  for (int32_t i = 0; i < n; ++i) {
-    first_of[i] = coupling_terms(*variables.at<drive>(i), variable_entries.at<body_link>(i)->attachment, drive_terms[i]);
-    terms_of[i] = drive_terms[i];
-  }
-  extra_terms.resize(static_cast<size_t>(extra) * coupling_term_count);
-  for (int32_t x = 0; x < extra; ++x) {
-    double* terms = extra_terms.data() + static_cast<size_t>(x) * coupling_term_count;
-    first_of[n + x] = coupling_terms(*variables.at<drive>(p.slot_variables[x]), p.slot_attachments[x], terms);
-    terms_of[n + x] = terms;
-  }
-  const size_t body_count = p.bodies.size();
-  body_inertia.resize(2 * body_count);
-  double* inertia = body_inertia.data();
-  for (size_t b = 0; b < body_count; ++b) {
-    inertia[2 * b] = 1 / p.bodies[b]->mass();
-    inertia[2 * b + 1] = 1 / p.bodies[b]->moment();
-  }
+  take_slot_terms();
+  place_sides();
   // The entries are summed apart from A, then written over it once.
-  entry_values.assign(static_cast<size_t>(n) + p.pattern.size(), 0.0);
+  entry_values.resize(static_cast<size_t>(n) + p.pattern.size());
   double* values = entry_values.data();
+  std::fill(values, values + n, 0.0);
+  add_couplings(p.diagonal_sums);
+  pairs_summed = false;
   double largest = 0.0;
-  const coupling_step* step = p.steps.data();
-  for (const coupling_run& run : p.runs) {
-    const double* own_terms = terms_of[run.own];
-    body_base* own_first = first_of[run.own];
-    const body_base* group = p.bodies[run.body]->root();
-    const double inverse_mass = inertia[2 * run.body], inverse_moment = inertia[2 * run.body + 1];
-    for (const coupling_step* const end = p.steps.data() + run.end; step != end; ++step) {
-      double& value = values[step->target];
-      value += point_coupling(terms_of[step->slot], first_of[step->slot], own_terms, own_first, group,
-                              inverse_mass, inverse_moment);
-      if (step->target < n) largest = larger(largest, std::fabs(value));
-    }
+  for (int32_t i = 0; i < n; ++i) {
+    largest = larger(largest, std::fabs(values[i]));
+    coupling[i][i] = values[i];
   }
   largest_diagonal = largest;
-  for (int32_t i = 0; i < n; ++i) coupling[i][i] = values[i];
-  const double* pair_values = values + n;
-  for (const auto& [i, j] : p.pattern) coupling[i][j] = coupling[j][i] = *pair_values++;
+  coupling_pending = true;
+}
+
+void force_solver::add_couplings(const std::vector<coupling_sum>& sums) {
+  double* values = entry_values.data();
+  const double* terms = slot_terms.data();
+  const double* inertia = body_inertia.data();
+  for (const coupling_sum& sum : sums) {
+    const double *other = terms + sum.at, *own = terms + sum.own_at;
+    values[sum.target] += (other[0] * own[0] + other[1] * own[1]) * inertia[2 * sum.body] +
+                          other[2] * own[2] * inertia[2 * sum.body + 1];
+  }
+}
+
+const double* force_solver::pair_entries() {
+  double* pairs = entry_values.data() + variables.count();
+  if (!pairs_summed) {
+    std::fill(pairs, entry_values.data() + entry_values.size(), 0.0);
+    add_couplings(plan->pair_sums);
+    pairs_summed = true;
+  }
+  return pairs;
 }
 
 void force_solver::scale() {
@@ -598,6 +691,7 @@ void force_solver::solve_system(int32_t n, bool warn) {
   const int32_t f = end_other - e, g = n - end_other;
   // Variables of the other sign are solved as one-sided ones: their rows and
   // columns change sign, their diagonal keeps it.
+  if (end_other > first_other) write_coupling();
   for (int32_t i = first_other; i < end_other; ++i) {
     rhs[i] = -rhs[i];
     forces[i] = -forces[i];
@@ -609,6 +703,7 @@ void force_solver::solve_system(int32_t n, bool warn) {
   }
   prepare_friction_data(n);
   for (int32_t i = 0; i < n; ++i) order[i] = identity[i];
+  body_rows_listed = false;
 
   if (f == 0) {
     linear_solve(n, warn);
@@ -707,6 +802,7 @@ void force_solver::clear_pattern(int32_t n) {
 }
 
 void force_solver::find_coupling_pattern(int32_t n) {
+  coupling_pending = false;
   clear_pattern(n);
   for (int32_t i = 0; i < n; ++i) {
     for (int32_t j = 0; j < i; ++j) {
@@ -773,15 +869,17 @@ bool force_solver::build_work_band(int32_t k) {
   return band_pays;
 }
 
-int32_t force_solver::decompose_work_system(int32_t k) {
-  banded = build_work_band(k);
+int32_t force_solver::solve_work_system(int32_t k) {
+  const bool banded = build_work_band(k);
   // Rows of A in the order of their columns keep A's symmetry; a sliding
   // friction row does not.
   bool symmetric = true;
   for (int32_t p = 0; symmetric && p < k; ++p) symmetric = !sliding(friction_state[order[p]]);
-  if (banded) return band.decompose(band_source, symmetric);
+  if (banded) return band.decompose_and_solve(band_source, symmetric, work_rhs);
   build_work_system(k);
-  return lu_decompose(work_matrix, k, pivots, work_solution, row_starts);
+  const int32_t result = lu_decompose(work_matrix, k, pivots, work_solution, row_starts);
+  if (result == 0) lu_solve(work_matrix, k, pivots, work_rhs);
+  return result;
 }
 
 bool force_solver::linear_solve(int32_t k, bool warn) {
@@ -789,14 +887,9 @@ bool force_solver::linear_solve(int32_t k, bool warn) {
     ++statistics->solves;
     ++statistics->total_solves;
   }
+  write_coupling();
   bool failed = false;
-  if (decompose_work_system(k) == 0) {
-    if (banded) {
-      band.solve(work_rhs);
-    } else {
-      lu_solve(work_matrix, k, pivots, work_rhs);
-    }
-  } else {
+  if (solve_work_system(k) != 0) {
     build_work_system(k);
     int32_t no_priority = 0, rank = 0;
     gaussjfull(work_matrix, work_rhs, pivots, k, k, &no_priority, &rank, 1);
@@ -916,6 +1009,7 @@ bool force_solver::try_friction_state(int32_t k, int32_t p, int32_t g, int32_t s
 int32_t force_solver::solve_program(int32_t e, int32_t f) {
   const int32_t m = e + f, columns = 2 * e + f;
   auto column_of = [&](int32_t i) { return i < e ? 2 * i + 1 : 2 * e + (i - e) + 1; };
+  write_coupling();
   double** a = work_matrix;
   zero_matrix(a, m + 3, columns + 2);
   // Rows in the simplex's order: one-sided rows with b < 0 negated into <=
@@ -1016,7 +1110,7 @@ bool force_solver::normal_program(int32_t e, int32_t f) {
 
 bool force_solver::forces_meet_rows(int32_t e, int32_t m) const {
   for (int32_t i = 0; i < m; ++i) {
-    const double y = listed_row_times_forces(i);
+    const double y = swept_row_times_forces(i);
     const double short_of = i < e ? std::fabs(rhs[i] - y) : rhs[i] - y;
     if (short_of > 0.001 && short_of > 0.001 * std::fabs(y)) return false;
   }
@@ -1030,24 +1124,36 @@ void force_solver::list_couplings(int32_t n) {
   // the rows of coupled_columns, their values at the same places in W, so
   // that the sweeps read them in sequence; a list that does not fit in the
   // rest of a row starts the next. The diagonal goes to s.
-  if (pattern_overflow) find_coupling_pattern(n);
+  // Entries still pending are listed from the plan's rows instead.
+  if (pattern_overflow && !coupling_pending) find_coupling_pattern(n);
+  if (coupling_pending) pair_entries();
   int32_t at_row = 0, at = 0;
   for (int32_t i = 0; i < n; ++i) {
-    if (at + pattern_count[i] > capacity) {
+    const int32_t room = coupling_pending ? plan->row_starts[i + 1] - plan->row_starts[i] : pattern_count[i];
+    if (at + room > capacity) {
       ++at_row;
       at = 0;
     }
     const double* row = coupling[i];
     int32_t* columns = coupled_columns[at_row] + at;
     double* values = work_matrix[at_row] + at;
-    std::copy(coupling_pattern[i], coupling_pattern[i] + pattern_count[i], columns);
-    if (!std::is_sorted(columns, columns + pattern_count[i])) std::sort(columns, columns + pattern_count[i]);
     int32_t count = 0;
-    for (int32_t c = 0; c < pattern_count[i]; ++c) {
-      const int32_t j = columns[c];
-      if (row[j] == 0.0 || (count > 0 && columns[count - 1] == j)) continue;
-      columns[count] = j;
-      values[count++] = row[j];
+    if (coupling_pending) {
+      for (int32_t c = plan->row_starts[i]; c < plan->row_starts[i + 1]; ++c) {
+        const double value = entry_values[plan->row_entries[c]];
+        if (value == 0.0) continue;
+        columns[count] = plan->row_columns[c];
+        values[count++] = value;
+      }
+    } else {
+      std::copy(coupling_pattern[i], coupling_pattern[i] + pattern_count[i], columns);
+      if (!std::is_sorted(columns, columns + pattern_count[i])) std::sort(columns, columns + pattern_count[i]);
+      for (int32_t c = 0; c < pattern_count[i]; ++c) {
+        const int32_t j = columns[c];
+        if (row[j] == 0.0 || (count > 0 && columns[count - 1] == j)) continue;
+        columns[count] = j;
+        values[count++] = row[j];
+      }
     }
     coupled_count[i] = count;
     listed_rows[i] = at_row;
@@ -1088,37 +1194,145 @@ inline double coupled_sum(const int32_t* columns, const double* values, int32_t 
 
 }  // namespace
 
+// The row products of the listed couplings: a change of a force moves
+// nothing else.
+struct force_solver::listed_row_products {
+  const force_solver& solver;
+  double coupled(int32_t i, const double* x) const {
+    return coupled_sum(solver.listed_columns(i), solver.listed_values(i), solver.coupled_count[i], x);
+  }
+  void changed(int32_t, double) {}
+};
+
+// The row products in body space: a change of a force moves its bodies.
+struct force_solver::body_row_products {
+  force_solver& solver;
+  double coupled(int32_t i, const double* x) const {
+    return solver.body_row_times_forces(i) - solver.work_solution[i] * x[i];
+  }
+  void changed(int32_t i, double change) {
+    const force_solver::body_row& row = solver.body_rows[i];
+    double* v = solver.body_motion.data() + 3 * row.body[0];
+    double* w = solver.body_motion.data() + 3 * row.body[1];
+    const double* r = row.response;
+    v[0] += r[0] * change;
+    v[1] += r[1] * change;
+    v[2] += r[2] * change;
+    w[0] += r[3] * change;
+    w[1] += r[4] * change;
+    w[2] += r[5] * change;
+  }
+};
+
+bool force_solver::list_body_rows(int32_t n) {
+  const island_plan& p = *plan;
+  if (!p.slot_variables.empty()) return false;
+  // A row of one body takes its second entry at a body of no motion past
+  // the plan's, with terms 0.
+  const int32_t still = static_cast<int32_t>(p.bodies.size());
+  body_rows.assign(n, body_row{{still, still}, {}, {}});
+  const int32_t first_other = mode_ends[1], end_other = mode_ends[2];
+  for (const coupling_run& run : p.runs) {
+    const int32_t i = run.own;
+    body_row& row = body_rows[i];
+    const int32_t k = row.body[0] == still ? 0 : 1;
+    if (row.body[k] != still || row.body[0] == run.body) return false;
+    row.body[k] = run.body;
+    // The drive's terms at the side of its constraint the body is on.
+    const double* terms = slot_terms.data() + run.own_at;
+    double* t = row.terms + 3 * k;
+    std::copy(terms, terms + 3, t);
+    // Rows of the other sign were negated.
+    if (i >= first_other && i < end_other) {
+      for (int32_t c = 0; c < 3; ++c) t[c] = -t[c];
+    }
+    double* r = row.response + 3 * k;
+    r[0] = t[0] * body_inertia[2 * run.body];
+    r[1] = t[1] * body_inertia[2 * run.body];
+    r[2] = t[2] * body_inertia[2 * run.body + 1];
+  }
+  for (int32_t i = 0; i < n; ++i) work_solution[i] = coupling[i][i];
+  body_motion.resize(3 * (p.bodies.size() + 1));
+  return true;
+}
+
+void force_solver::accumulate_body_motion(int32_t n) {
+  std::fill(body_motion.begin(), body_motion.end(), 0.0);
+  body_row_products rows{*this};
+  for (int32_t i = 0; i < n; ++i) {
+    if (forces[i] != 0.0) rows.changed(i, forces[i]);
+  }
+}
+
+inline double force_solver::body_row_times_forces(int32_t i) const {
+  const body_row& row = body_rows[i];
+  const double* v = body_motion.data() + 3 * row.body[0];
+  const double* w = body_motion.data() + 3 * row.body[1];
+  const double* t = row.terms;
+  return (t[0] * v[0] + t[1] * v[1] + t[2] * v[2]) + (t[3] * w[0] + t[4] * w[1] + t[5] * w[2]);
+}
+
+double force_solver::swept_row_times_forces(int32_t i) const {
+  return body_rows_listed ? body_row_times_forces(i) : listed_row_times_forces(i);
+}
+
 void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
-  // Each variable couples to few others: the sweeps visit only those. The
-  // normal forces that bound each friction variable are kept summed in r.
+  // Each variable couples to few others: the sweeps visit only those, or
+  // only its bodies when the plan's assembly lists them.
+  if (assembled_from_plan && !body_rows_listed) body_rows_listed = list_body_rows(n);
+  if (body_rows_listed) {
+    accumulate_body_motion(n);
+    body_row_products rows{*this};
+    sweep_rows(rows, n, e, m);
+  } else {
+    list_couplings(n);
+    listed_row_products rows{*this};
+    sweep_rows(rows, n, e, m);
+  }
+}
+
+template <class Rows>
+void force_solver::sweep_rows(Rows& rows, int32_t n, int32_t e, int32_t m) {
+  // The normal forces that bound each friction variable are kept summed in r.
   double* normal = work_rhs;
-  list_couplings(n);
   for (int32_t i = m; i < n; ++i) normal[i] = 0.0;
   for (int32_t u = e; u < m; ++u) {
     if (friction_partner[u] >= 0) normal[friction_partner[u]] += companion[u] * forces[u];
   }
+  // Each class of variables in turn, in the order of their numbers, so that
+  // a visit asks no class.
+  auto equality = [](int32_t, double force) { return force; };
+  auto one_sided = [&](int32_t i, double force) {
+    force = larger(force, 0.0);
+    if (friction_partner[i] >= 0) normal[friction_partner[i]] += companion[i] * (force - forces[i]);
+    return force;
+  };
+  auto friction = [&](int32_t i, double force) {
+    return std::fabs(force) > static_coefficient[i] * normal[i] ? std::copysign(companion[i] * normal[i], force)
+                                                                : force;
+  };
   for (int32_t sweep = 0; sweep < sweep_limit; ++sweep) {
     double largest_change = 0.0, largest_force = 0.0, largest_row_change = 0.0;
-    for (int32_t i = 0; i < n; ++i) {
-      const double diagonal = work_solution[i];
-      // A variable that couples to nothing takes no force.
-      if (!(diagonal > 0.0)) {
-        if (i >= m) forces[i] = 0.0;
-        continue;
+    auto visit = [&](int32_t from, int32_t to, auto project) {
+      for (int32_t i = from; i < to; ++i) {
+        const double diagonal = work_solution[i];
+        // A variable that couples to nothing takes no force.
+        if (!(diagonal > 0.0)) {
+          if (i >= m) forces[i] = 0.0;
+          continue;
+        }
+        const double force = project(i, (rhs[i] - rows.coupled(i, forces)) / diagonal);
+        const double change = std::fabs(force - forces[i]);
+        largest_change = larger(largest_change, change);
+        largest_row_change = larger(largest_row_change, change * diagonal);
+        largest_force = larger(largest_force, std::fabs(force));
+        if (force != forces[i]) rows.changed(i, force - forces[i]);
+        forces[i] = force;
       }
-      double force = (rhs[i] - coupled_sum(listed_columns(i), listed_values(i), coupled_count[i], forces)) / diagonal;
-      if (i >= m) {
-        if (std::fabs(force) > static_coefficient[i] * normal[i]) force = std::copysign(companion[i] * normal[i], force);
-      } else if (i >= e) {
-        force = larger(force, 0.0);
-        if (friction_partner[i] >= 0) normal[friction_partner[i]] += companion[i] * (force - forces[i]);
-      }
-      const double change = std::fabs(force - forces[i]);
-      largest_change = larger(largest_change, change);
-      largest_row_change = larger(largest_row_change, change * diagonal);
-      largest_force = larger(largest_force, std::fabs(force));
-      forces[i] = force;
-    }
+    };
+    visit(0, e, equality);
+    visit(e, m, one_sided);
+    visit(m, n, friction);
     if (largest_change <= std::fmax(force_tolerance, sweep_settled * largest_force) ||
         largest_row_change <= row_settled)
       break;

@@ -118,10 +118,6 @@ class force_solver {
   };
   owner_entry* owner_index = nullptr;
   int64_t assembly_stamp = 0;
-  // Each variable's coupling terms at its own attachment, taken once per
-  // assembly (point_coupling's form), and its first body's rigid group.
-  double** drive_terms = nullptr;
-  body_base** drive_first_bodies = nullptr;
   // Each row's columns of A that were made non-zero (a superset of its
   // non-zeros: an entry may cancel to 0 again), the sparse pattern of the
   // linear solves; pattern_overflow when a row's list ran out of room.
@@ -133,8 +129,6 @@ class force_solver {
   // The work system's decomposition in band form, used when its band is
   // narrow (chains, and most contact islands), else the dense one.
   band_lu band;
-  bool banded = false;
-  pair_levels shared_levels;
   int32_t capacity = 0;
 
   // A link as an assembly plan sees it: its constraint named by the
@@ -154,11 +148,18 @@ class force_solver {
   // up to end (from the last run's end): a step adds the coupling of the
   // terms in slot with the row's terms to entry target of the plan's
   // entries (the diagonal of each row, then the pairs of its pattern).
+  // own_at is where the row's terms of the side the body is on start in
+  // slot_terms.
   struct coupling_run {
-    int32_t own, body, end;
+    int32_t own, body, end, own_at;
   };
   struct coupling_step {
     int32_t slot, target;
+  };
+  // A step as the sums take it: the coupling of the terms at at and own_at
+  // of slot_terms through plan body body, added to entry target.
+  struct coupling_sum {
+    int32_t target, at, own_at, body;
   };
   // Assembly plans, one per island of the last solve in island order: what
   // the walk over the island's body links found, kept while the island
@@ -175,7 +176,9 @@ class force_solver {
     std::vector<collected_drive> collected;
     std::vector<const drive*> drives;
     std::vector<int32_t> entry_links;  // each variable's link among the island's
-    std::vector<std::pair<const drive*, int32_t>> drive_numbers;  // by drive
+    // The variables' numbers by drive, in an open-addressed table (null
+    // drives mark the empty entries).
+    std::vector<std::pair<const drive*, int32_t>> drive_numbers;
     // The body indices of the variables' links, each once, in the order the
     // variables first name them.
     std::vector<int32_t> variable_bodies;
@@ -190,6 +193,16 @@ class force_solver {
     std::vector<coupling_run> runs;
     std::vector<coupling_step> steps;
     std::vector<std::pair<int32_t, int32_t>> pattern;  // the pairs i > j that steps reach
+    // The steps as sums, those of the diagonal apart from those of the
+    // pairs, in the steps' order.
+    std::vector<coupling_sum> diagonal_sums, pair_sums;
+    // The rigid groups of each slot's first body and of each body for which
+    // the runs and sums know their sides (empty: none).
+    std::vector<body_base*> slot_roots, body_roots;
+    // Each row's other columns that the pattern reaches, in increasing
+    // order, and their entries: row i's from row_starts[i] to
+    // row_starts[i + 1].
+    std::vector<int32_t> row_starts, row_columns, row_entries;
   };
   std::vector<island_plan> plans;
   island_plan* plan = nullptr;
@@ -204,6 +217,12 @@ class force_solver {
   std::vector<std::pair<int32_t, int32_t>> written_pairs;
   int32_t written_count = 0;
   int64_t written_version = 0;
+  // Whether the entries off A's diagonal are not yet in A: the assembly
+  // sums and writes the diagonal, and sums the pairs' entries when the
+  // listed rows or a reader of A ask for them (pair_entries,
+  // write_coupling), so that sweeps in body space never sum them.
+  bool coupling_pending = false;
+  bool pairs_summed = false;
   // The plan version whose full, plain work system the band's numbering was
   // found for (0: none).
   int64_t band_version = 0;
@@ -222,11 +241,29 @@ class force_solver {
   std::vector<int64_t> body_listings;  // per body index: the plan change that listed it
   std::vector<int32_t> body_slots;
   int64_t walk_count = 0;
-  std::vector<const double*> slot_terms;
+  // Per slot, coupling_term_count apart: its terms (point_coupling's form);
+  // and its first body's rigid group.
+  std::vector<double> slot_terms;
   std::vector<body_base*> slot_first_bodies;
-  std::vector<double> extra_terms;
+  std::vector<body_base*> body_roots;  // per plan body: its rigid group
   std::vector<double> body_inertia;  // per plan body: inverse mass, inverse moment
   std::vector<double> entry_values;  // per plan entry: its sum
+
+  // Sweeps in body space: row i's product is the sum over the (at most
+  // two) bodies it couples through of its terms there times the body's
+  // motion (the sum of each row's response, inverse inertia times terms,
+  // times its force), whatever the number of rows the body couples.
+  struct body_row {
+    int32_t body[2];
+    double terms[6];
+    double response[6];
+  };
+  std::vector<body_row> body_rows;
+  std::vector<double> body_motion;  // per plan body and the still one: x, y and turn
+  // Whether the system being solved comes from the plan's assembly (so that
+  // body rows can be listed), and whether they are listed for it.
+  bool assembled_from_plan = false;
+  bool body_rows_listed = false;
 
  private:
   // Collects the variables of the island at links[at], whose plan would be
@@ -238,9 +275,8 @@ class force_solver {
   // The variables of collected into the lists, class by class.
   void list_variables(const object_list& links, int32_t at);
   void build_right_sides(contact_manager& manager, int32_t mode, bool at_start);
-  // Variable i's right-hand side. The variables of one constraint follow
-  // each other and read its summed levels, taken once for them.
-  double right_side_of(int32_t i, int32_t mode, bool at_start, double& companion_value);
+  // Variable i's right-hand side from its constraint's summed levels.
+  double right_side_of(int32_t i, int32_t mode, bool at_start, const pair_levels& levels, double& companion_value);
   // Puts the drives' solved forces (0 where none) into x; answers whether
   // any one-sided variable had one.
   bool take_solved_forces(int32_t n);
@@ -266,6 +302,20 @@ class force_solver {
   // their entries.
   void target_row(size_t row_pattern, size_t row_runs);
   void clear_written();
+  // The pattern's rows into the plan's row lists.
+  void list_plan_rows();
+  // Makes A's entries off the diagonal those of the last assembly, where
+  // they are still pending.
+  void write_coupling();
+  // Each slot's terms and first body's group, each body's group, inverse
+  // mass and moment, into the work storage.
+  void take_slot_terms();
+  // Points the plan's runs and sums at the terms of the sides their bodies
+  // are on, unless they are there for the groups of take_slot_terms.
+  void place_sides();
+  void add_couplings(const std::vector<coupling_sum>& sums);
+  // The pairs' entries of the last assembly, summed on the first request.
+  const double* pair_entries();
   void scale();
   // The variable number of d; -1 if none.
   int32_t number_of(const drive* d) const;
@@ -279,9 +329,9 @@ class force_solver {
   // Writes W's entries on the pattern of the first k positions, and r;
   // answers whether the band form pays.
   bool build_work_band(int32_t k);
-  // Builds W and r and decomposes them, banded when that pays; answers 0 or
-  // the singular code.
-  int32_t decompose_work_system(int32_t k);
+  // Builds W and r and solves W s = r into r, banded when that pays;
+  // answers 0 or the singular code.
+  int32_t solve_work_system(int32_t k);
   double row_times_forces(int32_t i, int32_t k) const;
   bool keep_or_drop(int32_t k, int32_t p, int32_t f, int32_t g, int32_t at, bool keep);
   bool try_friction_state(int32_t k, int32_t p, int32_t g, int32_t state);
@@ -307,6 +357,25 @@ class force_solver {
   // Projected Gauss-Seidel sweeps over all n variables: one-sided ones past
   // e kept at or above 0, friction ones past m within their bounds.
   void complementarity_sweeps(int32_t n, int32_t e, int32_t m);
+  // The row products of the sweeps: from the listed couplings, or in body
+  // space; a force's change tells them what it moves.
+  struct listed_row_products;
+  struct body_row_products;
+  // The sweeps with the row products of rows.
+  template <class Rows>
+  void sweep_rows(Rows& rows, int32_t n, int32_t e, int32_t m);
+  // From the assembly plan: each variable's terms at each body it couples
+  // through, as the sweeps in body space read them; false when the plan's
+  // coupling is not a sum over two bodies of those terms (a drive reached at
+  // another attachment, a row through more bodies or one body twice).
+  bool list_body_rows(int32_t n);
+  // Row i of A times x, from the bodies' accumulated motion.
+  double body_row_times_forces(int32_t i) const;
+  // The bodies' motion (each row's response times its force, summed) for x.
+  void accumulate_body_motion(int32_t n);
+  // Row i times x as the sweeps read it: from the body rows when they are
+  // listed, else from the listed couplings.
+  double swept_row_times_forces(int32_t i) const;
   // Rounds of sweeps until the forces meet the rows of the first m
   // variables, rounds at most; answers whether they do.
   bool sweep_rounds(int32_t n, int32_t e, int32_t m, int32_t rounds);

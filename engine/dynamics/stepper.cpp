@@ -90,43 +90,40 @@ double* stepper::derivative_of(int32_t slot, int32_t body) const {
   return derivatives[slot] + static_cast<std::ptrdiff_t>(body) * derivative_record;
 }
 
+std::ptrdiff_t stepper::state_doubles() const {
+  return static_cast<std::ptrdiff_t>(host_->body_count()) * state_record;
+}
+
+std::ptrdiff_t stepper::derivative_doubles() const {
+  return static_cast<std::ptrdiff_t>(host_->body_count()) * derivative_record;
+}
+
 // Slots.
 
 void stepper::load_slot(int32_t i) {
   world_settings& s = settings();
   s.evaluation_stamp = s.evaluation_stamp >= stamp_wrap ? 0 : s.evaluation_stamp + 1;
-  for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
-    host_->set_state(b, state_of(i, host_->body_index(b)));
-  }
+  host_->load_states(states[i]);
 }
 
-void stepper::store_slot(int32_t i) {
-  for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
-    host_->centre_state(b, state_of(i, host_->body_index(b)));
-  }
-}
+void stepper::store_slot(int32_t i) { host_->store_states(states[i]); }
 
-void stepper::store_accelerations(int32_t i) {
-  for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
-    const int32_t index = host_->body_index(b);
-    host_->acceleration(b, derivative_of(i, index));
-    const int32_t mode = host_->motion_mode(b);
-    if (mode == 1) host_->centre_state(b, state_of(i, index));
-    if (mode == 2) host_->velocity(b, state_of(i, index) + 3);
-  }
-}
+void stepper::store_accelerations(int32_t i) { host_->store_rates(states[i], derivatives[i]); }
 
+// The velocity changes of an impulse phase are the bodies' accelerations:
+// they pass through slot i's derivative records, which the step evaluates
+// again before it reads them.
 double stepper::apply_impulses(int32_t i, double duration) {
   // A change that is not a number stays the answer.
   double largest = 0.0;
   auto fold = [&largest](double change) {
     if (largest == largest && !(change <= largest)) largest = change;
   };
+  store_slot(i);
+  store_accelerations(i);
   for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
-    double* record = state_of(i, host_->body_index(b));
-    double change[3];
-    host_->centre_state(b, record);
-    host_->acceleration(b, change);
+    double* record = state_of(i, b);
+    const double* change = derivative_of(i, b);
     for (int32_t k = 0; k < 3; ++k) record[3 + k] += duration * change[k];
     const double radius = host_->body_radius(b);
     fold(std::fabs(duration * change[0]));
@@ -149,10 +146,9 @@ void stepper::detect_contacts(int32_t i, object_list& list, double t) {
       [&] { release_contact_list(list); });
 }
 
-void stepper::measure_errors(int32_t i, double h, object_list* previous, object_list& list,
+void stepper::measure_errors(double h, object_list* previous, object_list& list,
                              double& largest, double& companion) {
   violated_at_start = 0;
-  load_slot(i);
   const double tolerance = settings().constraint_tolerance;
   for (int32_t e = 0; e < list.count(); ++e) {
     double d = 0.0, c = 0.0;
@@ -191,9 +187,8 @@ void stepper::estimate_error(int32_t a, int32_t b, double largest, double compan
   };
   for (int32_t i = 0, bodies = host_->body_count(); i < bodies; ++i) {
     if (host_->motion_mode(i) != 0) continue;
-    const int32_t index = host_->body_index(i);
-    const double* x = state_of(a, index);
-    const double* y = state_of(b, index);
+    const double* x = state_of(a, i);
+    const double* y = state_of(b, i);
     const double radius = host_->body_radius(i);
     for (int32_t k = 0; k < 2; ++k) count(factor * std::fabs(x[k] - y[k]), std::fabs(x[k]) * p);
     count(factor * std::fabs(x[2] - y[2]) * radius, std::fabs(x[2]) * p);
@@ -210,27 +205,36 @@ double stepper::fixed_step_size() const {
   double fastest = 0.0;
   for (int32_t i = 0, bodies = host_->body_count(); i < bodies; ++i) {
     if (host_->motion_mode(i) != 0) continue;
-    fastest = std::fmax(fastest, std::fabs(state_of(current, host_->body_index(i))[5]));
+    fastest = std::fmax(fastest, std::fabs(state_of(current, i)[5]));
   }
   const double parts = std::ceil(fastest * h / max_turn_per_step);
   return parts > 1.0 ? h / std::fmin(parts, max_step_parts) : h;
 }
 
-bool stepper::choose_step(double target) {
+stepper::step_plan stepper::plan_step(double target) const {
   const world_settings& s = settings();
   const double remaining = target - time;
+  step_plan plan{0.0, next_step, false};
   if (!s.variable_step) {
-    next_step = fixed_step_size();
-  } else if (!(next_step > 0.0 && next_step <= s.integration_step)) {
-    next_step = s.integration_step;
+    plan.next = fixed_step_size();
+  } else if (!(plan.next > 0.0 && plan.next <= s.integration_step)) {
+    plan.next = s.integration_step;
   }
-  step = next_step;
-  if (time + landing_margin * step >= target) {
-    step = next_step = remaining;
-    return true;
+  plan.step = plan.next;
+  if (time + landing_margin * plan.step >= target) {
+    plan.step = plan.next = remaining;
+    plan.lands = true;
+  } else if (remaining * 0.5 < plan.step) {
+    plan.step = remaining * 0.5;
   }
-  if (remaining * 0.5 < step) step = remaining * 0.5;
-  return false;
+  return plan;
+}
+
+bool stepper::choose_step(double target) {
+  const step_plan plan = plan_step(target);
+  step = plan.step;
+  next_step = plan.next;
+  return plan.lands;
 }
 
 // The first-order steps evaluate the start state's accelerations into its own
@@ -249,11 +253,11 @@ void stepper::take_step(int32_t& slot) {
 }
 
 void stepper::euler_update(int32_t from, int32_t to, double h) {
-  for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
-    const int32_t index = host_->body_index(b);
-    const double* y = state_of(from, index);
-    const double* acc = derivative_of(from, index);
-    double* out = state_of(to, index);
+  const double* y = states[from];
+  const double* acc = derivatives[from];
+  double* out = states[to];
+  for (int32_t b = 0, bodies = host_->body_count(); b < bodies;
+       ++b, y += state_record, acc += derivative_record, out += state_record) {
     for (int32_t k = 0; k < 3; ++k) {
       out[3 + k] = y[3 + k] + h * acc[k];
       out[k] = y[k] + h * out[3 + k];
@@ -276,7 +280,7 @@ void stepper::fixed_step(int32_t& slot) {
   double largest = 0.0, companion = 0.0;
   euler_step(s, slot_after(s, 1), start_contacts, step, time, true);
   detect_contacts(slot_after(s, 1), current_contacts, time + step);
-  measure_errors(slot_after(s, 1), step, &start_contacts, current_contacts, largest, companion);
+  measure_errors(step, &start_contacts, current_contacts, largest, companion);
   slot = slot_after(s, 1);
   keep_deviation(largest, companion);
 }
@@ -287,44 +291,47 @@ void stepper::doubling_step(int32_t& slot) {
   double largest = 0.0, companion = 0.0;
   euler_step(s, slot_after(s, 1), start_contacts, hh, time, true);
   detect_contacts(slot_after(s, 1), midpoint_contacts, time + hh);
-  measure_errors(slot_after(s, 1), hh, &start_contacts, midpoint_contacts, largest, companion);
+  measure_errors(hh, &start_contacts, midpoint_contacts, largest, companion);
   const bool collided =
       collision_phase(slot_after(s, 1), slot_after(s, 4), midpoint_contacts) == impacts_resolved;
   const int32_t middle = collided ? slot_after(s, 4) : slot_after(s, 1);
   euler_step(middle, slot_after(s, 2), midpoint_contacts, hh, time + hh, false);
   detect_contacts(slot_after(s, 2), current_contacts, time + step);
-  measure_errors(slot_after(s, 2), hh, &midpoint_contacts, current_contacts, largest, companion);
+  measure_errors(hh, &midpoint_contacts, current_contacts, largest, companion);
   euler_step(s, slot_after(s, 1), start_contacts, step, time, false);
   load_slot(slot_after(s, 2));
   slot = slot_after(s, 2);
   estimate_error(slot_after(s, 2), slot_after(s, 1), largest, companion);
-  release_contact_list(midpoint_contacts);
+  host_->retire_contacts(midpoint_contacts);
 }
 
 void stepper::copy_slot(int32_t from, int32_t to) {
-  for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
-    const int32_t index = host_->body_index(b);
-    std::copy_n(state_of(from, index), state_record, state_of(to, index));
-    std::copy_n(derivative_of(from, index), derivative_record, derivative_of(to, index));
-  }
+  std::copy_n(states[from], state_doubles(), states[to]);
+  std::copy_n(derivatives[from], derivative_doubles(), derivatives[to]);
 }
 
+// Stage by stage over the whole slot: every record's sum is taken in the
+// order of the stages.
 void stepper::combine(int32_t to, int32_t y, int32_t count, const int32_t* slots,
                       const double* weights) {
-  for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
-    const int32_t index = host_->body_index(b);
-    const double* base = state_of(y, index);
-    double sum[6] = {base[0], base[1], base[2], base[3], base[4], base[5]};
-    for (int32_t j = 0; j < count; ++j) {
-      const double* rates = state_of(slots[j], index) + 3;
-      const double* acc = derivative_of(slots[j], index);
-      for (int32_t k = 0; k < 3; ++k) {
-        sum[k] += weights[j] * rates[k];
-        sum[3 + k] += weights[j] * acc[k];
-      }
+  const int32_t bodies = host_->body_count();
+  double* out = states[to];
+  std::copy_n(states[y], state_doubles(), out);
+  for (int32_t j = 0; j < count; ++j) {
+    const double w = weights[j];
+    const double* rates = states[slots[j]];
+    const double* accelerations = derivatives[slots[j]];
+    for (int32_t b = 0; b < bodies; ++b) {
+      double* record = out + static_cast<std::ptrdiff_t>(b) * state_record;
+      const double* r = rates + static_cast<std::ptrdiff_t>(b) * state_record + 3;
+      const double* a = accelerations + static_cast<std::ptrdiff_t>(b) * derivative_record;
+      record[0] += w * r[0];
+      record[1] += w * r[1];
+      record[2] += w * r[2];
+      record[3] += w * a[0];
+      record[4] += w * a[1];
+      record[5] += w * a[2];
     }
-    double* out = state_of(to, index);
-    for (int32_t k = 0; k < 6; ++k) out[k] = sum[k];
   }
 }
 
@@ -362,14 +369,13 @@ void stepper::merson_step(int32_t& slot) {
 
   double largest = 0.0, companion = 0.0;
   detect_contacts(result, current_contacts, t1);
-  measure_errors(result, h, &start_contacts, current_contacts, largest, companion);
+  measure_errors(h, &start_contacts, current_contacts, largest, companion);
   slot = result;
   if (settings().variable_step) {
     estimate_error(result, stage, largest, companion);
   } else {
     keep_deviation(largest, companion);
   }
-  load_slot(result);
 }
 
 bool stepper::accept_step() {
@@ -390,7 +396,7 @@ bool stepper::accept_step() {
     deviation_threshold = deviation;
     return true;
   }
-  release_contact_list(current_contacts);
+  host_->retire_contacts(current_contacts);
   next_step = step = step * 0.5;
   if (step < 1e-4 * s.integration_step && s.accuracy_warnings) raise_error(code_step_too_small);
   return false;
@@ -412,7 +418,7 @@ bool stepper::impact_inside_step() {
   // The contact closes at its separation rate: back up by the time it took
   // to go that deep, by at least a tenth and at most seven eighths.
   const double inside = deviation_companion < 0.0 ? entered / -deviation_companion : step * 0.5;
-  release_contact_list(current_contacts);
+  host_->retire_contacts(current_contacts);
   next_step = step = std::clamp(step - inside, step * 0.125, step * 0.9);
   return true;
 }
@@ -426,13 +432,12 @@ void stepper::check_limits(int32_t slot, bool first) {
            std::fabs(v[2]) * radius > limit;
   };
   for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
-    const int32_t index = host_->body_index(b);
     const double radius = host_->body_radius(b);
-    if (exceeds(state_of(slot, index) + 3, radius, s.velocity_limit)) {
+    if (exceeds(state_of(slot, b) + 3, radius, s.velocity_limit)) {
       post_warning(code_velocity, host_->body_id(b));
       return;
     }
-    if (exceeds(derivative_of(slot, index), radius, s.acceleration_limit)) {
+    if (exceeds(derivative_of(slot, b), radius, s.acceleration_limit)) {
       post_warning(code_acceleration, host_->body_id(b));
       return;
     }
@@ -448,7 +453,7 @@ void stepper::start(double t0) {
   release_contact_list(current_contacts);
   detect_contacts(0, current_contacts, t0);
   double largest = 0.0, companion = 0.0;
-  measure_errors(0, step, nullptr, current_contacts, largest, companion);
+  measure_errors(step, nullptr, current_contacts, largest, companion);
   deviation_threshold = std::fabs(largest);
 }
 
@@ -465,7 +470,8 @@ void stepper::solve_at(int32_t from, int32_t to, object_list& contacts, double t
   settings().hold_feedback = held ? 1 : 0;
   host_->set_time(t);
   load_slot(from);
-  if (to != from) store_slot(to);
+  // The bodies moved by formulas leave their own states with their rates.
+  if (to != from) std::copy_n(states[from], state_doubles(), states[to]);
   host_->solve_forces(contacts, t, first);
   store_accelerations(to);
 }
@@ -496,14 +502,12 @@ impact_outcome stepper::collision_phase(int32_t from, int32_t to, object_list& c
 void stepper::step_to(double previous_frame_time, double frame_time, bool assemble) {
   bool lands = choose_step(frame_time);
   if (assemble) {
-    settings().current_step = settings().integration_step;
-    evaluate(current, current, current_contacts, previous_frame_time, true);
+    evaluate_frame_end(current_contacts, previous_frame_time, true);
     return;
   }
   // A step that no longer moves the time on (below what the time can resolve,
   // or not a number) would repeat for ever.
   if (!(time + step > time)) raise_step_failure();
-  load_slot(current);
   host_->mark_new_contacts(start_contacts, current_contacts);
   host_->retire_contacts(start_contacts);
   start_contacts.append_all(current_contacts);
@@ -532,14 +536,20 @@ void stepper::step_to(double previous_frame_time, double frame_time, bool assemb
   if (time == frame_time) {
     // The contacts found at the step's end start from the forces just solved.
     host_->mark_new_contacts(start_contacts, current_contacts);
-    evaluate(current, current, current_contacts, frame_time, false);
-    // The next step starts from this state at this time: when nothing
-    // moves it first, these rates are its first stage's.
-    if (host_->evaluation_repeatable()) {
-      rates_slot = current;
-      rates_time = time;
-      rates_step = settings().current_step;
-    }
+    evaluate_frame_end(current_contacts, frame_time, false);
+  }
+}
+
+void stepper::evaluate_frame_end(object_list& contacts, double t, bool first) {
+  // The next frame's first step starts from this state at this time: the
+  // evaluation takes that step's size, and when nothing moves the state
+  // first, its rates are that step's first stage's.
+  settings().current_step = plan_step(t + settings().frame_step).step;
+  evaluate(current, current, contacts, t, first);
+  if (host_->evaluation_repeatable()) {
+    rates_slot = current;
+    rates_time = time;
+    rates_step = settings().current_step;
   }
 }
 

@@ -4,6 +4,7 @@
 // with a variable step, accepting or rejecting each step by its error.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/object_list.h"
@@ -24,8 +25,9 @@ inline constexpr double round_off_velocity = 1e-15;
 enum impact_outcome : int32_t { impacts_none = 0, impacts_zero = 1, impacts_resolved = 2 };
 
 // What the stepper asks of the world it steps: the bodies of the body list
-// (by position in that list), and the phases of a step that solve forces and
-// find and resolve contacts.
+// (body i's record is record i of every slot), and the phases of a step that
+// solve forces and find and resolve contacts. The states move between the
+// slots and the bodies in one pass over all bodies.
 class stepper_host {
  public:
   virtual ~stepper_host() = default;
@@ -33,14 +35,17 @@ class stepper_host {
   virtual world_settings& settings() = 0;
 
   virtual int32_t body_count() = 0;
-  virtual int32_t body_index(int32_t i) = 0;  // its record in every slot
   virtual int32_t body_id(int32_t i) = 0;
   virtual int32_t motion_mode(int32_t i) = 0; // of its root: 0 free, 1 pose, 2 velocity given
   virtual double body_radius(int32_t i) = 0;
-  virtual void centre_state(int32_t i, double* state) = 0;  // 6 doubles
-  virtual void set_state(int32_t i, const double* state) = 0;
-  virtual void velocity(int32_t i, double* rates) = 0;      // 3 doubles
-  virtual void acceleration(int32_t i, double* rates) = 0;  // 3 doubles
+  // Every body takes its state record (state_record doubles each).
+  virtual void load_states(const double* states) = 0;
+  // Every body's centre state into its state record.
+  virtual void store_states(double* states) = 0;
+  // Every body's acceleration into its derivative record; a body moved by
+  // position formulas also leaves its state, one moved by velocity formulas
+  // its velocity, in its state record.
+  virtual void store_rates(double* states, double* derivatives) = 0;
   virtual void merge_contacts() = 0;
 
   // The world variables follow time t.
@@ -96,6 +101,14 @@ class stepper : public model_object {
   // of the start state at frame 0).
   void step_to(double previous_frame_time, double frame_time, bool assemble);
 
+  // The step towards target from time (the next step after it, and whether
+  // it lands on target), as choose_step takes it.
+  struct step_plan {
+    double step;
+    double next;
+    bool lands;
+  };
+  step_plan plan_step(double target) const;
   bool choose_step(double target);
   // The fixed integration step, cut into parts while bodies turn fast.
   double fixed_step_size() const;
@@ -115,6 +128,9 @@ class stepper : public model_object {
   // new evaluation.
   void evaluate_start(int32_t from, int32_t to, object_list& contacts, double t);
   impact_outcome collision_phase(int32_t from, int32_t to, object_list& contacts);
+  // The evaluation of the current slot at a frame's time t, which the next
+  // frame's first step may start from.
+  void evaluate_frame_end(object_list& contacts, double t, bool first);
 
   void load_slot(int32_t i);
   void store_slot(int32_t i);
@@ -123,12 +139,16 @@ class stepper : public model_object {
   // not a number when a change is not.
   double apply_impulses(int32_t i, double duration);
   void detect_contacts(int32_t i, object_list& list, double t);
-  void measure_errors(int32_t i, double h, object_list* previous, object_list& list,
+  // With the bodies in the state that detect_contacts left them in.
+  void measure_errors(double h, object_list* previous, object_list& list,
                       double& largest, double& companion);
   void estimate_error(int32_t a, int32_t b, double largest, double companion);
 
   double* state_of(int32_t slot, int32_t body) const;
   double* derivative_of(int32_t slot, int32_t body) const;
+  // The doubles of a slot's state records and of its derivative records.
+  std::ptrdiff_t state_doubles() const;
+  std::ptrdiff_t derivative_doubles() const;
 
   double** states = nullptr;
   double** derivatives = nullptr;

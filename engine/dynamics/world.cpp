@@ -526,37 +526,58 @@ world_settings& world::settings() { return the_model().settings; }
 
 int32_t world::body_count() { return the_model().bodies.count(); }
 
-int32_t world::body_index(int32_t i) { return body_at(i).list_index; }
-
 int32_t world::body_id(int32_t i) { return body_at(i).id; }
 
 int32_t world::motion_mode(int32_t i) { return body_at(i).root()->motion_mode; }
 
 double world::body_radius(int32_t i) { return body_at(i).radius; }
 
-void world::centre_state(int32_t i, double* state) {
-  const body_state& s = body_at(i).centre_state();
+namespace {
+
+void put_centre_state(body_base& b, double* record) {
+  const body_state& s = b.centre_state();
   const double values[6] = {s.pose.x, s.pose.y, s.pose.angle,
                             s.velocity.x, s.velocity.y, s.velocity.angle};
-  for (int32_t k = 0; k < 6; ++k) state[k] = values[k];
+  for (int32_t k = 0; k < 6; ++k) record[k] = values[k];
 }
 
-void world::set_state(int32_t i, const double* state) {
-  body_at(i).set_state(body_state{{state[0], state[1], state[2]}, {state[3], state[4], state[5]}});
+}  // namespace
+
+// Body i of the list has record i: the reader numbers the bodies' list
+// indices in list order.
+void world::load_states(const double* states) {
+  const object_list& bodies = the_model().bodies;
+  for (int32_t i = 0, n = bodies.count(); i < n; ++i, states += state_record) {
+    bodies.at<body_base>(i)->set_state(
+        body_state{{states[0], states[1], states[2]}, {states[3], states[4], states[5]}});
+  }
 }
 
-void world::velocity(int32_t i, double* rates) {
-  const vec3& v = body_at(i).velocity();
-  rates[0] = v.x;
-  rates[1] = v.y;
-  rates[2] = v.angle;
+void world::store_states(double* states) {
+  const object_list& bodies = the_model().bodies;
+  for (int32_t i = 0, n = bodies.count(); i < n; ++i, states += state_record) {
+    put_centre_state(*bodies.at<body_base>(i), states);
+  }
 }
 
-void world::acceleration(int32_t i, double* rates) {
-  const vec3& a = body_at(i).acceleration();
-  rates[0] = a.x;
-  rates[1] = a.y;
-  rates[2] = a.angle;
+void world::store_rates(double* states, double* derivatives) {
+  const object_list& bodies = the_model().bodies;
+  for (int32_t i = 0, n = bodies.count(); i < n;
+       ++i, states += state_record, derivatives += derivative_record) {
+    body_base& b = *bodies.at<body_base>(i);
+    const vec3& a = b.acceleration();
+    derivatives[0] = a.x;
+    derivatives[1] = a.y;
+    derivatives[2] = a.angle;
+    const int32_t mode = b.root()->motion_mode;
+    if (mode == 1) put_centre_state(b, states);
+    if (mode == 2) {
+      const vec3& v = b.velocity();
+      states[3] = v.x;
+      states[4] = v.y;
+      states[5] = v.angle;
+    }
+  }
 }
 
 void world::merge_contacts() {

@@ -69,14 +69,12 @@ public:
   // The stepper's view of the world.
   world_settings& settings() override;
   int32_t body_count() override;
-  int32_t body_index(int32_t i) override;
   int32_t body_id(int32_t i) override;
   int32_t motion_mode(int32_t i) override;
   double body_radius(int32_t i) override;
-  void centre_state(int32_t i, double* state) override;
-  void set_state(int32_t i, const double* state) override;
-  void velocity(int32_t i, double* rates) override;
-  void acceleration(int32_t i, double* rates) override;
+  void load_states(const double* states) override;
+  void store_states(double* states) override;
+  void store_rates(double* states, double* derivatives) override;
   void merge_contacts() override;
   void set_time(double t) override;
   void solve_forces(object_list& contacts, double t, bool first) override;

@@ -51,6 +51,31 @@ double formula_pow(double x, double y) {
 
 double formula_sqrt(double x) { return formula_pow(x, 0.5); }
 
+namespace {
+
+// The remainder of x by 2 pi, as fmod gives it, for x from 1e6 to the
+// infinities: below 1e15 turns are counted exactly and the remainder comes
+// exact from a fused multiply-add (see formula_turns_off), above from fmod.
+double far_turn_remainder(double x, double a) {
+  if (!(a < 1e15)) return std::fmod(x, formula_turn);
+  auto remainder = [a](double n) { return std::fma(-n, formula_turn, a); };
+  const double n = static_cast<double>(static_cast<int64_t>(a * (1.0 / formula_turn)));
+  double r = remainder(n);
+  if (r < 0.0) r = remainder(n - 1.0);
+  else if (r >= formula_turn) r = remainder(n + 1.0);
+  return std::copysign(r, x);
+}
+
+}  // namespace
+
+double formula_far_sin(double x, double a) {
+  return a < formula_infinity ? std::sin(far_turn_remainder(x, a)) : quiet_nan;
+}
+
+double formula_far_cos(double x, double a) {
+  return a < formula_infinity ? std::cos(far_turn_remainder(x, a)) : quiet_nan;
+}
+
 double formula_tan(double x) {
   if (!formula_inside(x)) return quiet_nan;
   double r = std::fmod(x, formula_pi);

@@ -34,37 +34,43 @@ inline constexpr double formula_turn_low = formula_turn - formula_turn_high;
 // Below this a count of turns is under 2^21.
 inline constexpr double formula_split_turns_below = 1e6;
 
-// The remainder of x by 2 pi, as fmod gives it; x itself within one turn,
-// where the remainder is exact and equal to it. Below 1e15 turns are counted
-// exactly, and x - n turn is the exact remainder, which any operation that
-// rounds gives as it is: below 1e6 from the split turn (a - n high is exact,
-// its magnitude being at most a and a multiple of a's last place), above
-// through a fused multiply-add. The count comes from a product by the
+// Sine and cosine of x from 1e6 on (a is its magnitude): out of line, as
+// such arguments are rare.
+double formula_far_sin(double x, double a);
+double formula_far_cos(double x, double a);
+
+// The remainder of x by 2 pi, as fmod gives it, for x from a turn to below
+// 1e6 (a is its magnitude). There turns are counted exactly, and x - n turn
+// is the exact remainder, which any operation that rounds gives as it is:
+// here from the split turn (a - n high is exact, its magnitude being at most
+// a and a multiple of a's last place). The count comes from a product by the
 // reciprocal of a turn (no division), which can be one off either way: a
 // remainder below 0 or of a whole turn or more shows which.
-[[gnu::always_inline]] inline double formula_one_turn(double x) {
+[[gnu::always_inline]] inline double formula_turns_off(double x, double a) {
   constexpr double turns_per_unit = 1.0 / formula_turn;
-  if (x > -formula_turn && x < formula_turn) return x;
-  if (!(std::fabs(x) < 1e15)) return std::fmod(x, formula_turn);
-  const double a = std::fabs(x);
   auto remainder = [a](double n) __attribute__((always_inline)) {
-    return a < formula_split_turns_below ? (a - n * formula_turn_high) - n * formula_turn_low
-                                         : std::fma(-n, formula_turn, a);
+    return (a - n * formula_turn_high) - n * formula_turn_low;
   };
   // Below 2^63 a conversion to a whole number truncates as trunc does.
   const double n = static_cast<double>(static_cast<int64_t>(a * turns_per_unit));
   double r = remainder(n);
   if (r < 0.0) r = remainder(n - 1.0);
   else if (r >= formula_turn) r = remainder(n + 1.0);
-  return std::copysign(r, x);
+  return x < 0.0 ? -r : r;
 }
 
-// Inline, so that the interpreter calls the library function directly.
+// Sine and cosine of the remainder by a turn (of x itself within one turn,
+// where the remainder equals it); undefined outside the infinities. Inline,
+// so that the interpreter calls the library function directly.
 inline double formula_sin(double x) {
-  return formula_inside(x) ? std::sin(formula_one_turn(x)) : quiet_nan;
+  const double a = std::fabs(x);
+  if (a < formula_turn) return std::sin(x);
+  return a < formula_split_turns_below ? std::sin(formula_turns_off(x, a)) : formula_far_sin(x, a);
 }
 inline double formula_cos(double x) {
-  return formula_inside(x) ? std::cos(formula_one_turn(x)) : quiet_nan;
+  const double a = std::fabs(x);
+  if (a < formula_turn) return std::cos(x);
+  return a < formula_split_turns_below ? std::cos(formula_turns_off(x, a)) : formula_far_cos(x, a);
 }
 
 double formula_tan(double x);

@@ -57,9 +57,12 @@ formula_system::formula_system()
   register_object_types(symbols_);
   register_dyn(symbols_);
   register_input(symbols_);
+  unchanged_engine_tables[1] = &callbacks_;
 }
 
-formula_system::~formula_system() = default;
+formula_system::~formula_system() {
+  if (unchanged_engine_tables[1] == &callbacks_) unchanged_engine_tables[1] = nullptr;
+}
 
 engine_formula_system::engine_formula_system() {
   for (int32_t category : {category_type, category_constant, category_unary, category_binary})

@@ -118,7 +118,7 @@ int32_t formula_value::copy_program(const void* block, int32_t length) {
     program_step decoded[max_program_steps];
     const int32_t count = decode_program(length, block, decoded);
     const std::size_t step_bytes =
-        sizeof(program_step) * static_cast<std::size_t>(count > 0 ? count : 0);
+        sizeof(program_step) * static_cast<std::size_t>(count > 0 ? count + 1 : 0);
     program_ = alloc_block(steps_offset(length) + 8 + step_bytes);
     auto* at = static_cast<std::byte*>(program_);
     std::memcpy(at, block, static_cast<std::size_t>(length));

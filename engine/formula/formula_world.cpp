@@ -159,7 +159,7 @@ void meter_column(int32_t h, intptr_t, void* result) {
 
 qleng_formula_callbacks make_engine_callbacks() {
   qleng_formula_callbacks t{};
-  t.lookup[0] = engine_body_lookup;
+  t.lookup[engine_body_lookup_entry] = engine_body_lookup;
   t.lookup[1] = lookup_constraint;
   t.lookup[2] = lookup_point;
   t.lookup[3] = lookup_meter;
@@ -213,10 +213,16 @@ const qleng_property_fn engine_body_state_entries[3] = {body_state<0>, body_stat
 
 void set_current_formula_world(formula_world* world) { bound_formula_world = world; }
 
+double formula_world::time() { return 0.0; }
+
+const double* formula_world::body_states(int32_t) { return nullptr; }
+
 const qleng_formula_callbacks& engine_callbacks() {
   static const qleng_formula_callbacks table = make_engine_callbacks();
   return table;
 }
+
+const qleng_formula_callbacks* unchanged_engine_tables[2] = {&engine_callbacks(), nullptr};
 
 double input_value(const void* table, int32_t number) {
   if (!table) return 0.0;

@@ -104,17 +104,20 @@ public:
   virtual ~formula_world() = default;
 
   // The world model.
-  virtual double time() { return 0.0; }
+  // Defined out of line, as is body_states, so that a running formula makes
+  // a plain virtual call to them.
+  virtual double time();
   virtual int32_t self_body() { return 0; }
   virtual int32_t other_body() { return 0; }
   virtual int32_t ground_body() { return 0; }
   virtual int32_t body(int32_t) { return 0; }
-  // The position, velocity and acceleration (x, y, angle each) of the body a
-  // formula names by number (as body_by_number finds it), kept where a
-  // formula can read them in place and current while the evaluation that
-  // asks runs; null when the world keeps none so, and formulas then find the
-  // body and ask body_state. A scalar evaluation asks once per body it reads.
-  virtual const double* body_states(int32_t) { return nullptr; }
+  // The position and velocity (x, y, angle each, as body_state answers them)
+  // of the body a formula names by number (as body_by_number finds it), kept
+  // where a formula can read them in place and current while the evaluation
+  // that asks runs; null when the world keeps none so, and formulas then find
+  // the body and ask body_state, as they do for its acceleration. A scalar
+  // evaluation asks once per body it reads.
+  virtual const double* body_states(int32_t);
   virtual int32_t constraint(int32_t) { return 0; }
   virtual int32_t default_constraint() { return 0; }
   virtual int32_t point(int32_t) { return 0; }
@@ -166,6 +169,10 @@ private:
 // The engine's own callback table, which answers through the current world.
 const qleng_formula_callbacks& engine_callbacks();
 
+// The tables that never change from the engine's own: that table and the
+// formula system's copy of it (while the system lives; else null).
+extern const qleng_formula_callbacks* unchanged_engine_tables[2];
+
 }  // namespace qleng
 
 namespace qleng {
@@ -198,7 +205,10 @@ inline int32_t body_by_number(formula_world& world, int32_t number) {
 // interpreter recognises them in any table (the formula system runs a copy
 // of the engine's) and makes those reads in place, not through the table.
 void engine_body_lookup(int32_t owner, int32_t number, intptr_t context, void* result);
+inline constexpr int32_t engine_body_lookup_entry = 0;
 inline constexpr int32_t body_state_first_entry = 10;
+// The states formula_world::body_states keeps: position and velocity.
+inline constexpr int32_t body_states_in_place = 2;
 extern const qleng_property_fn engine_body_state_entries[3];
 
 // What those entries answer: the body of the current world (0 without one),

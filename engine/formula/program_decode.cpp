@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "formula/formula_world.h"
+
 namespace qleng {
 
 namespace {
@@ -120,6 +122,18 @@ void share_objects(program_step* steps, int32_t count) {
     if (step.object_slot || kept == object_slots) continue;
     first[kept] = &step;
     step.object_slot = static_cast<uint8_t>(++kept);
+  }
+}
+
+// Marks the steps that read a component of a body's position or velocity
+// with its place among the states a world keeps in place.
+void place_states(program_step* steps, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    program_step& step = steps[i];
+    const int32_t which = step.property - body_state_first_entry;
+    const bool state = (step.kind == fast_property || is_binary_on_property(step.kind)) &&
+                       which >= 0 && which < body_states_in_place;
+    step.state_at = static_cast<int8_t>(state ? 3 * which + step.keep : -1);
   }
 }
 
@@ -289,7 +303,7 @@ private:
     const int32_t at = count_ - 1;
     const int32_t c = operand_start(at, true);
     const int32_t b = c < 0 ? -1 : operand_start(c, true);
-    if (b < 0 || at - b <= 2 || count_ + 1 > max_program_steps) return;
+    if (b < 0 || at - b <= 2 || count_ + 2 > max_program_steps) return;
     std::memmove(&steps_[c + 2], &steps_[c], sizeof(program_step) * (at - c));
     std::memmove(&steps_[b + 1], &steps_[b], sizeof(program_step) * (c - b));
     program_step& test = steps_[b];
@@ -349,8 +363,13 @@ int32_t decode_program(int32_t bytes, const void* program, program_step* steps) 
   }
   if (steps && built.count() > 0) {
     share_objects(steps, built.count());
+    place_states(steps, built.count());
     steps[0].pure_room = static_cast<int16_t>(pure_program_room(steps, built.count()));
     steps[0].scalar_room = static_cast<int16_t>(scalar_program_room(steps, built.count()));
+  }
+  if (steps) {
+    steps[built.count()] = {};
+    steps[built.count()].kind = fast_end;
   }
   return built.count();
 }

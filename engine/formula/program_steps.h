@@ -73,6 +73,8 @@ enum fast_kind : uint8_t {
   // interpreter computes in place rather than through `function`.
   fast_sine,
   fast_cosine,
+  // Follows the last decoded step, so that the interpreter needs no count.
+  fast_end,
 };
 
 #undef QLENG_KIND
@@ -121,6 +123,10 @@ struct program_step {
   // step has found it already.
   uint8_t object_slot;
   bool object_found;
+  // For a step that reads a component of a body's position or velocity: its
+  // place among the states a world keeps in place (see
+  // formula_world::body_states); -1 for every other step.
+  int8_t state_at;
   double number;
   double factor;
   formula_routine routine;

@@ -287,72 +287,65 @@ template <int Order>
 
 }  // namespace
 
-void run_program(int32_t bytes, const void* program, const qleng_formula_callbacks* callbacks,
-                 intptr_t context, int32_t order, double result[3]) {
-  if (!program) return;
-  program_step steps[max_program_steps];
-  run_steps(decode_program(bytes, program, steps), steps, callbacks, context, order, result);
-}
-
-// Runs a program of scalars at order 0 with the table and context, as
-// run_steps does, in one function (the interpreter's labels keep it from
-// being inlined, so the bookkeeping lives here too). A missing object, the
+// Runs a program of scalars at order 0 with the table and context, in one
+// function (the interpreter's labels keep it from being inlined, so the
+// bookkeeping lives here too). A missing object, the
 // only way such steps fail (property reads answer zeros for what they do not
 // know), makes the result 0 without an error frame. The top scalar stays in a
 // local (no store and load between one step and the next), the scalars below
 // it in a local array of scalar_values, which the decoder has settled is
 // enough and which nested evaluations (a property that evaluates a formula)
-// never reach, so no step checks the stacks. A program that reads nothing
-// but the time asks nothing of the table: it leaves the table, the context
-// and the depth of evaluations as they are.
-void run_scalars(int32_t count, const program_step* p, const qleng_formula_callbacks* callbacks,
+// never reach, so no step checks the stacks, nor does it count among the
+// evaluations that hold values on them (a nested one may clear what
+// abandoned evaluations left there). A program that reads nothing but the
+// time asks nothing of the table: it leaves the table and the context as
+// they are. Reads tells whether the program reads more than the time, each
+// kind of program having its own copy.
+template <bool Reads>
+void run_scalars(const program_step* p, const qleng_formula_callbacks* callbacks,
                  intptr_t context, double result[3]) {
-  // A nested evaluation gives the running program its own table and context
-  // back.
-  const bool reads = p[0].pure_room < 0;
+  // The table and context of the running program, which this one gives
+  // back when it ends.
   const qleng_formula_callbacks* const outer_callbacks = evaluation_callbacks;
   const intptr_t outer_context = evaluation_context;
-  if (reads) {
+  if (Reads) {
     evaluation_callbacks = callbacks;
     evaluation_context = context;
-    ++evaluation_depth;
   }
-  const program_step* const end = p + count;  // count is above 0
   double below[scalar_values];
   double* top = below;
   double acc = 0.0;
   // The objects found (0: not looked up yet) and the body states the world
-  // keeps in place for them (null: none), by the steps' object slots. The
-  // step that first finds an object sets both.
-  int32_t found[object_slots];
-  const double* in_place[object_slots];
+  // keeps in place for them (null: none), by the steps' object slots, after
+  // a place for the steps that have none. The step that first finds an
+  // object (every step without a slot) sets both.
+  int32_t found[object_slots + 1];
+  const double* in_place[object_slots + 1];
   // The scalar property the step reads into v; false when its object is
-  // missing. A body's state comes from where the world keeps it when the
-  // table's body entries are the engine's and the world does, else through
-  // the object's handle.
+  // missing. A body's position or velocity comes from where the world keeps
+  // them when the table's body entries are the engine's and the world does,
+  // else through the object's handle.
   auto read = [&](double& v) __attribute__((always_inline)) {
-    const int32_t slot = p->object_slot - 1;
-    const int32_t which = p->property - body_state_first_entry;
-    const bool state = which >= 0 && which < 3;
+    if (!Reads) __builtin_unreachable();
+    const int32_t slot = p->object_slot;
+    const bool state = p->state_at >= 0;
     const double* states = nullptr;
     if (p->object_found) {
       states = in_place[slot];
     } else {
       if (state && engine_body_entries(evaluation_callbacks, p->lookup) && bound_formula_world)
         states = bound_formula_world->body_states(p->handle);
-      if (slot >= 0) {
-        in_place[slot] = states;
-        found[slot] = 0;
-      }
+      in_place[slot] = states;
+      found[slot] = 0;
     }
     if (state && states) {
-      v = states[3 * which + p->keep];
+      v = states[p->state_at];
       return true;
     }
-    int32_t h = slot >= 0 ? found[slot] : 0;
+    int32_t h = found[slot];
     if (!h) h = lookup_object(p->lookup, p->handle);
     if (!h) return false;
-    if (slot >= 0) found[slot] = h;
+    found[slot] = h;
     double out[3];
     read_property(p->property, h, out);
     v = out[p->keep];
@@ -363,9 +356,11 @@ void run_scalars(int32_t count, const program_step* p, const qleng_formula_callb
     acc = v;
   };
   auto pop = [&]() __attribute__((always_inline)) { return *--top; };
-  // The time, asked of the world once per evaluation.
-  double time_now = 0.0;
-  bool have_time = false;
+  // The time, asked of the world once per evaluation: at once by a program
+  // that reads nothing else (such programs read the time as a rule), else
+  // when a step first reads it.
+  double time_now = Reads ? 0.0 : world_time();
+  bool have_time = !Reads;
   auto time = [&]() __attribute__((always_inline)) {
     if (!have_time) {
       time_now = world_time();
@@ -376,7 +371,7 @@ void run_scalars(int32_t count, const program_step* p, const qleng_formula_callb
   // Writes the result and gives the table and context back.
   auto finish = [&](double value) __attribute__((always_inline)) {
     result[0] = value;
-    if (reads && --evaluation_depth > 0) {
+    if (Reads) {
       evaluation_callbacks = outer_callbacks;
       evaluation_context = outer_context;
     }
@@ -402,7 +397,7 @@ void run_scalars(int32_t count, const program_step* p, const qleng_formula_callb
       QLENG_BINARY_OPERATORS(QLENG_LABEL_LEFT_NUMBER_ON_TIME)
       QLENG_BINARY_OPERATORS(QLENG_LABEL_NUMBER_ON_PROPERTY)
       QLENG_BINARY_OPERATORS(QLENG_LABEL_LEFT_NUMBER_ON_PROPERTY)
-      &&step_branch, &&step_jump, &&step_scale_number, &&step_sine, &&step_cosine};
+      &&step_branch, &&step_jump, &&step_scale_number, &&step_sine, &&step_cosine, &&done};
 #undef QLENG_LABEL
 #undef QLENG_LABEL_NUMBER
 #undef QLENG_LABEL_LEFT_NUMBER
@@ -410,12 +405,12 @@ void run_scalars(int32_t count, const program_step* p, const qleng_formula_callb
 #undef QLENG_LABEL_LEFT_NUMBER_ON_TIME
 #undef QLENG_LABEL_NUMBER_ON_PROPERTY
 #undef QLENG_LABEL_LEFT_NUMBER_ON_PROPERTY
-  static_assert(std::size(steps) == fast_cosine + 1);
+  static_assert(std::size(steps) == fast_end + 1);
   static_assert(fast_push_number == fast_function + 1 && fast_property == fast_time + 2 &&
                 fast_time == fast_push_handle + 1 && fast_branch + 2 == fast_scale_number &&
                 fast_scale_number + 2 == fast_cosine);
 #define QLENG_NEXT_STEP \
-  if (++p == end) goto done; \
+  ++p;                  \
   goto* steps[p->kind]
   goto* steps[p->kind];
 step_push_number:
@@ -504,10 +499,22 @@ missing:
   finish(0.0);
 }
 
+template void run_scalars<true>(const program_step*, const qleng_formula_callbacks*, intptr_t,
+                                double[3]);
+template void run_scalars<false>(const program_step*, const qleng_formula_callbacks*, intptr_t,
+                                 double[3]);
+
+void run_program(int32_t bytes, const void* program, const qleng_formula_callbacks* callbacks,
+                 intptr_t context, int32_t order, double result[3]) {
+  if (!program) return;
+  program_step steps[max_program_steps];
+  run_steps(decode_program(bytes, program, steps), steps, callbacks, context, order, result);
+}
+
 void run_orders(int32_t count, const program_step* steps, const qleng_formula_callbacks* callbacks,
                 intptr_t context, int32_t order, double result[3]) {
-  // A nested evaluation (a property that evaluates a formula) gives the
-  // running program its own table and context back.
+  // Every evaluation, a nested one (a property that evaluates a formula)
+  // among them, gives the running program its own table and context back.
   const qleng_formula_callbacks* outer_callbacks = evaluation_callbacks;
   const intptr_t outer_context = evaluation_context;
   evaluation_callbacks = callbacks;
@@ -515,10 +522,8 @@ void run_orders(int32_t count, const program_step* steps, const qleng_formula_ca
   if (order <= 0) run<0>(count, steps, result);
   else if (order == 1) run<1>(count, steps, result);
   else run<2>(count, steps, result);
-  if (evaluation_depth > 0) {
-    evaluation_callbacks = outer_callbacks;
-    evaluation_context = outer_context;
-  }
+  evaluation_callbacks = outer_callbacks;
+  evaluation_context = outer_context;
 }
 
 }  // namespace qleng

@@ -61,12 +61,14 @@ inline void read_property(int32_t entry, int32_t handle, double out[3]) {
   if (f) f(handle, evaluation_context, out);
 }
 
-// Whether lookup entry `entry` of a table and its body state entries are
-// the engine's own, which a world may answer in place (see
-// formula_world::body_states).
+// Whether lookup entry `entry` of a table and its entries of the body states
+// a world may keep in place (see formula_world::body_states) are the
+// engine's own.
 inline bool engine_body_entries(const qleng_formula_callbacks* t, int32_t entry) {
+  if (t && (t == unchanged_engine_tables[0] || t == unchanged_engine_tables[1]))
+    return entry == engine_body_lookup_entry;
   if (!t || t->lookup[entry] != engine_body_lookup) return false;
-  for (int32_t which = 0; which < 3; ++which)
+  for (int32_t which = 0; which < body_states_in_place; ++which)
     if (t->property[body_state_first_entry - 6 + which] != engine_body_state_entries[which])
       return false;
   return true;
@@ -82,8 +84,11 @@ void run_program(int32_t bytes, const void* program, const qleng_formula_callbac
                  intptr_t context, int32_t order, double result[3]);
 
 // What run_steps calls: order-0 programs of scalars that need no more than
-// scalar_values below their top (count above 0), and every other.
-void run_scalars(int32_t count, const program_step* steps, const qleng_formula_callbacks* callbacks,
+// scalar_values below their top (at least one step, up to the closing one),
+// those that read more than the time (Reads) and the others apart, and
+// every other program.
+template <bool Reads>
+void run_scalars(const program_step* steps, const qleng_formula_callbacks* callbacks,
                  intptr_t context, double result[3]);
 void run_orders(int32_t count, const program_step* steps, const qleng_formula_callbacks* callbacks,
                 intptr_t context, int32_t order, double result[3]);
@@ -94,10 +99,12 @@ inline void run_steps(int32_t count, const program_step* steps,
                       const qleng_formula_callbacks* callbacks, intptr_t context, int32_t order,
                       double result[3]) {
   if (order <= 0 && count > 0 && steps[0].scalar_room >= 0 &&
-      steps[0].scalar_room <= 8 * scalar_values)
-    run_scalars(count, steps, callbacks, context, result);
-  else
+      steps[0].scalar_room <= 8 * scalar_values) {
+    if (steps[0].pure_room < 0) run_scalars<true>(steps, callbacks, context, result);
+    else run_scalars<false>(steps, callbacks, context, result);
+  } else {
     run_orders(count, steps, callbacks, context, order, result);
+  }
 }
 
 }  // namespace qleng

@@ -20,16 +20,18 @@ constexpr double band_singular_pivot = 1e-13;
 band_lu::~band_lu() { release(); }
 
 void band_lu::release() {
-  matrix_free(rows_);
+  matrix_free(storage_);
   matrix_free(neighbours_);
-  matrix_free(upper_columns_);
-  rows_ = nullptr;
-  neighbours_ = upper_columns_ = nullptr;
+  matrix_free(upper_storage_);
+  free_block(rows_);
+  free_block(upper_columns_);
+  storage_ = rows_ = nullptr;
+  neighbours_ = upper_storage_ = upper_columns_ = nullptr;
   for (int32_t** v : {&degree_, &numbered_, &position_, &pivots_, &pattern_end_, &row_end_}) {
     free_block(*v);
     *v = nullptr;
   }
-  for (double** v : {&scale_, &work_}) {
+  for (double** v : {&scale_, &work_, &inverse_pivot_}) {
     free_block(*v);
     *v = nullptr;
   }
@@ -42,13 +44,16 @@ void band_lu::reserve(int32_t n) {
   guarded_pass_on(
       [&] {
         void* handle = nullptr;
-        rows_ = matrix_of_doubles(handle, n, n);
+        storage_ = matrix_of_doubles(handle, n, n);
+        // Pointers count at their 32-bit size.
+        rows_ = static_cast<double**>(alloc_elements(n, sizeof(double*), 4));
         neighbours_ = matrix_alloc<int32_t>(handle, n, n);
-        upper_columns_ = matrix_alloc<int32_t>(handle, n, n);
+        upper_storage_ = matrix_alloc<int32_t>(handle, n, n);
+        upper_columns_ = static_cast<int32_t**>(alloc_elements(n, sizeof(int32_t*), 4));
         for (int32_t** v : {&degree_, &numbered_, &position_, &pivots_, &pattern_end_, &row_end_}) {
           *v = vector_of_longs(handle, n);
         }
-        for (double** v : {&scale_, &work_}) *v = vector_of_doubles(handle, n);
+        for (double** v : {&scale_, &work_, &inverse_pivot_}) *v = vector_of_doubles(handle, n);
         capacity_ = n;
       },
       [&] { release(); });
@@ -126,16 +131,18 @@ bool band_lu::order() {
   // the renumbering does not narrow.
   int32_t most = 0;
   for (int32_t i = 0; i < n_; ++i) most = std::max(most, degree_[i]);
-  renumbered_ = false;
+  bool renumbered = false;
   if (half_width_ > (most + 1) / 2) {
     reverse_cuthill_mckee();
     const int32_t width = numbering_width();
-    renumbered_ = width < half_width_;
-    if (renumbered_) half_width_ = width;
+    renumbered = width < half_width_;
+    if (renumbered) half_width_ = width;
   }
-  if (!renumbered_) {
+  if (!renumbered) {
     for (int32_t i = 0; i < n_; ++i) numbered_[i] = position_[i] = i;
   }
+  if (4 * half_width_ + 1 > capacity_) return false;
+  lay_out_rows();
   for (int32_t i = 0; i < n_; ++i) {
     const int32_t v = numbered_[i];
     int32_t* upper = upper_columns_[i];
@@ -148,58 +155,92 @@ bool band_lu::order() {
     }
     pattern_end_[i] = end;
   }
-  return 4 * half_width_ + 1 <= capacity_;
+  return true;
+}
+
+namespace {
+
+// Points rows[i] into storage (a matrix of capacity columns) stride apart,
+// the rows of one block of storage one after the other.
+template <class T>
+void lay_out(T* const* storage, T** rows, int32_t n, int32_t capacity, int32_t stride) {
+  // Rows of one block of storage follow each other capacity apart.
+  int32_t first = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    if (i > 0 && storage[i] != storage[i - 1] + capacity) first = i;
+    rows[i] = storage[first] + (i - first) * stride;
+  }
+}
+
+}  // namespace
+
+void band_lu::lay_out_rows() {
+  lay_out(storage_, rows_, n_, capacity_, 4 * half_width_ + 1);
+  lay_out(upper_storage_, upper_columns_, n_, capacity_, half_width_ + 1);
 }
 
 // Elimination.
 
-int32_t band_lu::decompose(double* const* a, bool symmetric) {
-  exchanged_ = false;
-  if (symmetric) {
-    if (!take_rows(a, false)) return code_singular;
-    if (eliminate_symmetric()) return 0;
+int32_t band_lu::decompose_and_solve(double* const* a, bool symmetric, double* b) {
+  // x is b in band order, worked on apart from b, which a symmetric
+  // elimination that fails leaves as it was for the one with exchanges.
+  double* x = work_;
+  auto take_right_side = [&] {
+    for (int32_t i = 0; i < n_; ++i) x[i] = b[numbered_[i]];
+  };
+  take_right_side();
+  int32_t result = symmetric ? eliminate_symmetric(a, x) : 1;
+  if (result == 1) {
+    take_right_side();
+    result = take_rows(a) && eliminate() ? 0 : code_singular;
+    if (result == 0) forward_exchanged(x);
   }
-  exchanged_ = true;
-  if (!take_rows(a, true)) return code_singular;
-  return eliminate() ? 0 : code_singular;
+  if (result != 0) return result;
+  back_substitute(x);
+  for (int32_t i = 0; i < n_; ++i) b[numbered_[i]] = x[i];
+  return 0;
 }
 
-bool band_lu::take_rows(double* const* a, bool lower) {
-  const int32_t n = n_, b = half_width_;
-  const int32_t* position = position_;
-  double* scale = scale_;
-  // Each row's largest magnitude collects in scale until it is inverted. A
-  // symmetric a's entries left of the diagonal are those above it: each of
-  // those is read once, for both of its rows, and each row's part from the
-  // diagonal on is written whole from its columns in the band.
-  for (int32_t i = 0; i < n; ++i) scale[i] = 0.0;
-  for (int32_t i = 0; i < n; ++i) {
+bool band_lu::take_rows(double* const* a) {
+  const int32_t b = half_width_;
+  for (int32_t i = 0; i < n_; ++i) {
     double* row = rows_[i];
     const int32_t v = numbered_[i];
     const double* source = a[v];
-    double big = std::max(scale[i], std::fabs(source[v]));
-    if (lower) {
-      // The factors past 3 b are written before they are read.
-      for (int32_t c = 0; c <= 3 * b; ++c) row[c] = 0.0;
-      for (int32_t k = 0; k < degree_[v]; ++k) {
-        const int32_t column = neighbours_[v][k];
-        row[b + position[column] - i] = source[column];
-        big = std::max(big, std::fabs(source[column]));
-      }
-    } else {
-      const int32_t* upper = upper_columns_[i];
-      for (int32_t t = 1; t <= std::min(b, n - 1 - i); ++t) {
-        const double value = upper[t] < 0 ? 0.0 : source[upper[t]], size = std::fabs(value);
-        row[b + t] = value;
-        big = std::max(big, size);
-        scale[i + t] = std::max(scale[i + t], size);
-      }
-    }
+    // The factors past 3 b are written before they are read.
+    for (int32_t c = 0; c <= 3 * b; ++c) row[c] = 0.0;
     row[b] = source[v];
+    double big = std::fabs(source[v]);
+    for (int32_t k = 0; k < degree_[v]; ++k) {
+      const int32_t column = neighbours_[v][k];
+      row[b + position_[column] - i] = source[column];
+      big = std::max(big, std::fabs(source[column]));
+    }
     if (big == 0.0) return false;
-    scale[i] = 1.0 / big;
+    scale_[i] = 1.0 / big;
     row_end_[i] = pattern_end_[i];
   }
+  return true;
+}
+
+inline bool band_lu::take_upper_row(double* const* a, int32_t i) {
+  const int32_t b = half_width_;
+  double* scale = scale_;
+  double* row = rows_[i];
+  const int32_t v = numbered_[i];
+  const double* source = a[v];
+  const int32_t* upper = upper_columns_[i];
+  row[b] = source[v];
+  double big = std::max(scale[i], std::fabs(source[v]));
+  for (int32_t t = 1; t <= std::min(b, n_ - 1 - i); ++t) {
+    const double value = upper[t] < 0 ? 0.0 : source[upper[t]], size = std::fabs(value);
+    row[b + t] = value;
+    big = std::max(big, size);
+    scale[i + t] = std::max(scale[i + t], size);
+  }
+  if (big == 0.0) return false;
+  scale[i] = big;
+  row_end_[i] = pattern_end_[i];
   return true;
 }
 
@@ -228,8 +269,9 @@ bool band_lu::eliminate() {
     pivots_[j] = pivot_row;
     if (std::fabs(entry(j, j)) * scale_[j] < band_singular_pivot) return false;
     const double inverse = 1.0 / entry(j, j);
+    inverse_pivot_[j] = inverse;
     // Column j + t of row j is pivot[t], of row j + r row[t].
-    const double* pivot = rows_[j] + b;
+    double* pivot = rows_[j] + b;
     const int32_t end = row_end_[j], count = end - j;
     for (int32_t r = 1; r <= last_row - j; ++r) {
       double* row = rows_[j + r] + b - r;
@@ -240,66 +282,79 @@ bool band_lu::eliminate() {
       for (int32_t c = 1; c <= count; ++c) row[c] -= m * pivot[c];
       row_end_[j + r] = std::max(row_end_[j + r], end);
     }
+    // U's row over its pivot, as the back substitution takes it.
+    for (int32_t c = 1; c <= count; ++c) pivot[c] *= inverse;
   }
   return true;
 }
 
-// Row j + r's entry in column j is row j's in column j + r: the factor comes
-// from the pivot row, and only the rows' parts from their diagonal on are
-// kept. Without exchanges the rows end within one half-width, and column j
-// of the factors where row j ends.
-bool band_lu::eliminate_symmetric() {
+// Row j + r's entry in column j is row j's in column j + r: the factor is
+// that entry over the pivot, and only the rows' parts from their diagonal on
+// are kept. Without exchanges the rows end within one half-width. The
+// factors overwrite the pivot row's entries as they are used up: column j of
+// the factors is also row j of the transposed factors, A = L D L^T. Row j + b
+// is taken from a, and x brought forward by column j, while the pivot's
+// inverse is on its way: the elimination waits on each pivot in turn.
+int32_t band_lu::eliminate_symmetric(double* const* a, double* x) {
   // Locals, so that the stores into the rows' ends need not be read as
   // stores into the members.
   const int32_t n = n_, b = half_width_;
   double* const* rows = rows_;
   int32_t* row_end = row_end_;
-  int32_t* pivots = pivots_;
-  for (int32_t j = 0; j < n; ++j) {
-    pivots[j] = j;
+  double* inverse_pivot = inverse_pivot_;
+  // Each row's largest magnitude collects in scale (not inverted: the
+  // pivots' test multiplies by it, and the divisions are kept for the
+  // pivots). A symmetric a's entries left of the diagonal are those above
+  // it: each of those is read once, for both of its rows.
+  for (int32_t i = 0; i < n; ++i) scale_[i] = 0.0;
+  // The first b rows are taken before the first pivot.
+  for (int32_t j = -b; j < n; ++j) {
+    if (j + b < n && !take_upper_row(a, j + b)) return code_singular;
+    if (j < 0) continue;
     // Column j + t of row j is pivot[t], of row j + r row[t].
-    const double* pivot = rows[j] + b;
-    double* factors = rows[j] + 3 * b;
-    if (!(pivot[0] * scale_[j] >= band_singular_pivot)) return false;
+    double* pivot = rows[j] + b;
+    if (!(pivot[0] >= band_singular_pivot * scale_[j])) return 1;
     const double inverse = 1.0 / pivot[0];
+    inverse_pivot[j] = inverse;
     const int32_t end = row_end[j], count = end - j;
+    const double y = x[j];
     for (int32_t r = 1; r <= count; ++r) {
       const double m = pivot[r] * inverse;
-      factors[r] = m;
-      if (m == 0.0) continue;
-      double* row = rows[j + r] + b - r;
-      for (int32_t c = r; c <= count; ++c) row[c] -= m * pivot[c];
-      row_end[j + r] = std::max(row_end[j + r], end);
+      if (m != 0.0) {
+        double* row = rows[j + r] + b - r;
+        for (int32_t c = r; c <= count; ++c) row[c] -= m * pivot[c];
+        row_end[j + r] = std::max(row_end[j + r], end);
+      }
+      pivot[r] = m;
+      x[j + r] -= m * y;
     }
   }
-  return true;
+  return 0;
 }
 
-void band_lu::solve(double* rhs) const {
+void band_lu::forward_exchanged(double* x) const {
   const int32_t n = n_, b = half_width_;
-  const int32_t* row_end = row_end_;
-  // In the given numbering b is solved in place.
-  double* x = renumbered_ ? work_ : rhs;
-  if (renumbered_) {
-    for (int32_t i = 0; i < n; ++i) x[i] = rhs[numbered_[i]];
-  }
   for (int32_t j = 0; j < n; ++j) {
-    if (exchanged_) std::swap(x[j], x[pivots_[j]]);
+    std::swap(x[j], x[pivots_[j]]);
     const double y = x[j];
-    if (y == 0.0) continue;
     const double* factors = rows_[j] + 3 * b;
-    const int32_t count = (exchanged_ ? std::min(n - 1, j + b) : row_end[j]) - j;
+    const int32_t count = std::min(n - 1, j + b) - j;
     for (int32_t r = 1; r <= count; ++r) x[j + r] -= factors[r] * y;
   }
-  for (int32_t i = n - 1; i >= 0; --i) {
+}
+
+// U x = y with U's rows over their pivots: x = y / D - (U / D - I) x.
+void band_lu::back_substitute(double* x) const {
+  const int32_t b = half_width_;
+  const int32_t* row_end = row_end_;
+  const double* inverse_pivot = inverse_pivot_;
+  for (int32_t i = n_ - 1; i >= 0; --i) {
     const double* upper = rows_[i] + b;  // upper[t]: column i + t
     const double* right = x + i;
-    double sum = x[i];
-    for (int32_t t = 1; t <= row_end[i] - i; ++t) sum -= upper[t] * right[t];
-    x[i] = sum / upper[0];
-  }
-  if (renumbered_) {
-    for (int32_t i = 0; i < n; ++i) rhs[numbered_[i]] = x[i];
+    double sum = x[i] * inverse_pivot[i];
+    // The nearest column, found last, is taken last.
+    for (int32_t t = row_end[i] - i; t >= 1; --t) sum -= upper[t] * right[t];
+    x[i] = sum;
   }
 }
 

@@ -33,16 +33,15 @@ class band_lu {
   // less so than dense).
   bool order();
   // Decomposes a in the numbering order found, reading a on its diagonal and
-  // at the coupled entries only; answers 0, or 2002 when a is singular (a
-  // zero row, or a pivot below 1e-13 of its row's largest entry), the same
-  // test as the dense decomposition's. A symmetric a (a coupling matrix, or
-  // one whose rows and columns it takes in the same order) is eliminated
-  // first without row exchanges, at half the work, which holds when every
-  // pivot is positive and not below that bound; when one is not, the rows
-  // are exchanged as for any other.
-  int32_t decompose(double* const* a, bool symmetric);
-  // Solves with the last decomposition: b becomes the solution.
-  void solve(double* b) const;
+  // at the coupled entries only, and solves a x = b with it: b becomes x.
+  // Answers 0, or 2002 when a is singular (a zero row, or a pivot below
+  // 1e-13 of its row's largest entry), the same test as the dense
+  // decomposition's. A symmetric a (a coupling matrix, or one whose rows and
+  // columns it takes in the same order) is eliminated first without row
+  // exchanges, at half the work, which holds when every pivot is positive
+  // and not below that bound; when one is not, the rows are exchanged as for
+  // any other.
+  int32_t decompose_and_solve(double* const* a, bool symmetric, double* b);
 
   int32_t half_width() const { return half_width_; }
   // The position of row and column i in the band.
@@ -55,12 +54,28 @@ class band_lu {
   double& factor(int32_t column, int32_t below) const {
     return rows_[column][3 * half_width_ + below];
   }
-  // Puts a's rows into band form (with their entries left of the diagonal
-  // when lower); false for a zero row.
-  bool take_rows(double* const* a, bool lower);
-  // The eliminations; false at a pivot that fails.
+  // Points each position's band row into the storage, 4 half-widths and
+  // one long, and its list of upper columns, one half-width and one long,
+  // the rows of a block of storage one after the other (so that the band's
+  // rows share cache lines).
+  void lay_out_rows();
+  // Puts a's rows into band form, with their entries left of the diagonal;
+  // false for a zero row.
+  bool take_rows(double* const* a);
+  // Puts row i of a symmetric a from its diagonal on into band form, its
+  // entries right of the diagonal also into the scales of the rows they
+  // stand in (whose entries left of it they are); false for a zero row.
+  bool take_upper_row(double* const* a, int32_t i);
+  // The elimination with row exchanges; false at a pivot that fails.
   bool eliminate();
-  bool eliminate_symmetric();
+  // The elimination without, which also takes a's rows and brings x
+  // forward: answers 0, 1 at a pivot that is not positive enough, or the
+  // singular code for a zero row.
+  int32_t eliminate_symmetric(double* const* a, double* x);
+  // The solve's passes: with the exchanges of the last elimination, then
+  // the back substitution of either.
+  void forward_exchanged(double* x) const;
+  void back_substitute(double* x) const;
   // The half-width under the numbering in position_.
   int32_t numbering_width() const;
   void reverse_cuthill_mckee();
@@ -69,13 +84,9 @@ class band_lu {
   int32_t n_ = 0;
   int32_t half_width_ = 0;
   int32_t given_width_ = 0;
-  // Whether the numbering differs from the given one.
-  bool renumbered_ = false;
-  // Whether the last decomposition exchanged rows (else its factors' columns
-  // end where the rows of U do).
-  bool exchanged_ = false;
   // More couplings than a row can list: the band form is declined.
   bool overflow_ = false;
+  double** storage_ = nullptr;         // capacity x capacity, the rows' room
   double** rows_ = nullptr;            // per position: the band row, then the factors below
   int32_t** neighbours_ = nullptr;     // per row: the other rows and columns it couples to
   int32_t* degree_ = nullptr;
@@ -87,11 +98,16 @@ class band_lu {
   // fill move it right, within 2 half-widths).
   int32_t* pattern_end_ = nullptr;
   int32_t* row_end_ = nullptr;
+  int32_t** upper_storage_ = nullptr;  // capacity x capacity, the lists' room
   // Per position i, for t = 1 to the half-width: the row (of a) that is
   // column i + t in the band when it is coupled to row i's, else -1.
   int32_t** upper_columns_ = nullptr;
+  // Per position: its row's largest magnitude, for the symmetric
+  // elimination, or 1 over it, for the one with exchanges.
   double* scale_ = nullptr;
-  double* work_ = nullptr;
+  double* work_ = nullptr;  // the right side in band order
+  // Per position: 1 over the pivot, which the solve multiplies by.
+  double* inverse_pivot_ = nullptr;
 };
 
 }  // namespace qleng

@@ -2,6 +2,7 @@
 // wherever they suffice.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "math/engine_vector.h"
@@ -59,6 +60,13 @@ class edge_side {
   }
 
   int left_of(const vec2& s) const {
+    // Where the cross product is larger than the bound on its rounding
+    // error, its sign is that of the exact one, which every case below
+    // follows: only the points near the line take the cases.
+    const double along = dx_ * (s.y - p_.y), across = dy_ * (s.x - p_.x);
+    const double bound = cross_error_bound * (std::fabs(along) + std::fabs(across)) + 1e-300;
+    if (along - across > bound) return 1;
+    if (along - across < -bound) return 0;
     if (dx_ == 0.0) {
       if (dy_ < 0.0) return s.x >= p_.x;
       if (dy_ > 0.0) return s.x <= p_.x;
@@ -74,6 +82,9 @@ class edge_side {
   }
 
  private:
+  // (3 + 16 u) u for the unit round-off u: what rounding can move a
+  // product difference by, relative to the products' sizes.
+  static constexpr double cross_error_bound = (3.0 + 16.0 * 0x1p-53) * 0x1p-53;
   static int sign(double d) { return (d > 0.0) - (d < 0.0); }
   // Not a number in a coordinate counts as equal.
   static bool same_point(const vec2& a, const vec2& b) {

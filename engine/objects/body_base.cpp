@@ -1,6 +1,7 @@
 #include "objects/body_base.h"
 
 #include <cmath>
+#include <cstddef>
 #include <utility>
 
 #include "base/engine_codes.h"
@@ -77,6 +78,14 @@ body_services bodies_for_the_model() {
            first->body_b() == object;
   };
   s.object_answers = &engine_object_answers();
+  // A body that is neither welded nor moved by its position formulas
+  // answers its own pose and velocity, kept together.
+  static_assert(sizeof(body_state) == 6 * sizeof(double) && offsetof(body_state, velocity) == sizeof(vec3));
+  s.states_in_place = [](model_object* o) -> const double* {
+    if (o->family_code() != object_type::body) return nullptr;
+    body_base* b = as_body(o);
+    return b->welded() || b->motion_mode == 1 ? nullptr : &b->state_.pose.x;
+  };
   return s;
 }
 
@@ -306,12 +315,17 @@ void body_base::set_state(const body_state& centre) {
       centre_ = {pose, vel};
       state_.pose = compose(pose, relative_);
     }
-  } else {
+    touch_position();
+  } else if (pose.x != state_.pose.x || pose.y != state_.pose.y || pose.angle != state_.pose.angle) {
     state_.pose = pose;
+    touch_position();
+  } else {
+    // The same pose keeps its frame, boxes and vertices (their sine and
+    // cosine); the values derived from the whole state follow the epoch.
+    advance_state_epoch();
   }
   state_.velocity = vel;
   force_stamp = next_stamp(force_stamp);
-  touch_position();
   acceleration_stamp_ = force_stamp;
   acceleration_ = applied_ = contact_ = vec3{0, 0, 0};
   applied_flag = contact_flag = false;

@@ -84,7 +84,8 @@ void edge_ends(body_base* owner, int32_t i, vec2 ends[2]) {
 
 constraint::constraint() = default;
 constraint::~constraint() {
-  for (int32_t i = 0; i < drive_count; ++i) drives[i]->destroy(true);
+  for (drive* d : drives)
+    if (d) d->destroy(true);
   for (int32_t i = 1; i < pair_count; ++i)
     if (pairs[i] != &embedded_pair) pairs[i]->destroy(true);
   for (point* p : internal)
@@ -93,11 +94,13 @@ constraint::~constraint() {
 
 void constraint::lock() {
   model_object::lock();
-  for (int32_t i = 0; i < drive_count; ++i) drives[i]->lock();
+  for (drive* d : drives)
+    if (d) d->lock();
 }
 
 engine_object* constraint::unlock() {
-  for (int32_t i = 0; i < drive_count; ++i) drives[i]->unlock();
+  for (drive* d : drives)
+    if (d) d->unlock();
   return model_object::unlock();
 }
 
@@ -163,13 +166,19 @@ void constraint::register_formulas(world_model& model) {
   model_object::register_formulas(model);
 }
 
+// Every drive held from first on, a contact's set-aside friction drive too.
 void constraint::release_drives_from(int32_t first) {
   engaged_ = drive_listing{};
-  for (int32_t i = first; i < drive_count; ++i) {
-    release_engine_object(drives[i]);
+  for (int32_t i = first; i < max_links; ++i) {
+    if (drives[i]) release_engine_object(drives[i]);
     drives[i] = nullptr;
   }
   if (drive_count > first) drive_count = first;
+}
+
+void constraint::set_aside_friction_drive() {
+  engaged_ = drive_listing{};
+  if (drive_count > 1) drive_count = 1;
 }
 
 void constraint::link() {
@@ -287,6 +296,7 @@ void constraint::unlink() {
 }
 
 void constraint::reset(int32_t code) {
+  ++setups;
   enable[0] = enable[1] = 1;
   kind = one_sided = contact = 0;
   contact_kind = contact_none;
@@ -302,18 +312,22 @@ void constraint::reset(int32_t code) {
   engaged_ = drive_listing{};
   solver_stamp = 0;
   next_contact = nullptr;
+  chain_end_ = nullptr;
   index_i = index_j = geometry_given = chained = 0;
   embedded_pair.reset(object_type::point_pair);
   model_object::reset(code);
   if (code != object_type::contact) return;
   contact = 1;
-  // A contact made again from a kept one renews the points and drives it has.
-  for (point*& p : internal) p = static_cast<point*>(renew_engine_object(p, object_type::point));
+  // A contact made again from a kept one keeps the points and drives it has:
+  // setting up the contact places every point it uses (body, offsets and
+  // caches), and each drive's init resets it whole.
+  for (point*& p : internal)
+    if (!p) p = static_cast<point*>(new_engine_object(object_type::point));
   pair_count = 1;
   pairs[0] = &embedded_pair;
   double tolerance = 0.3 * current_model()->settings.constraint_tolerance;
   for (int32_t i = 0; i < 2; ++i)
-    drives[i] = static_cast<drive*>(renew_engine_object(drives[i], object_type::drive));
+    if (!drives[i]) drives[i] = static_cast<drive*>(new_engine_object(object_type::drive));
   drive_count = 2;
   drives[0]->init(drive_position, drive_at_least, component_first, this, -tolerance);
   drives[1]->init(drive_velocity, drive_friction, component_second, this, 0);
@@ -369,13 +383,17 @@ int32_t constraint::pair_body_index(int32_t i) {
   return a->list_index;
 }
 
+// The constraints' own fields first: most entries tried differ there, and
+// the bodies are read through the pairs' points.
 bool constraint::same_first_points(constraint& other) {
+  if (index_i != other.index_i || index_j != other.index_j || contact_kind != other.contact_kind ||
+      geometry_given != other.geometry_given || chained != other.chained) {
+    return false;
+  }
   body_base *a, *b, *oa, *ob;
   points_of(0, a, b);
   other.points_of(0, oa, ob);
-  return a == oa && b == ob && index_i == other.index_i && index_j == other.index_j &&
-         geometry_given == other.geometry_given && chained == other.chained &&
-         contact_kind == other.contact_kind;
+  return a == oa && b == ob;
 }
 
 void constraint::carry_solved_forces(const constraint& other) {
@@ -627,15 +645,7 @@ void constraint::apply_results(int32_t pair, int32_t mode) {
   sum = {acc[0], acc[1], acc[2]};
 }
 
-drive* constraint::chain_end_drive() {
-  constraint* c = this;
-  while (c) {
-    if (!c->contact) return nullptr;
-    if (!c->next_contact) return c->drive_count >= 2 ? c->drives[1] : nullptr;
-    c = c->next_contact;
-  }
-  return nullptr;
-}
+drive* constraint::chain_end_drive() { return contact ? chain_end_ : nullptr; }
 
 void constraint::release_contact_points() {
   for (point*& p : internal) {
@@ -654,8 +664,9 @@ void constraint::place_internal(int32_t n, body_base* on, double x, double y) {
 void constraint::setup_contact(body_base* a, body_base* b, int32_t i, int32_t j, const double* g,
                                constraint* previous, int32_t type) {
   if (!contact) return;
+  ++setups;
   next_contact = previous;
-  if (previous) release_drives_from(1);
+  if (previous) set_aside_friction_drive();
   auto frictionless = [](body_base* body) {
     return formula_now(body->static_friction) == 0 && formula_now(body->kinetic_friction) == 0;
   };
@@ -663,7 +674,7 @@ void constraint::setup_contact(body_base* a, body_base* b, int32_t i, int32_t j,
     if (next_contact)
       next_contact = nullptr;
     else
-      release_drives_from(1);
+      set_aside_friction_drive();
   }
   body_base* ground = ground_of(*current_model());
   auto on_ground = [&](int32_t n, double x, double y, double angle) {
@@ -746,6 +757,9 @@ void constraint::setup_contact(body_base* a, body_base* b, int32_t i, int32_t j,
     default:
       break;
   }
+  // The chain ends at the first contact without a previous one; the chain
+  // before this contact is set up already and stays as it is.
+  chain_end_ = next_contact ? next_contact->chain_end_ : drive_count >= 2 ? drives[1] : nullptr;
   index_i = i;
   index_j = j;
   contact_kind = type;

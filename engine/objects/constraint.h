@@ -65,6 +65,10 @@ class constraint : public model_object {
   // drives, which the next reset as a contact renews in place.
   void drop_all_but_contact_parts();
 
+  // Counts the resets and contact setups of every constraint: objects still
+  // in the same places after no new count hold the same contacts.
+  static inline uint64_t setups = 0;
+
   static bool is_force_kind(int32_t kind);
   static bool is_frame_kind(int32_t kind);
   void prepare_drives();
@@ -144,6 +148,8 @@ class constraint : public model_object {
   vec2 normal_force(int32_t flip);
   vec2 friction_force(int32_t flip);
   void apply_results(int32_t pair, int32_t mode);
+  // The friction drive at the end of a contact's chain of previous
+  // contacts (null when that contact has none, or for other constraints).
   drive* chain_end_drive();
   void release_contact_points();
   void setup_contact(body_base* a, body_base* b, int32_t i, int32_t j, const double* geometry,
@@ -192,6 +198,8 @@ class constraint : public model_object {
   };
   void list_engaged_drives();
   drive_listing engaged_;
+  // A contact's chain end, taken when it is set up.
+  drive* chain_end_ = nullptr;
 
   static void add_to(vec3& sum, const vec3& v) {
     sum.x += v.x;
@@ -201,6 +209,9 @@ class constraint : public model_object {
   int32_t group_pair_count() const;
   void group_points_of(int32_t i, body_base*& a, body_base*& b);
   void release_drives_from(int32_t first);
+  // A chained or frictionless contact has no friction drive; the object
+  // stays for the contact's next setup.
+  void set_aside_friction_drive();
   void release_extra_pairs();
   int32_t classify_kind();
   // What classify and drive_in_range test: the constraint is off in the

@@ -216,11 +216,22 @@ double drive::right_hand_side(int32_t mode, double& companion, int32_t start, co
   if (mode != 1 && mode != 2) return 0;
   double tx = 0, tv = 0, ta = 0;
   levels_of_target(*this, tx, tv, ta);
-  const double P = component_of(levels.position, component), V = component_of(levels.rate, component),
-               A = component_of(levels.acceleration, component);
+  const double V = component_of(levels.rate, component);
   companion = 1;
   if (mode == 2) return restitution_factor(start) * (tv - V);
-  double ep = tx - P, ev = tv - V, ea = ta - A;
+  const double ea = ta - component_of(levels.acceleration, component);
+  world_model& model = *current_model();
+  const world_settings& s = model.settings;
+  const double now = model.time();
+  // At a later stage of a step an equality drive's feedback follows the one
+  // of the step's start at its own rate (its error obeys e'' = -feedback): a
+  // stage's state lies off the constraint by the stage's own truncation, and
+  // feedback on that would work on the bodies.
+  if (sub_kind == drive_equal && s.hold_feedback) {
+    return ea + working[held_feedback] + (now - working[held_time]) * working[held_rate];
+  }
+  const double P = component_of(levels.position, component), ev = tv - V;
+  double ep = tx - P;
   if (kind == drive_position && component == component_angle && std::fabs(ep) > pi)
     ep = std::fmod(ep + pi, two_pi) - pi * (ep > 0 ? 1 : -1);
   // When every step's collision phase stops a contact's approach by an
@@ -232,16 +243,8 @@ double drive::right_hand_side(int32_t mode, double& companion, int32_t start, co
       restitution_factor(0) > 0) {
     ep = 0;
   }
-  // At a later stage of a step an equality drive's feedback follows the one
-  // of the step's start at its own rate (its error obeys e'' = -feedback): a
-  // stage's state lies off the constraint by the stage's own truncation, and
-  // feedback on that would work on the bodies.
-  const double now = current_model()->time();
-  if (sub_kind == drive_equal && settings().hold_feedback) {
-    return ea + working[held_feedback] + (now - working[held_time]) * working[held_rate];
-  }
   double k1, k2;
-  feedback_gains(*this, settings(), k1, k2, tx, P);
+  feedback_gains(*this, s, k1, k2, tx, P);
   double feedback = 0;
   if (kind == drive_position) feedback += k1 * ep;
   if (kind == drive_position || kind == drive_velocity) feedback += k2 * ev;
@@ -266,14 +269,6 @@ void drive::friction_coefficients(double& static_coefficient, double& kinetic_co
   kinetic_coefficient = min_double(formula_now(a->kinetic_friction), formula_now(b->kinetic_friction));
   static_coefficient = min_double(formula_now(a->static_friction), formula_now(b->static_friction));
   if (static_coefficient < kinetic_coefficient) static_coefficient = kinetic_coefficient;
-}
-
-void drive::store_result(int32_t mode, double value) {
-  if (mode == 1) {
-    force = value;
-    solved = 1;
-  }
-  if (mode == 2) impulse = value;
 }
 
 void drive::direction(int32_t pair, int32_t which, vec2& out) {

@@ -57,7 +57,15 @@ class drive : public model_object {
   // constraint share.
   double right_hand_side(int32_t mode, double& companion, int32_t start, const pair_levels& levels);
   void friction_coefficients(double& static_coefficient, double& kinetic_coefficient);
-  void store_result(int32_t mode, double value);
+  // Keeps a solved force (mode 1) or impulse (mode 2). Inline: the solver
+  // stores every variable's at every solve.
+  void store_result(int32_t mode, double value) {
+    if (mode == 1) {
+      force = value;
+      solved = 1;
+    }
+    if (mode == 2) impulse = value;
+  }
   // Writes the drive's part of its constraint's results for mode: a value
   // drive's target into a (modes 0 and 3), a solved drive's force (modes 1
   // and 3) or impulse (mode 2) into b while it is engaged. Inline: each

@@ -44,6 +44,8 @@ world_model::world_model()
 
 world_model::~world_model() {
   if (current == this) current = nullptr;
+  // Formulas read no freed world.
+  if (current_formula_world() == this) set_current_formula_world(nullptr);
   free_all();
   if (ground) ground->destroy(true);
   if (default_constraint_object) default_constraint_object->destroy(true);
@@ -309,6 +311,11 @@ int32_t world_model::other_body() { return handle_of(object_by_id(-3)); }
 int32_t world_model::ground_body() { return handle_of(ground); }
 
 int32_t world_model::body(int32_t number) { return handle_of(object_by_id(number)); }
+
+const double* world_model::body_states(int32_t number) {
+  model_object* b = object_of_formula_handle(body_by_number(*this, number));
+  return b && services.states_in_place ? services.states_in_place(b) : nullptr;
+}
 
 int32_t world_model::constraint(int32_t number) { return handle_of(constraint_by_id(number)); }
 

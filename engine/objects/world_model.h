@@ -43,6 +43,9 @@ struct body_services {
   // queries; objects are named by their formula handles (see
   // world_model::object_of_formula_handle).
   formula_objects* object_answers = nullptr;
+  // Where a body keeps the position and velocity formulas read (see
+  // formula_world::body_states); null when it keeps them apart.
+  const double* (*states_in_place)(model_object* body) = nullptr;
 };
 
 void register_body_services(const body_services& services);
@@ -121,6 +124,7 @@ class world_model : public engine_object, public formula_world {
   int32_t other_body() override;
   int32_t ground_body() override;
   int32_t body(int32_t number) override;
+  const double* body_states(int32_t number) override;
   int32_t constraint(int32_t number) override;
   int32_t default_constraint() override;
   int32_t point(int32_t number) override;

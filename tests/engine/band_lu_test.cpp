@@ -65,8 +65,7 @@ TEST(BandLu, RenumbersAShuffledBandAndSolvesIt) {
     std::vector<double> b = m.times(known);
     ASSERT_TRUE(m.order());
     EXPECT_LE(m.lu.half_width(), 4);
-    ASSERT_EQ(m.lu.decompose(m.a, false), 0);
-    m.lu.solve(b.data());
+    ASSERT_EQ(m.lu.decompose_and_solve(m.a, false, b.data()), 0);
     for (int32_t i = 0; i < n; ++i) EXPECT_NEAR(b[i], known[i], 1e-10);
   }
 }
@@ -86,9 +85,19 @@ TEST(BandLu, KeepsANarrowGivenNumberingAcrossSeparateParts) {
   ASSERT_TRUE(m.order());
   EXPECT_EQ(m.lu.half_width(), 1);
   for (int32_t i = 0; i < n; ++i) EXPECT_EQ(m.lu.position(i), i);
-  ASSERT_EQ(m.lu.decompose(m.a, true), 0);
-  m.lu.solve(b.data());
+  ASSERT_EQ(m.lu.decompose_and_solve(m.a, true, b.data()), 0);
   for (int32_t i = 0; i < n; ++i) EXPECT_NEAR(b[i], known[i], 1e-12);
+}
+
+// Rows without couplings: a band of no width.
+TEST(BandLu, SolvesADiagonalSystem) {
+  band_fixture m(5);
+  for (int32_t i = 0; i < 5; ++i) m.a[i][i] = 1.0 + i;
+  std::vector<double> b = {1.0, 4.0, 9.0, 16.0, 25.0};
+  ASSERT_TRUE(m.order());
+  EXPECT_EQ(m.lu.half_width(), 0);
+  ASSERT_EQ(m.lu.decompose_and_solve(m.a, true, b.data()), 0);
+  for (int32_t i = 0; i < 5; ++i) EXPECT_DOUBLE_EQ(b[i], (i + 1.0) * (i + 1.0) / (1.0 + i));
 }
 
 TEST(BandLu, DeclinesAFullMatrixAndFindsSingularOnes) {
@@ -98,57 +107,67 @@ TEST(BandLu, DeclinesAFullMatrixAndFindsSingularOnes) {
   }
   EXPECT_FALSE(full.order());
 
-  // Two equal rows, and a zero row.
-  for (int32_t zero_row : {0, 1}) {
+  // Two equal rows, and a zero row, also of a symmetric band (whose rows are
+  // taken as the elimination goes): near its start, middle and end.
+  struct singular_case {
+    int32_t zero_row;  // -1: rows 8 and 9 equal
+    bool symmetric;
+  };
+  for (const singular_case& c : {singular_case{-1, false}, singular_case{7, false}, singular_case{3, true},
+                                 singular_case{9, true}, singular_case{15, true}}) {
+    SCOPED_TRACE(c.zero_row);
     band_fixture m(20);
     for (int32_t i = 0; i < 20; ++i) {
       m.a[i][i] = 2.0;
       if (i + 1 < 20) m.a[i][i + 1] = m.a[i + 1][i] = -1.0;
     }
-    if (zero_row) {
-      m.a[7][6] = m.a[7][7] = m.a[7][8] = 0.0;
+    if (c.zero_row >= 0) {
+      const int32_t z = c.zero_row;
+      m.a[z][z - 1] = m.a[z][z] = m.a[z][z + 1] = 0.0;
+      if (c.symmetric) m.a[z - 1][z] = m.a[z + 1][z] = 0.0;
     } else {
       for (int32_t j = 0; j < 20; ++j) m.a[9][j] = m.a[8][j];
     }
     ASSERT_TRUE(m.order());
-    EXPECT_EQ(m.lu.decompose(m.a, false), code_singular);
+    std::vector<double> b(20, 1.0);
+    EXPECT_EQ(m.lu.decompose_and_solve(m.a, c.symmetric, b.data()), code_singular);
   }
 }
 
 // A symmetric matrix is eliminated without row exchanges while its pivots
 // are positive: a chain of 2 x 2 blocks as pinned links give. One that needs
 // exchanges (a zero diagonal) is still solved, and a singular one (a free
-// chain's, whose rows sum to 0) is still found.
+// chain's, whose rows sum to 0) is still found, at even and odd lengths.
 TEST(BandLu, SolvesSymmetricChainsWithAndWithoutExchanges) {
   enum { positive, zero_diagonal, singular };
-  for (int kind : {positive, zero_diagonal, singular}) {
-    SCOPED_TRACE(kind);
-    const int32_t n = 30;
-    band_fixture m(n);
-    std::mt19937 rng(11);
-    std::uniform_real_distribution<double> value(-0.4, 0.4);
-    for (int32_t i = 0; i < n; ++i) {
-      m.a[i][i] = kind == zero_diagonal && i % 5 == 2 ? 0.0 : 4.0;
-      for (int32_t j = i + 1; j <= std::min(n - 1, i + 3); ++j) m.a[i][j] = m.a[j][i] = value(rng);
-    }
-    if (kind == singular) {
+  for (int32_t n : {30, 15, 16, 17, 31}) {
+    for (int kind : {positive, zero_diagonal, singular}) {
+      SCOPED_TRACE(n * 10 + kind);
+      band_fixture m(n);
+      std::mt19937 rng(11);
+      std::uniform_real_distribution<double> value(-0.4, 0.4);
       for (int32_t i = 0; i < n; ++i) {
-        double off = 0.0;
-        for (int32_t j = 0; j < n; ++j) off += j == i ? 0.0 : m.a[i][j];
-        m.a[i][i] = -off;
+        m.a[i][i] = kind == zero_diagonal && i % 5 == 2 ? 0.0 : 4.0;
+        for (int32_t j = i + 1; j <= std::min(n - 1, i + 3); ++j) m.a[i][j] = m.a[j][i] = value(rng);
       }
+      if (kind == singular) {
+        for (int32_t i = 0; i < n; ++i) {
+          double off = 0.0;
+          for (int32_t j = 0; j < n; ++j) off += j == i ? 0.0 : m.a[i][j];
+          m.a[i][i] = -off;
+        }
+      }
+      std::vector<double> known(n);
+      for (double& v : known) v = value(rng);
+      std::vector<double> b = m.times(known);
+      ASSERT_TRUE(m.order());
+      if (kind == singular) {
+        EXPECT_EQ(m.lu.decompose_and_solve(m.a, true, b.data()), code_singular);
+        continue;
+      }
+      ASSERT_EQ(m.lu.decompose_and_solve(m.a, true, b.data()), 0);
+      for (int32_t i = 0; i < n; ++i) EXPECT_NEAR(b[i], known[i], 1e-11);
     }
-    std::vector<double> known(n);
-    for (double& v : known) v = value(rng);
-    std::vector<double> b = m.times(known);
-    ASSERT_TRUE(m.order());
-    if (kind == singular) {
-      EXPECT_EQ(m.lu.decompose(m.a, true), code_singular);
-      continue;
-    }
-    ASSERT_EQ(m.lu.decompose(m.a, true), 0);
-    m.lu.solve(b.data());
-    for (int32_t i = 0; i < n; ++i) EXPECT_NEAR(b[i], known[i], 1e-11);
   }
 }
 

@@ -108,6 +108,28 @@ TEST_F(Bodies, ForcesGiveAccelerationAndTorqueAboutTheCentre) {
   EXPECT_NEAR(rect->pose().x, v0 * v0 * std::sin(2 * launch) / g, 0.02);
 }
 
+// A new state always clears the forces; a new pose moves the frame and the
+// corners, and the same pose keeps them (no new sine and cosine).
+TEST_F(Bodies, SetStateMovesTheFrameOnlyWithThePose) {
+  auto* rect = object<rect_body>(3);  // half sizes 1 x 0.5
+  rect->set_state(body_state{{-1, 0, 0}, {0, 0, 0}});
+  const vec2 corner = rect->world_corner(0);
+  const uint16_t placed = rect->position_stamp;
+  rect->add_force(force_applied, {0, 12, 0}, {-1, 0}, 0);
+  rect->set_state(body_state{{-1, 0, 0}, {3, 0, 0}});
+  EXPECT_EQ(rect->position_stamp, placed);
+  EXPECT_EQ(rect->velocity().x, 3);
+  EXPECT_EQ(rect->acceleration().y, 0);
+  rect->set_state(body_state{{-1, 0, 0.5}, {3, 0, 0}});  // turned only
+  const frame& f = rect->reference_frame();
+  EXPECT_DOUBLE_EQ(f.cos, std::cos(0.5));
+  EXPECT_DOUBLE_EQ(f.sin, std::sin(0.5));
+  const vec2 turned = rect->world_corner(0);
+  const double rx = corner.x + 1, ry = corner.y;  // the corner about the centre
+  EXPECT_NEAR(turned.x, -1 + rx * std::cos(0.5) - ry * std::sin(0.5), 1e-12);
+  EXPECT_NEAR(turned.y, rx * std::sin(0.5) + ry * std::cos(0.5), 1e-12);
+}
+
 TEST_F(Bodies, ZeroMassWarnsAlwaysNegativeOnlyWithAccuracyWarnings) {
   body_base* rect = b(3);
   struct row {

@@ -157,6 +157,12 @@ TEST_F(Contacts, AKeptContactIsMadeAgainAsCleanAsANewOne) {
     EXPECT_EQ(std::find(kept_objects.begin(), kept_objects.end(), &n), kept_objects.end()) << k;
     EXPECT_TRUE(c.same_first_points(n)) << k;
     EXPECT_EQ(c.next_contact == nullptr, n.next_contact == nullptr) << k;
+    // A chain of contacts ends at the one without a previous contact: the
+    // solver pairs the chain's normal drives with that one's friction drive.
+    for (constraint* x : {&c, &n}) {
+      const constraint& end = x->next_contact ? *x->next_contact : *x;
+      EXPECT_EQ(x->chain_end_drive(), end.drives[1]) << k;
+    }
     EXPECT_EQ(c.accumulated[0].x, 0.0) << k;
     EXPECT_EQ(c.contact_point().x, n.contact_point().x) << k;
     EXPECT_EQ(c.contact_point().y, n.contact_point().y) << k;

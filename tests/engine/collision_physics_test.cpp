@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -18,7 +19,7 @@ class CollisionRun : public engine_world {
   // Runs frames one by one, handing each frame's pose of body id to observe.
   template <class Observe>
   void run_frames(int32_t frames, int32_t id, Observe&& observe) {
-    history.assign(QLENG_HISTORY_HEADER_BYTES + static_cast<size_t>(frames + 2) * 64 * 8, 0);
+    history.assign(QLENG_HISTORY_HEADER_BYTES + static_cast<size_t>(frames + 2) * 128 * 8, 0);
     for (int32_t f = 0; f < frames; ++f) {
       int32_t status[13];
       const int32_t code = run_world(handle, nullptr, history.data(),
@@ -207,6 +208,60 @@ TEST_F(CollisionRun, StackOfBoxesRestsForTenSecondsWithoutDrift) {
     EXPECT_NEAR(top.back().y, settled.y, 1e-4) << c.settings;
     EXPECT_NEAR(top.back().angle, settled.angle, 1e-4) << c.settings;
     clear_world(handle);
+  }
+}
+
+// The solver keeps one coupling matrix for every island of a world, each
+// island's assembly writing only what its readers ask for: a chain of three
+// discs (a joint island whose pins do not all couple) or a stack of two
+// boxes, each beside a stack of three, moves as it does alone.
+TEST_F(CollisionRun, IslandsBesideAStackMoveAsTheyDoAlone) {
+  // Disc k (id 101 + k) one unit right of the last, pinned at its point one
+  // unit to its left to the last one's centre (the first to the ground at
+  // (10, 5)), with gravity at its centre.
+  std::string chain;
+  for (int k = 0; k < 3; ++k) {
+    const std::string disc = std::to_string(101 + k), left = std::to_string(110 + k),
+                      centre = std::to_string(120 + k);
+    const std::string last = k == 0 ? "130" : std::to_string(120 + k - 1);
+    chain += disc + " 1202  2 4  0.1 0  0 0\n  1200  2 24  " + std::to_string(11 + k) +
+             " 5 0  0 0 0  1 0.001  0 0  0 0 0 0  0 0 0  0  0 0 0\n-1\n";
+    chain += left + " 1500  2 6  " + disc + " -1 0 0  0 0\n-1\n";
+    chain += centre + " 1500  2 6  " + disc + " 0 0 0  0 0\n-1\n";
+    chain += std::to_string(140 + k) + " 1310  2 0  0 0 0 1 0 0 0 0  0 0 0 0  2 " + last + " " + left +
+             "  2  1 0 0 0  0 0 0 0 0 0 0  1 0 1 0  0 0 0 0 0 0 0\n-1\n";
+    chain += std::to_string(150 + k) + " 1310  2 0  0 0 0 1 0 0 0 0  0 0 0 0  1 " + centre +
+             "  1  0 0 1 -9.81  0 0 0 0 0 0 0\n-1\n";
+  }
+  chain += "130 1500  2 6  0 10 5 0  0 0\n-1\n";
+  // Two boxes as the fixture's on a plank of their own at x = 6.
+  const std::string stack =
+      "101 1203  2 4  4 0.2  0 0\n  1200  2 24  6 -0.1 0  0 0 0  1 1.33667  0 0  0.5 0.5 0.2 0  0 0 0  1  0 0 0\n-1\n"
+      "102 1203  2 4  0.4 0.4  0 0\n  1200  2 24  6 0.2 0  0 0 0  1 0.02667  0 0  0.5 0.5 0.2 0  0 0 0  0  0 0 0\n-1\n"
+      "103 1203  2 4  0.4 0.4  0 0\n  1200  2 24  6 0.601 0  0 0 0  1 0.02667  0 0  0.5 0.5 0.2 0  0 0 0  0  0 0 0\n-1\n"
+      "108 1802  2 4  0 0 0 0\n  1800  2 9  1 -1  0 0 0 0  3  101 102 103\n-1\n"
+      "112 1500  2 6  102 0 0 0  0 0\n-1\n"
+      "140 1310  2 0  0 0 0 1 0 0 0 0  0 0 0 0  1 112  1  0 0 1 -9.81  0 0 0 0 0 0 0\n-1\n"
+      "113 1500  2 6  103 0 0 0  0 0\n-1\n"
+      "141 1310  2 0  0 0 0 1 0 0 0 0  0 0 0 0  1 113  1  0 0 1 -9.81  0 0 0 0 0 0 0\n-1\n";
+  const std::string header = "0\n0 41  2 24  2.0 0.001 3 0 0.05 0.01 0 1 0 0.05 1 1 0.05 7 0  0 0 0 0 0 0 0 0\n-1\n";
+  const struct {
+    const std::string* island;
+    int32_t id;  // the body observed
+  } cases[] = {{&chain, 103}, {&stack, 103}};
+  for (const auto& c : cases) {
+    std::vector<vec3> alone, beside;
+    ASSERT_EQ(read(header + *c.island), 0);
+    run_frames(200, c.id, [&](const vec3& p) { alone.push_back(p); });
+    clear_world(handle);
+    ASSERT_EQ(read(engine_fixture("box_stack.txt") + *c.island), 0);
+    run_frames(200, c.id, [&](const vec3& p) { beside.push_back(p); });
+    clear_world(handle);
+    ASSERT_EQ(alone.size(), beside.size());
+    for (size_t f = 0; f < alone.size(); ++f) {
+      EXPECT_NEAR(beside[f].x, alone[f].x, 1e-9) << "frame " << f;
+      EXPECT_NEAR(beside[f].y, alone[f].y, 1e-9) << "frame " << f;
+    }
   }
 }
 

@@ -154,6 +154,22 @@ TEST_F(Constraints, ContactsOfFrictionlessBodiesHaveNoFrictionDrive) {
   EXPECT_DOUBLE_EQ(c->separation(0).x, 1);
   vec2 p = c->contact_point();
   EXPECT_DOUBLE_EQ(p.x, 1);
+  EXPECT_EQ(c->chain_end_drive(), nullptr);
+  // Made again between bodies with friction, the contact has its friction
+  // drive back, clean, and its chain ends there.
+  drive* set_aside = c->drives[1];
+  ASSERT_NE(set_aside, nullptr);
+  set_aside->force = 3;
+  set_aside->solved = 1;
+  b->static_friction.set_constant(0.5);
+  c->reset(1302);
+  c->setup_contact(a, b, 0, 0, nullptr, nullptr, contact_circles);
+  ASSERT_EQ(c->drive_count, 2);
+  EXPECT_EQ(c->drives[1], set_aside);
+  EXPECT_EQ(c->drives[1]->solved, 0);
+  EXPECT_EQ(c->drives[1]->force, 0.0);
+  EXPECT_EQ(c->drives[1]->sub_kind, drive_friction);
+  EXPECT_EQ(c->chain_end_drive(), c->drives[1]);
   release_engine_object(c);
 }
 

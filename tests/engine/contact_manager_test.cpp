@@ -136,6 +136,12 @@ TEST_F(ContactManager, ContactSetStaysAttachedUntilOtherEntriesReplaceIt) {
   EXPECT_EQ(links_of(third, upper), 1);
   EXPECT_EQ(links_of(third, ground), 1);
   EXPECT_EQ(links_of(second, upper) + links_of(second, ground), 0);
+  // The same object set up again between other bodies is another set.
+  third->setup_contact(lower, ground, 0, 0, nullptr, nullptr, contact_circles);
+  w->contacts.attach_contacts(entries);
+  EXPECT_EQ(links_of(third, lower), 1);
+  EXPECT_EQ(links_of(third, upper), 0);
+  EXPECT_EQ(links_of(third, ground), 1);
   release_engine_object(second);
   w->contacts.detach_contacts();
   EXPECT_EQ(links_of(third, upper) + links_of(third, ground), 0);

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -305,6 +306,71 @@ TEST_F(formula_program_test, each_evaluation_asks_where_states_are_kept) {
     EXPECT_EQ(r[0], e);
   }
   EXPECT_EQ(kept.answers, 9);
+}
+
+// A table whose position entry is not the engine's reads positions through
+// that entry, even where the world keeps them in place; its velocity entry
+// is still the engine's.
+TEST_F(formula_program_test, a_changed_copy_of_the_engine_table_reads_through_its_entries) {
+  in_place_world kept;
+  kept.shift = 1000.0;
+  set_current_formula_world(&kept);
+  qleng_formula_callbacks changed = engine_callbacks();
+  changed.property[body_state_first_entry - 6] = [](int32_t, intptr_t, void* out) {
+    const double position[3] = {5.0, 6.0, 0.0};
+    std::memcpy(out, position, sizeof position);
+  };
+  const compiled c = compile("body[1].p.y + body[1].v.x");
+  double r[3] = {-1.0, -1.0, -1.0};
+  run_program(static_cast<int32_t>(c.program.size()), c.program.data(), &changed, 0, 0, r);
+  EXPECT_EQ(r[0], 6.0);
+}
+
+// A property answered by evaluating a program with another table (here the
+// engine's, through the interpreter of every order, as vectors need) gives
+// the running program its own table back: its later reads go through it.
+const std::vector<std::byte>* nested_program = nullptr;
+
+TEST_F(formula_program_test, nested_evaluation_gives_the_table_back) {
+  const compiled inner = compile("mag(body[1].p)");
+  ASSERT_FALSE(inner.program.empty());
+  nested_program = &inner.program;
+  qleng_formula_callbacks outer = engine_callbacks();
+  outer.property[13 - 6] = [](int32_t, intptr_t, void* out) {  // mass
+    double r[3] = {0.0, 0.0, 0.0};
+    run_program(static_cast<int32_t>(nested_program->size()), nested_program->data(),
+                &engine_callbacks(), 0, 0, r);
+    std::memcpy(out, r, 8);
+  };
+  outer.property[24 - 6] = [](int32_t, intptr_t, void* out) {  // radius
+    const double seven = 7.0;
+    std::memcpy(out, &seven, 8);
+  };
+  const compiled c = compile("body[1].mass + body[1].radius + body[2].radius");
+  for (int32_t order = 0; order <= 1; ++order) {
+    double r[3] = {-1.0, -1.0, -1.0};
+    run_program(static_cast<int32_t>(c.program.size()), c.program.data(), &outer, 0, order, r);
+    EXPECT_DOUBLE_EQ(r[0], std::hypot(101.0, 202.0) + 14.0) << order;
+  }
+  nested_program = nullptr;
+}
+
+// The longest program in the shortest instructions (512 pushes of a handle)
+// decodes into a step for each, and the closing step after them fits.
+TEST_F(formula_program_test, the_longest_program_decodes_with_its_closing_step) {
+  std::vector<std::byte> program;
+  for (int32_t i = 0; i < code_buffer_bytes / 8; ++i) {
+    const int32_t instruction[2] = {op_handle, i};
+    const auto* b = reinterpret_cast<const std::byte*>(instruction);
+    program.insert(program.end(), b, b + 8);
+  }
+  std::vector<program_step> steps(max_program_steps);
+  ASSERT_EQ(decode_program(static_cast<int32_t>(program.size()), program.data(), steps.data()),
+            code_buffer_bytes / 8);
+  EXPECT_EQ(steps[code_buffer_bytes / 8].kind, fast_end);
+  double r[3];
+  EXPECT_NO_THROW(run_program(static_cast<int32_t>(program.size()), program.data(),
+                              &engine_callbacks(), 0, 0, r));
 }
 
 // Programs given from outside can be any sequence of valid instructions:

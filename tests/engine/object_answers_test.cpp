@@ -60,5 +60,33 @@ TEST_F(ObjectAnswers, BodyFallsAtGInTheGravityGroup) {
   EXPECT_NEAR(y, -0.5 * 9.81, 1e-9);  // after one second
 }
 
+// The model keeps a plain body's position and velocity where formulas read
+// them in place, the same as the body answers them; a body moved by its
+// position formulas keeps its velocity apart and answers none.
+TEST_F(ObjectAnswers, ModelKeepsPlainBodiesStatesInPlace) {
+  ASSERT_EQ(read_and_link(two_bodies()), 0);
+  auto* body = object<body_base>(2);
+  body->set_state(body_state{{2, 3, 0.5}, {4, 5, 6}});
+  const double* kept = model().body_states(2);
+  ASSERT_NE(kept, nullptr);
+  for (int32_t which = 0; which < body_states_in_place; ++which) {
+    double answered[3];
+    model().objects->body_state(model().body(2), which, answered);
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(kept[3 * which + i], answered[i]) << which << i;
+  }
+  body->motion_mode = 1;
+  EXPECT_EQ(model().body_states(2), nullptr);
+}
+
+// A freed world is no longer the world running formulas read.
+TEST_F(ObjectAnswers, AFreedModelIsNoLongerTheFormulaWorld) {
+  ASSERT_EQ(read_and_link(two_bodies()), 0);
+  ASSERT_EQ(current_formula_world(), &model());
+  set_current_model(nullptr);
+  free_world(handle);
+  handle = new_world();
+  EXPECT_EQ(current_formula_world(), nullptr);
+}
+
 }  // namespace
 }  // namespace qleng

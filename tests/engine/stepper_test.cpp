@@ -36,23 +36,36 @@ class oscillators : public stepper_host {
 
   world_settings& settings() override { return settings_; }
   int32_t body_count() override { return static_cast<int32_t>(states.size()); }
-  int32_t body_index(int32_t i) override { return i; }
   int32_t body_id(int32_t i) override { return 100 + i; }
   int32_t motion_mode(int32_t i) override { return modes[i]; }
   double body_radius(int32_t) override { return 1.0; }
-  void centre_state(int32_t i, double* s) override {
-    for (int k = 0; k < 6; ++k) s[k] = states[i][k];
+  void load_states(const double* s) override {
+    for (size_t i = 0; i < states.size(); ++i, s += state_record) {
+      for (int k = 0; k < 6; ++k) states[i][k] = s[k];
+      if (modes[i] != 0) states[i] = {2 + now, 0, 0, 1, 0, 0};
+    }
   }
-  void set_state(int32_t i, const double* s) override {
-    for (int k = 0; k < 6; ++k) states[i][k] = s[k];
-    if (modes[i] != 0) states[i] = {2 + now, 0, 0, 1, 0, 0};
-  }
-  void velocity(int32_t i, double* v) override {
-    for (int k = 0; k < 3; ++k) v[k] = states[i][3 + k];
+  void store_states(double* s) override {
+    for (size_t i = 0; i < states.size(); ++i, s += state_record) {
+      for (int k = 0; k < 6; ++k) s[k] = states[i][k];
+    }
   }
   // After an impulse phase, the velocity change it leaves.
-  void acceleration(int32_t i, double* a) override {
-    for (int k = 0; k < 3; ++k) a[k] = impulse_phase ? impulse : modes[i] != 0 ? 0.0 : -states[i][k];
+  // With feedback, the rates depend on the step as a drive's feedback does.
+  virtual void acceleration(size_t i, double* a) {
+    for (int k = 0; k < 3; ++k) {
+      a[k] = impulse_phase       ? impulse
+             : modes[i] != 0     ? 0.0
+                                 : -states[i][k] - feedback * settings_.current_step * states[i][3 + k];
+    }
+  }
+  void store_rates(double* s, double* d) override {
+    for (size_t i = 0; i < states.size(); ++i, s += state_record, d += derivative_record) {
+      acceleration(i, d);
+      if (modes[i] != 0) {
+        for (int k = 0; k < 6; ++k) s[k] = states[i][k];
+      }
+    }
   }
   void merge_contacts() override {}
   void set_time(double t) override { now = t; }
@@ -98,6 +111,7 @@ class oscillators : public stepper_host {
   impact_outcome impacts = impacts_none;
   bool impulse_phase = false;
   double impulse = 0.0;
+  double feedback = 0.0;
 };
 
 double error_at_one_second(int32_t integrator, double h) {
@@ -181,6 +195,33 @@ TEST(Stepper, FrameEndRatesStartTheNextStepWhenNothingMovedTheState) {
                   reference.the_stepper.state_of(reference.the_stepper.current, b)[k]);
       }
     }
+  }
+}
+
+// Steps cut into parts while the body turns fast: the number of parts
+// changes from frame to frame, and the frame's last evaluation takes the
+// size of the next frame's first step, so that it stands for that step's
+// first stage. The motion is that of evaluating every step's start afresh.
+TEST(Stepper, FrameEndRatesStandForTheNextFramesFirstStepWhenStepsAreCut) {
+  oscillators world(1, 3, false), reference(1, 3, false);
+  world.repeatable = true;
+  std::vector<int32_t> parts;
+  for (oscillators* w : {&world, &reference}) {
+    w->feedback = 1.0;
+    w->settings_.frame_step = w->settings_.integration_step = 0.5;
+    w->run_frames(0);
+    for (int32_t n = 1; n <= 4; ++n) {
+      const int32_t before = w->steps;
+      w->run_frame(n);
+      if (w == &world) parts.push_back(w->steps - before);
+    }
+  }
+  EXPECT_EQ(parts, (std::vector<int32_t>{1, 5, 6, 6}));
+  EXPECT_EQ(world.evaluations, 1 + 5 * world.steps);  // frame 0 and 5 a step
+  EXPECT_EQ(reference.evaluations, 1 + 5 * world.steps + 4);
+  for (int32_t k = 0; k < 6; ++k) {
+    EXPECT_EQ(world.the_stepper.state_of(world.the_stepper.current, 0)[k],
+              reference.the_stepper.state_of(reference.the_stepper.current, 0)[k]);
   }
 }
 
@@ -345,7 +386,7 @@ TEST(Stepper, LimitWarningsReadTheAccelerationsOfTheStepsStart) {
   class spike : public oscillators {
    public:
     spike() : oscillators(1, 3, false) {}
-    void acceleration(int32_t, double* a) override {
+    void acceleration(size_t, double* a) override {
       a[0] = a[1] = a[2] = std::fabs(now - 0.09) < 1e-9 ? 100.0 : 0.0;
     }
   } world;

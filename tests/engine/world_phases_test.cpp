@@ -41,13 +41,13 @@ class WorldPhases : public engine_world {
 // start, so no impulse phase is solved, and each step's first stage takes
 // the rates of the frame's last evaluation: 4 stage solves and the frame's
 // end. At the start the pin would restore its rate, but released from rest
-// it has none to restore: the first step only evaluates its start.
+// it has none to restore: the first step takes the rates of the assembled
+// start.
 TEST_F(WorldPhases, JointsAloneSolveNoImpulsesAndReuseTheFrameEndRates) {
   read_pendulum();
   const std::vector<int32_t> phases = phases_per_frame(20);
   EXPECT_EQ(phases[0], 1);  // the assembled start
-  EXPECT_EQ(phases[1], 6);
-  for (int32_t n = 2; n <= 20; ++n) EXPECT_EQ(phases[n], 5) << n;
+  for (int32_t n = 1; n <= 20; ++n) EXPECT_EQ(phases[n], 5) << n;
   // Released from the horizontal: after 0.2 s it has fallen through about
   // g t^2 / 2 on the pin's circle.
   EXPECT_NEAR(state.pose.x * state.pose.x + state.pose.y * state.pose.y, 1.0, 1e-6);
