@@ -27,7 +27,11 @@ struct attachment {
 
 // Cosine and sine of the angle offset plus the reference body's angle,
 // exactly (1, 0) when that sum is 0. A frame on the ground with a constant
-// offset is computed once and kept.
-vec2 attachment_rotation(attachment& a);
+// offset is computed once and kept: that answer is inline, a copy of the
+// kept direction.
+vec2 attachment_rotation_now(attachment& a);
+inline vec2 attachment_rotation(attachment& a) {
+  return a.cache_mode == cache_constant ? a.direction : attachment_rotation_now(a);
+}
 
 }  // namespace qleng

@@ -143,40 +143,42 @@ class body_base : public model_object {
   int32_t contact_count();
   vec2 contact_point(int32_t which);
 
-  // Fields in declaration order.
+  // What every evaluation reads comes first, together: the frame and the
+  // stamps, the state, the accumulated forces and the mass; the contact
+  // memory, boxes, embedded points and formulas after them.
   ::qleng::frame frame_cache_{};
   stamp_cache frame_stamp_;
-  int16_t contact_map_[6] = {0, 1, 2, 3, 4, 5};
-  contact_slot contacts_[6];
-  body_base* root_ = nullptr;
-  body_base* next_ = nullptr;
-  vec3 relative_{};
-  body_state centre_{};
-  double composite_mass_ = 0, composite_moment_ = 0;
-  int16_t offset_flag = 0;
-  formula_value moment_of_inertia;
-  double radius = 1e200;
-  stamp_cache box_stamp_;
-  double box_[4]{};
-  stamp_cache square_stamp_;
-  double square_[4]{};
-  body_state state_{};
-  vec3 acceleration_{};
-  vec3 applied_{};
-  vec3 contact_{};
-  body_point reference_point;
   uint16_t position_stamp = 1200;
   uint16_t force_stamp = 1199;
   uint16_t acceleration_stamp_ = 1199;
   bool applied_flag = false, contact_flag = false;
+  // False for the world's fixed background, which forces do not move.
+  bool takes_forces = true;
+  int16_t offset_flag = 0;
+  int32_t motion_mode = 0;
+  body_base* root_ = nullptr;
+  body_base* next_ = nullptr;
+  body_state state_{};
+  body_state centre_{};
+  vec3 acceleration_{};
+  vec3 applied_{};
+  vec3 contact_{};
+  double composite_mass_ = 0, composite_moment_ = 0;
+  double radius = 1e200;
+  vec3 relative_{};
+  formula_value mass_value, moment_of_inertia;
+  int16_t contact_map_[6] = {0, 1, 2, 3, 4, 5};
+  contact_slot contacts_[6];
+  stamp_cache box_stamp_;
+  double box_[4]{};
+  stamp_cache square_stamp_;
+  double square_[4]{};
+  body_point reference_point;
   point centre_point;
   formula_value position_x, position_y, position_angle;
   formula_value velocity_x, velocity_y, velocity_angle;
-  formula_value static_friction, kinetic_friction, elasticity, charge, mass_value;
-  int32_t motion_mode = 0;
+  formula_value static_friction, kinetic_friction, elasticity, charge;
   int32_t collides = 1;
-  // False for the world's fixed background, which forces do not move.
-  bool takes_forces = true;
 
  protected:
   // Both embedded points and every cache follow a new reference pose.

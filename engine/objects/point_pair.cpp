@@ -26,8 +26,7 @@ bool point_of_type(const point* p, int32_t code) { return p && p->type_code() ==
 
 }  // namespace
 
-vec2 attachment_rotation(attachment& att) {
-  if (att.cache_mode == cache_constant) return att.direction;
+vec2 attachment_rotation_now(attachment& att) {
   if (att.cache_mode == cache_undecided)
     att.cache_mode = (att.reference == 0 && !holds_formula(att.angle_offset)) ? cache_constant
                                                                               : cache_recomputed;

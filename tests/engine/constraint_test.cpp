@@ -193,16 +193,22 @@ namespace {
 
 TEST_F(Constraints, CouplingThroughOneBody) {
   std::string text = two_bodies() + constraint_record(90, -1, {11, 12}, {{1, 0, 0}}) +
-                     constraint_record(91, 0, {11, 12}, {{1, 0, 2}});
+                     constraint_record(91, 0, {11, 12}, {{1, 0, 2}}) +
+                     constraint_record(92, 0, {11, 14}, {{1, 0, 1}});
   ASSERT_EQ(read_and_link(text), 0);
   drive& line = *object<constraint>(90)->drives[0];
   drive& angle = *object<constraint>(91)->drives[0];
+  drive& across = *object<constraint>(92)->drives[0];  // y at 0.5 m from the second body's centre
   auto* first = object<body_base>(1);
   auto* second = object<body_base>(2);  // mass 1, moment 0.5
   EXPECT_DOUBLE_EQ(point_coupling(line, 0, line, 0, *second), 1);
   // on neither drive's first side: negated twice
   EXPECT_DOUBLE_EQ(point_coupling(angle, 0, angle, 0, *second), 2);
   EXPECT_DOUBLE_EQ(point_coupling(angle, 0, angle, 0, *first), 2);
+  // a force across the lever turns the body: lever 0.5 over moment 0.5,
+  // both drives on their second side, either way round
+  EXPECT_DOUBLE_EQ(point_coupling(across, 0, angle, 0, *second), 1);
+  EXPECT_DOUBLE_EQ(point_coupling(angle, 0, across, 0, *second), 1);
 }
 
 }  // namespace

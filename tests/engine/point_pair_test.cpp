@@ -128,6 +128,14 @@ TEST_F(Pairs, ReattachedPairForgetsItsCachedValues) {
   EXPECT_DOUBLE_EQ(pair->residual().x, 2.5);
 }
 
+// A point against the edge from point 11 to point 15 of body 1: the residual
+// is its signed distance from the edge's line, the distance the points'.
+TEST_F(Pairs, EdgeResidualIsTheDistanceFromTheEdgeLine) {
+  pair->attach_with(p(11), p(12), p(15), pair_edge);
+  EXPECT_NEAR(pair->residual().x, -0.4 / std::sqrt(0.13), 1e-15);
+  EXPECT_DOUBLE_EQ(pair->distance(), 2);
+}
+
 TEST_F(Pairs, CoincidentPointsGiveFiniteLineTerms) {
   attachment line;
   pair->attach_points(p(11), p(11), &line);
