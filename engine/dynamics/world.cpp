@@ -354,11 +354,23 @@ void for_each_solved_drive(object_list& links, int32_t last, On on) {
   }
 }
 
+// An impact's velocity change that would move its contact by less than this
+// part of the constraint tolerance within one step is no impact: closed
+// contacts ask for their stabilised separation rates (about 1e-11 m/s in a
+// settling stack), which the impulse sweeps cannot settle and which move
+// nothing.
+constexpr double negligible_impact = 1e-11;
+
+double smallest_impact(const world_settings& s) {
+  return std::fmax(round_off_velocity, negligible_impact * s.constraint_tolerance / s.integration_step);
+}
+
 }  // namespace
 
 // A friction impulse is bounded by the normal impulses, so only the other
 // classes are asked. The levels are a constraint's, shared by its drives.
 bool world::links_ask_impulses(object_list& links, bool at_start) {
+  const double smallest = smallest_impact(settings());
   bool asks = false;
   const constraint* levels_of = nullptr;
   pair_levels levels;
@@ -371,7 +383,7 @@ bool world::links_ask_impulses(object_list& links, bool at_start) {
     const double wanted = d.sub_kind == variable_equality ? std::fabs(b)
                           : d.sub_kind == variable_other_sign ? -b
                                                               : b;
-    asks = !(wanted <= round_off_velocity);
+    asks = !(wanted <= smallest);
   });
   return asks;
 }

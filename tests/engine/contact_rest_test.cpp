@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dynamics/world.h"
 #include "engine_world_fixture.h"
 
 namespace qleng {
@@ -55,10 +56,13 @@ std::string boxes_on_floor(const std::vector<box_at>& boxes, double friction, do
 // What a run shows of a world that should come to rest: the largest
 // distance any box moves between the settling frame and the last, the
 // largest speed of any box from frame `quiet` on, and the first frame whose
-// run answered anything but 0 (a warning such as 2130), -1 when none did.
+// run answered anything but 0 (a warning such as 2130), -1 when none did;
+// and how many frames from `quiet` on solved an impulse phase (more than the
+// four stages and the frame's end of a one-step frame).
 struct rest_figures {
   double drift = 0, fastest = 0;
   int32_t answered_at = -1, answer = 0;
+  int32_t impulse_frames = 0;
 };
 
 class ContactRest : public engine_world {
@@ -82,6 +86,7 @@ class ContactRest : public engine_world {
       std::memcpy(frame.data(), history.data() + QLENG_HISTORY_HEADER_BYTES + static_cast<size_t>(f) * doubles * 8,
                   frame.size() * sizeof(double));
       if (f == settle) settled = frame;
+      if (f >= quiet && world_of_handle(handle)->statistics.steps > 5) ++out.impulse_frames;
       for (size_t i = 1; i <= count; ++i) {
         if (f >= quiet) out.fastest = std::max(out.fastest, std::hypot(frame[i * 8 + 3], frame[i * 8 + 4]));
         if (f == frames)
@@ -114,6 +119,19 @@ TEST_F(ContactRest, PyramidOfTwentyBoxesRests) {
   }
   ASSERT_EQ(read(boxes_on_floor(boxes, 0.6)), 0);
   expect_rest(boxes.size());
+}
+
+// A pyramid's contacts stop asking for impulses once they close: what they
+// ask after that is their stabilised separation rates, which move nothing.
+// From 1 s on (its last contact closes in the first 0.7 s) no frame solves an
+// impulse phase.
+TEST_F(ContactRest, SettlingPyramidSolvesNoImpulsesOnceItsContactsClose) {
+  std::vector<box_at> boxes;
+  for (int row = 0; row < 5; ++row) {
+    for (int k = 0; k < 6 - row; ++k) boxes.push_back({(k - (5 - row) / 2.0) * 1.1, 0.5 + row * 1.001, 1.0});
+  }
+  ASSERT_EQ(read(boxes_on_floor(boxes, 0.6)), 0);
+  EXPECT_EQ(run_to_rest(boxes.size(), 300, 100, 100).impulse_frames, 0);
 }
 
 // Forty discs dropped into a box settle into a pile that rests.
