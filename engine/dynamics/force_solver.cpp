@@ -660,9 +660,8 @@ void force_solver::add_couplings(const std::vector<coupling_sum>& sums) {
   const double* terms = slot_terms.data();
   const double* inertia = body_inertia.data();
   for (const coupling_sum& sum : sums) {
-    const double *other = terms + sum.at, *own = terms + sum.own_at;
-    values[sum.target] += (other[0] * own[0] + other[1] * own[1]) * inertia[2 * sum.body] +
-                          other[2] * own[2] * inertia[2 * sum.body + 1];
+    values[sum.target] +=
+        side_coupling(terms + sum.at, terms + sum.own_at, inertia[2 * sum.body], inertia[2 * sum.body + 1]);
   }
 }
 

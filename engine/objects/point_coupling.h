@@ -24,17 +24,22 @@ body_base* coupling_terms(drive& d, int32_t k, double* terms);
 // drive B at attachment b of its constraint, through one body.
 double point_coupling(drive& A, int32_t a, drive& B, int32_t b, body_base& body);
 
+// The coupling of two drives' terms at the sides of their constraints that
+// one body is on, with the inverses of its mass and moment of inertia.
+// Inline: the solver's assembly sums one per coupling step, its sides placed
+// beforehand.
+inline double side_coupling(const double* ta, const double* tb, double inverse_mass, double inverse_moment) {
+  return (ta[0] * tb[0] + ta[1] * tb[1]) * inverse_mass + ta[2] * tb[2] * inverse_moment;
+}
+
 // The same from terms taken beforehand, through the body whose rigid group's
-// root is group, with the inverses of its mass and moment of inertia. Inline:
-// the solver's assembly calls it once per coupling step.
+// root is group: each drive's side is 0 where the body is in its first
+// attached object's rigid group, else 1.
 inline double point_coupling(const double* a_terms, const body_base* a_group, const double* b_terms,
                              const body_base* b_group, const body_base* group, double inverse_mass,
                              double inverse_moment) {
-  // The side of each drive's constraint the body is on: 0 the first attached
-  // object's rigid group, 1 the second.
-  const double* ta = a_group == group ? a_terms : a_terms + 3;
-  const double* tb = b_group == group ? b_terms : b_terms + 3;
-  return (ta[0] * tb[0] + ta[1] * tb[1]) * inverse_mass + ta[2] * tb[2] * inverse_moment;
+  return side_coupling(a_group == group ? a_terms : a_terms + 3, b_group == group ? b_terms : b_terms + 3,
+                       inverse_mass, inverse_moment);
 }
 
 }  // namespace qleng
