@@ -1158,7 +1158,16 @@ void force_solver::list_couplings(int32_t n) {
     listed_rows[i] = at_row;
     listed_offsets[i] = at;
     at += count;
-    work_solution[i] = row[i];
+  }
+  take_diagonal(n);
+}
+
+void force_solver::take_diagonal(int32_t n) {
+  inverse_diagonal.resize(n);
+  for (int32_t i = 0; i < n; ++i) {
+    const double diagonal = coupling[i][i];
+    work_solution[i] = diagonal;
+    inverse_diagonal[i] = diagonal > 0.0 ? 1.0 / diagonal : 0.0;
   }
 }
 
@@ -1197,8 +1206,9 @@ inline double coupled_sum(const int32_t* columns, const double* values, int32_t 
 // nothing else.
 struct force_solver::listed_row_products {
   const force_solver& solver;
-  double coupled(int32_t i, const double* x) const {
-    return coupled_sum(solver.listed_columns(i), solver.listed_values(i), solver.coupled_count[i], x);
+  double product(int32_t i, const double* x) const {
+    return coupled_sum(solver.listed_columns(i), solver.listed_values(i), solver.coupled_count[i], x) +
+           solver.work_solution[i] * x[i];
   }
   void changed(int32_t, double) {}
 };
@@ -1206,9 +1216,7 @@ struct force_solver::listed_row_products {
 // The row products in body space: a change of a force moves its bodies.
 struct force_solver::body_row_products {
   force_solver& solver;
-  double coupled(int32_t i, const double* x) const {
-    return solver.body_row_times_forces(i) - solver.work_solution[i] * x[i];
-  }
+  double product(int32_t i, const double*) const { return solver.body_row_times_forces(i); }
   void changed(int32_t i, double change) {
     const force_solver::body_row& row = solver.body_rows[i];
     double* v = solver.body_motion.data() + 3 * row.body[0];
@@ -1250,7 +1258,7 @@ bool force_solver::list_body_rows(int32_t n) {
     r[1] = t[1] * body_inertia[2 * run.body];
     r[2] = t[2] * body_inertia[2 * run.body + 1];
   }
-  for (int32_t i = 0; i < n; ++i) work_solution[i] = coupling[i][i];
+  take_diagonal(n);
   body_motion.resize(3 * (p.bodies.size() + 1));
   return true;
 }
@@ -1310,22 +1318,23 @@ void force_solver::sweep_rows(Rows& rows, int32_t n, int32_t e, int32_t m) {
     return std::fabs(force) > static_coefficient[i] * normal[i] ? std::copysign(companion[i] * normal[i], force)
                                                                 : force;
   };
+  // A variable that couples to nothing moves nothing, and its force does
+  // not change: a friction force takes none. The visits below then leave it
+  // as it is (its reciprocal diagonal is 0), without a test.
+  for (int32_t i = m; i < n; ++i) {
+    if (inverse_diagonal[i] == 0.0) forces[i] = 0.0;
+  }
   for (int32_t sweep = 0; sweep < sweep_limit; ++sweep) {
     double largest_change = 0.0, largest_force = 0.0, largest_row_change = 0.0;
     auto visit = [&](int32_t from, int32_t to, auto project) {
       for (int32_t i = from; i < to; ++i) {
-        const double diagonal = work_solution[i];
-        // A variable that couples to nothing takes no force.
-        if (!(diagonal > 0.0)) {
-          if (i >= m) forces[i] = 0.0;
-          continue;
-        }
-        const double force = project(i, (rhs[i] - rows.coupled(i, forces)) / diagonal);
-        const double change = std::fabs(force - forces[i]);
+        const double x = forces[i];
+        const double force = project(i, x + (rhs[i] - rows.product(i, forces)) * inverse_diagonal[i]);
+        const double change = std::fabs(force - x);
         largest_change = larger(largest_change, change);
-        largest_row_change = larger(largest_row_change, change * diagonal);
+        largest_row_change = larger(largest_row_change, change * work_solution[i]);
         largest_force = larger(largest_force, std::fabs(force));
-        if (force != forces[i]) rows.changed(i, force - forces[i]);
+        if (force != x) rows.changed(i, force - x);
         forces[i] = force;
       }
     };

@@ -264,6 +264,7 @@ class force_solver {
   // body rows can be listed), and whether they are listed for it.
   bool assembled_from_plan = false;
   bool body_rows_listed = false;
+  std::vector<double> inverse_diagonal;
 
  private:
   // Collects the variables of the island at links[at], whose plan would be
@@ -349,6 +350,9 @@ class force_solver {
   // coupled_columns, their values at the same places in W, and the diagonal
   // in s.
   void list_couplings(int32_t n);
+  // A's diagonal into s and its reciprocals (0 where it is not above 0)
+  // into inverse_diagonal, for the sweeps.
+  void take_diagonal(int32_t n);
   // Row i of A times x, from the lists.
   double listed_row_times_forces(int32_t i) const;
   // Row i's list of coupled columns and their values.
