@@ -517,6 +517,7 @@ void force_solver::walk_links(contact_manager& manager) {
   list_plan_rows();
   // The walk may change what a plan of this version wrote.
   if (written_version == p.version) written_version = 0;
+  if (body_rows_version == p.version) body_rows_version = 0;
   p.walked = true;
 }
 
@@ -1231,32 +1232,52 @@ struct force_solver::body_row_products {
   }
 };
 
-bool force_solver::list_body_rows(int32_t n) {
+bool force_solver::find_body_row_runs(int32_t n) {
   const island_plan& p = *plan;
   if (!p.slot_variables.empty()) return false;
   // A row of one body takes its second entry at a body of no motion past
   // the plan's, with terms 0.
   const int32_t still = static_cast<int32_t>(p.bodies.size());
   body_rows.assign(n, body_row{{still, still}, {}, {}});
-  const int32_t first_other = mode_ends[1], end_other = mode_ends[2];
-  for (const coupling_run& run : p.runs) {
-    const int32_t i = run.own;
-    body_row& row = body_rows[i];
+  body_row_runs.assign(2 * static_cast<size_t>(n), -1);
+  for (size_t at = 0; at < p.runs.size(); ++at) {
+    const coupling_run& run = p.runs[at];
+    body_row& row = body_rows[run.own];
     const int32_t k = row.body[0] == still ? 0 : 1;
     if (row.body[k] != still || row.body[0] == run.body) return false;
     row.body[k] = run.body;
-    // The drive's terms at the side of its constraint the body is on.
-    const double* terms = slot_terms.data() + run.own_at;
-    double* t = row.terms + 3 * k;
-    std::copy(terms, terms + 3, t);
-    // Rows of the other sign were negated.
-    if (i >= first_other && i < end_other) {
-      for (int32_t c = 0; c < 3; ++c) t[c] = -t[c];
+    body_row_runs[2 * run.own + k] = static_cast<int32_t>(at);
+  }
+  return true;
+}
+
+bool force_solver::list_body_rows(int32_t n) {
+  const island_plan& p = *plan;
+  if (body_rows_version != p.version) {
+    body_rows_fit = find_body_row_runs(n);
+    body_rows_version = p.version;
+  }
+  if (!body_rows_fit) return false;
+  const int32_t first_other = mode_ends[1], end_other = mode_ends[2];
+  for (int32_t i = 0; i < n; ++i) {
+    body_row& row = body_rows[i];
+    for (int32_t k = 0; k < 2; ++k) {
+      const int32_t at = body_row_runs[2 * i + k];
+      if (at < 0) continue;
+      // The drive's terms at the side of its constraint the body is on.
+      const double* terms = slot_terms.data() + p.runs[at].own_at;
+      double* t = row.terms + 3 * k;
+      std::copy(terms, terms + 3, t);
+      // Rows of the other sign were negated.
+      if (i >= first_other && i < end_other) {
+        for (int32_t c = 0; c < 3; ++c) t[c] = -t[c];
+      }
+      const double* inertia = body_inertia.data() + 2 * row.body[k];
+      double* r = row.response + 3 * k;
+      r[0] = t[0] * inertia[0];
+      r[1] = t[1] * inertia[0];
+      r[2] = t[2] * inertia[1];
     }
-    double* r = row.response + 3 * k;
-    r[0] = t[0] * body_inertia[2 * run.body];
-    r[1] = t[1] * body_inertia[2 * run.body];
-    r[2] = t[2] * body_inertia[2 * run.body + 1];
   }
   take_diagonal(n);
   body_motion.resize(3 * (p.bodies.size() + 1));

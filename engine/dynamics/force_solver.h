@@ -265,6 +265,13 @@ class force_solver {
   bool assembled_from_plan = false;
   bool body_rows_listed = false;
   std::vector<double> inverse_diagonal;
+  // The plan version whose rows' bodies body_rows holds (0: none), whether
+  // its coupling fits them, and each row's runs at its two bodies (-1: none):
+  // the bodies and signs stay with the plan, the terms change at every
+  // evaluation.
+  int64_t body_rows_version = 0;
+  bool body_rows_fit = false;
+  std::vector<int32_t> body_row_runs;
 
  private:
   // Collects the variables of the island at links[at], whose plan would be
@@ -373,6 +380,8 @@ class force_solver {
   // coupling is not a sum over two bodies of those terms (a drive reached at
   // another attachment, a row through more bodies or one body twice).
   bool list_body_rows(int32_t n);
+  // The rows' bodies and runs from the plan's runs; false as above.
+  bool find_body_row_runs(int32_t n);
   // Row i of A times x, from the bodies' accumulated motion.
   double body_row_times_forces(int32_t i) const;
   // The bodies' motion (each row's response times its force, summed) for x.
