@@ -276,6 +276,29 @@ TEST(ForceSolver, SweepsOverContactsThatAllCoupleMeetTheirRows) {
   }
 }
 
+// Eight contacts, the first with friction, and a second friction variable
+// that couples to nothing, bound by the second contact: started from the
+// solution without it and a force of its own, the sweeps take that force
+// away and keep the others.
+TEST(ForceSolver, AFrictionVariableThatCouplesToNothingTakesNoForce) {
+  const int32_t f = 8, n = f + 2;
+  std::vector<std::vector<double>> a(n, std::vector<double>(n, 0.0));
+  for (int32_t i = 0; i < f; ++i) {
+    for (int32_t j = 0; j < f; ++j) a[i][j] = i == j ? 5.0 : 0.2 + 0.1 * ((i * j) % 5);
+  }
+  island s = contacts_with_friction_at_the_first(a, f);
+  const solved alone = solve(s);
+  s.b.push_back(0.4);
+  s.g = 2;
+  s.partner[1] = f + 1;
+  s.coefficient.push_back(0.5);
+  std::vector<double> start = alone.x;
+  start.push_back(2.0);
+  const solved r = solve(s, true, &start);
+  EXPECT_EQ(r.x[f + 1], 0.0);
+  for (int32_t i = 0; i <= f; ++i) EXPECT_NEAR(r.x[i], alone.x[i], 1e-6) << i;
+}
+
 // Stiff stacks of contacts with friction at their foot, solved from zero
 // forces: twelve contacts take the sweeps a few rounds to meet their rows
 // (0.001, as the rounds ask); sixty are far from settled after the rounds,
