@@ -73,9 +73,13 @@ class force_solver {
   double largest_diagonal = 0.0;
   double largest_rhs = 0.0;
   double force_tolerance = 0.0;
-  // Whether forces start from the drives' solved values (x holds them when
-  // solve_system begins) instead of the linear program's.
+  // Whether forces start from the drives' solved forces or last impulses (x
+  // holds them when solve_system begins) instead of the linear program's.
   bool warm_start = false;
+  // Whether the sweeps start from those forces only where the rows ask less
+  // of them than of no forces (impulses of the step before: an impact's
+  // impulse is no start for the contact it left at rest).
+  bool weigh_start = false;
   // Whether the last solve met a system that is singular or inconsistent
   // (whose warning a solve that warns posts).
   bool met_singular = false;
@@ -288,6 +292,10 @@ class force_solver {
   // Puts the drives' solved forces (0 where none) into x; answers whether
   // any one-sided variable had one.
   bool take_solved_forces(int32_t n);
+  // Puts the drives' last impulses (those of the same contacts at the step
+  // before, 0 where none) into x; answers whether any one-sided variable had
+  // one.
+  bool take_solved_impulses(int32_t n);
   void assemble(contact_manager& manager);
   void index_by_owner(int32_t n);
   // Makes plan the island's plan numbered island, its links from links[at]
@@ -382,6 +390,10 @@ class force_solver {
   bool list_body_rows(int32_t n);
   // The rows' bodies and runs from the plan's runs; false as above.
   bool find_body_row_runs(int32_t n);
+  // Whether the rows of the first m variables ask less of x than of no
+  // forces.
+  template <class Rows>
+  bool start_is_nearer(const Rows& rows, int32_t e, int32_t m) const;
   // Row i of A times x, from the bodies' accumulated motion.
   double body_row_times_forces(int32_t i) const;
   // The bodies' motion (each row's response times its force, summed) for x.

@@ -414,8 +414,8 @@ void world::find_contacts(object_list& found) { collisions.find_contacts(the_mod
 void world::retire_contacts(object_list& contacts) { collisions.keep_contacts(contacts); }
 
 // An entry of current that is the same contact as one of previous is not
-// new: its drives take that contact's solved forces, from which the force
-// solver starts. Both lists come from the same pair search, so a match is
+// new: its drives take that contact's solved forces and last impulses, from
+// which the force solver starts. Both lists come from the same pair search, so a match is
 // looked for from the position after the last one found. Then records which
 // switching limit drives are engaged, so that the step sees one engage.
 void world::mark_new_contacts(object_list& previous, object_list& current) {

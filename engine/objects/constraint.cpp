@@ -400,7 +400,9 @@ void constraint::carry_solved_forces(const constraint& other) {
   for (int32_t k = 0; k < std::min(drive_count, other.drive_count); ++k) {
     drive& mine = *drives[k];
     const drive& theirs = *other.drives[k];
-    if (mine.solved || !theirs.solved || mine.sub_kind != theirs.sub_kind) continue;
+    if (mine.sub_kind != theirs.sub_kind) continue;
+    if (mine.impulse == 0.0) mine.impulse = theirs.impulse;
+    if (mine.solved || !theirs.solved) continue;
     mine.force = theirs.force;
     mine.solved = 1;
   }

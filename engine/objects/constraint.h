@@ -85,8 +85,8 @@ class constraint : public model_object {
   }
   int32_t pair_body_index(int32_t i);
   bool same_first_points(constraint& other);
-  // Takes the solved forces of the same contact's drives (by position, of the
-  // same sub-kind) into drives that hold none yet.
+  // Takes the solved forces and the last impulses of the same contact's
+  // drives (by position, of the same sub-kind) into drives that hold none yet.
   void carry_solved_forces(const constraint& other);
   int32_t classify(int32_t lo, int32_t hi, bool active_phase);
   drive* drive_in_range(int32_t lo, int32_t hi, bool active_phase, int32_t n);

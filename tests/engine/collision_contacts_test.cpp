@@ -91,8 +91,8 @@ TEST_F(Contacts, SquareRestingOnAPlankTouchesAtTwoLinkedPoints) {
 }
 
 // Contacts found again at the next step take the forces solved for them
-// before, from which the force solver starts; a contact that was not there
-// before starts unsolved.
+// before and their last impulses, from which the force solver starts; a
+// contact that was not there before starts unsolved.
 TEST_F(Contacts, AContactFoundAgainTakesTheForcesSolvedForItBefore) {
   ASSERT_EQ(read(world_text({{1, false, 4, 0.2, 0, -0.1, 0}, {2, false, 0.4, 0.4, 0.5, 0.19, 0}})), 0);
   world& w = *world_of_handle(handle);
@@ -105,16 +105,21 @@ TEST_F(Contacts, AContactFoundAgainTakesTheForcesSolvedForItBefore) {
   for (int32_t k = 0; k < before.count(); ++k) {
     constraint& c = *before.at<constraint>(k);
     ASSERT_GT(c.drive_count, 0);
-    for (int32_t d = 0; d < c.drive_count; ++d) c.drives[d]->force = 10 * k + d + 1.5, c.drives[d]->solved = 1;
+    for (int32_t d = 0; d < c.drive_count; ++d) {
+      c.drives[d]->force = 10 * k + d + 1.5, c.drives[d]->solved = 1;
+      c.drives[d]->impulse = 0.1 * (10 * k + d) + 0.05;
+    }
   }
   w.mark_new_contacts(none, after);
   EXPECT_EQ(after.at<constraint>(0)->drives[0]->solved, 0) << "no contact before: nothing carried";
+  EXPECT_EQ(after.at<constraint>(0)->drives[0]->impulse, 0.0);
   w.mark_new_contacts(before, after);
   for (int32_t k = 0; k < after.count(); ++k) {
     const constraint& c = *after.at<constraint>(k);
     for (int32_t d = 0; d < c.drive_count; ++d) {
       EXPECT_EQ(c.drives[d]->solved, 1) << k << " " << d;
       EXPECT_EQ(c.drives[d]->force, 10 * k + d + 1.5) << k << " " << d;
+      EXPECT_EQ(c.drives[d]->impulse, 0.1 * (10 * k + d) + 0.05) << k << " " << d;
     }
   }
   for (object_list* list : {&before, &after}) {
