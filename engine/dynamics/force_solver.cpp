@@ -155,7 +155,7 @@ void force_solver::solve(const object_list& links, contact_manager& manager, int
     scale();
     // Without one-sided variables the solve answers every force anew.
     warm_start = mode_ends[2] > mode_ends[0] && (mode == 1 ? take_solved_forces(n) : take_solved_impulses(n));
-    weigh_start = warm_start && mode == 2;
+    scale_start = warm_start && mode == 2;
     // The plan's assembly lets the sweeps work in body space, for this solve
     // only (also when it ends by an error).
     assembled_from_plan = true;
@@ -1071,9 +1071,9 @@ int32_t force_solver::solve_program(int32_t e, int32_t f) {
 // mostly failed (contact sets hold more forces than their bodies have
 // freedoms) at the cost of an elimination. They start from the forces of the
 // last solve when some of the contacts were solved before (they then start
-// close to their end), impulses from those of the step before where the
-// rows ask less of them than of none (a settling stack asks a little less
-// at each step), else from 0. Only when rounds of sweeps from 0 leave
+// close to their end), impulses from those of the step before, scaled to
+// what the rows ask now (a settling stack asks a little less at each step),
+// else from 0. Only when rounds of sweeps from 0 leave
 // a row unmet (a large stack touching at the start meets its rows within
 // ten) does the linear program give them a start: normal forces that hold
 // every body, at the cost of a dense tableau of all the contacts. Its
@@ -1323,33 +1323,31 @@ void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
   if (body_rows_listed) {
     accumulate_body_motion(n);
     body_row_products rows{*this};
-    if (weigh_start && !start_is_nearer(rows, e, m)) {
-      std::fill(forces, forces + n, 0.0);
-      std::fill(body_motion.begin(), body_motion.end(), 0.0);
-    }
+    if (scale_start) scale_to_rows(rows, n);
     sweep_rows(rows, n, e, m);
   } else {
     list_couplings(n);
     listed_row_products rows{*this};
-    if (weigh_start && !start_is_nearer(rows, e, m)) std::fill(forces, forces + n, 0.0);
+    if (scale_start) scale_to_rows(rows, n);
     sweep_rows(rows, n, e, m);
   }
-  weigh_start = false;
+  scale_start = false;
 }
 
 template <class Rows>
-bool force_solver::start_is_nearer(const Rows& rows, int32_t e, int32_t m) const {
-  // What the rows still ask: an equality row its whole residual, a contact
-  // row its shortfall, or its whole residual while it pushes. From no
-  // forces a row asks its right-hand side.
-  double from_start = 0.0, from_none = 0.0;
-  for (int32_t i = 0; i < m; ++i) {
-    const double residual = rhs[i] - rows.product(i, forces);
-    const bool whole = i < e || forces[i] > 0.0;
-    from_start = larger(from_start, whole ? std::fabs(residual) : residual);
-    from_none = larger(from_none, i < e ? std::fabs(rhs[i]) : rhs[i]);
+void force_solver::scale_to_rows(const Rows& rows, int32_t n) {
+  // The s of 0 to 1 for which s A x comes nearest to b (least squares); 0
+  // where A x is 0 or not a number.
+  double along = 0.0, square = 0.0;
+  for (int32_t i = 0; i < n; ++i) {
+    const double y = rows.product(i, forces);
+    along += rhs[i] * y;
+    square += y * y;
   }
-  return from_start < from_none;
+  const double s = along / square;
+  const double scale = s > 0.0 ? std::fmin(s, 1.0) : 0.0;
+  for (int32_t i = 0; i < n; ++i) forces[i] *= scale;
+  for (double& v : body_motion) v *= scale;
 }
 
 template <class Rows>

@@ -76,10 +76,11 @@ class force_solver {
   // Whether forces start from the drives' solved forces or last impulses (x
   // holds them when solve_system begins) instead of the linear program's.
   bool warm_start = false;
-  // Whether the sweeps start from those forces only where the rows ask less
-  // of them than of no forces (impulses of the step before: an impact's
-  // impulse is no start for the contact it left at rest).
-  bool weigh_start = false;
+  // Whether the sweeps start from those forces scaled by the s of 0 to 1
+  // that brings s A x nearest to b (impulses of the step before: a settling
+  // stack asks a little less at each step, and an impact's impulse is no
+  // start for the contact it left at rest).
+  bool scale_start = false;
   // Whether the last solve met a system that is singular or inconsistent
   // (whose warning a solve that warns posts).
   bool met_singular = false;
@@ -390,10 +391,10 @@ class force_solver {
   bool list_body_rows(int32_t n);
   // The rows' bodies and runs from the plan's runs; false as above.
   bool find_body_row_runs(int32_t n);
-  // Whether the rows of the first m variables ask less of x than of no
-  // forces.
+  // Scales x (and the bodies' motion) by the s of 0 to 1 for which s A x
+  // comes nearest to b, over the first n variables.
   template <class Rows>
-  bool start_is_nearer(const Rows& rows, int32_t e, int32_t m) const;
+  void scale_to_rows(const Rows& rows, int32_t n);
   // Row i of A times x, from the bodies' accumulated motion.
   double body_row_times_forces(int32_t i) const;
   // The bodies' motion (each row's response times its force, summed) for x.
