@@ -29,8 +29,10 @@ struct solved {
   warning_record warning;
 };
 
-// With start, the forces of an earlier solve: the solver starts from them.
-solved solve(const island& s, bool warn = true, const std::vector<double>* start = nullptr) {
+// With start, the forces of an earlier solve: the solver starts from them,
+// scaled to what the rows ask when scaled (as it starts impulses).
+solved solve(const island& s, bool warn = true, const std::vector<double>* start = nullptr,
+             bool scaled = false) {
   const int32_t n = static_cast<int32_t>(s.b.size());
   force_solver solver;
   run_statistics stats;
@@ -57,6 +59,7 @@ solved solve(const island& s, bool warn = true, const std::vector<double>* start
   solver.force_tolerance = largest * 1e-11;
   post_warning(warning_clear);
   solver.warm_start = start != nullptr;
+  solver.scale_start = scaled;
   for (int32_t i = 0; start && i < n; ++i) solver.forces[i] = (*start)[i];
   solver.find_coupling_pattern(n);
   solver.solve_system(n, warn);
@@ -328,6 +331,24 @@ TEST(ForceSolver, StacksTheSweepsSettleSlowlyMeetTheirRows) {
     EXPECT_NEAR(r.x[f], 0.1, 1e-9) << f << " friction sticks well within its bound";
     EXPECT_EQ(r.warning.code, 0) << f;
   }
+}
+
+// A stack's forces three times over, as impulses of the step before that
+// asked three times as much: scaled to the rows they are the stack's own
+// forces, which a hundred sweeps from the unscaled start come nowhere near.
+TEST(ForceSolver, AStartScaledToTheRowsReachesTheSolutionItIsAMultipleOf) {
+  const int32_t f = 12, n = f + 1;
+  std::vector<std::vector<double>> a(n, std::vector<double>(n, 0.0));
+  for (int32_t i = 0; i < f; ++i) {
+    a[i][i] = 2.0;
+    if (i + 1 < f) a[i][i + 1] = a[i + 1][i] = -1.0;
+  }
+  const island s = contacts_with_friction_at_the_first(a, f);
+  std::vector<double> start(n, 0.3);
+  for (int32_t i = 0; i < f; ++i) start[i] = 3.0 * (i + 1) * (f - i) / 2.0;
+  const solved r = solve(s, true, &start, true);
+  for (int32_t i = 0; i < f; ++i) EXPECT_NEAR(r.x[i], (i + 1) * (f - i) / 2.0, 1e-9) << i;
+  EXPECT_NEAR(r.x[f], 0.1, 1e-9);
 }
 
 }  // namespace
