@@ -87,6 +87,7 @@ void force_solver::release() {
   variables.free();
   variable_entries.free();
   plans.clear();
+  flat_plans.clear();
   plan = nullptr;
   free_storage();
 }
@@ -135,6 +136,7 @@ void force_solver::ensure_capacity(int32_t n) {
 void force_solver::solve(const object_list& links, contact_manager& manager, int32_t mode,
                          bool at_start, bool warn) {
   met_singular = false;
+  solved_islands.clear();
   int32_t at = 0, island = 0;
   while (at < links.count() && links.at(at) != nullptr) {
     const int32_t first = at;
@@ -143,6 +145,7 @@ void force_solver::solve(const object_list& links, contact_manager& manager, int
     const int32_t n = variables.count();
     if (n == 0) continue;
     select_plan(links, first, at - 1, island++, kept);
+    solved_islands.push_back({first, at - 1});
     build_right_sides(manager, mode, at_start);
     // Impulses with nothing to stop are all 0, whatever the coupling: every
     // solve path answers x = 0 for b = 0 (the joints of a fixed step ask no
@@ -162,6 +165,28 @@ void force_solver::solve(const object_list& links, contact_manager& manager, int
     assembled_from_plan = false;
     for (int32_t i = 0; i < n; ++i) variables.at<drive>(i)->store_result(mode, forces[i]);
   }
+}
+
+void force_solver::apply_solved(const object_list& links, int32_t mode) {
+  auto through_owners = [&](int32_t from, int32_t to) {
+    for (int32_t l = from; l < to; ++l) {
+      auto* link = links.at<body_link>(l);
+      if (link != nullptr) link->owner->apply_results(link->attachment, mode);
+    }
+  };
+  if (mode != 1) {
+    through_owners(0, links.count());
+    return;
+  }
+  if (flat_plans.size() < solved_islands.size()) flat_plans.resize(solved_islands.size());
+  int32_t at = 0;
+  for (size_t island = 0; island < solved_islands.size(); ++island) {
+    const auto [first, end] = solved_islands[island];
+    through_owners(at, first);
+    flat_plans[island].apply_forces(plans[island].links, plans[island].drives);
+    at = end;
+  }
+  through_owners(at, links.count());
 }
 
 int32_t force_solver::collect_island(const object_list& links, int32_t at, int32_t island, bool& kept) {

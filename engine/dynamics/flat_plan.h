@@ -1,0 +1,65 @@
+// The flat evaluation of an island's plan: per-plan arrays of the island's
+// links (each link's pair, its drives and the force sums of its two bodies)
+// taken once while the plan's links and drives stand, so that an evaluation
+// passes over them instead of walking constraint -> drives -> pair -> bodies
+// for every link.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "math/engine_vector.h"
+
+namespace qleng {
+
+class body_base;
+class constraint;
+class drive;
+class point_pair;
+struct body_link;
+
+class flat_plan {
+ public:
+  // Hands the solved forces of the island of links (those of a plan whose
+  // variables are drives) to the bodies: each link whose constraint's
+  // moving drives are all variables sums its force per rigid group, and
+  // each group takes its sum once; any other link goes through its
+  // constraint. The arrays are taken anew when the links or drives differ
+  // from those taken.
+  void apply_forces(const std::vector<const body_link*>& links, const std::vector<const drive*>& drives);
+
+ private:
+  struct flat_link {
+    const body_link* link;
+    point_pair* pair;
+    body_base* body_a;
+    body_base* body_b;
+    // The constraint's drive count, the link's drives in drive_list, and
+    // its bodies' entries in the sums (-1: a body forces do not move).
+    int32_t drive_count;
+    int32_t drives_from, drives_to;
+    int32_t sum_a, sum_b;
+  };
+  struct flat_drive {
+    const drive* d;
+    int32_t component;
+  };
+  void take(const std::vector<const body_link*>& links, const std::vector<const drive*>& drives);
+  // Whether the link's pair joins the bodies taken, and its constraint
+  // has the drives taken (a contact's pair is set up anew at each step).
+  bool stands(const flat_link& f) const;
+  int32_t sum_of(body_base* body);
+  // Applies a link's solved forces through its constraint.
+  static void apply_through_owner(const body_link& link);
+
+  std::vector<const body_link*> links_;
+  std::vector<const drive*> drives_;
+  bool taken_ = false;
+  std::vector<flat_link> flat_;
+  std::vector<const body_link*> other_links_;
+  std::vector<flat_drive> drive_list_;
+  std::vector<body_base*> roots_;
+  std::vector<vec3> sums_;
+};
+
+}  // namespace qleng
