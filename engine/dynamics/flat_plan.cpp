@@ -7,6 +7,7 @@
 #include "objects/body_base.h"
 #include "objects/constraint.h"
 #include "objects/drive.h"
+#include "objects/point_coupling.h"
 #include "objects/point_pair.h"
 
 namespace qleng {
@@ -108,6 +109,39 @@ void flat_plan::apply_forces(const std::vector<const body_link*>& links, const s
     for (size_t b = 0; b < roots_.size(); ++b) roots_[b]->add_force_sum(force_applied_other, sums_[b]);
   }
   for (const body_link* link : other_links_) apply_through_owner(*link);
+}
+
+bool flat_plan::sources_stand(int64_t version, const std::vector<const drive*>& drives) const {
+  return sources_version_ == version && version != 0 && source_drives_ == drives;
+}
+
+void flat_plan::start_sources(int64_t version, const std::vector<const drive*>& drives) {
+  sources_version_ = version;
+  source_drives_ = drives;
+  sources_.clear();
+}
+
+void flat_plan::take_source(drive& d, int32_t attachment) {
+  constraint& c = *d.owner;
+  point_pair* pair = c.group == nullptr ? c.pair_for(attachment) : nullptr;
+  sources_.push_back({pair, d.component == component_second, d.component == component_angle, &d, attachment});
+}
+
+void flat_plan::slot_terms(double* terms, body_base** first_groups) const {
+  for (const slot_source& source : sources_) {
+    if (source.pair == nullptr) {
+      *first_groups++ = coupling_terms(*source.d, source.attachment, terms);
+    } else {
+      if (source.turning) {
+        std::copy(turning_terms, turning_terms + coupling_term_count, terms);
+      } else {
+        source.pair->coupling_terms(source.second, terms);
+      }
+      body_base* first = source.pair->body_a();
+      *first_groups++ = first ? first->root() : nullptr;
+    }
+    terms += coupling_term_count;
+  }
 }
 
 }  // namespace qleng

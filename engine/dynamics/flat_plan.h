@@ -28,6 +28,16 @@ class flat_plan {
   // from those taken.
   void apply_forces(const std::vector<const body_link*>& links, const std::vector<const drive*>& drives);
 
+  // The coupling terms of each slot (a drive at an attachment of its
+  // constraint): sources_stand answers whether the sources taken are those
+  // of the plan version and its variables, else take_source is given each
+  // slot in turn from slot 0; slot_terms then writes each slot's terms
+  // (coupling_term_count apart) and its first attached body's rigid group.
+  bool sources_stand(int64_t version, const std::vector<const drive*>& drives) const;
+  void start_sources(int64_t version, const std::vector<const drive*>& drives);
+  void take_source(drive& d, int32_t attachment);
+  void slot_terms(double* terms, body_base** first_groups) const;
+
  private:
   struct flat_link {
     const body_link* link;
@@ -51,6 +61,19 @@ class flat_plan {
   int32_t sum_of(body_base* body);
   // Applies a link's solved forces through its constraint.
   static void apply_through_owner(const body_link& link);
+
+  // A slot's source: its pair and the pair's component (the second: a
+  // quarter turn on), or a turning drive's pair; the drive itself where
+  // its constraint's pairs are a force group's (attached on request).
+  struct slot_source {
+    point_pair* pair;
+    bool second, turning;
+    drive* d;
+    int32_t attachment;
+  };
+  int64_t sources_version_ = 0;
+  std::vector<const drive*> source_drives_;
+  std::vector<slot_source> sources_;
 
   std::vector<const body_link*> links_;
   std::vector<const drive*> drives_;

@@ -612,13 +612,19 @@ void force_solver::take_slot_terms() {
   const int32_t n = variables.count(), slots = n + static_cast<int32_t>(p.slot_variables.size());
   slot_terms.resize(static_cast<size_t>(slots) * coupling_term_count);
   slot_first_bodies.resize(static_cast<size_t>(slots));
-  for (int32_t s = 0; s < slots; ++s) {
-    const bool own = s < n;
-    const int32_t v = own ? s : p.slot_variables[s - n];
-    const int32_t attachment = own ? variable_entries.at<body_link>(s)->attachment : p.slot_attachments[s - n];
-    double* terms = slot_terms.data() + static_cast<size_t>(s) * coupling_term_count;
-    slot_first_bodies[s] = coupling_terms(*variables.at<drive>(v), attachment, terms);
+  const auto island = static_cast<size_t>(plan - plans.data());
+  if (flat_plans.size() <= island) flat_plans.resize(island + 1);
+  flat_plan& flat = flat_plans[island];
+  if (!flat.sources_stand(p.version, p.drives)) {
+    flat.start_sources(p.version, p.drives);
+    for (int32_t s = 0; s < slots; ++s) {
+      const bool own = s < n;
+      const int32_t v = own ? s : p.slot_variables[s - n];
+      const int32_t attachment = own ? variable_entries.at<body_link>(s)->attachment : p.slot_attachments[s - n];
+      flat.take_source(*variables.at<drive>(v), attachment);
+    }
   }
+  flat.slot_terms(slot_terms.data(), slot_first_bodies.data());
   const size_t body_count = p.bodies.size();
   body_roots.resize(body_count);
   body_inertia.resize(2 * body_count);
