@@ -1,7 +1,7 @@
 #include "dynamics/flat_plan.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <functional>
 
 #include "collision/contact_manager.h"
 #include "objects/body_base.h"
@@ -24,13 +24,10 @@ void flat_plan::apply_through_owner(const body_link& link) {
   link.owner->apply_results(link.attachment, solved_force_mode);
 }
 
-int32_t flat_plan::sum_of(body_base* body) {
+int32_t flat_plan::sum_of(body_base* body) const {
   if (body == nullptr || !body->takes_forces) return -1;
-  body_base* root = body->root();
-  const auto at = std::find(roots_.begin(), roots_.end(), root);
-  if (at != roots_.end()) return static_cast<int32_t>(at - roots_.begin());
-  roots_.push_back(root);
-  return static_cast<int32_t>(roots_.size()) - 1;
+  const auto at = std::lower_bound(roots_.begin(), roots_.end(), body->root(), std::less<body_base*>());
+  return static_cast<int32_t>(at - roots_.begin());
 }
 
 void flat_plan::take(const std::vector<const body_link*>& links, const std::vector<const drive*>& drives) {
@@ -40,8 +37,23 @@ void flat_plan::take(const std::vector<const body_link*>& links, const std::vect
   flat_.clear();
   other_links_.clear();
   drive_list_.clear();
+  sorted_drives_ = drives;
+  std::sort(sorted_drives_.begin(), sorted_drives_.end(), std::less<const drive*>());
+  auto is_variable = [&](const drive* d) {
+    return std::binary_search(sorted_drives_.begin(), sorted_drives_.end(), d, std::less<const drive*>());
+  };
+  // The rigid groups the links' pairs move, each once, in address order.
   roots_.clear();
-  const std::unordered_set<const drive*> variables(drives.begin(), drives.end());
+  for (const body_link* link : links) {
+    constraint& c = *link->owner;
+    point_pair* pair = c.group == nullptr ? c.pair_for(link->attachment) : nullptr;
+    if (pair == nullptr) continue;
+    for (body_base* body : {pair->body_a(), pair->body_b()}) {
+      if (body != nullptr && body->takes_forces) roots_.push_back(body->root());
+    }
+  }
+  std::sort(roots_.begin(), roots_.end(), std::less<body_base*>());
+  roots_.erase(std::unique(roots_.begin(), roots_.end()), roots_.end());
   for (const body_link* link : links) {
     constraint& c = *link->owner;
     point_pair* pair = c.group == nullptr ? c.pair_for(link->attachment) : nullptr;
@@ -52,7 +64,7 @@ void flat_plan::take(const std::vector<const body_link*>& links, const std::vect
     for (int32_t k = 0; flat && k < c.drive_count; ++k) {
       const drive* d = c.drives[k];
       if (d->kind < drive_position) continue;
-      flat = variables.count(d) != 0;
+      flat = is_variable(d);
       drive_list_.push_back({d, std::clamp(d->component, 0, 2)});
     }
     const auto to = static_cast<int32_t>(drive_list_.size());
@@ -66,10 +78,6 @@ void flat_plan::take(const std::vector<const body_link*>& links, const std::vect
   }
   sums_.resize(roots_.size());
   taken_ = true;
-}
-
-bool flat_plan::stands(const flat_link& f) const {
-  return f.pair->body_a() == f.body_a && f.pair->body_b() == f.body_b && f.link->owner->drive_count == f.drive_count;
 }
 
 void flat_plan::apply_forces(const std::vector<const body_link*>& links, const std::vector<const drive*>& drives) {

@@ -8,15 +8,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "collision/contact_manager.h"
 #include "math/engine_vector.h"
+#include "objects/constraint.h"
+#include "objects/point_pair.h"
 
 namespace qleng {
 
 class body_base;
-class constraint;
 class drive;
-class point_pair;
-struct body_link;
 
 class flat_plan {
  public:
@@ -57,8 +57,11 @@ class flat_plan {
   void take(const std::vector<const body_link*>& links, const std::vector<const drive*>& drives);
   // Whether the link's pair joins the bodies taken, and its constraint
   // has the drives taken (a contact's pair is set up anew at each step).
-  bool stands(const flat_link& f) const;
-  int32_t sum_of(body_base* body);
+  static bool stands(const flat_link& f) {
+    return f.pair->body_a() == f.body_a && f.pair->body_b() == f.body_b && f.link->owner->drive_count == f.drive_count;
+  }
+  // A body's entry in the sums (-1: a body forces do not move).
+  int32_t sum_of(body_base* body) const;
   // Applies a link's solved forces through its constraint.
   static void apply_through_owner(const body_link& link);
 
@@ -81,6 +84,8 @@ class flat_plan {
   std::vector<flat_link> flat_;
   std::vector<const body_link*> other_links_;
   std::vector<flat_drive> drive_list_;
+  std::vector<const drive*> sorted_drives_;
+  // The rigid groups the sums are of, in address order.
   std::vector<body_base*> roots_;
   std::vector<vec3> sums_;
 };
