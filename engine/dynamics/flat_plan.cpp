@@ -136,14 +136,22 @@ void flat_plan::take_source(drive& d, int32_t attachment) {
 }
 
 void flat_plan::slot_terms(double* terms, body_base** first_groups) const {
+  // The pair whose terms the last slot took: they stand for the slots after
+  // it of the same pair (a joint's or a contact's drives follow each other).
+  const point_pair* taken = nullptr;
   for (const slot_source& source : sources_) {
     if (source.pair == nullptr) {
       *first_groups++ = coupling_terms(*source.d, source.attachment, terms);
+      taken = nullptr;
     } else {
       if (source.turning) {
         std::copy(turning_terms, turning_terms + coupling_term_count, terms);
+      } else if (source.pair == taken) {
+        const double* kept = source.pair->terms[source.second ? 1 : 0];
+        std::copy(kept, kept + coupling_term_count, terms);
       } else {
         source.pair->coupling_terms(source.second, terms);
+        taken = source.pair;
       }
       body_base* first = source.pair->body_a();
       *first_groups++ = first ? first->root() : nullptr;
