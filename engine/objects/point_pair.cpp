@@ -47,6 +47,7 @@ void point_pair::reset(int32_t code) {
 }
 
 void point_pair::invalidate() {
+  steady_epoch_ = 0;
   direction_cache.invalidate();
   lever_cache.invalidate();
   terms_cache.invalidate();

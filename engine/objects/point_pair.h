@@ -107,11 +107,20 @@ class point_pair : public model_object {
   // follows.
   static uint64_t epoch_of(int32_t level) { return level == 2 ? epochs.force : epochs.state; }
   // False while a point recomputes on every request: then nothing is kept.
-  bool steady() const { return !a->refreshes() && !b->refreshes() && !(third && third->refreshes()); }
+  // Found once per state epoch: a point's steadiness changes only when it
+  // is linked, which starts a new epoch, or placed on another body, after
+  // which the pair is attached again (which finds it anew).
+  bool steady() const {
+    if (steady_epoch_ != epochs.state) {
+      steady_ = !a->refreshes() && !b->refreshes() && !(third && third->refreshes());
+      steady_epoch_ = epochs.state;
+    }
+    return steady_;
+  }
+  mutable uint64_t steady_epoch_ = 0;
+  mutable bool steady_ = false;
   // A value just computed is kept for its level's epoch while the points
-  // are steady; kept answers whether the cached one is current. (A point's
-  // steadiness changes when it is linked, which starts a new epoch, or
-  // placed on another body, after which its pairs are attached again.)
+  // are steady; kept answers whether the cached one is current.
   void keep(epoch_cache& cache, int32_t level) const {
     if (steady())
       cache.mark(epoch_of(level));
