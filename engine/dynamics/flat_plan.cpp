@@ -77,6 +77,7 @@ void flat_plan::take(const std::vector<const body_link*>& links, const std::vect
                      sum_of(pair->body_b())});
   }
   sums_.resize(roots_.size());
+  checked_setups_ = constraint::setups;
   taken_ = true;
 }
 
@@ -84,8 +85,11 @@ void flat_plan::apply_forces(const std::vector<const body_link*>& links, const s
   if (!taken_ || links != links_ || drives != drives_) take(links, drives);
   std::fill(sums_.begin(), sums_.end(), vec3{0, 0, 0});
   bool moved = false;
+  // Without a constraint set up since the last pass, every link stands.
+  const bool check = constraint::setups != checked_setups_;
+  checked_setups_ = constraint::setups;
   for (const flat_link& f : flat_) {
-    if (!stands(f)) {
+    if (check && !stands(f)) {
       // Objects changed under the same links: this once through the
       // constraint, and the arrays taken anew next time.
       taken_ = false;

@@ -81,6 +81,8 @@ class flat_plan {
   std::vector<const body_link*> links_;
   std::vector<const drive*> drives_;
   bool taken_ = false;
+  // The count of constraint setups when the links last stood.
+  uint64_t checked_setups_ = 0;
   std::vector<flat_link> flat_;
   std::vector<const body_link*> other_links_;
   std::vector<flat_drive> drive_list_;
