@@ -24,10 +24,20 @@ void flat_plan::apply_through_owner(const body_link& link) {
   link.owner->apply_results(link.attachment, solved_force_mode);
 }
 
-int32_t flat_plan::sum_of(body_base* body) const {
+int32_t flat_plan::sum_of(body_base* body) {
   if (body == nullptr || !body->takes_forces) return -1;
-  const auto at = std::lower_bound(roots_.begin(), roots_.end(), body->root(), std::less<body_base*>());
-  return static_cast<int32_t>(at - roots_.begin());
+  body_base* root = body->root();
+  const auto index = static_cast<size_t>(root->list_index);
+  if (root_marks_.size() <= index) {
+    root_marks_.resize(index + 1, 0);
+    root_sums_.resize(index + 1, 0);
+  }
+  if (root_marks_[index] != taking_) {
+    root_marks_[index] = taking_;
+    root_sums_[index] = static_cast<int32_t>(roots_.size());
+    roots_.push_back(root);
+  }
+  return root_sums_[index];
 }
 
 void flat_plan::take(const std::vector<const body_link*>& links, const std::vector<const drive*>& drives) {
@@ -42,18 +52,8 @@ void flat_plan::take(const std::vector<const body_link*>& links, const std::vect
   auto is_variable = [&](const drive* d) {
     return std::binary_search(sorted_drives_.begin(), sorted_drives_.end(), d, std::less<const drive*>());
   };
-  // The rigid groups the links' pairs move, each once, in address order.
   roots_.clear();
-  for (const body_link* link : links) {
-    constraint& c = *link->owner;
-    point_pair* pair = c.group == nullptr ? c.pair_for(link->attachment) : nullptr;
-    if (pair == nullptr) continue;
-    for (body_base* body : {pair->body_a(), pair->body_b()}) {
-      if (body != nullptr && body->takes_forces) roots_.push_back(body->root());
-    }
-  }
-  std::sort(roots_.begin(), roots_.end(), std::less<body_base*>());
-  roots_.erase(std::unique(roots_.begin(), roots_.end()), roots_.end());
+  ++taking_;
   for (const body_link* link : links) {
     constraint& c = *link->owner;
     point_pair* pair = c.group == nullptr ? c.pair_for(link->attachment) : nullptr;

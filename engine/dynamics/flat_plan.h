@@ -60,8 +60,9 @@ class flat_plan {
   static bool stands(const flat_link& f) {
     return f.pair->body_a() == f.body_a && f.pair->body_b() == f.body_b && f.link->owner->drive_count == f.drive_count;
   }
-  // A body's entry in the sums (-1: a body forces do not move).
-  int32_t sum_of(body_base* body) const;
+  // A body's entry in the sums, its rigid group's first one in this taking
+  // (-1: a body forces do not move).
+  int32_t sum_of(body_base* body);
   // Applies a link's solved forces through its constraint.
   static void apply_through_owner(const body_link& link);
 
@@ -87,8 +88,12 @@ class flat_plan {
   std::vector<const body_link*> other_links_;
   std::vector<flat_drive> drive_list_;
   std::vector<const drive*> sorted_drives_;
-  // The rigid groups the sums are of, in address order.
+  // The rigid groups the sums are of, and by a group's body index the
+  // taking that gave it an entry and that entry.
   std::vector<body_base*> roots_;
+  uint64_t taking_ = 0;
+  std::vector<uint64_t> root_marks_;
+  std::vector<int32_t> root_sums_;
   std::vector<vec3> sums_;
 };
 
