@@ -87,6 +87,7 @@ void force_solver::release() {
   variables.free();
   variable_entries.free();
   plans.clear();
+  flat_plans.clear();
   plan = nullptr;
   free_storage();
 }
@@ -135,6 +136,7 @@ void force_solver::ensure_capacity(int32_t n) {
 void force_solver::solve(const object_list& links, contact_manager& manager, int32_t mode,
                          bool at_start, bool warn) {
   met_singular = false;
+  solved_islands.clear();
   int32_t at = 0, island = 0;
   while (at < links.count() && links.at(at) != nullptr) {
     const int32_t first = at;
@@ -143,6 +145,7 @@ void force_solver::solve(const object_list& links, contact_manager& manager, int
     const int32_t n = variables.count();
     if (n == 0) continue;
     select_plan(links, first, at - 1, island++, kept);
+    solved_islands.push_back({first, at - 1});
     build_right_sides(manager, mode, at_start);
     // Impulses with nothing to stop are all 0, whatever the coupling: every
     // solve path answers x = 0 for b = 0 (the joints of a fixed step ask no
@@ -163,6 +166,28 @@ void force_solver::solve(const object_list& links, contact_manager& manager, int
     assembled_from_plan = false;
     for (int32_t i = 0; i < n; ++i) variables.at<drive>(i)->store_result(mode, forces[i]);
   }
+}
+
+void force_solver::apply_solved(const object_list& links, int32_t mode) {
+  auto through_owners = [&](int32_t from, int32_t to) {
+    for (int32_t l = from; l < to; ++l) {
+      auto* link = links.at<body_link>(l);
+      if (link != nullptr) link->owner->apply_results(link->attachment, mode);
+    }
+  };
+  if (mode != 1) {
+    through_owners(0, links.count());
+    return;
+  }
+  if (flat_plans.size() < solved_islands.size()) flat_plans.resize(solved_islands.size());
+  int32_t at = 0;
+  for (size_t island = 0; island < solved_islands.size(); ++island) {
+    const auto [first, end] = solved_islands[island];
+    through_owners(at, first);
+    flat_plans[island].apply_forces(plans[island].links, plans[island].drives);
+    at = end;
+  }
+  through_owners(at, links.count());
 }
 
 int32_t force_solver::collect_island(const object_list& links, int32_t at, int32_t island, bool& kept) {
@@ -598,13 +623,19 @@ void force_solver::take_slot_terms() {
   const int32_t n = variables.count(), slots = n + static_cast<int32_t>(p.slot_variables.size());
   slot_terms.resize(static_cast<size_t>(slots) * coupling_term_count);
   slot_first_bodies.resize(static_cast<size_t>(slots));
-  for (int32_t s = 0; s < slots; ++s) {
-    const bool own = s < n;
-    const int32_t v = own ? s : p.slot_variables[s - n];
-    const int32_t attachment = own ? variable_entries.at<body_link>(s)->attachment : p.slot_attachments[s - n];
-    double* terms = slot_terms.data() + static_cast<size_t>(s) * coupling_term_count;
-    slot_first_bodies[s] = coupling_terms(*variables.at<drive>(v), attachment, terms);
+  const auto island = static_cast<size_t>(plan - plans.data());
+  if (flat_plans.size() <= island) flat_plans.resize(island + 1);
+  flat_plan& flat = flat_plans[island];
+  if (!flat.sources_stand(p.version, p.drives)) {
+    flat.start_sources(p.version, p.drives);
+    for (int32_t s = 0; s < slots; ++s) {
+      const bool own = s < n;
+      const int32_t v = own ? s : p.slot_variables[s - n];
+      const int32_t attachment = own ? variable_entries.at<body_link>(s)->attachment : p.slot_attachments[s - n];
+      flat.take_source(*variables.at<drive>(v), attachment);
+    }
   }
+  flat.slot_terms(slot_terms.data(), slot_first_bodies.data());
   const size_t body_count = p.bodies.size();
   body_roots.resize(body_count);
   body_inertia.resize(2 * body_count);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/object_list.h"
+#include "dynamics/flat_plan.h"
 #include "math/band_lu.h"
 #include "objects/constraint.h"
 
@@ -54,6 +55,16 @@ class force_solver {
   // (static_coefficient, companion, friction_partner) in place: solves the
   // island's n variables into forces.
   void solve_system(int32_t n, bool warn);
+
+  // Hands the results of the last solve of links (mode 1 forces, mode 2
+  // impulses) to the bodies: the solved forces of each island's plan in a
+  // flat pass, everything else through the links' constraints.
+  void apply_solved(const object_list& links, int32_t mode);
+  // The islands of the last solve that were solved, by the positions of
+  // their first link and closing null, in island order (that of plans).
+  std::vector<std::pair<int32_t, int32_t>> solved_islands;
+  // Per plan: its flat arrays.
+  std::vector<flat_plan> flat_plans;
 
   // Records the pattern of A's first n rows and columns, for a caller that
   // fills A itself (assembly records it as it goes).

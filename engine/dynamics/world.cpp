@@ -304,12 +304,7 @@ void world::solve_phase(object_list& links, int32_t mode, bool at_start, bool wa
   solver.solve(links, contacts, mode, at_start, warn);
 }
 
-void world::apply_link_results(object_list& links, int32_t mode) {
-  for (int32_t i = 0; i < links.count(); ++i) {
-    auto* link = links.at<body_link>(i);
-    if (link != nullptr) link->owner->apply_results(link->attachment, mode);
-  }
-}
+void world::apply_link_results(object_list& links, int32_t mode) { solver.apply_solved(links, mode); }
 
 void world::solve_forces(object_list& entries, double t, bool first) {
   for (int32_t i = 0; i < valued_constraints_.count(); ++i) {

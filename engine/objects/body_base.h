@@ -62,20 +62,35 @@ class body_base : public model_object {
       root_->add_force_about(kind, force, at, lever, tag);
       return;
     }
+    if (kind == force_contact && tag != 0) record_contact(vec2{force.x, force.y}, at, static_cast<int16_t>(tag));
+    add_force_sum(kind, {force.x, force.y, torque_about(force, lever)});
+  }
+  // Adds forces of one kind summed about the centre of mass (x, y and
+  // torque) to the rigid group's sums, as one change of its forces.
+  void add_force_sum(int32_t kind, const vec3& sum) {
+    if (!takes_forces) return;
+    if (root_) {
+      root_->add_force_sum(kind, sum);
+      return;
+    }
     force_stamp = next_stamp(force_stamp);
     advance_force_epoch();
-    double torque = force.angle;
-    if (lever.x != 0 || lever.y != 0) torque += vec2_cross(lever, vec2{force.x, force.y});
-    vec3* sum = nullptr;
+    vec3* into = nullptr;
     if (kind == force_applied || kind == force_applied_other) {
-      sum = &applied_;
+      into = &applied_;
       applied_flag = true;
     } else if (kind == force_contact) {
-      sum = &contact_;
+      into = &contact_;
       contact_flag = true;
-      if (tag != 0) record_contact(vec2{force.x, force.y}, at, static_cast<int16_t>(tag));
     }
-    if (sum) *sum = {sum->x + force.x, sum->y + force.y, sum->angle + torque};
+    if (into) *into = {into->x + sum.x, into->y + sum.y, into->angle + sum.angle};
+  }
+  // The torque of a force (x, y and a couple) about a centre it acts at
+  // lever from.
+  static double torque_about(const vec3& force, const vec2& lever) {
+    double torque = force.angle;
+    if (lever.x != 0 || lever.y != 0) torque += vec2_cross(lever, vec2{force.x, force.y});
+    return torque;
   }
   virtual int32_t piece_count();
   virtual shape_holder* piece(int32_t i);

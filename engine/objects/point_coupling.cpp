@@ -21,8 +21,7 @@ body_base* coupling_terms(drive& d, int32_t k, double* terms) {
   if (pair) {
     pair->coupling_terms(d.component == component_second, terms);
   } else {
-    static constexpr double turning[coupling_term_count] = {0, 0, 1, 0, 0, -1};
-    for (int32_t t = 0; t < coupling_term_count; ++t) terms[t] = turning[t];
+    for (int32_t t = 0; t < coupling_term_count; ++t) terms[t] = turning_terms[t];
   }
   return first ? first->root() : nullptr;
 }

@@ -18,6 +18,7 @@ class drive;
 // so one formula couples every pair of drives. A solver that couples each
 // drive many times takes these once.
 constexpr int32_t coupling_term_count = 6;
+constexpr double turning_terms[coupling_term_count] = {0, 0, 1, 0, 0, -1};
 body_base* coupling_terms(drive& d, int32_t k, double* terms);
 
 // The coupling term between drive A at attachment a of its constraint and

@@ -47,6 +47,7 @@ void point_pair::reset(int32_t code) {
 }
 
 void point_pair::invalidate() {
+  steady_epoch_ = 0;
   direction_cache.invalidate();
   lever_cache.invalidate();
   terms_cache.invalidate();
@@ -335,16 +336,15 @@ void point_pair::apply(int32_t m, const double local[3]) {
   // waits for both to drain.
   const volatile double* parts = local;
   const double x = parts[0], y = parts[1], angle = parts[2];
-  if (std::fabs(x) > 1e200 || std::fabs(y) > 1e200 || std::fabs(angle) > 1e200)
-    post_warning(code_pair_kinematics);
-  if (x == 0 && y == 0 && angle == 0) return;
+  const double taken[3] = {x, y, angle};
+  if (!force_to_apply(taken)) return;
   vec3 F = transform_terms({x, y, angle});
   vec3 minus_F{-F.x, -F.y, -F.angle};
   body_base* ba = body_a();
   body_base* bb = body_b();
   // Lever arms the solver's assembly took in this state say where each body
   // takes the force; without them each body measures it.
-  const bool levers = !idle() && kept(lever_cache, 0);
+  const bool levers = levers_current();
   const bool contact = pair_is_contact_mode(mode);
   vec2 at_a, at_b;
   if (contact) {

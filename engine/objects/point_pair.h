@@ -6,8 +6,11 @@
 // levels once per force epoch) while the pair's points are steady.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
+#include "base/engine_codes.h"
+#include "base/engine_warning.h"
 #include "base/stamp_cache.h"
 #include "math/engine_vector.h"
 #include "objects/attachment.h"
@@ -65,6 +68,16 @@ class point_pair : public model_object {
   // Hands the force of local components (x, y, angle), as the drives wrote
   // them, to the two bodies.
   void apply(int32_t mode, const double local[3]);
+  // Whether a force of local components moves anything (warning of one
+  // beyond any kinematics).
+  static bool force_to_apply(const double local[3]) {
+    const double x = local[0], y = local[1], angle = local[2];
+    if (std::fabs(x) > 1e200 || std::fabs(y) > 1e200 || std::fabs(angle) > 1e200) post_warning(code_pair_kinematics);
+    return !(x == 0 && y == 0 && angle == 0);
+  }
+  // Whether the lever arms are those of this state (the solver's assembly
+  // took them), so that a force takes them as they stand.
+  bool levers_current() const { return !idle() && kept(lever_cache, 0); }
 
   body_base* body_a() const { return a ? a->body : nullptr; }
   body_base* body_b() const { return b ? b->body : nullptr; }
@@ -94,11 +107,20 @@ class point_pair : public model_object {
   // follows.
   static uint64_t epoch_of(int32_t level) { return level == 2 ? epochs.force : epochs.state; }
   // False while a point recomputes on every request: then nothing is kept.
-  bool steady() const { return !a->refreshes() && !b->refreshes() && !(third && third->refreshes()); }
+  // Found once per state epoch: a point's steadiness changes only when it
+  // is linked, which starts a new epoch, or placed on another body, after
+  // which the pair is attached again (which finds it anew).
+  bool steady() const {
+    if (steady_epoch_ != epochs.state) {
+      steady_ = !a->refreshes() && !b->refreshes() && !(third && third->refreshes());
+      steady_epoch_ = epochs.state;
+    }
+    return steady_;
+  }
+  mutable uint64_t steady_epoch_ = 0;
+  mutable bool steady_ = false;
   // A value just computed is kept for its level's epoch while the points
-  // are steady; kept answers whether the cached one is current. (A point's
-  // steadiness changes when it is linked, which starts a new epoch, or
-  // placed on another body, after which its pairs are attached again.)
+  // are steady; kept answers whether the cached one is current.
   void keep(epoch_cache& cache, int32_t level) const {
     if (steady())
       cache.mark(epoch_of(level));

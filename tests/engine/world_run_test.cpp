@@ -238,6 +238,33 @@ TEST(Physics, PinnedPendulumKeepsItsExactPeriodAndEnergy) {
     EXPECT_NEAR(s[16], 5.0, 1e-9);
     EXPECT_NEAR(s[17], -3.0, 1e-9);
   }
+  // With them, an island with no force to solve: a disc on a slack rope of
+  // length 1 from (10, 0), dropped from (10, 0.5), falls freely until the
+  // rope goes taut, which then holds it, while each island beside it keeps
+  // its motion.
+  SCOPED_TRACE("beside a slack rope");
+  const std::string slack_rope =
+      "4 1202  2 4  0.1 0  0 0\n  1200  2 24  10 0.5 0  0 0 0  1 0.001  0 0  0 0 0 0  0 0 0  0  0 0 0\n-1\n"
+      "60 1500  2 6  4 0 0 0  0 0\n-1\n61 1500  2 6  0 10 0 0  0 0\n-1\n"
+      "70 1310  2 0  -1 0 0 1 0 0 0 0  0 0 0 0  2 61 60  1  1 2 0 1  0 0 0 0 0 0 0\n-1\n"
+      "71 1310  2 0  0 0 0 1 0 0 0 0  0 0 0 0  1 60  1  0 0 1 -9.81  0 0 0 0 0 0 0\n-1\n";
+  const run_result between = run_text(text + slack_rope + hanging_pair, 300, 26);
+  check_swing(between, cases[0]);
+  for (size_t n = 0; n < between.frames.size(); ++n) {
+    const std::vector<double>& s = between.frames[n];
+    const double t = between.frame_step * static_cast<double>(n);
+    EXPECT_NEAR(s[8], 5.0, 1e-9) << n;
+    EXPECT_NEAR(s[9], -1.0, 1e-9) << n;
+    EXPECT_NEAR(s[16], 5.0, 1e-9) << n;
+    EXPECT_NEAR(s[17], -3.0, 1e-9) << n;
+    if (t <= 0.5) {
+      EXPECT_NEAR(s[24], 10.0, 1e-9) << n;
+      EXPECT_NEAR(s[25], 0.5 - 9.81 * t * t / 2, 1e-9) << n;
+    } else if (t >= 0.7) {
+      EXPECT_LE(std::hypot(s[24] - 10.0, s[25]), 1.0 + 1e-6) << n;
+      EXPECT_GT(std::hypot(s[24] - 10.0, s[25]), 0.9) << n;
+    }
+  }
 }
 
 // The pendulum released from the horizontal, integrated at its frame step

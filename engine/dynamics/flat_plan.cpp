@@ -1,0 +1,167 @@
+#include "dynamics/flat_plan.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "collision/contact_manager.h"
+#include "objects/body_base.h"
+#include "objects/constraint.h"
+#include "objects/drive.h"
+#include "objects/point_coupling.h"
+#include "objects/point_pair.h"
+
+namespace qleng {
+
+namespace {
+
+constexpr int32_t solved_force_mode = 1;
+
+vec3 sum_of_parts(const vec3& a, const vec3& b) { return {a.x + b.x, a.y + b.y, a.angle + b.angle}; }
+
+}  // namespace
+
+void flat_plan::apply_through_owner(const body_link& link) {
+  link.owner->apply_results(link.attachment, solved_force_mode);
+}
+
+int32_t flat_plan::sum_of(body_base* body) {
+  if (body == nullptr || !body->takes_forces) return -1;
+  body_base* root = body->root();
+  const auto index = static_cast<size_t>(root->list_index);
+  if (root_marks_.size() <= index) {
+    root_marks_.resize(index + 1, 0);
+    root_sums_.resize(index + 1, 0);
+  }
+  if (root_marks_[index] != taking_) {
+    root_marks_[index] = taking_;
+    root_sums_[index] = static_cast<int32_t>(roots_.size());
+    roots_.push_back(root);
+  }
+  return root_sums_[index];
+}
+
+void flat_plan::take(const std::vector<const body_link*>& links, const std::vector<const drive*>& drives) {
+  taken_ = false;
+  links_ = links;
+  drives_ = drives;
+  flat_.clear();
+  other_links_.clear();
+  drive_list_.clear();
+  sorted_drives_ = drives;
+  std::sort(sorted_drives_.begin(), sorted_drives_.end(), std::less<const drive*>());
+  auto is_variable = [&](const drive* d) {
+    return std::binary_search(sorted_drives_.begin(), sorted_drives_.end(), d, std::less<const drive*>());
+  };
+  roots_.clear();
+  ++taking_;
+  for (const body_link* link : links) {
+    constraint& c = *link->owner;
+    point_pair* pair = c.group == nullptr ? c.pair_for(link->attachment) : nullptr;
+    // Every drive that moves the pair is a variable of this plan: its force
+    // is the solved one, and it is engaged in the states the plan stands for.
+    const auto from = static_cast<int32_t>(drive_list_.size());
+    bool flat = pair != nullptr;
+    for (int32_t k = 0; flat && k < c.drive_count; ++k) {
+      const drive* d = c.drives[k];
+      if (d->kind < drive_position) continue;
+      flat = is_variable(d);
+      drive_list_.push_back({d, std::clamp(d->component, 0, 2)});
+    }
+    const auto to = static_cast<int32_t>(drive_list_.size());
+    if (!flat || to == from) {
+      drive_list_.resize(from);
+      other_links_.push_back(link);
+      continue;
+    }
+    flat_.push_back({link, pair, pair->body_a(), pair->body_b(), c.drive_count, from, to, sum_of(pair->body_a()),
+                     sum_of(pair->body_b())});
+  }
+  sums_.resize(roots_.size());
+  checked_setups_ = constraint::setups;
+  taken_ = true;
+}
+
+void flat_plan::apply_forces(const std::vector<const body_link*>& links, const std::vector<const drive*>& drives) {
+  if (!taken_ || links != links_ || drives != drives_) take(links, drives);
+  std::fill(sums_.begin(), sums_.end(), vec3{0, 0, 0});
+  bool moved = false;
+  // Without a constraint set up since the last pass, every link stands.
+  const bool check = constraint::setups != checked_setups_;
+  checked_setups_ = constraint::setups;
+  for (const flat_link& f : flat_) {
+    if (check && !stands(f)) {
+      // Objects changed under the same links: this once through the
+      // constraint, and the arrays taken anew next time.
+      taken_ = false;
+      apply_through_owner(*f.link);
+      continue;
+    }
+    double local[3] = {0, 0, 0};
+    for (int32_t k = f.drives_from; k < f.drives_to; ++k) local[drive_list_[k].component] = drive_list_[k].d->force;
+    f.link->owner->accumulated[solved_force_mode] = {local[0], local[1], local[2]};
+    if (!point_pair::force_to_apply(local)) continue;
+    if (!f.pair->levers_current()) {
+      f.pair->apply(solved_force_mode, local);
+      continue;
+    }
+    const vec3 on_b = f.pair->transform_terms({local[0], local[1], local[2]});
+    const vec3 on_a{-on_b.x, -on_b.y, -on_b.angle};
+    const vec3* lever = f.pair->lever;
+    if (f.sum_b >= 0) {
+      sums_[f.sum_b] = sum_of_parts(
+          sums_[f.sum_b], {on_b.x, on_b.y, body_base::torque_about(on_b, vec2{lever[1].x, lever[1].y})});
+    }
+    if (f.sum_a >= 0) {
+      sums_[f.sum_a] = sum_of_parts(
+          sums_[f.sum_a], {on_a.x, on_a.y, body_base::torque_about(on_a, vec2{lever[0].x, lever[0].y})});
+    }
+    moved = true;
+  }
+  if (moved) {
+    for (size_t b = 0; b < roots_.size(); ++b) roots_[b]->add_force_sum(force_applied_other, sums_[b]);
+  }
+  for (const body_link* link : other_links_) apply_through_owner(*link);
+}
+
+bool flat_plan::sources_stand(int64_t version, const std::vector<const drive*>& drives) const {
+  return sources_version_ == version && version != 0 && source_drives_ == drives;
+}
+
+void flat_plan::start_sources(int64_t version, const std::vector<const drive*>& drives) {
+  sources_version_ = version;
+  source_drives_ = drives;
+  sources_.clear();
+}
+
+void flat_plan::take_source(drive& d, int32_t attachment) {
+  constraint& c = *d.owner;
+  point_pair* pair = c.group == nullptr ? c.pair_for(attachment) : nullptr;
+  sources_.push_back({pair, d.component == component_second, d.component == component_angle, &d, attachment});
+}
+
+void flat_plan::slot_terms(double* terms, body_base** first_groups) const {
+  // The pair whose terms the last slot took: they stand for the slots after
+  // it of the same pair (a joint's or a contact's drives follow each other).
+  const point_pair* taken = nullptr;
+  for (const slot_source& source : sources_) {
+    if (source.pair == nullptr) {
+      *first_groups++ = coupling_terms(*source.d, source.attachment, terms);
+      taken = nullptr;
+    } else {
+      if (source.turning) {
+        std::copy(turning_terms, turning_terms + coupling_term_count, terms);
+      } else if (source.pair == taken) {
+        const double* kept = source.pair->terms[source.second ? 1 : 0];
+        std::copy(kept, kept + coupling_term_count, terms);
+      } else {
+        source.pair->coupling_terms(source.second, terms);
+        taken = source.pair;
+      }
+      body_base* first = source.pair->body_a();
+      *first_groups++ = first ? first->root() : nullptr;
+    }
+    terms += coupling_term_count;
+  }
+}
+
+}  // namespace qleng

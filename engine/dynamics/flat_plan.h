@@ -1,0 +1,100 @@
+// The flat evaluation of an island's plan: per-plan arrays of the island's
+// links (each link's pair, its drives and the force sums of its two bodies)
+// taken once while the plan's links and drives stand, so that an evaluation
+// passes over them instead of walking constraint -> drives -> pair -> bodies
+// for every link.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "collision/contact_manager.h"
+#include "math/engine_vector.h"
+#include "objects/constraint.h"
+#include "objects/point_pair.h"
+
+namespace qleng {
+
+class body_base;
+class drive;
+
+class flat_plan {
+ public:
+  // Hands the solved forces of the island of links (those of a plan whose
+  // variables are drives) to the bodies: each link whose constraint's
+  // moving drives are all variables sums its force per rigid group, and
+  // each group takes its sum once; any other link goes through its
+  // constraint. The arrays are taken anew when the links or drives differ
+  // from those taken.
+  void apply_forces(const std::vector<const body_link*>& links, const std::vector<const drive*>& drives);
+
+  // The coupling terms of each slot (a drive at an attachment of its
+  // constraint): sources_stand answers whether the sources taken are those
+  // of the plan version and its variables, else take_source is given each
+  // slot in turn from slot 0; slot_terms then writes each slot's terms
+  // (coupling_term_count apart) and its first attached body's rigid group.
+  bool sources_stand(int64_t version, const std::vector<const drive*>& drives) const;
+  void start_sources(int64_t version, const std::vector<const drive*>& drives);
+  void take_source(drive& d, int32_t attachment);
+  void slot_terms(double* terms, body_base** first_groups) const;
+
+ private:
+  struct flat_link {
+    const body_link* link;
+    point_pair* pair;
+    body_base* body_a;
+    body_base* body_b;
+    // The constraint's drive count, the link's drives in drive_list, and
+    // its bodies' entries in the sums (-1: a body forces do not move).
+    int32_t drive_count;
+    int32_t drives_from, drives_to;
+    int32_t sum_a, sum_b;
+  };
+  struct flat_drive {
+    const drive* d;
+    int32_t component;
+  };
+  void take(const std::vector<const body_link*>& links, const std::vector<const drive*>& drives);
+  // Whether the link's pair joins the bodies taken, and its constraint
+  // has the drives taken (a contact's pair is set up anew at each step).
+  static bool stands(const flat_link& f) {
+    return f.pair->body_a() == f.body_a && f.pair->body_b() == f.body_b && f.link->owner->drive_count == f.drive_count;
+  }
+  // A body's entry in the sums, its rigid group's first one in this taking
+  // (-1: a body forces do not move).
+  int32_t sum_of(body_base* body);
+  // Applies a link's solved forces through its constraint.
+  static void apply_through_owner(const body_link& link);
+
+  // A slot's source: its pair and the pair's component (the second: a
+  // quarter turn on), or a turning drive's pair; the drive itself where
+  // its constraint's pairs are a force group's (attached on request).
+  struct slot_source {
+    point_pair* pair;
+    bool second, turning;
+    drive* d;
+    int32_t attachment;
+  };
+  int64_t sources_version_ = 0;
+  std::vector<const drive*> source_drives_;
+  std::vector<slot_source> sources_;
+
+  std::vector<const body_link*> links_;
+  std::vector<const drive*> drives_;
+  bool taken_ = false;
+  // The count of constraint setups when the links last stood.
+  uint64_t checked_setups_ = 0;
+  std::vector<flat_link> flat_;
+  std::vector<const body_link*> other_links_;
+  std::vector<flat_drive> drive_list_;
+  std::vector<const drive*> sorted_drives_;
+  // The rigid groups the sums are of, and by a group's body index the
+  // taking that gave it an entry and that entry.
+  std::vector<body_base*> roots_;
+  uint64_t taking_ = 0;
+  std::vector<uint64_t> root_marks_;
+  std::vector<int32_t> root_sums_;
+  std::vector<vec3> sums_;
+};
+
+}  // namespace qleng
