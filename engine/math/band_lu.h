@@ -73,6 +73,9 @@ class band_lu {
   int32_t eliminate_symmetric(double* const* a, double* x);
   // That elimination and its back substitution at the band's half-width.
   int32_t eliminate_symmetric_at_width(double* const* a, double* x);
+  // The same for a band of pairs, by 2 x 2 blocks: decomposes and solves
+  // for x, with the same answers.
+  int32_t solve_paired(double* const* a, double* x);
   // The solve's passes: with the exchanges of the last elimination, then
   // the back substitution of either.
   void forward_exchanged(double* x) const;
@@ -90,6 +93,10 @@ class band_lu {
   bool overflow_ = false;
   // Whether the numbering differs from the given one.
   bool renumbered_ = false;
+  // Whether the band is one of pairs of rows, each pair coupled to the next
+  // only (a chain of pinned links): the symmetric elimination is then one of
+  // 2 x 2 blocks.
+  bool paired_ = false;
   double** storage_ = nullptr;         // capacity x capacity, the rows' room
   double** rows_ = nullptr;            // per position: the band row, then the factors below
   int32_t** neighbours_ = nullptr;     // per row: the other rows and columns it couples to

@@ -18,9 +18,10 @@ struct band_fixture {
   void* handle = nullptr;
   double** a;
   band_lu lu;
-  explicit band_fixture(int32_t size) : n(size), a(matrix_of_doubles(handle, n, n)) {
+  // Room for matrices up to room x room (at least this one's).
+  explicit band_fixture(int32_t size, int32_t room = 0) : n(size), a(matrix_of_doubles(handle, n, n)) {
     zero_matrix(a, n, n);
-    lu.reserve(n);
+    lu.reserve(std::max(n, room));
   }
   ~band_fixture() { matrix_free(a); }
   // Couples every pair of rows with a non-zero entry between them.
@@ -135,20 +136,24 @@ TEST(BandLu, DeclinesAFullMatrixAndFindsSingularOnes) {
 }
 
 // A symmetric matrix is eliminated without row exchanges while its pivots
-// are positive: a chain of 2 x 2 blocks as pinned links give. One that needs
-// exchanges (a zero diagonal) is still solved, and a singular one (a free
-// chain's, whose rows sum to 0) is still found, at even and odd lengths.
+// are positive: a band of half-width 3, and a chain of 2 x 2 blocks each
+// coupled to the next as pinned links give. One that needs exchanges (a zero
+// diagonal) is still solved, and a singular one (a free chain's, whose rows
+// sum to 0) is still found, at even and odd lengths.
 TEST(BandLu, SolvesSymmetricChainsWithAndWithoutExchanges) {
   enum { positive, zero_diagonal, singular };
-  for (int32_t n : {30, 15, 16, 17, 31}) {
+  for (bool blocks : {false, true}) {
+  for (int32_t n : {30, 15, 16, 17, 31, 2, 4}) {
     for (int kind : {positive, zero_diagonal, singular}) {
-      SCOPED_TRACE(n * 10 + kind);
-      band_fixture m(n);
+      SCOPED_TRACE(blocks * 1000 + n * 10 + kind);
+      band_fixture m(n, 16);
       std::mt19937 rng(11);
       std::uniform_real_distribution<double> value(-0.4, 0.4);
       for (int32_t i = 0; i < n; ++i) {
         m.a[i][i] = kind == zero_diagonal && i % 5 == 2 ? 0.0 : 4.0;
-        for (int32_t j = i + 1; j <= std::min(n - 1, i + 3); ++j) m.a[i][j] = m.a[j][i] = value(rng);
+        for (int32_t j = i + 1; j <= std::min(n - 1, i + 3); ++j) {
+          if (!blocks || j / 2 <= i / 2 + 1) m.a[i][j] = m.a[j][i] = value(rng);
+        }
       }
       if (kind == singular) {
         for (int32_t i = 0; i < n; ++i) {
@@ -168,6 +173,7 @@ TEST(BandLu, SolvesSymmetricChainsWithAndWithoutExchanges) {
       ASSERT_EQ(m.lu.decompose_and_solve(m.a, true, b.data(), b.data()), 0);
       for (int32_t i = 0; i < n; ++i) EXPECT_NEAR(b[i], known[i], 1e-11);
     }
+  }
   }
 }
 
