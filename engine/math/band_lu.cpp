@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 #include <utility>
 
 #include "base/engine_codes.h"
@@ -197,13 +196,19 @@ int32_t band_lu::decompose_and_solve(double* const* a, bool symmetric, const dou
     for (int32_t i = 0; i < n_; ++i) x[i] = right_side[numbered_[i]];
   };
   take_right_side();
-  int32_t result = !symmetric ? 1 : paired_ ? solve_paired(a, x) : eliminate_symmetric_at_width(a, x);
+  int32_t result = 1;
+  if (symmetric && paired_) {
+    result = solve_paired(a, x);
+  } else if (symmetric) {
+    result = eliminate_symmetric(a, x);
+    if (result == 0) back_substitute(x);
+  }
   if (result == 1) {
     take_right_side();
     result = take_rows(a) && eliminate() ? 0 : code_singular;
     if (result == 0) {
       forward_exchanged(x);
-      back_substitute<0>(x);
+      back_substitute(x);
     }
   }
   if (result != 0) return result;
@@ -211,24 +216,6 @@ int32_t band_lu::decompose_and_solve(double* const* a, bool symmetric, const dou
     for (int32_t i = 0; i < n_; ++i) solution[numbered_[i]] = x[i];
   }
   return 0;
-}
-
-// The narrow bands of chains and small islands are eliminated at a width
-// known to the compiler, which unrolls the updates; wider ones at the
-// band's own.
-int32_t band_lu::eliminate_symmetric_at_width(double* const* a, double* x) {
-  auto at_width = [&](auto width) {
-    const int32_t result = eliminate_symmetric<width()>(a, x);
-    if (result == 0) back_substitute<width()>(x);
-    return result;
-  };
-  switch (half_width_) {
-    case 1: return at_width(std::integral_constant<int32_t, 1>());
-    case 2: return at_width(std::integral_constant<int32_t, 2>());
-    case 3: return at_width(std::integral_constant<int32_t, 3>());
-    case 4: return at_width(std::integral_constant<int32_t, 4>());
-    default: return at_width(std::integral_constant<int32_t, 0>());
-  }
 }
 
 // Block k of D is A's block of rows 2k and 2k + 1 less B_{k-1}^T W_{k-1},
@@ -317,6 +304,27 @@ bool band_lu::take_rows(double* const* a) {
   return true;
 }
 
+inline bool band_lu::take_upper_row(double* const* a, int32_t i) {
+  const int32_t b = half_width_;
+  double* scale = scale_;
+  double* row = rows_[i];
+  const int32_t v = numbered_[i];
+  const double* source = a[v];
+  const int32_t* upper = upper_columns_[i];
+  row[b] = source[v];
+  double big = std::max(scale[i], std::fabs(source[v]));
+  for (int32_t t = 1; t <= std::min(b, n_ - 1 - i); ++t) {
+    const double value = upper[t] < 0 ? 0.0 : source[upper[t]], size = std::fabs(value);
+    row[b + t] = value;
+    big = std::max(big, size);
+    scale[i + t] = std::max(scale[i + t], size);
+  }
+  if (big == 0.0) return false;
+  scale[i] = big;
+  row_end_[i] = pattern_end_[i];
+  return true;
+}
+
 // Past its end a row holds zeros: the updates from a pivot row stop at that
 // row's end, and the rows they reach end there too.
 bool band_lu::eliminate() {
@@ -368,93 +376,39 @@ bool band_lu::eliminate() {
 // the factors is also row j of the transposed factors, A = L D L^T. Row j + b
 // is taken from a, and x brought forward by column j, while the pivot's
 // inverse is on its way: the elimination waits on each pivot in turn.
-//
-// At a given width every row is updated over the whole band (entries past a
-// row's end are 0, and stay so), in the same order as by the rows' ends;
-// away from the band's end the counts are the width itself, which the
-// compiler unrolls.
-template <int32_t Width>
 int32_t band_lu::eliminate_symmetric(double* const* a, double* x) {
   // Locals, so that the stores into the rows' ends need not be read as
   // stores into the members.
-  const int32_t n = n_, b = Width > 0 ? Width : half_width_;
+  const int32_t n = n_, b = half_width_;
   double* const* rows = rows_;
   int32_t* row_end = row_end_;
-  double* scale = scale_;
   double* inverse_pivot = inverse_pivot_;
   // Each row's largest magnitude collects in scale (not inverted: the
   // pivots' test multiplies by it, and the divisions are kept for the
   // pivots). A symmetric a's entries left of the diagonal are those above
   // it: each of those is read once, for both of its rows.
-  for (int32_t i = 0; i < n; ++i) scale[i] = 0.0;
-  // Row i of a from its diagonal on, its count entries right of the
-  // diagonal also into the scales of the rows they stand in (whose entries
-  // left of it they are); false for a zero row.
-  auto take_upper_row = [&](int32_t i, auto count) {
-    double* row = rows[i] + b;
-    const int32_t v = numbered_[i];
-    const double* source = a[v];
-    const int32_t* upper = upper_columns_[i];
-    row[0] = source[v];
-    double big = std::max(scale[i], std::fabs(source[v]));
-    const int32_t last = count;
-#pragma GCC unroll 4
-    for (int32_t t = 1; t <= last; ++t) {
-      const double value = upper[t] < 0 ? 0.0 : source[upper[t]], size = std::fabs(value);
-      row[t] = value;
-      big = std::max(big, size);
-      scale[i + t] = std::max(scale[i + t], size);
-    }
-    scale[i] = big;
-    if (Width == 0) row_end[i] = pattern_end_[i];
-    return big != 0.0;
-  };
-  // Pivot j's updates of the count rows below it.
-  auto eliminate_pivot = [&](int32_t j, auto count) {
+  for (int32_t i = 0; i < n; ++i) scale_[i] = 0.0;
+  // The first b rows are taken before the first pivot.
+  for (int32_t j = -b; j < n; ++j) {
+    if (j + b < n && !take_upper_row(a, j + b)) return code_singular;
+    if (j < 0) continue;
     // Column j + t of row j is pivot[t], of row j + r row[t].
     double* pivot = rows[j] + b;
-    if (!(pivot[0] >= band_singular_pivot * scale[j])) return false;
+    if (!(pivot[0] >= band_singular_pivot * scale_[j])) return 1;
     const double inverse = 1.0 / pivot[0];
     inverse_pivot[j] = inverse;
+    const int32_t end = row_end[j], count = end - j;
     const double y = x[j];
-    const int32_t last = count;
-#pragma GCC unroll 4
-    for (int32_t r = 1; r <= last; ++r) {
+    for (int32_t r = 1; r <= count; ++r) {
       const double m = pivot[r] * inverse;
-      double* row = rows[j + r] + b - r;
-      if (Width > 0) {
-#pragma GCC unroll 4
-        for (int32_t c = r; c <= last; ++c) row[c] -= m * pivot[c];
-      } else if (m != 0.0) {
-        for (int32_t c = r; c <= last; ++c) row[c] -= m * pivot[c];
-        row_end[j + r] = std::max(row_end[j + r], j + last);
+      if (m != 0.0) {
+        double* row = rows[j + r] + b - r;
+        for (int32_t c = r; c <= count; ++c) row[c] -= m * pivot[c];
+        row_end[j + r] = std::max(row_end[j + r], end);
       }
       pivot[r] = m;
       x[j + r] -= m * y;
     }
-    return true;
-  };
-  // The first b rows are taken before the first pivot.
-  for (int32_t i = 0; i < std::min(b, n); ++i) {
-    if (!take_upper_row(i, std::min(b, n - 1 - i))) return code_singular;
-  }
-  for (int32_t j = 0; j < n; ++j) {
-    const int32_t next = j + b;
-    bool taken = true, pivoted = true;
-    if constexpr (Width > 0) {
-      constexpr std::integral_constant<int32_t, Width> whole_band;
-      if (next + b < n) {
-        taken = take_upper_row(next, whole_band);
-      } else if (next < n) {
-        taken = take_upper_row(next, n - 1 - next);
-      }
-      pivoted = taken && (next < n ? eliminate_pivot(j, whole_band) : eliminate_pivot(j, n - 1 - j));
-    } else {
-      if (next < n) taken = take_upper_row(next, std::min(b, n - 1 - next));
-      pivoted = taken && eliminate_pivot(j, row_end[j] - j);
-    }
-    if (!taken) return code_singular;
-    if (!pivoted) return 1;
   }
   return 0;
 }
@@ -470,33 +424,18 @@ void band_lu::forward_exchanged(double* x) const {
   }
 }
 
-// U x = y with U's rows over their pivots: x = y / D - (U / D - I) x. At a
-// given width over the whole band, else to each row's end.
-template <int32_t Width>
+// U x = y with U's rows over their pivots: x = y / D - (U / D - I) x.
 void band_lu::back_substitute(double* x) const {
-  const int32_t n = n_, b = half_width_;
+  const int32_t b = half_width_;
   const int32_t* row_end = row_end_;
   const double* inverse_pivot = inverse_pivot_;
-  auto substitute_row = [&](int32_t i, auto count) {
+  for (int32_t i = n_ - 1; i >= 0; --i) {
     const double* upper = rows_[i] + b;  // upper[t]: column i + t
     const double* right = x + i;
     double sum = x[i] * inverse_pivot[i];
     // The nearest column, found last, is taken last.
-    const int32_t first = count;
-#pragma GCC unroll 4
-    for (int32_t t = first; t >= 1; --t) sum -= upper[t] * right[t];
+    for (int32_t t = row_end[i] - i; t >= 1; --t) sum -= upper[t] * right[t];
     x[i] = sum;
-  };
-  for (int32_t i = n - 1; i >= 0; --i) {
-    if constexpr (Width > 0) {
-      if (i + Width < n) {
-        substitute_row(i, std::integral_constant<int32_t, Width>());
-      } else {
-        substitute_row(i, n - 1 - i);
-      }
-    } else {
-      substitute_row(i, row_end[i] - i);
-    }
   }
 }
 

@@ -37,11 +37,11 @@ class band_lu {
   // solution (which may be right_side). Answers 0, or 2002 when a is
   // singular (a zero row, or a pivot below 1e-13 of its row's largest
   // entry), the same test as the dense decomposition's; solution then holds
-  // no result, and right_side is kept unless it is solution. A symmetric a (a coupling matrix, or one whose rows and
-  // columns it takes in the same order) is eliminated first without row
-  // exchanges, at half the work, which holds when every pivot is positive
-  // and not below that bound; when one is not, the rows are exchanged as for
-  // any other.
+  // no result, and right_side is kept unless it is solution. A symmetric a
+  // (a coupling matrix, or one whose rows and columns it takes in the same
+  // order) is eliminated first without row exchanges, at half the work,
+  // which holds when every pivot is positive and not below that bound; when
+  // one is not, the rows are exchanged as for any other.
   int32_t decompose_and_solve(double* const* a, bool symmetric, const double* right_side, double* solution);
 
   int32_t half_width() const { return half_width_; }
@@ -63,23 +63,21 @@ class band_lu {
   // Puts a's rows into band form, with their entries left of the diagonal;
   // false for a zero row.
   bool take_rows(double* const* a);
+  // Puts row i of a symmetric a from its diagonal on into band form, its
+  // entries right of the diagonal also into the scales of the rows they
+  // stand in (whose entries left of it they are); false for a zero row.
+  bool take_upper_row(double* const* a, int32_t i);
   // The elimination with row exchanges; false at a pivot that fails.
   bool eliminate();
   // The elimination without, which also takes a's rows and brings x
   // forward: answers 0, 1 at a pivot that is not positive enough, or the
-  // singular code for a zero row. Width is the band's half-width, or 0 for
-  // the one found (whose rows' ends are then kept).
-  template <int32_t Width>
+  // singular code for a zero row.
   int32_t eliminate_symmetric(double* const* a, double* x);
-  // That elimination and its back substitution at the band's half-width.
-  int32_t eliminate_symmetric_at_width(double* const* a, double* x);
-  // The same for a band of pairs, by 2 x 2 blocks: decomposes and solves
-  // for x, with the same answers.
+  // The same for a band of pairs, by 2 x 2 blocks, which also solves for x.
   int32_t solve_paired(double* const* a, double* x);
   // The solve's passes: with the exchanges of the last elimination, then
   // the back substitution of either.
   void forward_exchanged(double* x) const;
-  template <int32_t Width>
   void back_substitute(double* x) const;
   // The half-width under the numbering in position_.
   int32_t numbering_width() const;
