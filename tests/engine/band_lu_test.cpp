@@ -34,6 +34,15 @@ struct band_fixture {
     }
     return lu.order();
   }
+  // Each diagonal entry the negated sum of its row's others: a free chain's
+  // matrix, singular.
+  void make_rows_sum_to_zero() {
+    for (int32_t i = 0; i < n; ++i) {
+      double off = 0.0;
+      for (int32_t j = 0; j < n; ++j) off += j == i ? 0.0 : a[i][j];
+      a[i][i] = -off;
+    }
+  }
   std::vector<double> times(const std::vector<double>& x) const {
     std::vector<double> b(n, 0.0);
     for (int32_t i = 0; i < n; ++i) {
@@ -143,37 +152,31 @@ TEST(BandLu, DeclinesAFullMatrixAndFindsSingularOnes) {
 TEST(BandLu, SolvesSymmetricChainsWithAndWithoutExchanges) {
   enum { positive, zero_diagonal, singular };
   for (bool blocks : {false, true}) {
-  for (int32_t n : {30, 15, 16, 17, 31, 2, 4}) {
-    for (int kind : {positive, zero_diagonal, singular}) {
-      SCOPED_TRACE(blocks * 1000 + n * 10 + kind);
-      band_fixture m(n, 16);
-      std::mt19937 rng(11);
-      std::uniform_real_distribution<double> value(-0.4, 0.4);
-      for (int32_t i = 0; i < n; ++i) {
-        m.a[i][i] = kind == zero_diagonal && i % 5 == 2 ? 0.0 : 4.0;
-        for (int32_t j = i + 1; j <= std::min(n - 1, i + 3); ++j) {
-          if (!blocks || j / 2 <= i / 2 + 1) m.a[i][j] = m.a[j][i] = value(rng);
-        }
-      }
-      if (kind == singular) {
+    for (int32_t n : {30, 15, 16, 17, 31, 2, 4}) {
+      for (int kind : {positive, zero_diagonal, singular}) {
+        SCOPED_TRACE(blocks * 1000 + n * 10 + kind);
+        band_fixture m(n, 16);
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<double> value(-0.4, 0.4);
         for (int32_t i = 0; i < n; ++i) {
-          double off = 0.0;
-          for (int32_t j = 0; j < n; ++j) off += j == i ? 0.0 : m.a[i][j];
-          m.a[i][i] = -off;
+          m.a[i][i] = kind == zero_diagonal && i % 5 == 2 ? 0.0 : 4.0;
+          for (int32_t j = i + 1; j <= std::min(n - 1, i + 3); ++j) {
+            if (!blocks || j / 2 <= i / 2 + 1) m.a[i][j] = m.a[j][i] = value(rng);
+          }
         }
+        if (kind == singular) m.make_rows_sum_to_zero();
+        std::vector<double> known(n);
+        for (double& v : known) v = value(rng);
+        std::vector<double> b = m.times(known);
+        ASSERT_TRUE(m.order());
+        if (kind == singular) {
+          EXPECT_EQ(m.lu.decompose_and_solve(m.a, true, b.data(), b.data()), code_singular);
+          continue;
+        }
+        ASSERT_EQ(m.lu.decompose_and_solve(m.a, true, b.data(), b.data()), 0);
+        for (int32_t i = 0; i < n; ++i) EXPECT_NEAR(b[i], known[i], 1e-11);
       }
-      std::vector<double> known(n);
-      for (double& v : known) v = value(rng);
-      std::vector<double> b = m.times(known);
-      ASSERT_TRUE(m.order());
-      if (kind == singular) {
-        EXPECT_EQ(m.lu.decompose_and_solve(m.a, true, b.data(), b.data()), code_singular);
-        continue;
-      }
-      ASSERT_EQ(m.lu.decompose_and_solve(m.a, true, b.data(), b.data()), 0);
-      for (int32_t i = 0; i < n; ++i) EXPECT_NEAR(b[i], known[i], 1e-11);
     }
-  }
   }
 }
 
