@@ -824,7 +824,6 @@ bool force_solver::build_work_band(int32_t k, bool plain) {
   if (pattern_overflow) return false;
   // The island's whole system without sliding rows is A itself: it keeps
   // its pattern while the plan stands, and with it the band's numbering.
-  band_source = plain ? coupling : work_matrix;
   if (plain) {
     if (band_version != plan->version) {
       band.begin_pattern(k);
@@ -878,7 +877,7 @@ int32_t force_solver::solve_work_system(int32_t k) {
   int32_t result = 0;
   if (build_work_band(k, plain)) {
     if (plain) return band.decompose_and_solve(coupling, true, rhs, forces);
-    result = band.decompose_and_solve(band_source, symmetric, work_rhs, work_rhs);
+    result = band.decompose_and_solve(work_matrix, symmetric, work_rhs, work_rhs);
   } else {
     build_work_system(k);
     result = lu_decompose(work_matrix, k, pivots, work_solution, row_starts);

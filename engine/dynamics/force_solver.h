@@ -227,8 +227,6 @@ class force_solver {
   // found for (0: none).
   int64_t band_version = 0;
   bool band_pays = false;
-  // The matrix the band decomposes: A for the plain whole system, else W.
-  double* const* band_source = nullptr;
   // The plan version whose pattern coupling_pattern holds (0: another).
   int64_t pattern_version = 0;
   // Work storage of collection, walks and assembly.
