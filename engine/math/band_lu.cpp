@@ -235,6 +235,11 @@ int32_t band_lu::solve_paired(double* const* a, double* x) {
     const int32_t column = t <= b ? upper_columns_[i][t] : -1;
     return column < 0 ? 0.0 : row[column];
   };
+  auto largest_magnitude = [](auto... values) {
+    double largest = 0.0;
+    ((largest = std::max(largest, std::fabs(values))), ...);
+    return largest;
+  };
   // Of the last pair: B, W, B^T adj(D) B (its upper half), 1 / det D, z.
   double last_coupling[4] = {}, last_w[4] = {}, last_product[3] = {}, last_inverse = 0.0, last_z[2] = {};
   for (int32_t i = 0; i < n_; i += 2) {
@@ -246,10 +251,8 @@ int32_t band_lu::solve_paired(double* const* a, double* x) {
     const double c[4] = {upper_entry(row0, i, 2), upper_entry(row0, i, 3), upper_entry(row1, i + 1, 1),
                          upper_entry(row1, i + 1, 2)};
     const double* l = last_coupling;
-    const double scale0 = std::max({std::fabs(a00), std::fabs(a01), std::fabs(c[0]), std::fabs(c[1]),
-                                    std::fabs(l[0]), std::fabs(l[2])});
-    const double scale1 = std::max({std::fabs(a01), std::fabs(a11), std::fabs(c[2]), std::fabs(c[3]),
-                                    std::fabs(l[1]), std::fabs(l[3])});
+    const double scale0 = largest_magnitude(a00, a01, c[0], c[1], l[0], l[2]);
+    const double scale1 = largest_magnitude(a01, a11, c[2], c[3], l[1], l[3]);
     if (scale0 == 0.0 || scale1 == 0.0) return code_singular;
     const double p = a00 - last_product[0] * last_inverse, q = a01 - last_product[1] * last_inverse,
                  r = a11 - last_product[2] * last_inverse;
