@@ -3,7 +3,9 @@
 // matrix and its transpose, which brings the non-zeros of a chain of bodies
 // (or of a contact island) into a narrow band; elimination with implicit
 // partial pivoting then costs n b^2 for a band of half-width b in place of
-// n^3.
+// n^3. A symmetric band of pairs of rows, each pair coupled to the next only
+// (the two force components of each pin of a chain), is eliminated by 2 x 2
+// blocks.
 #pragma once
 
 #include <cstdint>
