@@ -862,15 +862,11 @@ void force_solver::add_to_pattern(int32_t i, int32_t j) {
   coupling_pattern[j][pattern_count[j]++] = i;
 }
 
-bool force_solver::build_work_band(int32_t k) {
+bool force_solver::build_work_band(int32_t k, bool plain) {
   if (pattern_overflow) return false;
   // The island's whole system without sliding rows is A itself: it keeps
   // its pattern while the plan stands, and with it the band's numbering.
-  bool plain = plan != nullptr && k == variables.count();
-  for (int32_t p = 0; plain && p < k; ++p) plain = order[p] == p && !sliding(friction_state[p]);
-  band_source = plain ? coupling : work_matrix;
   if (plain) {
-    for (int32_t p = 0; p < k; ++p) work_rhs[p] = rhs[p];
     if (band_version != plan->version) {
       band.begin_pattern(k);
       for (int32_t p = 0; p < k; ++p) {
@@ -911,15 +907,27 @@ bool force_solver::build_work_band(int32_t k) {
 }
 
 int32_t force_solver::solve_work_system(int32_t k) {
-  const bool banded = build_work_band(k);
   // Rows of A in the order of their columns keep A's symmetry; a sliding
-  // friction row does not.
-  bool symmetric = true;
-  for (int32_t p = 0; symmetric && p < k; ++p) symmetric = !sliding(friction_state[order[p]]);
-  if (banded) return band.decompose_and_solve(band_source, symmetric, work_rhs);
-  build_work_system(k);
-  const int32_t result = lu_decompose(work_matrix, k, pivots, work_solution, row_starts);
-  if (result == 0) lu_solve(work_matrix, k, pivots, work_rhs);
+  // friction row does not. Symmetric and in A's own order over the whole
+  // island, the system is A x = b.
+  bool symmetric = true, in_order = plan != nullptr && k == variables.count();
+  for (int32_t p = 0; symmetric && p < k; ++p) {
+    symmetric = !sliding(friction_state[order[p]]);
+    in_order = in_order && order[p] == p;
+  }
+  const bool plain = symmetric && in_order;
+  int32_t result = 0;
+  if (build_work_band(k, plain)) {
+    if (plain) return band.decompose_and_solve(coupling, true, rhs, forces);
+    result = band.decompose_and_solve(work_matrix, symmetric, work_rhs, work_rhs);
+  } else {
+    build_work_system(k);
+    result = lu_decompose(work_matrix, k, pivots, work_solution, row_starts);
+    if (result == 0) lu_solve(work_matrix, k, pivots, work_rhs);
+  }
+  if (result == 0) {
+    for (int32_t p = 0; p < k; ++p) forces[order[p]] = work_rhs[p];
+  }
   return result;
 }
 
@@ -929,20 +937,17 @@ bool force_solver::linear_solve(int32_t k, bool warn) {
     ++statistics->total_solves;
   }
   write_coupling();
-  bool failed = false;
-  if (solve_work_system(k) != 0) {
-    build_work_system(k);
-    int32_t no_priority = 0, rank = 0;
-    gaussjfull(work_matrix, work_rhs, pivots, k, k, &no_priority, &rank, 1);
-    gaussback(work_matrix, work_solution, work_rhs, pivots, k, k, rank);
-    build_work_system(k);
-    int32_t inconsistent = 0;
-    failed = residual_check(work_matrix, work_solution, work_rhs, k, inconsistent) != 0;
-    copy_vector(work_solution, work_rhs, k);
-    met_singular = true;
-    if (warn) post_warning(inconsistent ? code_inconsistent : code_redundant);
-  }
-  for (int32_t p = 0; p < k; ++p) forces[order[p]] = work_rhs[p];
+  if (solve_work_system(k) == 0) return false;
+  build_work_system(k);
+  int32_t no_priority = 0, rank = 0;
+  gaussjfull(work_matrix, work_rhs, pivots, k, k, &no_priority, &rank, 1);
+  gaussback(work_matrix, work_solution, work_rhs, pivots, k, k, rank);
+  build_work_system(k);
+  int32_t inconsistent = 0;
+  const bool failed = residual_check(work_matrix, work_solution, work_rhs, k, inconsistent) != 0;
+  for (int32_t p = 0; p < k; ++p) forces[order[p]] = work_solution[p];
+  met_singular = true;
+  if (warn) post_warning(inconsistent ? code_inconsistent : code_redundant);
   return failed;
 }
 

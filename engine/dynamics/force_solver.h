@@ -243,8 +243,6 @@ class force_solver {
   // found for (0: none).
   int64_t band_version = 0;
   bool band_pays = false;
-  // The matrix the band decomposes: A for the plain whole system, else W.
-  double* const* band_source = nullptr;
   // The plan version whose pattern coupling_pattern holds (0: another).
   int64_t pattern_version = 0;
   // Work storage of collection, walks and assembly.
@@ -354,11 +352,12 @@ class force_solver {
   void build_work_system(int32_t k);
   void clear_pattern(int32_t n);
   void add_to_pattern(int32_t i, int32_t j);
-  // Writes W's entries on the pattern of the first k positions, and r;
-  // answers whether the band form pays.
-  bool build_work_band(int32_t k);
-  // Builds W and r and solves W s = r into r, banded when that pays;
-  // answers 0 or the singular code.
+  // Finds the band of the first k positions' pattern, and unless the
+  // system is A's own (plain: symmetric, the whole island in order) writes
+  // W's entries on it, and r; answers whether the band form pays.
+  bool build_work_band(int32_t k, bool plain);
+  // Builds W and r and solves W s = r into x at order's positions, banded
+  // when that pays; answers 0 or the singular code (x then holds no result).
   int32_t solve_work_system(int32_t k);
   double row_times_forces(int32_t i, int32_t k) const;
   bool keep_or_drop(int32_t k, int32_t p, int32_t f, int32_t g, int32_t at, bool keep);

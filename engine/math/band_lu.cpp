@@ -131,14 +131,14 @@ bool band_lu::order() {
   // the renumbering does not narrow.
   int32_t most = 0;
   for (int32_t i = 0; i < n_; ++i) most = std::max(most, degree_[i]);
-  bool renumbered = false;
+  renumbered_ = false;
   if (half_width_ > (most + 1) / 2) {
     reverse_cuthill_mckee();
     const int32_t width = numbering_width();
-    renumbered = width < half_width_;
-    if (renumbered) half_width_ = width;
+    renumbered_ = width < half_width_;
+    if (renumbered_) half_width_ = width;
   }
-  if (!renumbered) {
+  if (!renumbered_) {
     for (int32_t i = 0; i < n_; ++i) numbered_[i] = position_[i] = i;
   }
   if (4 * half_width_ + 1 > capacity_) return false;
@@ -155,6 +155,10 @@ bool band_lu::order() {
     }
     pattern_end_[i] = end;
   }
+  // Pairs of rows, each coupled to the next pair only: no odd row reaches
+  // three columns on.
+  paired_ = n_ % 2 == 0 && half_width_ >= 1 && half_width_ <= 3;
+  for (int32_t i = 1; paired_ && half_width_ == 3 && i < n_; i += 2) paired_ = upper_columns_[i][3] < 0;
   return true;
 }
 
@@ -181,23 +185,103 @@ void band_lu::lay_out_rows() {
 
 // Elimination.
 
-int32_t band_lu::decompose_and_solve(double* const* a, bool symmetric, double* b) {
-  // x is b in band order, worked on apart from b, which a symmetric
-  // elimination that fails leaves as it was for the one with exchanges.
-  double* x = work_;
+int32_t band_lu::decompose_and_solve(double* const* a, bool symmetric, const double* right_side,
+                                     double* solution) {
+  // x is the right side in band order. In the given numbering it is worked
+  // on in the solution itself, unless that is the right side, which a
+  // symmetric elimination that fails must leave as it was for the one with
+  // exchanges.
+  double* x = !renumbered_ && solution != right_side ? solution : work_;
   auto take_right_side = [&] {
-    for (int32_t i = 0; i < n_; ++i) x[i] = b[numbered_[i]];
+    for (int32_t i = 0; i < n_; ++i) x[i] = right_side[numbered_[i]];
   };
   take_right_side();
-  int32_t result = symmetric ? eliminate_symmetric(a, x) : 1;
+  int32_t result = 1;
+  if (symmetric && paired_) {
+    result = solve_paired(a, x);
+  } else if (symmetric) {
+    result = eliminate_symmetric(a, x);
+    if (result == 0) back_substitute(x);
+  }
   if (result == 1) {
     take_right_side();
     result = take_rows(a) && eliminate() ? 0 : code_singular;
-    if (result == 0) forward_exchanged(x);
+    if (result == 0) {
+      forward_exchanged(x);
+      back_substitute(x);
+    }
   }
   if (result != 0) return result;
-  back_substitute(x);
-  for (int32_t i = 0; i < n_; ++i) b[numbered_[i]] = x[i];
+  if (x != solution) {
+    for (int32_t i = 0; i < n_; ++i) solution[numbered_[i]] = x[i];
+  }
+  return 0;
+}
+
+// Block k of D is A's block of rows 2k and 2k + 1 less B_{k-1}^T W_{k-1},
+// where B_k is the block of rows 2k, 2k + 1 and the next two columns, and
+// W_k = D_k^{-1} B_k that of the transposed factors: A = L D L^T with L's
+// blocks below the diagonal W^T. The forward solve z_k = b_k - W_{k-1}^T
+// z_{k-1} goes along, x_k = D_k^{-1} z_k - W_k x_{k+1} follows. Each block
+// waits on one division (its determinant) where the scalar elimination
+// waits on two, and on little else: B^T W is B^T adj(D) B, summed while the
+// division is on its way, over the determinant. The pivots the scalar
+// elimination would meet are D_k's first entry and its determinant over
+// that, tested by the same bound.
+int32_t band_lu::solve_paired(double* const* a, double* x) {
+  const int32_t b = half_width_;
+  // Entry t on of position i's diagonal, in the row of a whose list it is.
+  auto upper_entry = [&](const double* row, int32_t i, int32_t t) {
+    const int32_t column = t <= b ? upper_columns_[i][t] : -1;
+    return column < 0 ? 0.0 : row[column];
+  };
+  auto largest_magnitude = [](auto... values) {
+    double largest = 0.0;
+    ((largest = std::max(largest, std::fabs(values))), ...);
+    return largest;
+  };
+  // Of the last pair: B, W, B^T adj(D) B (its upper half), 1 / det D, z.
+  double last_coupling[4] = {}, last_w[4] = {}, last_product[3] = {}, last_inverse = 0.0, last_z[2] = {};
+  for (int32_t i = 0; i < n_; i += 2) {
+    const int32_t v0 = numbered_[i], v1 = numbered_[i + 1];
+    const double* row0 = a[v0];
+    const double* row1 = a[v1];
+    const double a00 = row0[v0], a01 = upper_entry(row0, i, 1), a11 = row1[v1];
+    // B_k's rows; past the last pair the upper lists name no columns.
+    const double c[4] = {upper_entry(row0, i, 2), upper_entry(row0, i, 3), upper_entry(row1, i + 1, 1),
+                         upper_entry(row1, i + 1, 2)};
+    const double* l = last_coupling;
+    const double scale0 = largest_magnitude(a00, a01, c[0], c[1], l[0], l[2]);
+    const double scale1 = largest_magnitude(a01, a11, c[2], c[3], l[1], l[3]);
+    if (scale0 == 0.0 || scale1 == 0.0) return code_singular;
+    const double p = a00 - last_product[0] * last_inverse, q = a01 - last_product[1] * last_inverse,
+                 r = a11 - last_product[2] * last_inverse;
+    const double* w = last_w;
+    const double z0 = x[i] - (w[0] * last_z[0] + w[2] * last_z[1]);
+    const double z1 = x[i + 1] - (w[1] * last_z[0] + w[3] * last_z[1]);
+    if (!(p >= band_singular_pivot * scale0)) return 1;
+    const double determinant = p * r - q * q;
+    if (!(determinant >= band_singular_pivot * scale1 * p)) return 1;
+    const double inverse = 1.0 / determinant;
+    // adj(D) B, and B^T adj(D) B.
+    const double e[4] = {r * c[0] - q * c[2], r * c[1] - q * c[3], p * c[2] - q * c[0], p * c[3] - q * c[1]};
+    last_product[0] = c[0] * e[0] + c[2] * e[2];
+    last_product[1] = c[0] * e[1] + c[2] * e[3];
+    last_product[2] = c[1] * e[1] + c[3] * e[3];
+    last_inverse = inverse;
+    double* next_w = rows_[i];
+    for (int32_t t = 0; t < 4; ++t) next_w[t] = last_w[t] = e[t] * inverse;
+    std::copy(c, c + 4, last_coupling);
+    x[i] = (r * z0 - q * z1) * inverse;
+    x[i + 1] = (p * z1 - q * z0) * inverse;
+    last_z[0] = z0;
+    last_z[1] = z1;
+  }
+  for (int32_t i = n_ - 4; i >= 0; i -= 2) {
+    const double* w = rows_[i];
+    x[i] -= w[0] * x[i + 2] + w[1] * x[i + 3];
+    x[i + 1] -= w[2] * x[i + 2] + w[3] * x[i + 3];
+  }
   return 0;
 }
 

@@ -3,7 +3,9 @@
 // matrix and its transpose, which brings the non-zeros of a chain of bodies
 // (or of a contact island) into a narrow band; elimination with implicit
 // partial pivoting then costs n b^2 for a band of half-width b in place of
-// n^3.
+// n^3. A symmetric band of pairs of rows, each pair coupled to the next only
+// (the two force components of each pin of a chain), is eliminated by 2 x 2
+// blocks.
 #pragma once
 
 #include <cstdint>
@@ -33,15 +35,16 @@ class band_lu {
   // less so than dense).
   bool order();
   // Decomposes a in the numbering order found, reading a on its diagonal and
-  // at the coupled entries only, and solves a x = b with it: b becomes x.
-  // Answers 0, or 2002 when a is singular (a zero row, or a pivot below
-  // 1e-13 of its row's largest entry), the same test as the dense
-  // decomposition's. A symmetric a (a coupling matrix, or one whose rows and
-  // columns it takes in the same order) is eliminated first without row
-  // exchanges, at half the work, which holds when every pivot is positive
-  // and not below that bound; when one is not, the rows are exchanged as for
-  // any other.
-  int32_t decompose_and_solve(double* const* a, bool symmetric, double* b);
+  // at the coupled entries only, and solves a x = right_side with it into
+  // solution (which may be right_side). Answers 0, or 2002 when a is
+  // singular (a zero row, or a pivot below 1e-13 of its row's largest
+  // entry), the same test as the dense decomposition's; solution then holds
+  // no result, and right_side is kept unless it is solution. A symmetric a
+  // (a coupling matrix, or one whose rows and columns it takes in the same
+  // order) is eliminated first without row exchanges, at half the work,
+  // which holds when every pivot is positive and not below that bound; when
+  // one is not, the rows are exchanged as for any other.
+  int32_t decompose_and_solve(double* const* a, bool symmetric, const double* right_side, double* solution);
 
   int32_t half_width() const { return half_width_; }
   // The position of row and column i in the band.
@@ -72,6 +75,8 @@ class band_lu {
   // forward: answers 0, 1 at a pivot that is not positive enough, or the
   // singular code for a zero row.
   int32_t eliminate_symmetric(double* const* a, double* x);
+  // The same for a band of pairs, by 2 x 2 blocks, which also solves for x.
+  int32_t solve_paired(double* const* a, double* x);
   // The solve's passes: with the exchanges of the last elimination, then
   // the back substitution of either.
   void forward_exchanged(double* x) const;
@@ -86,6 +91,12 @@ class band_lu {
   int32_t given_width_ = 0;
   // More couplings than a row can list: the band form is declined.
   bool overflow_ = false;
+  // Whether the numbering differs from the given one.
+  bool renumbered_ = false;
+  // Whether the band is one of pairs of rows, each pair coupled to the next
+  // only (a chain of pinned links): the symmetric elimination is then one of
+  // 2 x 2 blocks.
+  bool paired_ = false;
   double** storage_ = nullptr;         // capacity x capacity, the rows' room
   double** rows_ = nullptr;            // per position: the band row, then the factors below
   int32_t** neighbours_ = nullptr;     // per row: the other rows and columns it couples to

@@ -18,9 +18,10 @@ struct band_fixture {
   void* handle = nullptr;
   double** a;
   band_lu lu;
-  explicit band_fixture(int32_t size) : n(size), a(matrix_of_doubles(handle, n, n)) {
+  // Room for matrices up to room x room (at least this one's).
+  explicit band_fixture(int32_t size, int32_t room = 0) : n(size), a(matrix_of_doubles(handle, n, n)) {
     zero_matrix(a, n, n);
-    lu.reserve(n);
+    lu.reserve(std::max(n, room));
   }
   ~band_fixture() { matrix_free(a); }
   // Couples every pair of rows with a non-zero entry between them.
@@ -32,6 +33,15 @@ struct band_fixture {
       }
     }
     return lu.order();
+  }
+  // Each diagonal entry the negated sum of its row's others: a free chain's
+  // matrix, singular.
+  void make_rows_sum_to_zero() {
+    for (int32_t i = 0; i < n; ++i) {
+      double off = 0.0;
+      for (int32_t j = 0; j < n; ++j) off += j == i ? 0.0 : a[i][j];
+      a[i][i] = -off;
+    }
   }
   std::vector<double> times(const std::vector<double>& x) const {
     std::vector<double> b(n, 0.0);
@@ -65,7 +75,7 @@ TEST(BandLu, RenumbersAShuffledBandAndSolvesIt) {
     std::vector<double> b = m.times(known);
     ASSERT_TRUE(m.order());
     EXPECT_LE(m.lu.half_width(), 4);
-    ASSERT_EQ(m.lu.decompose_and_solve(m.a, false, b.data()), 0);
+    ASSERT_EQ(m.lu.decompose_and_solve(m.a, false, b.data(), b.data()), 0);
     for (int32_t i = 0; i < n; ++i) EXPECT_NEAR(b[i], known[i], 1e-10);
   }
 }
@@ -85,7 +95,7 @@ TEST(BandLu, KeepsANarrowGivenNumberingAcrossSeparateParts) {
   ASSERT_TRUE(m.order());
   EXPECT_EQ(m.lu.half_width(), 1);
   for (int32_t i = 0; i < n; ++i) EXPECT_EQ(m.lu.position(i), i);
-  ASSERT_EQ(m.lu.decompose_and_solve(m.a, true, b.data()), 0);
+  ASSERT_EQ(m.lu.decompose_and_solve(m.a, true, b.data(), b.data()), 0);
   for (int32_t i = 0; i < n; ++i) EXPECT_NEAR(b[i], known[i], 1e-12);
 }
 
@@ -96,7 +106,7 @@ TEST(BandLu, SolvesADiagonalSystem) {
   std::vector<double> b = {1.0, 4.0, 9.0, 16.0, 25.0};
   ASSERT_TRUE(m.order());
   EXPECT_EQ(m.lu.half_width(), 0);
-  ASSERT_EQ(m.lu.decompose_and_solve(m.a, true, b.data()), 0);
+  ASSERT_EQ(m.lu.decompose_and_solve(m.a, true, b.data(), b.data()), 0);
   for (int32_t i = 0; i < 5; ++i) EXPECT_DOUBLE_EQ(b[i], (i + 1.0) * (i + 1.0) / (1.0 + i));
 }
 
@@ -130,43 +140,90 @@ TEST(BandLu, DeclinesAFullMatrixAndFindsSingularOnes) {
     }
     ASSERT_TRUE(m.order());
     std::vector<double> b(20, 1.0);
-    EXPECT_EQ(m.lu.decompose_and_solve(m.a, c.symmetric, b.data()), code_singular);
+    EXPECT_EQ(m.lu.decompose_and_solve(m.a, c.symmetric, b.data(), b.data()), code_singular);
   }
 }
 
 // A symmetric matrix is eliminated without row exchanges while its pivots
-// are positive: a chain of 2 x 2 blocks as pinned links give. One that needs
-// exchanges (a zero diagonal) is still solved, and a singular one (a free
-// chain's, whose rows sum to 0) is still found, at even and odd lengths.
+// are positive: a band of half-width 3, and a chain of 2 x 2 blocks each
+// coupled to the next as pinned links give. One that needs exchanges (a zero
+// diagonal) is still solved, and a singular one (a free chain's, whose rows
+// sum to 0) is still found, at even and odd lengths.
 TEST(BandLu, SolvesSymmetricChainsWithAndWithoutExchanges) {
   enum { positive, zero_diagonal, singular };
-  for (int32_t n : {30, 15, 16, 17, 31}) {
-    for (int kind : {positive, zero_diagonal, singular}) {
-      SCOPED_TRACE(n * 10 + kind);
-      band_fixture m(n);
-      std::mt19937 rng(11);
-      std::uniform_real_distribution<double> value(-0.4, 0.4);
-      for (int32_t i = 0; i < n; ++i) {
-        m.a[i][i] = kind == zero_diagonal && i % 5 == 2 ? 0.0 : 4.0;
-        for (int32_t j = i + 1; j <= std::min(n - 1, i + 3); ++j) m.a[i][j] = m.a[j][i] = value(rng);
-      }
-      if (kind == singular) {
+  for (bool blocks : {false, true}) {
+    for (int32_t n : {30, 15, 16, 17, 31, 2, 4}) {
+      for (int kind : {positive, zero_diagonal, singular}) {
+        SCOPED_TRACE(blocks * 1000 + n * 10 + kind);
+        band_fixture m(n, 16);
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<double> value(-0.4, 0.4);
         for (int32_t i = 0; i < n; ++i) {
-          double off = 0.0;
-          for (int32_t j = 0; j < n; ++j) off += j == i ? 0.0 : m.a[i][j];
-          m.a[i][i] = -off;
+          m.a[i][i] = kind == zero_diagonal && i % 5 == 2 ? 0.0 : 4.0;
+          for (int32_t j = i + 1; j <= std::min(n - 1, i + 3); ++j) {
+            if (!blocks || j / 2 <= i / 2 + 1) m.a[i][j] = m.a[j][i] = value(rng);
+          }
         }
+        if (kind == singular) m.make_rows_sum_to_zero();
+        std::vector<double> known(n);
+        for (double& v : known) v = value(rng);
+        std::vector<double> b = m.times(known);
+        ASSERT_TRUE(m.order());
+        if (kind == singular) {
+          EXPECT_EQ(m.lu.decompose_and_solve(m.a, true, b.data(), b.data()), code_singular);
+          continue;
+        }
+        ASSERT_EQ(m.lu.decompose_and_solve(m.a, true, b.data(), b.data()), 0);
+        for (int32_t i = 0; i < n; ++i) EXPECT_NEAR(b[i], known[i], 1e-11);
       }
-      std::vector<double> known(n);
-      for (double& v : known) v = value(rng);
-      std::vector<double> b = m.times(known);
-      ASSERT_TRUE(m.order());
-      if (kind == singular) {
-        EXPECT_EQ(m.lu.decompose_and_solve(m.a, true, b.data()), code_singular);
-        continue;
+    }
+  }
+}
+
+// Symmetric bands of each half-width, some entries within the band 0, in
+// the given numbering and shuffled: solved into a separate vector, the right
+// side kept; a singular one (a free chain's rows sum to 0) is found.
+TEST(BandLu, SolvesSymmetricBandsOfEachWidthIntoASeparateVector) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> value(-0.3, 0.3);
+  for (int32_t width = 1; width <= 6; ++width) {
+    for (bool shuffled : {false, true}) {
+      for (bool singular : {false, true}) {
+        SCOPED_TRACE(width * 100 + shuffled * 10 + singular);
+        const int32_t n = 40;
+        band_fixture m(n);
+        std::vector<int32_t> at(n);
+        std::iota(at.begin(), at.end(), 0);
+        if (shuffled) std::shuffle(at.begin(), at.end(), rng);
+        for (int32_t i = 0; i < n; ++i) {
+          m.a[at[i]][at[i]] = 2.0 * width;
+          for (int32_t j = i + 1; j <= std::min(n - 1, i + width); ++j) {
+            if ((i + j) % 3 != 0 || j == i + width) m.a[at[i]][at[j]] = m.a[at[j]][at[i]] = value(rng);
+          }
+        }
+        if (singular) {
+          for (int32_t i = 0; i < n; ++i) {
+            double off = 0.0;
+            for (int32_t j = 0; j < n; ++j) off += j == i ? 0.0 : m.a[i][j];
+            m.a[i][i] = -off;
+          }
+        }
+        std::vector<double> known(n);
+        for (double& v : known) v = value(rng);
+        const std::vector<double> b = m.times(known);
+        std::vector<double> x(n);
+        ASSERT_TRUE(m.order());
+        if (!shuffled) {
+          EXPECT_EQ(m.lu.half_width(), width);
+        }
+        if (singular) {
+          EXPECT_EQ(m.lu.decompose_and_solve(m.a, true, b.data(), x.data()), code_singular);
+          continue;
+        }
+        ASSERT_EQ(m.lu.decompose_and_solve(m.a, true, b.data(), x.data()), 0);
+        EXPECT_EQ(b, m.times(known));
+        for (int32_t i = 0; i < n; ++i) EXPECT_NEAR(x[i], known[i], 1e-12);
       }
-      ASSERT_EQ(m.lu.decompose_and_solve(m.a, true, b.data()), 0);
-      for (int32_t i = 0; i < n; ++i) EXPECT_NEAR(b[i], known[i], 1e-11);
     }
   }
 }
