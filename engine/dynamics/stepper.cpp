@@ -46,6 +46,10 @@ void release_contact_list(object_list& list) {
 
 void stepper_host::retire_contacts(object_list& contacts) { release_contact_list(contacts); }
 
+bool stepper_host::detection_reads_state() { return true; }
+
+bool stepper_host::impacts_possible(object_list&, bool) { return true; }
+
 stepper::~stepper() { drop_sub_objects(); }
 
 int32_t stepper::type_code() const { return code; }
@@ -135,12 +139,17 @@ double stepper::apply_impulses(int32_t i, double duration) {
 
 // Contacts and deviations.
 
+// A detection that reads nothing of the state leaves the bodies as they are:
+// the evaluation that next reads them loads its own slot.
 void stepper::detect_contacts(int32_t i, object_list& list, double t) {
-  host_->set_time(t);
-  load_slot(i);
+  const bool reads = host_->detection_reads_state();
+  if (reads) {
+    host_->set_time(t);
+    load_slot(i);
+  }
   guarded_pass_on(
       [&] {
-        host_->find_contacts(list);
+        if (reads) host_->find_contacts(list);
         report_fraction(0.0);
       },
       [&] { release_contact_list(list); });
@@ -497,6 +506,11 @@ void stepper::evaluate_start(int32_t from, int32_t to, object_list& contacts, do
 }
 
 impact_outcome stepper::collision_phase(int32_t from, int32_t to, object_list& contacts) {
+  // Nothing to resolve: the bodies stay as the last evaluation left them, and
+  // the driven constraints' links are the only ones there are.
+  if (!host_->impacts_possible(contacts, time == 0.0)) {
+    return driven_constraints.count() == 0 ? impacts_none : impacts_zero;
+  }
   load_slot(from);
   const impact_outcome outcome = host_->resolve_impacts(contacts, time == 0.0);
   if (outcome != impacts_resolved) return outcome;

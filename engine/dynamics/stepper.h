@@ -64,6 +64,13 @@ class stepper_host {
   virtual impact_outcome resolve_impacts(object_list& contacts, bool at_start) = 0;
   // Appends the contacts of the bodies' current state.
   virtual void find_contacts(object_list& contacts) = 0;
+  // Whether finding contacts and measuring the deviations that follow read
+  // the bodies' state: some bodies may touch, or a driven constraint's limit
+  // drives switch. By default they do.
+  virtual bool detection_reads_state();
+  // Whether a collision phase over contacts may resolve anything: there are
+  // contacts, or a drive asks for an impulse. By default it may.
+  virtual bool impacts_possible(object_list& contacts, bool at_start);
   // Marks the entries of current that are not in previous as new, and updates
   // the engagement of the driven constraints' switching drives.
   virtual void mark_new_contacts(object_list& previous, object_list& current) = 0;
