@@ -363,20 +363,6 @@ void body_base::prepare_state() {
   reset_from_formulas();
 }
 
-double body_base::mass() {
-  body_base* r = root();
-  if (r->motion_mode != 0) return 1e200;
-  if (r->next_) return r->composite_mass_;
-  return formula_now(r->mass_value);
-}
-
-double body_base::moment() {
-  body_base* r = root();
-  if (r->motion_mode != 0) return 1e200;
-  if (r->next_) return r->composite_moment_;
-  return formula_now(r->moment_of_inertia);
-}
-
 double body_base::kinetic_energy() {
   double m = formula_now(mass_value), inertia = formula_now(moment_of_inertia);
   const vec3& v = velocity();

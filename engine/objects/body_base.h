@@ -129,8 +129,18 @@ class body_base : public model_object {
   void reset_from_formulas();
   // Composite mass and initial state of a group root, before a run.
   void prepare_state();
-  double mass();
-  double moment();
+  // The root's mass and moment (a group's composite ones; 1e200 while
+  // formulas move it). Inline: every acceleration divides by them.
+  double mass() {
+    body_base* r = root();
+    if (r->motion_mode != 0) return 1e200;
+    return r->next_ ? r->composite_mass_ : r->mass_value.value();
+  }
+  double moment() {
+    body_base* r = root();
+    if (r->motion_mode != 0) return 1e200;
+    return r->next_ ? r->composite_moment_ : r->moment_of_inertia.value();
+  }
   double kinetic_energy();
   double min_elasticity(body_base& other);
   int32_t motion_flags();
