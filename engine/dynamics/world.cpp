@@ -462,6 +462,7 @@ void world::attached_ids(void* entry, int32_t& first, int32_t& second) {
 }
 
 void world::engaged_deviations(double h, double& largest, double& companion) {
+  if (!switching_drives_) return;
   object_list& driven = the_stepper->driven_constraints;
   for (int32_t k = 0; k < driven.count(); ++k) {
     const engagement e = engagements_.value<engagement>(k);
