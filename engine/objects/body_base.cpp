@@ -344,14 +344,6 @@ void body_base::set_state_from_frame(const body_state& reference) {
   set_state(centre);
 }
 
-vec3 body_base::formula_pose() {
-  return {formula_now(position_x), formula_now(position_y), formula_now(position_angle)};
-}
-
-vec3 body_base::formula_velocity() {
-  return {formula_now(velocity_x), formula_now(velocity_y), formula_now(velocity_angle)};
-}
-
 void body_base::reset_from_formulas() {
   if (root_) return;
   set_state_from_frame(body_state{formula_pose(), formula_velocity()});

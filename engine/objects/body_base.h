@@ -124,8 +124,10 @@ class body_base : public model_object {
     check_mass_warning();
   }
   void set_state_from_frame(const body_state& reference);
-  vec3 formula_pose();
-  vec3 formula_velocity();
+  // Pose and velocity of the formulas now. Inline: a body that formulas
+  // move takes them at every evaluation.
+  vec3 formula_pose() { return {position_x.value(), position_y.value(), position_angle.value()}; }
+  vec3 formula_velocity() { return {velocity_x.value(), velocity_y.value(), velocity_angle.value()}; }
   void reset_from_formulas();
   // Composite mass and initial state of a group root, before a run.
   void prepare_state();
