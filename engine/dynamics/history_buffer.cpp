@@ -78,6 +78,7 @@ int32_t history_prepare_frame(history_cursor& cursor, void* buffer, int32_t byte
 // aligned copy, which then goes to the frame.
 void history_write_objects(history_cursor& cursor, const object_list& objects) {
   const int32_t count = objects.count();
+  if (count == 0) return;
   int64_t room = 0;
   for (int32_t i = 0; i < count; ++i) room += objects.at<model_object>(i)->extra_state_size() / 8;
   std::vector<double>& values = cursor.scratch;

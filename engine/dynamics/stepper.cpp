@@ -46,6 +46,10 @@ void release_contact_list(object_list& list) {
 
 void stepper_host::retire_contacts(object_list& contacts) { release_contact_list(contacts); }
 
+bool stepper_host::detection_reads_state() { return true; }
+
+bool stepper_host::impacts_possible(object_list&, bool) { return true; }
+
 stepper::~stepper() { drop_sub_objects(); }
 
 int32_t stepper::type_code() const { return code; }
@@ -135,12 +139,17 @@ double stepper::apply_impulses(int32_t i, double duration) {
 
 // Contacts and deviations.
 
+// A detection that reads nothing of the state leaves the bodies as they are:
+// the evaluation that next reads them loads its own slot.
 void stepper::detect_contacts(int32_t i, object_list& list, double t) {
-  host_->set_time(t);
-  load_slot(i);
+  const bool reads = host_->detection_reads_state();
+  if (reads) {
+    host_->set_time(t);
+    load_slot(i);
+  }
   guarded_pass_on(
       [&] {
-        host_->find_contacts(list);
+        if (reads) host_->find_contacts(list);
         report_fraction(0.0);
       },
       [&] { release_contact_list(list); });
@@ -310,28 +319,36 @@ void stepper::copy_slot(int32_t from, int32_t to) {
   std::copy_n(derivatives[from], derivative_doubles(), derivatives[to]);
 }
 
-// Stage by stage over the whole slot: every record's sum is taken in the
-// order of the stages.
+// Record by record in one pass: each record's sum is taken in the order of
+// the stages, from slot y's record, so that slot to may be one of the
+// slots read.
 void stepper::combine(int32_t to, int32_t y, int32_t count, const int32_t* slots,
                       const double* weights) {
-  const int32_t bodies = host_->body_count();
-  double* out = states[to];
-  std::copy_n(states[y], state_doubles(), out);
+  const double* rates[max_stages];
+  const double* accelerations[max_stages];
   for (int32_t j = 0; j < count; ++j) {
-    const double w = weights[j];
-    const double* rates = states[slots[j]];
-    const double* accelerations = derivatives[slots[j]];
-    for (int32_t b = 0; b < bodies; ++b) {
-      double* record = out + static_cast<std::ptrdiff_t>(b) * state_record;
-      const double* r = rates + static_cast<std::ptrdiff_t>(b) * state_record + 3;
-      const double* a = accelerations + static_cast<std::ptrdiff_t>(b) * derivative_record;
-      record[0] += w * r[0];
-      record[1] += w * r[1];
-      record[2] += w * r[2];
-      record[3] += w * a[0];
-      record[4] += w * a[1];
-      record[5] += w * a[2];
+    rates[j] = states[slots[j]] + 3;
+    accelerations[j] = derivatives[slots[j]];
+  }
+  const double* from = states[y];
+  double* out = states[to];
+  for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
+    const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(b) * state_record;
+    const std::ptrdiff_t da = static_cast<std::ptrdiff_t>(b) * derivative_record;
+    double sum[state_record];
+    for (int32_t k = 0; k < state_record; ++k) sum[k] = from[at + k];
+    for (int32_t j = 0; j < count; ++j) {
+      const double w = weights[j];
+      const double* r = rates[j] + at;
+      const double* a = accelerations[j] + da;
+      sum[0] += w * r[0];
+      sum[1] += w * r[1];
+      sum[2] += w * r[2];
+      sum[3] += w * a[0];
+      sum[4] += w * a[1];
+      sum[5] += w * a[2];
     }
+    for (int32_t k = 0; k < state_record; ++k) out[at + k] = sum[k];
   }
 }
 
@@ -489,6 +506,11 @@ void stepper::evaluate_start(int32_t from, int32_t to, object_list& contacts, do
 }
 
 impact_outcome stepper::collision_phase(int32_t from, int32_t to, object_list& contacts) {
+  // Nothing to resolve: the bodies stay as the last evaluation left them, and
+  // the driven constraints' links are the only ones there are.
+  if (!host_->impacts_possible(contacts, time == 0.0)) {
+    return driven_constraints.count() == 0 ? impacts_none : impacts_zero;
+  }
   load_slot(from);
   const impact_outcome outcome = host_->resolve_impacts(contacts, time == 0.0);
   if (outcome != impacts_resolved) return outcome;

@@ -64,6 +64,13 @@ class stepper_host {
   virtual impact_outcome resolve_impacts(object_list& contacts, bool at_start) = 0;
   // Appends the contacts of the bodies' current state.
   virtual void find_contacts(object_list& contacts) = 0;
+  // Whether finding contacts and measuring the deviations that follow read
+  // the bodies' state: some bodies may touch, or a driven constraint's limit
+  // drives switch. By default they do.
+  virtual bool detection_reads_state();
+  // Whether a collision phase over contacts may resolve anything: there are
+  // contacts, or a drive asks for an impulse. By default it may.
+  virtual bool impacts_possible(object_list& contacts, bool at_start);
   // Marks the entries of current that are not in previous as new, and updates
   // the engagement of the driven constraints' switching drives.
   virtual void mark_new_contacts(object_list& previous, object_list& current) = 0;
@@ -183,7 +190,9 @@ class stepper : public model_object {
   // the constraints' stabilising feedback stays that of the step's start.
   void evaluate_stage(int32_t from, int32_t to, double t);
   void solve_at(int32_t from, int32_t to, object_list& contacts, double t, bool first, bool held);
-  // Slot to = slot y + the weighted sum of the slots' derivatives.
+  // Slot to = slot y + the weighted sum of the slots' derivatives (at most
+  // max_stages of them).
+  static constexpr int32_t max_stages = 3;
   void combine(int32_t to, int32_t y, int32_t count, const int32_t* slots, const double* weights);
   void copy_slot(int32_t from, int32_t to);
   bool first_order() const;

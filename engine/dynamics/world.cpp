@@ -112,6 +112,7 @@ void world::undo_run_state() {
   solver.release();
   storage.free();
   engagements_.free();
+  switching_drives_ = false;
   valued_constraints_.free();
   free_stepper();
 }
@@ -177,6 +178,7 @@ void world::create_stepper() {
       if (c.drives[d]->is_limit() && !c.drives[d]->contact) e.switching = 1;
     }
     engagements_.append(&e);
+    if (e.switching) switching_drives_ = true;
   }
 }
 
@@ -391,7 +393,6 @@ void world::clear_impulses(object_list& links) {
 impact_outcome world::resolve_impacts(object_list& entries, bool at_start) {
   object_list& links = prepare_contact_phase(entries);
   if (links.at(0) == nullptr) return impacts_none;
-  if (entries.count() == 0 && !drives_ask_impulses(at_start)) return impacts_zero;
   if (!links_ask_impulses(links, at_start)) {
     clear_impulses(links);
     apply_link_results(links, solve_impulses_mode);
@@ -403,6 +404,15 @@ impact_outcome world::resolve_impacts(object_list& entries, bool at_start) {
 }
 
 void world::find_contacts(object_list& found) { collisions.find_contacts(the_model(), found); }
+
+// Only the bodies of collision groups touch.
+bool world::detection_reads_state() {
+  return the_model().collision_groups.count() > 0 || switching_drives_;
+}
+
+bool world::impacts_possible(object_list& entries, bool at_start) {
+  return entries.count() > 0 || drives_ask_impulses(at_start);
+}
 
 // The contacts a step is done with are made again by the next detection, so
 // that a steady contact set takes and gives back nothing.
@@ -447,6 +457,7 @@ void world::attached_ids(void* entry, int32_t& first, int32_t& second) {
 }
 
 void world::engaged_deviations(double h, double& largest, double& companion) {
+  if (!switching_drives_) return;
   object_list& driven = the_stepper->driven_constraints;
   for (int32_t k = 0; k < driven.count(); ++k) {
     const engagement e = engagements_.value<engagement>(k);

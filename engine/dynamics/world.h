@@ -81,6 +81,8 @@ public:
   bool evaluation_repeatable() override;
   impact_outcome resolve_impacts(object_list& contacts, bool at_start) override;
   void find_contacts(object_list& contacts) override;
+  bool detection_reads_state() override;
+  bool impacts_possible(object_list& contacts, bool at_start) override;
   void mark_new_contacts(object_list& previous, object_list& current) override;
   void retire_contacts(object_list& contacts) override;
   void drive_limits(void* entry, double h, double& deviation, double& companion) override;
@@ -134,6 +136,8 @@ private:
     int32_t engaged_before;
   };
   handle_list engagements_{sizeof(engagement)};
+  // Whether some driven constraint has switching limit drives.
+  bool switching_drives_ = false;
   // The constraints with value drives, the only ones whose forces an
   // evaluation applies before the solve.
   object_list valued_constraints_;

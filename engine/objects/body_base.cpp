@@ -235,11 +235,6 @@ double body_base::extent(const vec2&) { return 2 * radius; }
 double body_base::half_width() { return radius; }
 double body_base::half_height() { return radius; }
 
-void body_base::touch_position() {
-  position_stamp = next_stamp(position_stamp);
-  advance_state_epoch();
-}
-
 const body_state& body_base::state() {
   if (root_) {
     touch_position();
@@ -267,7 +262,7 @@ const vec3& body_base::refresh_acceleration() {
   if (r->motion_mode == 0) {
     if (r->applied_flag) a = r->applied_;
     if (r->contact_flag) a = {a.x + r->contact_.x, a.y + r->contact_.y, a.angle + r->contact_.angle};
-    double inv_m = 1 / r->mass(), inv_i = 1 / r->moment();
+    const double inv_m = r->inverse_of_mass_.of(r->mass()), inv_i = r->inverse_of_moment_.of(r->moment());
     a = inv_m == 0 ? vec3{0, 0, a.angle} : vec3{a.x * inv_m, a.y * inv_m, a.angle};
     a.angle = inv_i == 0 ? 0 : a.angle * inv_i;
   }
@@ -290,13 +285,20 @@ bool body_base::offset_to_centre(vec3& out) {
   return true;
 }
 
+// A body that moves without turning keeps its sine and cosine.
 const ::qleng::frame& body_base::refresh_frame() {
-  frame_from_pose(frame_cache_, state_.pose.x, state_.pose.y, state_.pose.angle);
+  const vec3& p = state_.pose;
+  if (frame_stamp_.valid && frame_cache_.angle == p.angle) {
+    frame_cache_.x = p.x;
+    frame_cache_.y = p.y;
+  } else {
+    frame_from_pose(frame_cache_, p.x, p.y, p.angle);
+  }
   frame_stamp_.mark(position_stamp);
   return frame_cache_;
 }
 
-void body_base::set_state(const body_state& centre) {
+void body_base::set_guided_state(const body_state& centre) {
   if (root_) return;
   vec3 pose = centre.pose, vel = centre.velocity;
   if (motion_mode == 1) {
@@ -316,25 +318,16 @@ void body_base::set_state(const body_state& centre) {
       state_.pose = compose(pose, relative_);
     }
     touch_position();
-  } else if (pose.x != state_.pose.x || pose.y != state_.pose.y || pose.angle != state_.pose.angle) {
-    state_.pose = pose;
-    touch_position();
   } else {
-    // The same pose keeps its frame, boxes and vertices (their sine and
-    // cosine); the values derived from the whole state follow the epoch.
-    advance_state_epoch();
+    take_pose(pose);
   }
   state_.velocity = vel;
-  force_stamp = next_stamp(force_stamp);
-  acceleration_stamp_ = force_stamp;
-  acceleration_ = applied_ = contact_ = vec3{0, 0, 0};
-  applied_flag = contact_flag = false;
+  clear_forces();
   check_mass_warning();
   refresh_chain();
 }
 
-void body_base::check_mass_warning() {
-  double m = formula_now(mass_value), inertia = formula_now(moment_of_inertia);
+void body_base::post_mass_warning(double m, double inertia) {
   bool zero = m == 0 || inertia == 0;
   bool negative = m < 0 || inertia < 0;
   if (zero || (negative && current_model()->settings.accuracy_warnings))
@@ -351,14 +344,6 @@ void body_base::set_state_from_frame(const body_state& reference) {
   set_state(centre);
 }
 
-vec3 body_base::formula_pose() {
-  return {formula_now(position_x), formula_now(position_y), formula_now(position_angle)};
-}
-
-vec3 body_base::formula_velocity() {
-  return {formula_now(velocity_x), formula_now(velocity_y), formula_now(velocity_angle)};
-}
-
 void body_base::reset_from_formulas() {
   if (root_) return;
   set_state_from_frame(body_state{formula_pose(), formula_velocity()});
@@ -368,20 +353,6 @@ void body_base::prepare_state() {
   if (root_) return;
   if (next_) composite_mass();
   reset_from_formulas();
-}
-
-double body_base::mass() {
-  body_base* r = root();
-  if (r->motion_mode != 0) return 1e200;
-  if (r->next_) return r->composite_mass_;
-  return formula_now(r->mass_value);
-}
-
-double body_base::moment() {
-  body_base* r = root();
-  if (r->motion_mode != 0) return 1e200;
-  if (r->next_) return r->composite_moment_;
-  return formula_now(r->moment_of_inertia);
 }
 
 double body_base::kinetic_energy() {

@@ -3,6 +3,7 @@
 // geometry collision detection reads.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 
@@ -124,15 +125,39 @@ class body_base : public model_object {
   const ::qleng::frame& reference_frame() {
     return frame_stamp_.current(position_stamp) ? frame_cache_ : refresh_frame();
   }
-  void set_state(const body_state& centre);
+  // The integrator's write of a body's centre state. Inline for a free body
+  // (moved by no formula, not welded, its reference at its centre): every
+  // evaluation sets every body's state.
+  void set_state(const body_state& centre) {
+    if (root_ || motion_mode != 0 || offset_flag || next_) {
+      set_guided_state(centre);
+      return;
+    }
+    take_pose(centre.pose);
+    state_.velocity = centre.velocity;
+    clear_forces();
+    check_mass_warning();
+  }
   void set_state_from_frame(const body_state& reference);
-  vec3 formula_pose();
-  vec3 formula_velocity();
+  // Pose and velocity of the formulas now. Inline: a body that formulas
+  // move takes them at every evaluation.
+  vec3 formula_pose() { return {position_x.value(), position_y.value(), position_angle.value()}; }
+  vec3 formula_velocity() { return {velocity_x.value(), velocity_y.value(), velocity_angle.value()}; }
   void reset_from_formulas();
   // Composite mass and initial state of a group root, before a run.
   void prepare_state();
-  double mass();
-  double moment();
+  // The root's mass and moment (a group's composite ones; 1e200 while
+  // formulas move it). Inline: every acceleration divides by them.
+  double mass() {
+    body_base* r = root();
+    if (r->motion_mode != 0) return 1e200;
+    return r->next_ ? r->composite_mass_ : r->mass_value.value();
+  }
+  double moment() {
+    body_base* r = root();
+    if (r->motion_mode != 0) return 1e200;
+    return r->next_ ? r->composite_moment_ : r->moment_of_inertia.value();
+  }
   double kinetic_energy();
   double min_elasticity(body_base& other);
   int32_t motion_flags();
@@ -179,6 +204,20 @@ class body_base : public model_object {
   vec3 applied_{};
   vec3 contact_{};
   double composite_mass_ = 0, composite_moment_ = 0;
+  // 1/x of the last mass and moment the acceleration was taken with: a
+  // division per body and evaluation saved while they stay.
+  struct kept_inverse {
+    double x = quiet_nan;
+    double inverse = quiet_nan;
+    double of(double value) {
+      if (std::bit_cast<uint64_t>(value) != std::bit_cast<uint64_t>(x)) {
+        x = value;
+        inverse = 1 / value;
+      }
+      return inverse;
+    }
+  };
+  kept_inverse inverse_of_mass_, inverse_of_moment_;
   double radius = 1e200;
   vec3 relative_{};
   formula_value mass_value, moment_of_inertia;
@@ -197,8 +236,38 @@ class body_base : public model_object {
 
  protected:
   // Both embedded points and every cache follow a new reference pose.
-  void touch_position();
-  void check_mass_warning();
+  void touch_position() {
+    position_stamp = next_stamp(position_stamp);
+    advance_state_epoch();
+  }
+  // Warning 2109 for a zero mass or moment (a negative one with the accuracy
+  // warnings on).
+  void check_mass_warning() {
+    const double m = mass_value.value(), inertia = moment_of_inertia.value();
+    if (!(m > 0 && inertia > 0)) post_mass_warning(m, inertia);
+  }
+  void post_mass_warning(double m, double inertia);
+  // set_state of a body that formulas move, that is welded or whose
+  // reference is off its centre.
+  void set_guided_state(const body_state& centre);
+  // A new pose moves the frame and every cache; the same pose keeps them
+  // (their sine and cosine), and the values derived from the whole state
+  // follow the epoch.
+  void take_pose(const vec3& pose) {
+    if (pose.x != state_.pose.x || pose.y != state_.pose.y || pose.angle != state_.pose.angle) {
+      state_.pose = pose;
+      touch_position();
+    } else {
+      advance_state_epoch();
+    }
+  }
+  // The forces of a new state: none yet, and no acceleration.
+  void clear_forces() {
+    force_stamp = next_stamp(force_stamp);
+    acceleration_stamp_ = force_stamp;
+    acceleration_ = applied_ = contact_ = vec3{0, 0, 0};
+    applied_flag = contact_flag = false;
+  }
   void refresh_chain();
   void square_box_of(double out[4]);
   void clear_state();

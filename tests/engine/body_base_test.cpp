@@ -130,6 +130,38 @@ TEST_F(Bodies, SetStateMovesTheFrameOnlyWithThePose) {
   EXPECT_NEAR(turned.y, rx * std::sin(0.5) + ry * std::cos(0.5), 1e-12);
 }
 
+// A move without a turn keeps the sine and cosine and moves the frame; a
+// turn after it takes new ones. A new mass or moment gives the next
+// acceleration at once.
+TEST_F(Bodies, FrameAndAccelerationFollowEveryChange) {
+  auto* rect = object<rect_body>(3);  // mass 6, moment 2.5
+  rect->set_state(body_state{{-1, 0, 0.5}, {0, 0, 0}});
+  rect->reference_frame();
+  rect->set_state(body_state{{2, 3, 0.5}, {0, 0, 0}});
+  const frame moved = rect->reference_frame();
+  EXPECT_EQ(moved.x, 2);
+  EXPECT_EQ(moved.y, 3);
+  EXPECT_EQ(moved.cos, std::cos(0.5));
+  EXPECT_EQ(moved.sin, std::sin(0.5));
+  rect->set_state(body_state{{2, 3, -0.25}, {0, 0, 0}});
+  const frame turned = rect->reference_frame();
+  EXPECT_EQ(turned.cos, std::cos(-0.25));
+  EXPECT_EQ(turned.sin, std::sin(-0.25));
+  EXPECT_DOUBLE_EQ(rect->world_corner(0).x, turned.cos * 1 - turned.sin * 0.5 + 2);
+
+  struct mass_case {
+    double mass, moment;
+  };
+  for (const mass_case c : {mass_case{6, 2.5}, mass_case{3, 2.5}, mass_case{3, 0.5}, mass_case{6, 2.5}}) {
+    rect->mass_value.set_constant(c.mass);
+    rect->moment_of_inertia.set_constant(c.moment);
+    rect->set_state(body_state{{2, 3, -0.25}, {0, 0, 0}});
+    rect->add_force(force_applied, {12, 0, 3}, {2, 3}, 0);
+    EXPECT_DOUBLE_EQ(rect->acceleration().x, 12 / c.mass);
+    EXPECT_DOUBLE_EQ(rect->acceleration().angle, 3 / c.moment);
+  }
+}
+
 TEST_F(Bodies, ZeroMassWarnsAlwaysNegativeOnlyWithAccuracyWarnings) {
   body_base* rect = b(3);
   struct row {
