@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "formula/formula_world.h"
+#include "formula/run_program.h"
 
 namespace qleng {
 
@@ -126,13 +127,15 @@ void share_objects(program_step* steps, int32_t count) {
 }
 
 // Marks the steps that read a component of a body's position or velocity
-// with its place among the states a world keeps in place.
+// found by the body lookup entry with its place among the states a world
+// keeps in place.
 void place_states(program_step* steps, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
     program_step& step = steps[i];
     const int32_t which = step.property - body_state_first_entry;
     const bool state = (step.kind == fast_property || is_binary_on_property(step.kind)) &&
-                       which >= 0 && which < body_states_in_place;
+                       step.lookup == engine_body_lookup_entry && which >= 0 &&
+                       which < body_states_in_place;
     step.state_at = static_cast<int8_t>(state ? 3 * which + step.keep : -1);
   }
 }
@@ -366,6 +369,7 @@ int32_t decode_program(int32_t bytes, const void* program, program_step* steps) 
     place_states(steps, built.count());
     steps[0].pure_room = static_cast<int16_t>(pure_program_room(steps, built.count()));
     steps[0].scalar_room = static_cast<int16_t>(scalar_program_room(steps, built.count()));
+    steps[0].scalar_run = scalar_runner_for(steps, built.count());
   }
   if (steps) {
     steps[built.count()] = {};

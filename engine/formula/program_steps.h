@@ -6,6 +6,7 @@
 
 #include "formula/symbol_table.h"
 #include "math/engine_vector.h"
+#include "qleng.h"
 
 namespace qleng {
 
@@ -99,6 +100,12 @@ struct fast_routine {
   double (*function)(double) = nullptr;
 };
 
+struct program_step;
+
+// An interpreter of order-0 programs of scalars (see run_scalars).
+using scalar_runner = void (*)(const program_step* steps, const qleng_formula_callbacks* callbacks,
+                               intptr_t context, double result[3]);
+
 // One decoded instruction. A call's kind is its routine's order-0 effect
 // (fast_none: none known); the routine serves orders 1 and 2. A binary
 // operator with a number operand holds it (`number_operand`, and its kind
@@ -131,6 +138,9 @@ struct program_step {
   double factor;
   formula_routine routine;
   double (*function)(double);
+  // The first step's: the interpreter that runs the program at order 0 when
+  // it is one of scalars with the room it needs (null: run_orders does).
+  scalar_runner scalar_run;
 };
 
 // The objects one evaluation keeps once found.

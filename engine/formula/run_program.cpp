@@ -297,21 +297,15 @@ template <int Order>
 // enough and which nested evaluations (a property that evaluates a formula)
 // never reach, so no step checks the stacks, nor does it count among the
 // evaluations that hold values on them (a nested one may clear what
-// abandoned evaluations left there). A program that reads nothing but the
-// time asks nothing of the table: it leaves the table and the context as
-// they are. Reads tells whether the program reads more than the time, each
-// kind of program having its own copy.
-template <bool Reads>
+// abandoned evaluations left there). Such steps call no routine, the only
+// code that reads the current table: the table and context go to the
+// lookups and property reads as they stand, and the running program's own
+// stay as they are. Reads tells whether the program reads more than the
+// time, Time whether it reads the time, each kind of program having its own
+// copy.
+template <bool Reads, bool Time>
 void run_scalars(const program_step* p, const qleng_formula_callbacks* callbacks,
                  intptr_t context, double result[3]) {
-  // The table and context of the running program, which this one gives
-  // back when it ends.
-  const qleng_formula_callbacks* const outer_callbacks = evaluation_callbacks;
-  const intptr_t outer_context = evaluation_context;
-  if (Reads) {
-    evaluation_callbacks = callbacks;
-    evaluation_context = context;
-  }
   double below[scalar_values];
   double* top = below;
   double acc = 0.0;
@@ -321,20 +315,23 @@ void run_scalars(const program_step* p, const qleng_formula_callbacks* callbacks
   // object (every step without a slot) sets both.
   int32_t found[object_slots + 1];
   const double* in_place[object_slots + 1];
+  // The world that keeps body states in place for the table, when its body
+  // entries are the engine's (null: none).
+  formula_world* const in_place_world =
+      Reads && engine_body_entries(callbacks, engine_body_lookup_entry) ? bound_formula_world
+                                                                       : nullptr;
   // The scalar property the step reads into v; false when its object is
-  // missing. A body's position or velocity comes from where the world keeps
-  // them when the table's body entries are the engine's and the world does,
-  // else through the object's handle.
+  // missing. A body's position or velocity comes from where that world keeps
+  // them, else through the object's handle.
   auto read = [&](double& v) __attribute__((always_inline)) {
     if (!Reads) __builtin_unreachable();
     const int32_t slot = p->object_slot;
     const bool state = p->state_at >= 0;
-    const double* states = nullptr;
+    const double* states;
     if (p->object_found) {
       states = in_place[slot];
     } else {
-      if (state && engine_body_entries(evaluation_callbacks, p->lookup) && bound_formula_world)
-        states = bound_formula_world->body_states(p->handle);
+      states = state && in_place_world ? in_place_world->body_states(p->handle) : nullptr;
       in_place[slot] = states;
       found[slot] = 0;
     }
@@ -343,11 +340,11 @@ void run_scalars(const program_step* p, const qleng_formula_callbacks* callbacks
       return true;
     }
     int32_t h = found[slot];
-    if (!h) h = lookup_object(p->lookup, p->handle);
+    if (!h) h = lookup_object_in(callbacks, context, p->lookup, p->handle);
     if (!h) return false;
     found[slot] = h;
     double out[3];
-    read_property(p->property, h, out);
+    read_property_in(callbacks, context, p->property, h, out);
     v = out[p->keep];
     return true;
   };
@@ -356,25 +353,11 @@ void run_scalars(const program_step* p, const qleng_formula_callbacks* callbacks
     acc = v;
   };
   auto pop = [&]() __attribute__((always_inline)) { return *--top; };
-  // The time, asked of the world once per evaluation: at once by a program
-  // that reads nothing else (such programs read the time as a rule), else
-  // when a step first reads it.
-  double time_now = Reads ? 0.0 : world_time();
-  bool have_time = !Reads;
+  // The time, asked of the world once per evaluation, before the first step.
+  const double time_now = Time ? world_time() : 0.0;
   auto time = [&]() __attribute__((always_inline)) {
-    if (!have_time) {
-      time_now = world_time();
-      have_time = true;
-    }
+    if (!Time) __builtin_unreachable();
     return time_now;
-  };
-  // Writes the result and gives the table and context back.
-  auto finish = [&](double value) __attribute__((always_inline)) {
-    result[0] = value;
-    if (Reads) {
-      evaluation_callbacks = outer_callbacks;
-      evaluation_context = outer_context;
-    }
   };
   // Each step ends in a jump of its own to the next one's code (threaded
   // dispatch), which the processor predicts far better than one shared jump.
@@ -493,16 +476,31 @@ no_step:
   __builtin_unreachable();
 #undef QLENG_NEXT_STEP
 done:
-  finish(acc);
+  result[0] = acc;
   return;
 missing:
-  finish(0.0);
+  result[0] = 0.0;
 }
 
-template void run_scalars<true>(const program_step*, const qleng_formula_callbacks*, intptr_t,
-                                double[3]);
-template void run_scalars<false>(const program_step*, const qleng_formula_callbacks*, intptr_t,
-                                 double[3]);
+namespace {
+
+bool reads_time(fast_kind kind) { return kind == fast_time || is_binary_on_time(kind); }
+
+bool reads_object(fast_kind kind) {
+  return kind == fast_property || is_binary_on_property(kind);
+}
+
+}  // namespace
+
+scalar_runner scalar_runner_for(const program_step* steps, int32_t count) {
+  const int32_t room = steps[0].scalar_room;
+  if (count <= 0 || room < 0 || room > 8 * scalar_values) return nullptr;
+  const program_step* end = steps + count;
+  const bool time = std::any_of(steps, end, [](const program_step& s) { return reads_time(s.kind); });
+  if (std::any_of(steps, end, [](const program_step& s) { return reads_object(s.kind); }))
+    return time ? run_scalars<true, true> : run_scalars<true, false>;
+  return time ? run_scalars<false, true> : run_scalars<false, false>;
+}
 
 void run_program(int32_t bytes, const void* program, const qleng_formula_callbacks* callbacks,
                  intptr_t context, int32_t order, double result[3]) {
