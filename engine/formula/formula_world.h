@@ -138,6 +138,13 @@ public:
   virtual int32_t formula_value_count() { return 0; }
   virtual formula_value* formula_value_at(int32_t) { return nullptr; }
 
+  // What body_states answers for the numbers 1 to state_directory_count - 1,
+  // kept by a world while those answers stay fixed (as a prepared run keeps
+  // its bodies), so that formulas read it without a call; empty (count 0)
+  // otherwise. Other numbers go to body_states.
+  const double* const* state_directory = nullptr;
+  int32_t state_directory_count = 0;
+
   // The object side and the running world, held by pointer; null answers
   // zeros (no object, no run).
   formula_objects* objects = nullptr;

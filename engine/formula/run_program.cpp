@@ -36,6 +36,14 @@ void store(std::byte* p, double v) { std::memcpy(p, &v, 8); }
   return w ? w->time() : 0.0;
 }
 
+// Where a world keeps the position and velocity of body `number` (null: it
+// keeps none in place): from its directory when that holds the number.
+[[gnu::always_inline]] inline const double* states_in_place(formula_world& w, int32_t number) {
+  if (number >= 1 && number < w.state_directory_count) [[likely]]
+    return w.state_directory[number];
+  return w.body_states(number);
+}
+
 // The object a step reads: found through its lookup entry, or the one an
 // earlier step of this evaluation found (kept in `found`).
 [[gnu::always_inline]] inline int32_t step_object(const program_step& p, int32_t* found) {
@@ -331,7 +339,7 @@ void run_scalars(const program_step* p, const qleng_formula_callbacks* callbacks
     if (p->object_found) {
       states = in_place[slot];
     } else {
-      states = state && in_place_world ? in_place_world->body_states(p->handle) : nullptr;
+      states = state && in_place_world ? states_in_place(*in_place_world, p->handle) : nullptr;
       in_place[slot] = states;
       found[slot] = 0;
     }
