@@ -369,11 +369,11 @@ int32_t decode_program(int32_t bytes, const void* program, program_step* steps) 
     place_states(steps, built.count());
     steps[0].pure_room = static_cast<int16_t>(pure_program_room(steps, built.count()));
     steps[0].scalar_room = static_cast<int16_t>(scalar_program_room(steps, built.count()));
-    steps[0].scalar_run = scalar_runner_for(steps, built.count());
   }
   if (steps) {
     steps[built.count()] = {};
     steps[built.count()].kind = fast_end;
+    choose_scalar_runner(steps, built.count());
   }
   return built.count();
 }

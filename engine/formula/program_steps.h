@@ -102,9 +102,10 @@ struct fast_routine {
 
 struct program_step;
 
-// An interpreter of order-0 programs of scalars (see run_scalars).
-using scalar_runner = void (*)(const program_step* steps, const qleng_formula_callbacks* callbacks,
-                               intptr_t context, double result[3]);
+// An interpreter of order-0 programs of scalars (see run_scalars): the
+// program's value.
+using scalar_runner = double (*)(const program_step* steps,
+                                 const qleng_formula_callbacks* callbacks, intptr_t context);
 
 // One decoded instruction. A call's kind is its routine's order-0 effect
 // (fast_none: none known); the routine serves orders 1 and 2. A binary
@@ -139,8 +140,10 @@ struct program_step {
   formula_routine routine;
   double (*function)(double);
   // The first step's: the interpreter that runs the program at order 0 when
-  // it is one of scalars with the room it needs (null: run_orders does).
+  // it is one of scalars with the room it needs (null: run_orders does);
+  // and, when there is one, where each step's code begins in it.
   scalar_runner scalar_run;
+  const void* code;
 };
 
 // The objects one evaluation keeps once found.

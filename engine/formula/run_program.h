@@ -75,7 +75,7 @@ inline void read_property(int32_t entry, int32_t handle, double out[3]) {
 // a world may keep in place (see formula_world::body_states) are the
 // engine's own.
 inline bool engine_body_entries(const qleng_formula_callbacks* t, int32_t entry) {
-  if (t && (t == unchanged_engine_tables[0] || t == unchanged_engine_tables[1]))
+  if (t == unchanged_engine_tables[0] || (t && t == unchanged_engine_tables[1])) [[likely]]
     return entry == engine_body_lookup_entry;
   if (!t || t->lookup[entry] != engine_body_lookup) return false;
   for (int32_t which = 0; which < body_states_in_place; ++which)
@@ -95,13 +95,16 @@ void run_program(int32_t bytes, const void* program, const qleng_formula_callbac
 
 // What run_steps calls: for an order-0 program of scalars that needs no more
 // than scalar_values below its top (at least one step, up to the closing
-// one) the runner the decoder chose with scalar_runner_for, else run_orders.
+// one) the runner the decoder chose with choose_scalar_runner, else
+// run_orders.
 void run_orders(int32_t count, const program_step* steps, const qleng_formula_callbacks* callbacks,
                 intptr_t context, int32_t order, double result[3]);
 
-// The interpreter of scalars for the decoded steps, by what they read (the
-// time, objects through the table); null for a program it cannot run.
-scalar_runner scalar_runner_for(const program_step* steps, int32_t count);
+// Names in the first of the decoded steps (closed by the fast_end step) the
+// interpreter of scalars for them, by what they read (the time, objects
+// through the table), and in each step its code there; null for a program
+// it cannot run.
+void choose_scalar_runner(program_step* steps, int32_t count);
 
 // Runs decoded steps the same way; a negative count (a program that did not
 // decode) fails. Inline, so that an order-0 evaluation makes one call.
@@ -109,7 +112,7 @@ inline void run_steps(int32_t count, const program_step* steps,
                       const qleng_formula_callbacks* callbacks, intptr_t context, int32_t order,
                       double result[3]) {
   if (order <= 0 && count > 0 && steps[0].scalar_run)
-    steps[0].scalar_run(steps, callbacks, context, result);
+    result[0] = steps[0].scalar_run(steps, callbacks, context);
   else
     run_orders(count, steps, callbacks, context, order, result);
 }
