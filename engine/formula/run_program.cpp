@@ -322,11 +322,11 @@ const void* const* scalar_code = nullptr;
 // stay as they are. Reads tells whether the program reads more than the
 // time, Time whether it reads the time, each kind of program having its own
 // copy. Called with no steps, it gives out its table of step code instead
-// (so it is neither inlined nor cloned: the code is this function's).
+// (so it is not inlined: the code is this function's; nor is it cloned, a
+// function that keeps label addresses in a static table never is).
 template <bool Reads, bool Time>
-[[gnu::noinline, gnu::noclone]] double run_scalars(const program_step* p,
-                                                  const qleng_formula_callbacks* callbacks,
-                                                  intptr_t context) {
+[[gnu::noinline]] double run_scalars(const program_step* p,
+                                    const qleng_formula_callbacks* callbacks, intptr_t context) {
   // Each step ends in a jump of its own to the next one's code (threaded
   // dispatch), which the processor predicts far better than one shared jump,
   // and each step holds the address of its code in this copy (`code`, see
