@@ -106,9 +106,10 @@ bool finds_object(fast_kind kind) {
 }
 
 // Steps that find the same object (the same lookup entry and number) share
-// its slot; all but the first take it from there. No branch skips a step that
-// finds an object (branches skip pure steps only), so the first has run
-// whenever a later one runs.
+// its slot, those that read its states in place (see place_states) apart
+// from the others; all but the first take it from there. No branch skips a
+// step that finds an object (branches skip pure steps only), so the first
+// has run whenever a later one runs.
 void share_objects(program_step* steps, int32_t count) {
   int32_t kept = 0;
   const program_step* first[object_slots];
@@ -116,7 +117,9 @@ void share_objects(program_step* steps, int32_t count) {
     program_step& step = steps[i];
     if (!finds_object(step.kind)) continue;
     for (int32_t k = 0; k < kept && !step.object_slot; ++k) {
-      if (first[k]->lookup != step.lookup || first[k]->handle != step.handle) continue;
+      if (first[k]->lookup != step.lookup || first[k]->handle != step.handle ||
+          (first[k]->state_at >= 0) != (step.state_at >= 0))
+        continue;
       step.object_slot = static_cast<uint8_t>(k + 1);
       step.object_found = true;
     }
@@ -365,8 +368,8 @@ int32_t decode_program(int32_t bytes, const void* program, program_step* steps) 
     if (steps) built.append(step);
   }
   if (steps && built.count() > 0) {
-    share_objects(steps, built.count());
     place_states(steps, built.count());
+    share_objects(steps, built.count());
     steps[0].pure_room = static_cast<int16_t>(pure_program_room(steps, built.count()));
     steps[0].scalar_room = static_cast<int16_t>(scalar_program_room(steps, built.count()));
   }

@@ -383,19 +383,20 @@ template <bool Reads, bool Time>
   // The scalar property the step reads into v; false when its object is
   // missing. A body's position or velocity comes from where that world keeps
   // them, else through the object's handle.
+  // (A slot's steps all read states in place or none does: the slot keeps
+  // either the states or, when there are none, the object once found.)
   auto read = [&](double& v) __attribute__((always_inline)) {
     if (!Reads) __builtin_unreachable();
     const int32_t slot = p->object_slot;
-    const bool state = p->state_at >= 0;
     const double* states;
     if (p->object_found) {
       states = in_place[slot];
     } else {
-      states = state ? states_in_place(*in_place_world, p->handle) : nullptr;
+      states = p->state_at >= 0 ? states_in_place(*in_place_world, p->handle) : nullptr;
       in_place[slot] = states;
-      found[slot] = 0;
+      if (!states) found[slot] = 0;
     }
-    if (state && states) {
+    if (states) [[likely]] {
       v = states[p->state_at];
       return true;
     }
