@@ -116,7 +116,8 @@ public:
   // where a formula can read them in place and current while the evaluation
   // that asks runs; null when the world keeps none so, and formulas then find
   // the body and ask body_state, as they do for its acceleration. A scalar
-  // evaluation asks once per body it reads.
+  // evaluation asks once per body it reads that state_directory does not
+  // list.
   virtual const double* body_states(int32_t);
   virtual int32_t constraint(int32_t) { return 0; }
   virtual int32_t default_constraint() { return 0; }
