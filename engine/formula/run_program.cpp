@@ -51,6 +51,31 @@ void store(std::byte* p, double v) { std::memcpy(p, &v, 8); }
 // What an evaluation reads body states of when no world keeps them in place.
 formula_world world_without_states;
 
+// The table and context of a scalar evaluation.
+struct scalar_table {
+  const qleng_formula_callbacks* callbacks;
+  intptr_t context;
+};
+
+// A scalar property read through its object's handle (0: the object is
+// missing).
+struct handle_read {
+  double value;
+  int32_t handle;
+};
+
+// Reads the scalar property of a fused step through its object's handle
+// (`found`, or looked up when that is 0). Out of line, so that the
+// interpreter of scalars keeps the table in memory rather than in registers.
+[[gnu::noinline]] handle_read read_through_handle(const program_step& p, const scalar_table& table,
+                                                  int32_t found) {
+  if (!found) found = lookup_object_in(table.callbacks, table.context, p.lookup, p.handle);
+  if (!found) return {0.0, 0};
+  double out[3];
+  read_property_in(table.callbacks, table.context, p.property, found, out);
+  return {out[p.keep], found};
+}
+
 // The object a step reads: found through its lookup entry, or the one an
 // earlier step of this evaluation found (kept in `found`).
 [[gnu::always_inline]] inline int32_t step_object(const program_step& p, int32_t* found) {
@@ -374,6 +399,8 @@ template <bool Reads, bool Time>
   // object (every step without a slot) sets both.
   int32_t found[object_slots + 1];
   const double* in_place[object_slots + 1];
+  // Kept apart for the reads through handles, which are rare.
+  const scalar_table table{callbacks, context};
   // The world that keeps body states in place for the table, when its body
   // entries are the engine's and there is one (else a world that keeps none).
   formula_world* in_place_world = &world_without_states;
@@ -400,14 +427,10 @@ template <bool Reads, bool Time>
       v = states[p->state_at];
       return true;
     }
-    int32_t h = found[slot];
-    if (!h) h = lookup_object_in(callbacks, context, p->lookup, p->handle);
-    if (!h) return false;
-    found[slot] = h;
-    double out[3];
-    read_property_in(callbacks, context, p->property, h, out);
-    v = out[p->keep];
-    return true;
+    const handle_read r = read_through_handle(*p, table, found[slot]);
+    found[slot] = r.handle;
+    v = r.value;
+    return r.handle != 0;
   };
   auto push = [&](double v) __attribute__((always_inline)) {
     *top++ = acc;
