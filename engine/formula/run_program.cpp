@@ -355,7 +355,7 @@ template <bool Reads, bool Time>
   // Each step ends in a jump of its own to the next one's code (threaded
   // dispatch), which the processor predicts far better than one shared jump,
   // and each step holds the address of its code in this copy (`code`, see
-  // scalar_runner_for). The table follows the order of fast_kind; kinds a
+  // choose_scalar_runner). The table follows the order of fast_kind; kinds a
   // scalar program never holds lead nowhere.
 #define QLENG_LABEL(op) &&step_##op,
 #define QLENG_LABEL_NUMBER(op) &&step_##op##_number,
@@ -396,7 +396,8 @@ template <bool Reads, bool Time>
   // The objects found (0: not looked up yet) and the body states the world
   // keeps in place for them (null: none), by the steps' object slots, after
   // a place for the steps that have none. The step that first finds an
-  // object (every step without a slot) sets both.
+  // object (every step without a slot) sets the states, and when there are
+  // none the object, once looked up.
   int32_t found[object_slots + 1];
   const double* in_place[object_slots + 1];
   // Kept apart for the reads through handles, which are rare.
