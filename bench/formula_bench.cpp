@@ -48,13 +48,19 @@ namespace {
 using namespace qleng;
 
 // One body whose position and velocity the spring reads, kept where formulas
-// read them in place; time is t.
+// read them in place (and listed in the world's directory, as a prepared run
+// lists its bodies); time is t.
 class bench_world : public formula_world, public formula_objects {
 public:
-  bench_world() { objects = this; }
+  bench_world() {
+    objects = this;
+    state_directory = directory;
+    state_directory_count = 2;
+  }
   double t = 0.0;
   // Position, velocity and acceleration: x 1, v 0.5.
   double states[9] = {1.0, 0.0, 0.0, 0.5, 0.0, 0.0, 0.0, 0.0, 0.0};
+  const double* directory[2] = {nullptr, states};
   double time() override { return t; }
   int32_t body(int32_t) override { return 1; }
   int32_t ground_body() override { return 1; }

@@ -48,11 +48,16 @@ double formula_far_cos(double x, double a);
 // remainder below 0 or of a whole turn or more shows which.
 [[gnu::always_inline]] inline double formula_turns_off(double x, double a) {
   constexpr double turns_per_unit = 1.0 / formula_turn;
+  // A count c from 1 to below 2^21 plus 2^52 - 1/2 rounds (once) to the
+  // whole number nearest to c - 1/2 plus 2^52: less 2^52, the whole turns
+  // in c (or one fewer when c is whole, which the remainder shows), sooner
+  // than a conversion to an integer and back gives them.
+  constexpr double whole_below = 4503599627370496.0 - 0.5;  // 2^52 - 1/2
+  constexpr double whole = 4503599627370496.0;              // 2^52
   auto remainder = [a](double n) __attribute__((always_inline)) {
     return (a - n * formula_turn_high) - n * formula_turn_low;
   };
-  // Below 2^63 a conversion to a whole number truncates as trunc does.
-  const double n = static_cast<double>(static_cast<int64_t>(a * turns_per_unit));
+  const double n = (a * turns_per_unit + whole_below) - whole;
   double r = remainder(n);
   if (r < 0.0) r = remainder(n - 1.0);
   else if (r >= formula_turn) r = remainder(n + 1.0);

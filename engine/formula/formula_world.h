@@ -116,7 +116,8 @@ public:
   // where a formula can read them in place and current while the evaluation
   // that asks runs; null when the world keeps none so, and formulas then find
   // the body and ask body_state, as they do for its acceleration. A scalar
-  // evaluation asks once per body it reads.
+  // evaluation asks once per body it reads that state_directory does not
+  // list.
   virtual const double* body_states(int32_t);
   virtual int32_t constraint(int32_t) { return 0; }
   virtual int32_t default_constraint() { return 0; }
@@ -137,6 +138,13 @@ public:
   // The formula values registered with the model, compiled when a run starts.
   virtual int32_t formula_value_count() { return 0; }
   virtual formula_value* formula_value_at(int32_t) { return nullptr; }
+
+  // What body_states answers for the numbers 1 to state_directory_count - 1,
+  // kept by a world while those answers stay fixed (as a prepared run keeps
+  // its bodies), so that formulas read it without a call; empty (count 0)
+  // otherwise. Other numbers go to body_states.
+  const double* const* state_directory = nullptr;
+  int32_t state_directory_count = 0;
 
   // The object side and the running world, held by pointer; null answers
   // zeros (no object, no run).

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "formula/formula_world.h"
+#include "formula/run_program.h"
 
 namespace qleng {
 
@@ -105,9 +106,10 @@ bool finds_object(fast_kind kind) {
 }
 
 // Steps that find the same object (the same lookup entry and number) share
-// its slot; all but the first take it from there. No branch skips a step that
-// finds an object (branches skip pure steps only), so the first has run
-// whenever a later one runs.
+// its slot, those that read its states in place (see place_states) apart
+// from the others; all but the first take it from there. No branch skips a
+// step that finds an object (branches skip pure steps only), so the first
+// has run whenever a later one runs.
 void share_objects(program_step* steps, int32_t count) {
   int32_t kept = 0;
   const program_step* first[object_slots];
@@ -115,7 +117,9 @@ void share_objects(program_step* steps, int32_t count) {
     program_step& step = steps[i];
     if (!finds_object(step.kind)) continue;
     for (int32_t k = 0; k < kept && !step.object_slot; ++k) {
-      if (first[k]->lookup != step.lookup || first[k]->handle != step.handle) continue;
+      if (first[k]->lookup != step.lookup || first[k]->handle != step.handle ||
+          (first[k]->state_at >= 0) != (step.state_at >= 0))
+        continue;
       step.object_slot = static_cast<uint8_t>(k + 1);
       step.object_found = true;
     }
@@ -126,13 +130,15 @@ void share_objects(program_step* steps, int32_t count) {
 }
 
 // Marks the steps that read a component of a body's position or velocity
-// with its place among the states a world keeps in place.
+// found by the body lookup entry with its place among the states a world
+// keeps in place.
 void place_states(program_step* steps, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
     program_step& step = steps[i];
     const int32_t which = step.property - body_state_first_entry;
     const bool state = (step.kind == fast_property || is_binary_on_property(step.kind)) &&
-                       which >= 0 && which < body_states_in_place;
+                       step.lookup == engine_body_lookup_entry && which >= 0 &&
+                       which < body_states_in_place;
     step.state_at = static_cast<int8_t>(state ? 3 * which + step.keep : -1);
   }
 }
@@ -362,14 +368,15 @@ int32_t decode_program(int32_t bytes, const void* program, program_step* steps) 
     if (steps) built.append(step);
   }
   if (steps && built.count() > 0) {
-    share_objects(steps, built.count());
     place_states(steps, built.count());
+    share_objects(steps, built.count());
     steps[0].pure_room = static_cast<int16_t>(pure_program_room(steps, built.count()));
     steps[0].scalar_room = static_cast<int16_t>(scalar_program_room(steps, built.count()));
   }
   if (steps) {
     steps[built.count()] = {};
     steps[built.count()].kind = fast_end;
+    choose_scalar_runner(steps, built.count());
   }
   return built.count();
 }

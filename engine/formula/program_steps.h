@@ -6,6 +6,7 @@
 
 #include "formula/symbol_table.h"
 #include "math/engine_vector.h"
+#include "qleng.h"
 
 namespace qleng {
 
@@ -99,6 +100,13 @@ struct fast_routine {
   double (*function)(double) = nullptr;
 };
 
+struct program_step;
+
+// An interpreter of order-0 programs of scalars (see run_scalars): the
+// program's value.
+using scalar_runner = double (*)(const program_step* steps,
+                                 const qleng_formula_callbacks* callbacks, intptr_t context);
+
 // One decoded instruction. A call's kind is its routine's order-0 effect
 // (fast_none: none known); the routine serves orders 1 and 2. A binary
 // operator with a number operand holds it (`number_operand`, and its kind
@@ -131,6 +139,11 @@ struct program_step {
   double factor;
   formula_routine routine;
   double (*function)(double);
+  // The first step's: the interpreter that runs the program at order 0 when
+  // it is one of scalars with the room it needs (null: run_orders does);
+  // and, when there is one, where each step's code begins in it.
+  scalar_runner scalar_run;
+  const void* code;
 };
 
 // The objects one evaluation keeps once found.

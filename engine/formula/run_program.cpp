@@ -36,6 +36,46 @@ void store(std::byte* p, double v) { std::memcpy(p, &v, 8); }
   return w ? w->time() : 0.0;
 }
 
+// Where a world keeps the position and velocity of body `number` (null: it
+// keeps none in place): from its directory when that holds the number.
+// (Entry 0 of a directory is null: the unsigned comparison sends 0 and the
+// numbers below it to body_states too.)
+[[gnu::always_inline]] inline const double* states_in_place(formula_world& w, int32_t number) {
+  if (static_cast<uint32_t>(number) < static_cast<uint32_t>(w.state_directory_count)) [[likely]] {
+    if (const double* states = w.state_directory[number]) [[likely]]
+      return states;
+  }
+  return w.body_states(number);
+}
+
+// What an evaluation reads body states of when no world keeps them in place.
+formula_world world_without_states;
+
+// The table and context of a scalar evaluation.
+struct scalar_table {
+  const qleng_formula_callbacks* callbacks;
+  intptr_t context;
+};
+
+// A scalar property read through its object's handle (0: the object is
+// missing).
+struct handle_read {
+  double value;
+  int32_t handle;
+};
+
+// Reads the scalar property of a fused step through its object's handle
+// (`found`, or looked up when that is 0). Out of line, so that the
+// interpreter of scalars keeps the table in memory rather than in registers.
+[[gnu::noinline]] handle_read read_through_handle(const program_step& p, const scalar_table& table,
+                                                  int32_t found) {
+  if (!found) found = lookup_object_in(table.callbacks, table.context, p.lookup, p.handle);
+  if (!found) return {0.0, 0};
+  double out[3];
+  read_property_in(table.callbacks, table.context, p.property, found, out);
+  return {out[p.keep], found};
+}
+
 // The object a step reads: found through its lookup entry, or the one an
 // earlier step of this evaluation found (kept in `found`).
 [[gnu::always_inline]] inline int32_t step_object(const program_step& p, int32_t* found) {
@@ -287,6 +327,10 @@ template <int Order>
 
 }  // namespace
 
+// The step code of each copy of run_scalars, by kind of step.
+template <bool Reads, bool Time>
+const void* const* scalar_code = nullptr;
+
 // Runs a program of scalars at order 0 with the table and context, in one
 // function (the interpreter's labels keep it from being inlined, so the
 // bookkeeping lives here too). A missing object, the
@@ -297,89 +341,22 @@ template <int Order>
 // enough and which nested evaluations (a property that evaluates a formula)
 // never reach, so no step checks the stacks, nor does it count among the
 // evaluations that hold values on them (a nested one may clear what
-// abandoned evaluations left there). A program that reads nothing but the
-// time asks nothing of the table: it leaves the table and the context as
-// they are. Reads tells whether the program reads more than the time, each
-// kind of program having its own copy.
-template <bool Reads>
-void run_scalars(const program_step* p, const qleng_formula_callbacks* callbacks,
-                 intptr_t context, double result[3]) {
-  // The table and context of the running program, which this one gives
-  // back when it ends.
-  const qleng_formula_callbacks* const outer_callbacks = evaluation_callbacks;
-  const intptr_t outer_context = evaluation_context;
-  if (Reads) {
-    evaluation_callbacks = callbacks;
-    evaluation_context = context;
-  }
-  double below[scalar_values];
-  double* top = below;
-  double acc = 0.0;
-  // The objects found (0: not looked up yet) and the body states the world
-  // keeps in place for them (null: none), by the steps' object slots, after
-  // a place for the steps that have none. The step that first finds an
-  // object (every step without a slot) sets both.
-  int32_t found[object_slots + 1];
-  const double* in_place[object_slots + 1];
-  // The scalar property the step reads into v; false when its object is
-  // missing. A body's position or velocity comes from where the world keeps
-  // them when the table's body entries are the engine's and the world does,
-  // else through the object's handle.
-  auto read = [&](double& v) __attribute__((always_inline)) {
-    if (!Reads) __builtin_unreachable();
-    const int32_t slot = p->object_slot;
-    const bool state = p->state_at >= 0;
-    const double* states = nullptr;
-    if (p->object_found) {
-      states = in_place[slot];
-    } else {
-      if (state && engine_body_entries(evaluation_callbacks, p->lookup) && bound_formula_world)
-        states = bound_formula_world->body_states(p->handle);
-      in_place[slot] = states;
-      found[slot] = 0;
-    }
-    if (state && states) {
-      v = states[p->state_at];
-      return true;
-    }
-    int32_t h = found[slot];
-    if (!h) h = lookup_object(p->lookup, p->handle);
-    if (!h) return false;
-    found[slot] = h;
-    double out[3];
-    read_property(p->property, h, out);
-    v = out[p->keep];
-    return true;
-  };
-  auto push = [&](double v) __attribute__((always_inline)) {
-    *top++ = acc;
-    acc = v;
-  };
-  auto pop = [&]() __attribute__((always_inline)) { return *--top; };
-  // The time, asked of the world once per evaluation: at once by a program
-  // that reads nothing else (such programs read the time as a rule), else
-  // when a step first reads it.
-  double time_now = Reads ? 0.0 : world_time();
-  bool have_time = !Reads;
-  auto time = [&]() __attribute__((always_inline)) {
-    if (!have_time) {
-      time_now = world_time();
-      have_time = true;
-    }
-    return time_now;
-  };
-  // Writes the result and gives the table and context back.
-  auto finish = [&](double value) __attribute__((always_inline)) {
-    result[0] = value;
-    if (Reads) {
-      evaluation_callbacks = outer_callbacks;
-      evaluation_context = outer_context;
-    }
-  };
+// abandoned evaluations left there). Such steps call no routine, the only
+// code that reads the current table: the table and context go to the
+// lookups and property reads as they stand, and the running program's own
+// stay as they are. Reads tells whether the program reads more than the
+// time, Time whether it reads the time, each kind of program having its own
+// copy. Called with no steps, it gives out its table of step code instead
+// (so it is not inlined: the code is this function's; nor is it cloned, a
+// function that keeps label addresses in a static table never is).
+template <bool Reads, bool Time>
+[[gnu::noinline]] double run_scalars(const program_step* p,
+                                    const qleng_formula_callbacks* callbacks, intptr_t context) {
   // Each step ends in a jump of its own to the next one's code (threaded
-  // dispatch), which the processor predicts far better than one shared jump.
-  // The table follows the order of fast_kind; kinds a scalar program never
-  // holds lead nowhere.
+  // dispatch), which the processor predicts far better than one shared jump,
+  // and each step holds the address of its code in this copy (`code`, see
+  // choose_scalar_runner). The table follows the order of fast_kind; kinds a
+  // scalar program never holds lead nowhere.
 #define QLENG_LABEL(op) &&step_##op,
 #define QLENG_LABEL_NUMBER(op) &&step_##op##_number,
 #define QLENG_LABEL_LEFT_NUMBER(op) &&step_##op##_left_number,
@@ -409,10 +386,68 @@ void run_scalars(const program_step* p, const qleng_formula_callbacks* callbacks
   static_assert(fast_push_number == fast_function + 1 && fast_property == fast_time + 2 &&
                 fast_time == fast_push_handle + 1 && fast_branch + 2 == fast_scale_number &&
                 fast_scale_number + 2 == fast_cosine);
+  if (!p) [[unlikely]] {
+    scalar_code<Reads, Time> = steps;
+    return 0.0;
+  }
+  double below[scalar_values];
+  double* top = below;
+  double acc = 0.0;
+  // The objects found (0: not looked up yet) and the body states the world
+  // keeps in place for them (null: none), by the steps' object slots, after
+  // a place for the steps that have none. The step that first finds an
+  // object (every step without a slot) sets the states, and when there are
+  // none the object, once looked up.
+  int32_t found[object_slots + 1];
+  const double* in_place[object_slots + 1];
+  // Kept apart for the reads through handles, which are rare.
+  const scalar_table table{callbacks, context};
+  // The world that keeps body states in place for the table, when its body
+  // entries are the engine's and there is one (else a world that keeps none).
+  formula_world* in_place_world = &world_without_states;
+  if (Reads && bound_formula_world && engine_body_entries(callbacks, engine_body_lookup_entry))
+      [[likely]]
+    in_place_world = bound_formula_world;
+  // The scalar property the step reads into v; false when its object is
+  // missing. A body's position or velocity comes from where that world keeps
+  // them, else through the object's handle.
+  // (A slot's steps all read states in place or none does: the slot keeps
+  // either the states or, when there are none, the object once found.)
+  auto read = [&](double& v) __attribute__((always_inline)) {
+    if (!Reads) __builtin_unreachable();
+    const int32_t slot = p->object_slot;
+    const double* states;
+    if (p->object_found) {
+      states = in_place[slot];
+    } else {
+      states = p->state_at >= 0 ? states_in_place(*in_place_world, p->handle) : nullptr;
+      in_place[slot] = states;
+      if (!states) found[slot] = 0;
+    }
+    if (states) [[likely]] {
+      v = states[p->state_at];
+      return true;
+    }
+    const handle_read r = read_through_handle(*p, table, found[slot]);
+    found[slot] = r.handle;
+    v = r.value;
+    return r.handle != 0;
+  };
+  auto push = [&](double v) __attribute__((always_inline)) {
+    *top++ = acc;
+    acc = v;
+  };
+  auto pop = [&]() __attribute__((always_inline)) { return *--top; };
+  // The time, asked of the world once per evaluation, before the first step.
+  const double time_now = Time ? world_time() : 0.0;
+  auto time = [&]() __attribute__((always_inline)) {
+    if (!Time) __builtin_unreachable();
+    return time_now;
+  };
 #define QLENG_NEXT_STEP \
   ++p;                  \
-  goto* steps[p->kind]
-  goto* steps[p->kind];
+  goto* p->code
+  goto* p->code;
 step_push_number:
   push(p->number);
   QLENG_NEXT_STEP;
@@ -493,16 +528,41 @@ no_step:
   __builtin_unreachable();
 #undef QLENG_NEXT_STEP
 done:
-  finish(acc);
-  return;
+  return acc;
 missing:
-  finish(0.0);
+  return 0.0;
 }
 
-template void run_scalars<true>(const program_step*, const qleng_formula_callbacks*, intptr_t,
-                                double[3]);
-template void run_scalars<false>(const program_step*, const qleng_formula_callbacks*, intptr_t,
-                                 double[3]);
+namespace {
+
+bool reads_time(fast_kind kind) { return kind == fast_time || is_binary_on_time(kind); }
+
+bool reads_object(fast_kind kind) {
+  return kind == fast_property || is_binary_on_property(kind);
+}
+
+// Names that copy of run_scalars in the first step and its code in each step,
+// the closing one too.
+template <bool Reads, bool Time>
+void take_scalar_runner(program_step* steps, int32_t count) {
+  if (!scalar_code<Reads, Time>) run_scalars<Reads, Time>(nullptr, nullptr, 0);
+  for (int32_t i = 0; i <= count; ++i) steps[i].code = scalar_code<Reads, Time>[steps[i].kind];
+  steps[0].scalar_run = run_scalars<Reads, Time>;
+}
+
+}  // namespace
+
+void choose_scalar_runner(program_step* steps, int32_t count) {
+  const int32_t room = steps[0].scalar_room;
+  steps[0].scalar_run = nullptr;
+  if (count <= 0 || room < 0 || room > 8 * scalar_values) return;
+  program_step* const end = steps + count;
+  const bool time = std::any_of(steps, end, [](const program_step& s) { return reads_time(s.kind); });
+  if (std::any_of(steps, end, [](const program_step& s) { return reads_object(s.kind); }))
+    time ? take_scalar_runner<true, true>(steps, count) : take_scalar_runner<true, false>(steps, count);
+  else
+    time ? take_scalar_runner<false, true>(steps, count) : take_scalar_runner<false, false>(steps, count);
+}
 
 void run_program(int32_t bytes, const void* program, const qleng_formula_callbacks* callbacks,
                  intptr_t context, int32_t order, double result[3]) {

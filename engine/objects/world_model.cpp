@@ -1,5 +1,6 @@
 #include "objects/world_model.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -36,7 +37,8 @@ void set_current_model(world_model* model) { current = model; }
 world_model::world_model()
     : all_objects(sizeof(model_object*), 4),
       read_objects(sizeof(model_object*), 4),
-      formulas(sizeof(formula_value*), 4) {
+      formulas(sizeof(formula_value*), 4),
+      states_by_number(sizeof(const double*), 4) {
   objects = services.object_answers;
   if (services.make_ground_body) ground = services.make_ground_body();
   if (services.make_default_constraint) default_constraint_object = services.make_default_constraint();
@@ -290,6 +292,23 @@ void world_model::give_formula_handles() {
   for (model_object* object : own) give_formula_handle(object);
   for (int32_t i = 0; i < all_objects.count(); ++i) give_formula_handle(object_at(i));
   each_entry(variable_lists, [&](model_object* vars) { give_formula_handle(vars); });
+  list_states_by_number();
+}
+
+// Entry 0 stays null: numbers below 1 go to body_states.
+void world_model::list_states_by_number() {
+  int32_t highest = 0;
+  each_entry(bodies, [&](model_object* b) {
+    if (b->id < directory_numbers) highest = std::max(highest, b->id);
+  });
+  if (highest == 0) return;
+  states_by_number.reserve(highest + 1);
+  for (int32_t number = 0; number <= highest; ++number) {
+    const double* states = number ? body_states(number) : nullptr;
+    states_by_number.append(&states);
+  }
+  state_directory = static_cast<const double* const*>(states_by_number.data());
+  state_directory_count = states_by_number.count();
 }
 
 // While the objects still live: the handles go when the preparation is undone
@@ -297,6 +316,9 @@ void world_model::give_formula_handles() {
 void world_model::clear_formula_handles() {
   for (int32_t i = 1; i < formula_handles.count(); ++i) formula_handles.at<model_object>(i)->formula_handle = 0;
   formula_handles.free();
+  state_directory = nullptr;
+  state_directory_count = 0;
+  states_by_number.free();
 }
 
 model_object* world_model::object_of_formula_handle(int32_t handle) const {

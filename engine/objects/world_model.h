@@ -144,12 +144,18 @@ class world_model : public engine_object, public formula_world {
   const void* inputs = nullptr;
   // Entry h is the object of formula handle h; rebuilt by each preparation.
   object_list formula_handles;
+  // What body_states answers for the body numbers from 1 to the highest
+  // body's (below directory_numbers), the formula world's state directory:
+  // fixed while the run's bodies are, so built with the handles.
+  handle_list states_by_number;
+  static constexpr int32_t directory_numbers = 1024;
 
  private:
   void sort_run_lists();
   void free_run_lists();
   void give_formula_handles();
   void give_formula_handle(model_object* object);
+  void list_states_by_number();
   void clear_formula_handles();
 };
 

@@ -22,6 +22,10 @@ protected:
     formula_test::SetUp();
     set_current_formula_world(&world);
   }
+  // Every text read at each order in `kept` (whose states are listed first by
+  // `list`) as in the fixture's world, which answers through the table.
+  template <class World, class List>
+  void expect_reads_as_through_the_table(World& kept, List list);
   test_world world;
 };
 
@@ -266,14 +270,35 @@ private:
   double copies_[2][4][9] = {};
 };
 
-TEST_F(formula_program_test, states_kept_in_place_read_as_through_the_table) {
-  in_place_world kept;
-  set_current_formula_world(&kept);
+// A world that lists the states of bodies 1 and 2 (test_world's answers,
+// copied) in its directory, as a prepared run lists its bodies, and keeps
+// no others in place.
+class directory_world : public test_world {
+public:
+  directory_world() {
+    state_directory = directory_;
+    state_directory_count = 3;
+  }
+  void list_states() {
+    for (int32_t number = 1; number <= 2; ++number) {
+      for (int32_t which = 0; which < 3; ++which)
+        body_state(body(number), which, states_[number] + 3 * which);
+      directory_[number] = states_[number];
+    }
+  }
+
+private:
+  double states_[3][9] = {};
+  const double* directory_[3] = {};
+};
+
+template <class World, class List>
+void formula_program_test::expect_reads_as_through_the_table(World& kept, List list) {
   for (const std::string& text : texts_to_compare()) {
-    compiled c = compile(text);
-    if (c.program.empty()) continue;
+    if (compile(text).program.empty()) continue;
     for (double t : {0.0, 2.5}) {
       world.t = kept.t = t;
+      list();
       for (int order = 0; order <= 2; ++order) {
         set_current_formula_world(&world);
         const std::array<double, 3> expected = run(text, order);
@@ -285,6 +310,16 @@ TEST_F(formula_program_test, states_kept_in_place_read_as_through_the_table) {
       }
     }
   }
+}
+
+TEST_F(formula_program_test, states_kept_in_place_read_as_through_the_table) {
+  in_place_world kept;
+  expect_reads_as_through_the_table(kept, [] {});
+}
+
+TEST_F(formula_program_test, states_listed_in_the_directory_read_as_through_the_table) {
+  directory_world listed;
+  expect_reads_as_through_the_table(listed, [&] { listed.list_states(); });
 }
 
 // Each evaluation asks the world for the states once per body, so kept steps

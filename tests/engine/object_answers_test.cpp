@@ -78,6 +78,21 @@ TEST_F(ObjectAnswers, ModelKeepsPlainBodiesStatesInPlace) {
   EXPECT_EQ(model().body_states(2), nullptr);
 }
 
+// A prepared run lists what body_states answers for each body number in the
+// formula world's directory, where formulas read it without a call; undoing
+// the preparation empties it.
+TEST_F(ObjectAnswers, PreparedRunListsBodyStatesByNumber) {
+  ASSERT_EQ(read_and_link(two_bodies()), 0);
+  ASSERT_EQ(model().state_directory_count, 3);
+  EXPECT_EQ(model().state_directory[0], nullptr);
+  for (int32_t number = 1; number <= 2; ++number)
+    EXPECT_EQ(model().state_directory[number], model().body_states(number)) << number;
+  EXPECT_NE(model().state_directory[2], nullptr);
+  model().unprepare_run();
+  EXPECT_EQ(model().state_directory_count, 0);
+  EXPECT_EQ(model().state_directory, nullptr);
+}
+
 // A freed world is no longer the world running formulas read.
 TEST_F(ObjectAnswers, AFreedModelIsNoLongerTheFormulaWorld) {
   ASSERT_EQ(read_and_link(two_bodies()), 0);
