@@ -3,6 +3,7 @@
 // cache of the last hit.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 namespace qleng {
@@ -27,6 +28,11 @@ public:
   // count i + 1.
   void set(int32_t i, void* entry);
   void* pop();
+  // Keeps the first n entries (n at most the count).
+  void truncate(int32_t n) {
+    assert(n >= 0 && n <= count_);
+    count_ = n;
+  }
   void free();
   // Every entry up to the capacity becomes null, and the count the capacity.
   void clear();

@@ -184,6 +184,7 @@ bool contact_manager::attached_contacts_join(const object_list& entries, bool& o
 // The links stay where they are, in the order a new attachment would give
 // them, and only change owner.
 void contact_manager::pass_links_to(const object_list& entries) {
+  ++owner_passes_;
   contact_record* record = attached_records();
   for (int32_t e = 0; e < entries.count(); ++e) {
     constraint& c = *entries.at<constraint>(e);
@@ -263,7 +264,7 @@ void contact_manager::visit(int32_t i) {
 
 void contact_manager::collect_islands(const object_list& bodies, object_list& island_bodies,
                                       object_list& island_links, bool new_pass) {
-  if (new_pass && kept_changes_ == link_changes_ && kept_from_ == &bodies && kept_count_ == bodies.count()) {
+  if (new_pass && islands_stand(bodies)) {
     island_bodies.append_all(kept_bodies_);
     island_links.append_all(kept_links_);
     return;
@@ -284,8 +285,8 @@ void contact_manager::collect_islands(const object_list& bodies, object_list& is
   }
   if (!new_pass) return;
   kept_changes_ = -1;
-  while (kept_bodies_.count() > 0) kept_bodies_.pop();
-  while (kept_links_.count() > 0) kept_links_.pop();
+  kept_bodies_.truncate(0);
+  kept_links_.truncate(0);
   for (int32_t i = bodies_before; i < island_bodies.count(); ++i) kept_bodies_.append(island_bodies.at(i));
   for (int32_t i = links_before; i < island_links.count(); ++i) kept_links_.append(island_links.at(i));
   kept_changes_ = link_changes_;

@@ -56,6 +56,14 @@ class contact_manager {
   // last one appends that pass's islands again without a walk.
   void collect_islands(const object_list& bodies, object_list& island_bodies,
                        object_list& island_links, bool new_pass);
+  // Whether a new pass over bodies would append the last new pass's islands
+  // again: no link was added or removed since.
+  bool islands_stand(const object_list& bodies) const {
+    return kept_changes_ == link_changes_ && kept_from_ == &bodies && kept_count_ == bodies.count();
+  }
+  // Changes whenever a link is added or removed or passed to another owner:
+  // the same version, the same links with the same owners.
+  int64_t version() const { return link_changes_ + owner_passes_; }
 
   template <class Function>
   void for_each_link(int32_t i, Function&& function);
@@ -109,6 +117,7 @@ class contact_manager {
   // Links added and removed so far, and the last new pass's islands with
   // the count they were collected at (-1: none kept).
   int64_t link_changes_ = 0;
+  int64_t owner_passes_ = 0;
   int64_t kept_changes_ = -1;
   const object_list* kept_from_ = nullptr;
   int32_t kept_count_ = 0;

@@ -132,24 +132,42 @@ void force_solver::ensure_capacity(int32_t n) {
 
 // Islands.
 
-void force_solver::solve(const object_list& links, contact_manager& manager, int32_t mode,
-                         bool at_start, bool warn) {
-  met_singular = false;
+template <class On>
+void force_solver::for_each_island(const object_list& links, int64_t links_version, On on) {
+  const bool unchanged =
+      links_version != 0 && links_version == collected_version && collected_setups == constraint::setups;
+  collected_version = 0;
+  planned_islands = 0;
   int32_t at = 0, island = 0;
   while (at < links.count() && links.at(at) != nullptr) {
     const int32_t first = at;
     bool kept = false;
-    at = collect_island(links, at, island, kept);
+    at = collect_island(links, at, island, unchanged, kept);
     const int32_t n = variables.count();
     if (n == 0) continue;
     select_plan(links, first, at - 1, island++, kept);
+    planned_islands = island;
+    on(n);
+  }
+  collected_version = links_version;
+  collected_setups = constraint::setups;
+}
+
+void force_solver::plan_islands(const object_list& links, int64_t links_version) {
+  for_each_island(links, links_version, [](int32_t) {});
+}
+
+void force_solver::solve(const object_list& links, int64_t links_version, contact_manager& manager,
+                         int32_t mode, bool at_start, bool warn) {
+  met_singular = false;
+  for_each_island(links, links_version, [&](int32_t n) {
     build_right_sides(manager, mode, at_start);
     // Impulses with nothing to stop are all 0, whatever the coupling: every
     // solve path answers x = 0 for b = 0 (the joints of a fixed step ask no
     // impulse after the start).
     if (mode == 2 && largest_rhs == 0.0) {
       for (int32_t i = 0; i < n; ++i) variables.at<drive>(i)->store_result(mode, 0.0);
-      continue;
+      return;
     }
     assemble(manager);
     scale();
@@ -161,24 +179,36 @@ void force_solver::solve(const object_list& links, contact_manager& manager, int
     guarded_pass_on([&] { solve_system(n, warn); }, [&] { assembled_from_plan = false; });
     assembled_from_plan = false;
     for (int32_t i = 0; i < n; ++i) variables.at<drive>(i)->store_result(mode, forces[i]);
-  }
+  });
 }
 
-int32_t force_solver::collect_island(const object_list& links, int32_t at, int32_t island, bool& kept) {
+int32_t force_solver::collect_island(const object_list& links, int32_t at, int32_t island, bool unchanged,
+                                     bool& kept) {
+  const island_plan* last = static_cast<int32_t>(plans.size()) > island ? &plans[island] : nullptr;
+  if (unchanged && last != nullptr && last->steady && last->walked && last->first_link == at) {
+    kept = true;
+    if (listed_version == last->version) {
+      std::copy(last->mode_ends, last->mode_ends + 4, mode_ends);
+    } else {
+      list_variables(last->collected, links, at);
+    }
+    return last->end_link + 1;
+  }
   int32_t end = at;
   while (end < links.count() && links.at(end) != nullptr) ++end;
-  const island_plan* last = static_cast<int32_t>(plans.size()) > island ? &plans[island] : nullptr;
   kept = last != nullptr && last->walked && same_links(*last, links, at, end);
   // One pass over the links takes each constraint's drives of classes 0 to
   // 3 in its order; they are then numbered class by class, each class in
   // the order taken.
   collected.clear();
+  collected_steady = true;
   int32_t equality = 0;
   for (int32_t l = at; l < end; ++l) {
     auto* link = links.at<body_link>(l);
     constraint& c = *link->owner;
     // A constraint of several attachments is collected once.
     if (link->attachment != c.first_free_pair) continue;
+    collected_steady = collected_steady && c.engages_steadily();
     drive* const* engaged = nullptr;
     const int32_t count = c.engaged_drives(engaged);
     for (int32_t j = 0; j < count; ++j) {
@@ -195,7 +225,7 @@ int32_t force_solver::collect_island(const object_list& links, int32_t at, int32
   if (kept && listed_version == last->version) {
     std::copy(last->mode_ends, last->mode_ends + 4, mode_ends);
   } else {
-    list_variables(links, at);
+    list_variables(collected, links, at);
   }
   return end + 1;
 }
@@ -213,22 +243,22 @@ bool force_solver::same_links(const island_plan& p, const object_list& links, in
   return true;
 }
 
-void force_solver::list_variables(const object_list& links, int32_t at) {
+void force_solver::list_variables(const std::vector<collected_drive>& taken, const object_list& links, int32_t at) {
   listed_version = 0;
   entry_positions.clear();
   int32_t count = 0;
   for (int32_t m = variable_equality; m <= variable_friction; ++m) {
-    for (const collected_drive& taken : collected) {
-      if (taken.sub_kind != m) continue;
-      variables.set(count, taken.d);
-      variable_entries.set(count, links.at(at + taken.link));
-      entry_positions.push_back(taken.link);
+    for (const collected_drive& t : taken) {
+      if (t.sub_kind != m) continue;
+      variables.set(count, t.d);
+      variable_entries.set(count, links.at(at + t.link));
+      entry_positions.push_back(t.link);
       ++count;
     }
     mode_ends[m] = count;
   }
-  while (variables.count() > count) variables.pop();
-  while (variable_entries.count() > count) variable_entries.pop();
+  variables.truncate(count);
+  variable_entries.truncate(count);
 }
 
 void force_solver::build_right_sides(contact_manager& manager, int32_t mode, bool at_start) {
@@ -383,7 +413,10 @@ void force_solver::select_plan(const object_list& links, int32_t at, int32_t end
     plan->links.clear();
     for (int32_t l = at; l < end; ++l) plan->links.push_back(links.at<body_link>(l));
     plan->collected = collected;
+    plan->steady = collected_steady;
   }
+  plan->first_link = at;
+  plan->end_link = end;
   listed_version = plan->version;
 }
 

@@ -95,6 +95,12 @@ public:
   run_statistics statistics;
   object_list active_list;
   object_list group_list;
+  // Whether the lists hold the islands of the contact manager's last pass,
+  // and their version: a new one whenever the lists are made anew or a link
+  // in them changed (the contact manager's version, as last seen).
+  bool islands_listed_ = false;
+  int64_t links_version_ = 0;
+  int64_t listed_links_ = -1;
   engine_object* model = nullptr;
   history_cursor cursor;
   contact_manager contacts;
@@ -124,8 +130,10 @@ private:
   // more than a round-off velocity change: an approaching contact, a rate
   // off its target that the drive restores. Otherwise no impulse moves
   // anything, and every such drive's impulse is 0.
+  // The drives asked are the variables of the solver's plans for links.
   bool links_ask_impulses(object_list& links, bool at_start);
-  void clear_impulses(object_list& links);
+  // Every variable's impulse of the plans that links_ask_impulses made is 0.
+  void clear_impulses();
 
   // Per driven constraint (in the stepper's order): whether it has limit
   // drives that switch on and off, and their engagement at the last mark.

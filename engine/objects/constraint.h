@@ -94,6 +94,10 @@ class constraint : public model_object {
   // list; answers their count (none of kind 25, whose drives no range of
   // sub-kinds below 4 takes).
   int32_t engaged_drives(drive* const*& list);
+  // Whether the drives engaged_drives lists change only when the constraint
+  // is reset or set up anew: no formula switches it on and off, and no
+  // limit drive engages by the separation.
+  bool engages_steadily() const;
   bool has_engaged_limit_drive();
   // Pair i's residuals (zero past the last pair).
   vec3 separation(int32_t i) {
