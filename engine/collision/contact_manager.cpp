@@ -33,6 +33,7 @@ void contact_manager::free_lists() {
   first_back_.free();
   visit_marks_.free();
   contact_records_.free();
+  standing_list_ = nullptr;
   forget_kept_islands();
 }
 
@@ -197,6 +198,7 @@ void contact_manager::pass_links_to(const object_list& entries) {
 
 bool contact_manager::same_set_standing(const object_list& entries) const {
   if (attached_setups_ != constraint::setups) return false;
+  if (&entries == standing_list_ && entries.stamp() == standing_stamp_) return true;
   const int32_t records = contact_records_.count();
   const contact_record* record = attached_records();
   int32_t r = 0;
@@ -210,22 +212,25 @@ bool contact_manager::same_set_standing(const object_list& entries) const {
 }
 
 void contact_manager::attach_contacts(const object_list& entries) {
-  if (same_set_standing(entries)) return;
-  attached_setups_ = constraint::setups;
-  bool owners_differ = false;
-  if (attached_contacts_join(entries, owners_differ)) {
-    if (owners_differ) pass_links_to(entries);
-    return;
+  if (!same_set_standing(entries)) {
+    attached_setups_ = constraint::setups;
+    bool owners_differ = false;
+    if (attached_contacts_join(entries, owners_differ)) {
+      if (owners_differ) pass_links_to(entries);
+    } else {
+      detach_contacts();
+      int32_t pairs = 0;
+      for (int32_t e = 0; e < entries.count(); ++e) pairs += entries.at<constraint>(e)->point_count();
+      contact_records_.reserve(pairs);
+      guarded_pass_on(
+          [&] {
+            for (int32_t e = 0; e < entries.count(); ++e) link_pairs(*entries.at<constraint>(e), true);
+          },
+          [&] { detach_contacts(); });
+    }
   }
-  detach_contacts();
-  int32_t pairs = 0;
-  for (int32_t e = 0; e < entries.count(); ++e) pairs += entries.at<constraint>(e)->point_count();
-  contact_records_.reserve(pairs);
-  guarded_pass_on(
-      [&] {
-        for (int32_t e = 0; e < entries.count(); ++e) link_pairs(*entries.at<constraint>(e), true);
-      },
-      [&] { detach_contacts(); });
+  standing_list_ = &entries;
+  standing_stamp_ = entries.stamp();
 }
 
 void contact_manager::detach_contacts() {
@@ -235,6 +240,7 @@ void contact_manager::detach_contacts() {
     remove_link(record.second, record.first, record.owner);
   }
   contact_records_.clear();
+  standing_list_ = nullptr;
 }
 
 void contact_manager::visit(int32_t i) {

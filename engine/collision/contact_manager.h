@@ -85,7 +85,8 @@ class contact_manager {
   bool attached_contacts_join(const object_list& entries, bool& owners_differ);
   // Whether the entries are the attached set's owners, in order, with no
   // constraint reset or set up since the set was attached or last found
-  // the same: then they join the same bodies.
+  // the same: then they join the same bodies. The list last found so, with
+  // the stamp it had then, is.
   bool same_set_standing(const object_list& entries) const;
   void pass_links_to(const object_list& entries);
   // Links both directions of every pair of c; recorded, as one of the
@@ -125,6 +126,8 @@ class contact_manager {
   object_list kept_links_;
   handle_list contact_records_{sizeof(contact_record)};
   uint64_t attached_setups_ = 0;
+  const object_list* standing_list_ = nullptr;
+  uint64_t standing_stamp_ = 0;
 };
 
 bool same_rigid_group_of_indices(int32_t i, int32_t j);

@@ -47,7 +47,8 @@ constexpr double row_settled = 1e-15;
 int32_t subset_counter = 0;
 // Versions of assembly plans, unique across the worlds of the process.
 int64_t last_plan_version = 0;
-// Stamps of assemblies, unique across the worlds of the process.
+// Stamps of assemblies and of island shapes, unique across the worlds of
+// the process.
 int64_t last_assembly_stamp = 0;
 
 // As std::fmax where a is not a number, without the library call: a NaN b
@@ -332,10 +333,6 @@ size_t drive_table_start(const drive* d, size_t mask) {
   return static_cast<size_t>(h) & mask;
 }
 
-bool by_owner(const std::pair<const constraint*, int32_t>& x, const std::pair<const constraint*, int32_t>& y) {
-  return x.first != y.first ? std::less<const constraint*>()(x.first, y.first) : x.second < y.second;
-}
-
 }  // namespace
 
 int32_t force_solver::number_of(const drive* d) const {
@@ -391,17 +388,18 @@ bool force_solver::same_objects(const object_list& links, int32_t at, int32_t en
 }
 
 void force_solver::take_shape(const object_list& links, int32_t at, int32_t end) {
-  // Each constraint is named by the position of its first link.
-  shape_owners.clear();
-  for (int32_t l = at; l < end; ++l) shape_owners.push_back({links.at<body_link>(l)->owner, l - at});
-  std::sort(shape_owners.begin(), shape_owners.end(), by_owner);
-  shape.assign(end - at, {});
-  for (size_t k = 0; k < shape_owners.size(); ++k) {
-    const bool first = k == 0 || shape_owners[k].first != shape_owners[k - 1].first;
-    const int32_t l = shape_owners[k].second;
-    const body_link& link = *links.at<body_link>(at + l);
-    shape[l] = {first ? l : shape[shape_owners[k - 1].second].owner, link.attachment, link.body_index,
-                link.other_index, link.owner->group != nullptr};
+  // Each constraint is named by the position of its first link, which
+  // marks it under a stamp of its own.
+  const int64_t stamp = ++last_assembly_stamp;
+  shape.resize(end - at);
+  for (int32_t l = at; l < end; ++l) {
+    const body_link& link = *links.at<body_link>(l);
+    constraint& c = *link.owner;
+    if (c.solver_stamp != stamp) {
+      c.solver_stamp = stamp;
+      c.solver_first = l - at;
+    }
+    shape[l - at] = {c.solver_first, link.attachment, link.body_index, link.other_index, c.group != nullptr};
   }
 }
 

@@ -261,7 +261,6 @@ class force_solver {
   // Work storage of collection, walks and assembly.
   std::vector<collected_drive> collected;
   std::vector<link_shape> shape;
-  std::vector<std::pair<const constraint*, int32_t>> shape_owners;
   std::vector<int32_t> walk_marks;
   std::vector<int32_t> column_entries;  // per column: its entry in the walk's row
   std::vector<int64_t> body_walks;  // per body index: the walk that gave it a slot

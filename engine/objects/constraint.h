@@ -190,7 +190,8 @@ class constraint : public model_object {
   int32_t geometry_given = 0;
   int32_t chained = 0;
   // Where the force solver's assembly listed this constraint's variables:
-  // the assembly's stamp, and the first entry and count in its owner index.
+  // the assembly's stamp, and the first entry and count in its owner index
+  // (or, under the stamp of an island's shape, its first link there).
   int64_t solver_stamp = 0;
   int32_t solver_first = 0;
   int32_t solver_count = 0;

@@ -148,6 +148,32 @@ TEST_F(ContactManager, ContactSetStaysAttachedUntilOtherEntriesReplaceIt) {
   release_engine_object(third);
 }
 
+// The same list given again is the same set only while it holds the same
+// entries: one swapped for a contact set up before, between other bodies,
+// takes the links over to those bodies; after a detach, the list links again.
+TEST_F(ContactManager, ListWithOtherEntriesIsAnotherSet) {
+  prepare(0);
+  body_base* upper = body_of_id(1);
+  body_base* lower = body_of_id(2);
+  auto* ground = static_cast<body_base*>(w->the_model().ground);
+  constraint* on_upper = make_contact(upper, ground);
+  constraint* on_lower = make_contact(lower, ground);
+  w->contacts.attach_contacts(entries);
+  EXPECT_EQ(links_of(on_lower, lower), 1);
+  entries.pop();
+  entries.append(on_upper);
+  w->contacts.attach_contacts(entries);
+  EXPECT_EQ(links_of(on_lower, lower), 0);
+  EXPECT_EQ(links_of(on_upper, upper), 1);
+  w->contacts.detach_contacts();
+  w->contacts.attach_contacts(entries);
+  EXPECT_EQ(links_of(on_upper, upper), 1);
+  EXPECT_EQ(links_of(on_upper, ground), 1);
+  w->contacts.detach_contacts();
+  release_engine_object(on_upper);
+  release_engine_object(on_lower);
+}
+
 TEST_F(ContactManager, DrivenBodyIsNeverVisited) {
   prepare(1);
   EXPECT_EQ(collect(true), (std::vector<int32_t>{20, 31, 0}));
