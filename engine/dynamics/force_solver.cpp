@@ -134,7 +134,7 @@ void force_solver::ensure_capacity(int32_t n) {
 // Islands.
 
 template <class On>
-void force_solver::for_each_island(const object_list& links, int64_t links_version, On on) {
+void force_solver::for_each_island(const object_list& links, int64_t links_version, bool listing, On on) {
   const bool unchanged =
       links_version != 0 && links_version == collected_version && collected_setups == constraint::setups;
   collected_version = 0;
@@ -142,26 +142,38 @@ void force_solver::for_each_island(const object_list& links, int64_t links_versi
   int32_t at = 0, island = 0;
   while (at < links.count() && links.at(at) != nullptr) {
     const int32_t first = at;
-    bool kept = false;
-    at = collect_island(links, at, island, unchanged, kept);
-    const int32_t n = variables.count();
-    if (n == 0) continue;
-    select_plan(links, first, at - 1, island++, kept);
-    planned_islands = island;
-    on(n);
+    const island_plan* last = static_cast<int32_t>(plans.size()) > island ? &plans[island] : nullptr;
+    // Links unchanged since the last collection keep a steady island's
+    // plan without a look at its links.
+    if (unchanged && last != nullptr && last->steady && last->walked && last->first_link == at) {
+      at = last->end_link + 1;
+      if (!listing) {
+        planned_islands = ++island;
+        continue;
+      }
+      if (listed_version != last->version) list_planned_variables(*last, links, first);
+      select_plan(links, first, at - 1, island, true);
+    } else {
+      bool kept = false;
+      at = collect_island(links, at, island, kept);
+      if (variables.count() == 0) continue;
+      select_plan(links, first, at - 1, island, kept);
+    }
+    planned_islands = ++island;
+    on(variables.count());
   }
   collected_version = links_version;
   collected_setups = constraint::setups;
 }
 
 void force_solver::plan_islands(const object_list& links, int64_t links_version) {
-  for_each_island(links, links_version, [](int32_t) {});
+  for_each_island(links, links_version, false, [](int32_t) {});
 }
 
 void force_solver::solve(const object_list& links, int64_t links_version, contact_manager& manager,
                          int32_t mode, bool at_start, bool warn) {
   met_singular = false;
-  for_each_island(links, links_version, [&](int32_t n) {
+  for_each_island(links, links_version, true, [&](int32_t n) {
     build_right_sides(manager, mode, at_start);
     // Impulses with nothing to stop are all 0, whatever the coupling: every
     // solve path answers x = 0 for b = 0 (the joints of a fixed step ask no
@@ -183,18 +195,8 @@ void force_solver::solve(const object_list& links, int64_t links_version, contac
   });
 }
 
-int32_t force_solver::collect_island(const object_list& links, int32_t at, int32_t island, bool unchanged,
-                                     bool& kept) {
+int32_t force_solver::collect_island(const object_list& links, int32_t at, int32_t island, bool& kept) {
   const island_plan* last = static_cast<int32_t>(plans.size()) > island ? &plans[island] : nullptr;
-  if (unchanged && last != nullptr && last->steady && last->walked && last->first_link == at) {
-    kept = true;
-    if (listed_version == last->version) {
-      std::copy(last->mode_ends, last->mode_ends + 4, mode_ends);
-    } else {
-      list_variables(last->collected, links, at);
-    }
-    return last->end_link + 1;
-  }
   int32_t end = at;
   while (end < links.count() && links.at(end) != nullptr) ++end;
   kept = last != nullptr && last->walked && same_links(*last, links, at, end);
@@ -226,7 +228,7 @@ int32_t force_solver::collect_island(const object_list& links, int32_t at, int32
   if (kept && listed_version == last->version) {
     std::copy(last->mode_ends, last->mode_ends + 4, mode_ends);
   } else {
-    list_variables(collected, links, at);
+    list_variables(links, at);
   }
   return end + 1;
 }
@@ -244,12 +246,12 @@ bool force_solver::same_links(const island_plan& p, const object_list& links, in
   return true;
 }
 
-void force_solver::list_variables(const std::vector<collected_drive>& taken, const object_list& links, int32_t at) {
+void force_solver::list_variables(const object_list& links, int32_t at) {
   listed_version = 0;
   entry_positions.clear();
   int32_t count = 0;
   for (int32_t m = variable_equality; m <= variable_friction; ++m) {
-    for (const collected_drive& t : taken) {
+    for (const collected_drive& t : collected) {
       if (t.sub_kind != m) continue;
       variables.set(count, t.d);
       variable_entries.set(count, links.at(at + t.link));
@@ -260,6 +262,19 @@ void force_solver::list_variables(const std::vector<collected_drive>& taken, con
   }
   variables.truncate(count);
   variable_entries.truncate(count);
+}
+
+void force_solver::list_planned_variables(const island_plan& p, const object_list& links, int32_t at) {
+  listed_version = 0;
+  const int32_t n = static_cast<int32_t>(p.drives.size());
+  for (int32_t i = 0; i < n; ++i) {
+    variables.set(i, p.drives[i]);
+    variable_entries.set(i, links.at(at + p.entry_links[i]));
+  }
+  variables.truncate(n);
+  variable_entries.truncate(n);
+  entry_positions = p.entry_links;
+  std::copy(p.mode_ends, p.mode_ends + 4, mode_ends);
 }
 
 void force_solver::build_right_sides(contact_manager& manager, int32_t mode, bool at_start) {

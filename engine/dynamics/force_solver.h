@@ -292,20 +292,21 @@ class force_solver {
   bool body_rows_listed = false;
 
  private:
-  // Collects island after island of links, calling on(n) with each
-  // island's n variables listed and its plan selected.
+  // Collects island after island of links into the plans, and when
+  // listing, calls on(n) with each island's n variables listed and its plan
+  // selected.
   template <class On>
-  void for_each_island(const object_list& links, int64_t links_version, On on);
+  void for_each_island(const object_list& links, int64_t links_version, bool listing, On on);
   // Collects the variables of the island at links[at], whose plan would be
   // the one numbered island; answers the position past its closing null, and
-  // in kept whether the island keeps that plan's links and drives. Links
-  // unchanged since the last collection keep a steady island's plan
-  // without a look at its links.
-  int32_t collect_island(const object_list& links, int32_t at, int32_t island, bool unchanged, bool& kept);
+  // in kept whether the island keeps that plan's links and drives.
+  int32_t collect_island(const object_list& links, int32_t at, int32_t island, bool& kept);
   // Whether the island's links from links[at] to end are those of the plan.
   static bool same_links(const island_plan& p, const object_list& links, int32_t at, int32_t end);
-  // The variables of taken into the lists, class by class.
-  void list_variables(const std::vector<collected_drive>& taken, const object_list& links, int32_t at);
+  // The variables of collected into the lists, class by class.
+  void list_variables(const object_list& links, int32_t at);
+  // The variables of the plan of the island at links[at] into the lists.
+  void list_planned_variables(const island_plan& p, const object_list& links, int32_t at);
   void build_right_sides(contact_manager& manager, int32_t mode, bool at_start);
   // Variable i's right-hand side from its constraint's summed levels.
   double right_side_of(int32_t i, int32_t mode, bool at_start, const pair_levels& levels, double& companion_value);
