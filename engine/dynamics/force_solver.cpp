@@ -89,6 +89,8 @@ void force_solver::release() {
   variable_entries.free();
   plans.clear();
   plan = nullptr;
+  collected_version = 0;
+  planned_islands = 0;
   free_storage();
 }
 
@@ -458,9 +460,10 @@ void force_solver::change_plan(const object_list& links, int32_t at, int32_t end
     plan->drive_numbers[k] = {plan->drives[i], i};
   }
   plan->partners.assign(n, {nullptr, -1});
-  list_variable_bodies();
   plan->walked = walked;
+  // The same shape has the same variables' bodies.
   if (same_shape) return;
+  list_variable_bodies();
   plan->version = ++last_plan_version;
   plan->shape = shape;
   plan->entry_links = entry_positions;
