@@ -113,6 +113,7 @@ void world::undo_run_state() {
   storage.free();
   engagements_.free();
   valued_constraints_.free();
+  restituting_drives_.free();
   free_stepper();
 }
 
@@ -169,6 +170,11 @@ void world::create_stepper() {
       if (c.drives[d]->kind != drive_value) continue;
       valued_constraints_.append(&c);
       break;
+    }
+    for (int32_t d = 0; d < c.drive_count; ++d) {
+      if (c.drives[d]->kind == drive_position || c.drives[d]->kind == drive_velocity) {
+        restituting_drives_.append(c.drives[d]);
+      }
     }
     contacts.attach(c);
     if (c.classify(0, 2, false) <= 0) continue;
@@ -337,12 +343,8 @@ void world::solve_forces(object_list& entries, double t, bool first) {
 bool world::evaluation_repeatable() { return the_model().formulas.count() == 0 && !solver.met_singular; }
 
 bool world::drives_ask_impulses(bool at_start) {
-  object_list& constraints = the_model().constraints;
-  for (int32_t i = 0; i < constraints.count(); ++i) {
-    constraint& c = *constraints.at<constraint>(i);
-    for (int32_t d = 0; d < c.drive_count; ++d) {
-      if (c.drives[d]->restitution_factor(at_start ? 1 : 0) != 0.0) return true;
-    }
+  for (int32_t i = 0; i < restituting_drives_.count(); ++i) {
+    if (restituting_drives_.at<drive>(i)->restitution_factor(at_start ? 1 : 0) != 0.0) return true;
   }
   return false;
 }

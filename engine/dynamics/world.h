@@ -145,6 +145,9 @@ private:
   // The constraints with value drives, the only ones whose forces an
   // evaluation applies before the solve.
   object_list valued_constraints_;
+  // The drives of the model's constraints that may ask for an impulse (of
+  // position and velocity kinds: the others' restitution factor is 0).
+  object_list restituting_drives_;
   body_base& body_at(int32_t i);
 };
 
