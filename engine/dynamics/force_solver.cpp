@@ -198,9 +198,9 @@ void force_solver::solve(const object_list& links, int64_t links_version, contac
 }
 
 int32_t force_solver::collect_island(const object_list& links, int32_t at, int32_t island, bool& kept) {
-  const island_plan* last = static_cast<int32_t>(plans.size()) > island ? &plans[island] : nullptr;
   int32_t end = at;
   while (end < links.count() && links.at(end) != nullptr) ++end;
+  const island_plan* last = static_cast<int32_t>(plans.size()) > island ? &plans[island] : nullptr;
   kept = last != nullptr && last->walked && same_links(*last, links, at, end);
   // One pass over the links takes each constraint's drives of classes 0 to
   // 3 in its order; they are then numbered class by class, each class in
@@ -253,11 +253,11 @@ void force_solver::list_variables(const object_list& links, int32_t at) {
   entry_positions.clear();
   int32_t count = 0;
   for (int32_t m = variable_equality; m <= variable_friction; ++m) {
-    for (const collected_drive& t : collected) {
-      if (t.sub_kind != m) continue;
-      variables.set(count, t.d);
-      variable_entries.set(count, links.at(at + t.link));
-      entry_positions.push_back(t.link);
+    for (const collected_drive& taken : collected) {
+      if (taken.sub_kind != m) continue;
+      variables.set(count, taken.d);
+      variable_entries.set(count, links.at(at + taken.link));
+      entry_positions.push_back(taken.link);
       ++count;
     }
     mode_ends[m] = count;

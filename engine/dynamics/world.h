@@ -95,12 +95,6 @@ public:
   run_statistics statistics;
   object_list active_list;
   object_list group_list;
-  // Whether the lists hold the islands of the contact manager's last pass,
-  // and their version: a new one whenever the lists are made anew or a link
-  // in them changed (the contact manager's version, as last seen).
-  bool islands_listed_ = false;
-  int64_t links_version_ = 0;
-  int64_t listed_links_ = -1;
   engine_object* model = nullptr;
   history_cursor cursor;
   contact_manager contacts;
@@ -148,6 +142,13 @@ private:
   // The drives of the model's constraints that may ask for an impulse (of
   // position and velocity kinds: the others' restitution factor is 0).
   object_list restituting_drives_;
+  // Whether active_list and group_list hold the islands of the contact
+  // manager's last pass, and their version: a new one whenever the lists
+  // are made anew or a link in them changed (the contact manager's version,
+  // as last seen).
+  bool islands_listed_ = false;
+  int64_t links_version_ = 0;
+  int64_t listed_links_ = -1;
   body_base& body_at(int32_t i);
 };
 
