@@ -13,7 +13,9 @@ namespace qleng {
 
 namespace {
 
-int32_t wrap(int32_t i, int32_t n) { return ((i % n) + n) % n; }
+// i taken into 0..n-1 from the one turn either side that the search's
+// index sums reach (-n to 2n - 1), without a division.
+int32_t wrap(int32_t i, int32_t n) { return i < 0 ? i + n : i >= n ? i - n : i; }
 
 vec2 unit_along(const vec2& a, const vec2& b) {
   vec2 u;
@@ -54,20 +56,17 @@ pair_search::pair_search(scratch_block& workspace, handle_list& corners, shape_h
   workspace_.reserve(n_[0] > n_[1] ? n_[0] : n_[1]);
   // Only grown: a smaller request would shrink the list's block.
   if (corners.capacity() < n_[0] + n_[1]) corners.reserve(n_[0] + n_[1]);
-  int32_t at = 0;
+  // Only the list's block is read: the corners are written into it directly.
+  auto* at = static_cast<vec2*>(corners.data());
   for (int32_t k = 0; k < 2; ++k) {
-    for (int32_t j = 0; j < n_[k]; ++j) {
-      const vec2 v = shape_[k]->vertex(j);
-      corners.set(at++, &v);
-    }
+    corners_[k] = at;
+    for (int32_t j = 0; j < n_[k]; ++j) *at++ = shape_[k]->vertex(j);
   }
-  corners_[0] = static_cast<const vec2*>(corners.data());
-  corners_[1] = corners_[0] + n_[0];
 }
 
 void pair_search::edge(int32_t k, int32_t i, vec2& a, vec2& b) const {
   a = vertex(k, i);
-  b = vertex(k, n_[k] > 0 ? (i + 1) % n_[k] : 0);
+  b = vertex(k, i + 1 < n_[k] ? i + 1 : 0);
 }
 
 bool pair_search::inner(int32_t k, int32_t i) const {
