@@ -401,6 +401,7 @@ void collision_state::free_endpoints() {
     }
     list.free();
   }
+  head_[axis_x] = head_[axis_y] = nullptr;
 }
 
 void collision_state::release() {
@@ -460,6 +461,7 @@ int32_t collision_state::swap_step(sweep_endpoint* e, sweep_endpoint* f, int32_t
   sweep_endpoint* before = e->previous;
   sweep_endpoint* after = f->next;
   if (before) before->next = f;
+  else head_[axis] = f;
   if (after) after->previous = e;
   f->previous = before;
   f->next = e;
@@ -489,19 +491,31 @@ int32_t collision_state::sort_body(int32_t i) {
   return swaps;
 }
 
-// A body's ends stop at the first neighbour in order, and the neighbours of a
-// body not yet re-sorted may still be out of place; so the passes repeat
-// until one moves nothing, which leaves both lists wholly sorted. When the
-// bodies moved little, the second pass only compares.
 // Equal values pass each other only in the first pass of the initial sort,
-// so the repeated passes end.
+// body by body. What is still out of order after it is put in order by one
+// insertion pass along each list: every endpoint moves back past the larger
+// values before it, so the list before the next endpoint is sorted. Only
+// endpoints of strictly inverted values trade places, once per pair, and a
+// body's lower end never passes its upper end, so the order, and with it each
+// pair's overlap bits, is the one that body-by-body passes repeated until
+// nothing moves would leave; a pass over lists that are in order only
+// compares each endpoint with the one before it.
 void collision_state::sort_all(int32_t body_count) {
-  int32_t swaps;
-  do {
-    swaps = 0;
-    for (int32_t i = 0; i < body_count; ++i) swaps += sort_body(i);
+  if (initial_sort_) {
+    for (int32_t i = 0; i < body_count; ++i) sort_body(i);
     initial_sort_ = 0;
-  } while (swaps != 0);
+  }
+  for (int32_t axis : {axis_x, axis_y}) insertion_pass(axis);
+}
+
+// Not a number is in order with every value, so each endpoint stops.
+void collision_state::insertion_pass(int32_t axis) {
+  for (sweep_endpoint* e = head_[axis]; e != nullptr;) {
+    sweep_endpoint* next = e->next;
+    while (swap_step(e->previous, e, axis)) {
+    }
+    e = next;
+  }
 }
 
 void collision_state::add_body_endpoints(model_object* body, int32_t index) {
@@ -533,6 +547,7 @@ void collision_state::chain(sweep_endpoint* tail[2], int32_t index) {
     auto* upper = ends_[list_of(axis, 1)].at<sweep_endpoint>(index);
     lower->previous = tail[axis];
     if (tail[axis]) tail[axis]->next = lower;
+    else head_[axis] = lower;
     lower->next = upper;
     upper->previous = lower;
     upper->next = nullptr;

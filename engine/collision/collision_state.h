@@ -70,7 +70,8 @@ class collision_state {
   void build_endpoints(const object_list& bodies);
   // Re-sorts the endpoints of body i after it moved; answers the swaps made.
   int32_t sort_body(int32_t i);
-  // Re-sorts every body's endpoints until both lists are in order.
+  // Puts both lists in order again after the bodies moved (at the initial
+  // sort, first a pass over the body_count bodies' endpoints).
   void sort_all(int32_t body_count);
 
   // Whether bodies i and j are a candidate pair: allowed, their intervals
@@ -112,12 +113,14 @@ class collision_state {
   int32_t swap_step(sweep_endpoint* e, sweep_endpoint* f, int32_t axis);
   void set_overlap(int32_t axis, int32_t i, int32_t j, bool on);
   int32_t sort_axis(sweep_endpoint* lower, sweep_endpoint* upper, int32_t axis);
+  void insertion_pass(int32_t axis);
   void add_body_endpoints(model_object* body, int32_t index);
   void chain(sweep_endpoint* tail[2], int32_t index);
   void free_endpoints();
   void release_kept_contacts();
 
   object_list ends_[4];  // x-lower, x-upper, y-lower, y-upper, by body index
+  sweep_endpoint* head_[2] = {nullptr, nullptr};  // the first endpoint on x and on y
   bit_matrix overlap_[2];
   bit_matrix allowed_;
   bit_matrix candidates_;
