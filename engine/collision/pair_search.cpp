@@ -259,8 +259,15 @@ void pair_search::recheck_outside(int32_t k, int32_t e) {
   const int32_t o = 1 - k;
   if (full(k, e)) return;
   auto* reference_body = static_cast<body*>(shape_[k]->owner);
+  // A rectangle's one shape is its body's polygon, corner for corner, and
+  // the search holds its corners already.
+  const bool whole_body = shape_[k]->type_code() == object_type::rect_shape;
+  auto in_body = [&](const vec2& p) {
+    if (!whole_body) return reference_body->contains(p);
+    return point_in_polygon(p, n_[k], [&](int32_t i) { return vertex(k, i); }) != 0;
+  };
   for (int32_t j = wrap(last(k)[e] + 1, n_[o]); j != first(k)[e]; j = wrap(j + 1, n_[o])) {
-    if (!inside(o)[j] && reference_body->contains(vertex(o, j))) inside(o)[j] = 1;
+    if (!inside(o)[j] && in_body(vertex(o, j))) inside(o)[j] = 1;
   }
 }
 
