@@ -406,6 +406,12 @@ void constraint::carry_solved_forces(const constraint& other) {
   }
 }
 
+bool constraint::drives_solved() const {
+  for (int32_t k = 0; k < drive_count; ++k)
+    if (!drives[k]->solved) return false;
+  return true;
+}
+
 bool constraint::switched_off(bool active_phase) {
   return active_phase && (!is_active() || enable[0] == 0);
 }
