@@ -57,8 +57,15 @@ pair_search::pair_search(scratch_block& workspace, handle_list& corners, shape_h
   // Only grown: a smaller request would shrink the list's block.
   if (corners.capacity() < n_[0] + n_[1]) corners.reserve(n_[0] + n_[1]);
   // Only the list's block is read: the corners are written into it directly.
+  // A rectangle's one shape is its body's polygon, corner for corner, whose
+  // world corners are read where the body keeps them.
   auto* at = static_cast<vec2*>(corners.data());
   for (int32_t k = 0; k < 2; ++k) {
+    whole_body_[k] = shape_[k]->type_code() == object_type::rect_shape;
+    if (whole_body_[k]) {
+      corners_[k] = static_cast<rect_body*>(shape_[k]->owner)->placed_corners();
+      continue;
+    }
     corners_[k] = at;
     for (int32_t j = 0; j < n_[k]; ++j) *at++ = shape_[k]->vertex(j);
   }
@@ -259,11 +266,8 @@ void pair_search::recheck_outside(int32_t k, int32_t e) {
   const int32_t o = 1 - k;
   if (full(k, e)) return;
   auto* reference_body = static_cast<body*>(shape_[k]->owner);
-  // A rectangle's one shape is its body's polygon, corner for corner, and
-  // the search holds its corners already.
-  const bool whole_body = shape_[k]->type_code() == object_type::rect_shape;
   auto in_body = [&](const vec2& p) {
-    if (!whole_body) return reference_body->contains(p);
+    if (!whole_body_[k]) return reference_body->contains(p);
     return point_in_polygon(p, n_[k], [&](int32_t i) { return vertex(k, i); }) != 0;
   };
   for (int32_t j = wrap(last(k)[e] + 1, n_[o]); j != first(k)[e]; j = wrap(j + 1, n_[o])) {
