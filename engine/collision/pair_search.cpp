@@ -268,6 +268,12 @@ void pair_search::recheck_outside(int32_t k, int32_t e) {
   auto* reference_body = static_cast<body*>(shape_[k]->owner);
   auto in_body = [&](const vec2& p) {
     if (!whole_body_[k]) return reference_body->contains(p);
+    // Strictly outside the corners' box every edge's part of the crossing
+    // count is decided by comparisons alone and the count is even: the full
+    // test answers outside.
+    const double* box = shape_[k]->bounding_box();
+    if (p.x < box[box_min_x] || p.x > box[box_max_x] || p.y < box[box_min_y] || p.y > box[box_max_y])
+      return false;
     return point_in_polygon(p, n_[k], [&](int32_t i) { return vertex(k, i); }) != 0;
   };
   for (int32_t j = wrap(last(k)[e] + 1, n_[o]); j != first(k)[e]; j = wrap(j + 1, n_[o])) {
