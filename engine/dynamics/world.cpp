@@ -422,11 +422,11 @@ void world::retire_contacts(object_list& contacts) { collisions.keep_contacts(co
 // so that the step sees one engage.
 void world::mark_new_contacts(object_list& previous, object_list& current) {
   const int32_t n = previous.count();
+  auto after = [n](int32_t at) { return at + 1 < n ? at + 1 : 0; };
   int32_t next = 0;
   for (int32_t i = 0; i < current.count(); ++i) {
     auto& entry = *current.at<constraint>(i);
     if (entry.drives_solved()) continue;
-    auto after = [n](int32_t at) { return at + 1 < n ? at + 1 : 0; };
     for (int32_t tried = 0, at = next; tried < n; ++tried, at = after(at)) {
       auto& candidate = *previous.at<constraint>(at);
       if (!entry.same_first_points(candidate)) continue;
