@@ -40,7 +40,7 @@ int32_t flat_plan::sum_of(body_base* body) {
   return root_sums_[index];
 }
 
-void flat_plan::take(const std::vector<const body_link*>& links, const std::vector<const drive*>& drives) {
+void flat_plan::take(const std::vector<const body_link*>& links, const std::vector<drive*>& drives) {
   taken_ = false;
   links_ = links;
   drives_ = drives;
@@ -81,7 +81,7 @@ void flat_plan::take(const std::vector<const body_link*>& links, const std::vect
   taken_ = true;
 }
 
-void flat_plan::apply_forces(const std::vector<const body_link*>& links, const std::vector<const drive*>& drives) {
+void flat_plan::apply_forces(const std::vector<const body_link*>& links, const std::vector<drive*>& drives) {
   if (!taken_ || links != links_ || drives != drives_) take(links, drives);
   std::fill(sums_.begin(), sums_.end(), vec3{0, 0, 0});
   bool moved = false;
@@ -123,11 +123,11 @@ void flat_plan::apply_forces(const std::vector<const body_link*>& links, const s
   for (const body_link* link : other_links_) apply_through_owner(*link);
 }
 
-bool flat_plan::sources_stand(int64_t version, const std::vector<const drive*>& drives) const {
+bool flat_plan::sources_stand(int64_t version, const std::vector<drive*>& drives) const {
   return sources_version_ == version && version != 0 && source_drives_ == drives;
 }
 
-void flat_plan::start_sources(int64_t version, const std::vector<const drive*>& drives) {
+void flat_plan::start_sources(int64_t version, const std::vector<drive*>& drives) {
   sources_version_ = version;
   source_drives_ = drives;
   sources_.clear();

@@ -26,15 +26,15 @@ class flat_plan {
   // each group takes its sum once; any other link goes through its
   // constraint. The arrays are taken anew when the links or drives differ
   // from those taken.
-  void apply_forces(const std::vector<const body_link*>& links, const std::vector<const drive*>& drives);
+  void apply_forces(const std::vector<const body_link*>& links, const std::vector<drive*>& drives);
 
   // The coupling terms of each slot (a drive at an attachment of its
   // constraint): sources_stand answers whether the sources taken are those
   // of the plan version and its variables, else take_source is given each
   // slot in turn from slot 0; slot_terms then writes each slot's terms
   // (coupling_term_count apart) and its first attached body's rigid group.
-  bool sources_stand(int64_t version, const std::vector<const drive*>& drives) const;
-  void start_sources(int64_t version, const std::vector<const drive*>& drives);
+  bool sources_stand(int64_t version, const std::vector<drive*>& drives) const;
+  void start_sources(int64_t version, const std::vector<drive*>& drives);
   void take_source(drive& d, int32_t attachment);
   void slot_terms(double* terms, body_base** first_groups) const;
 
@@ -54,7 +54,7 @@ class flat_plan {
     const drive* d;
     int32_t component;
   };
-  void take(const std::vector<const body_link*>& links, const std::vector<const drive*>& drives);
+  void take(const std::vector<const body_link*>& links, const std::vector<drive*>& drives);
   // Whether the link's pair joins the bodies taken, and its constraint
   // has the drives taken (a contact's pair is set up anew at each step).
   static bool stands(const flat_link& f) {
@@ -76,18 +76,18 @@ class flat_plan {
     int32_t attachment;
   };
   int64_t sources_version_ = 0;
-  std::vector<const drive*> source_drives_;
+  std::vector<drive*> source_drives_;
   std::vector<slot_source> sources_;
 
   std::vector<const body_link*> links_;
-  std::vector<const drive*> drives_;
+  std::vector<drive*> drives_;
   bool taken_ = false;
   // The count of constraint setups when the links last stood.
   uint64_t checked_setups_ = 0;
   std::vector<flat_link> flat_;
   std::vector<const body_link*> other_links_;
   std::vector<flat_drive> drive_list_;
-  std::vector<const drive*> sorted_drives_;
+  std::vector<drive*> sorted_drives_;
   // The rigid groups the sums are of, and by a group's body index the
   // taking that gave it an entry and that entry.
   std::vector<body_base*> roots_;
