@@ -121,9 +121,9 @@ TEST_F(Contacts, AContactFoundAgainTakesTheForcesSolvedForItBefore) {
     const constraint& c = *after.at<constraint>(k);
     for (int32_t d = 0; d < c.drive_count; ++d) {
       EXPECT_EQ(c.drives[d]->solved, 1) << k << " " << d;
-      EXPECT_EQ(c.drives[d]->force, 10 * k + d + 1.5) << k << " " << d;
-      EXPECT_EQ(c.drives[d]->impulse, 0.1 * (10 * k + d) + 0.05) << k << " " << d;
-      EXPECT_EQ(c.drives[d]->force, k == 1 && d == 0 ? -7 : 10 * k + d + 1.5) << k << " " << d;
+      const bool solved_before = k == 1 && d == 0;
+      EXPECT_EQ(c.drives[d]->force, solved_before ? -7 : 10 * k + d + 1.5) << k << " " << d;
+      EXPECT_EQ(c.drives[d]->impulse, solved_before ? 0.0 : 0.1 * (10 * k + d) + 0.05) << k << " " << d;
     }
   }
   for (object_list* list : {&before, &after}) {
