@@ -401,6 +401,7 @@ void collision_state::free_endpoints() {
     }
     list.free();
   }
+  head_[axis_x] = head_[axis_y] = nullptr;
 }
 
 void collision_state::release() {
@@ -431,8 +432,13 @@ void collision_state::allow_pair(int32_t i, int32_t j, bool on) {
   allowed_.set_and_combine(on, i, j, overlap_[axis_x], overlap_[axis_y], allowed_, candidates_);
 }
 
-double collision_state::value_of(const sweep_endpoint* e, int32_t axis) const {
-  return reader.box_end(e->body, axis, e->upper);
+// The bodies do not move while their endpoints are sorted: each end's value
+// is read once, when a sort starts.
+void collision_state::read_values() {
+  for (int32_t axis : {axis_x, axis_y}) {
+    for (sweep_endpoint* e = head_[axis]; e != nullptr; e = e->next)
+      e->value = reader.box_end(e->body, axis, e->upper);
+  }
 }
 
 void collision_state::set_overlap(int32_t axis, int32_t i, int32_t j, bool on) {
@@ -445,8 +451,8 @@ void collision_state::set_overlap(int32_t axis, int32_t i, int32_t j, bool on) {
 // pair's overlap on this axis begins or ends. Answers 1 when it swapped.
 int32_t collision_state::swap_step(sweep_endpoint* e, sweep_endpoint* f, int32_t axis) {
   if (e == nullptr || f == nullptr) return 0;
-  const double ve = value_of(e, axis);
-  const double vf = value_of(f, axis);
+  const double ve = e->value;
+  const double vf = f->value;
   // While first sorted, equal values pass each other; later they stay put.
   // A value that is not a number is in order with every other, so each swap
   // undoes one inversion among the numbers and the sort ends whatever the
@@ -460,6 +466,7 @@ int32_t collision_state::swap_step(sweep_endpoint* e, sweep_endpoint* f, int32_t
   sweep_endpoint* before = e->previous;
   sweep_endpoint* after = f->next;
   if (before) before->next = f;
+  else head_[axis] = f;
   if (after) after->previous = e;
   f->previous = before;
   f->next = e;
@@ -491,17 +498,29 @@ int32_t collision_state::sort_body(int32_t i) {
 
 // A body's ends stop at the first neighbour in order, and the neighbours of a
 // body not yet re-sorted may still be out of place; so the passes repeat
-// until one moves nothing, which leaves both lists wholly sorted. When the
-// bodies moved little, the second pass only compares.
-// Equal values pass each other only in the first pass of the initial sort,
-// so the repeated passes end.
+// until one moves nothing. A pass over lists in order would move nothing, so
+// checking the order in place of that last pass leaves the same lists and
+// overlap bits. Equal values pass each other only in the first pass of the
+// initial sort, so the repeated passes end.
 void collision_state::sort_all(int32_t body_count) {
+  read_values();
   int32_t swaps;
   do {
     swaps = 0;
     for (int32_t i = 0; i < body_count; ++i) swaps += sort_body(i);
     initial_sort_ = 0;
-  } while (swaps != 0);
+  } while (swaps != 0 && !(in_order(axis_x) && in_order(axis_y)));
+}
+
+// Whether no endpoint of the list is below the one before it (not a number
+// is in order with every value, as for the swaps).
+bool collision_state::in_order(int32_t axis) const {
+  const sweep_endpoint* e = head_[axis];
+  if (e == nullptr) return true;
+  for (; e->next != nullptr; e = e->next) {
+    if (e->next->value < e->value) return false;
+  }
+  return true;
 }
 
 void collision_state::add_body_endpoints(model_object* body, int32_t index) {
@@ -533,6 +552,7 @@ void collision_state::chain(sweep_endpoint* tail[2], int32_t index) {
     auto* upper = ends_[list_of(axis, 1)].at<sweep_endpoint>(index);
     lower->previous = tail[axis];
     if (tail[axis]) tail[axis]->next = lower;
+    else head_[axis] = lower;
     lower->next = upper;
     upper->previous = lower;
     upper->next = nullptr;

@@ -30,6 +30,7 @@ struct sweep_endpoint {
   int32_t upper;  // 0 the lower end, 1 the upper end
   sweep_endpoint* previous;
   sweep_endpoint* next;
+  double value;  // the end's value, read when a sort starts
 };
 static_assert(sizeof(sweep_endpoint) <= engine_registry::sweep_endpoint_bytes);
 
@@ -68,9 +69,8 @@ class collision_state {
   // is its position in the list), sorted with equal values passing each other.
   // A failure returns the endpoints of the body being added and passes on.
   void build_endpoints(const object_list& bodies);
-  // Re-sorts the endpoints of body i after it moved; answers the swaps made.
-  int32_t sort_body(int32_t i);
-  // Re-sorts every body's endpoints until both lists are in order.
+  // Re-sorts the first body_count bodies' endpoints until both lists are in
+  // order, with the bodies' boxes as they are now.
   void sort_all(int32_t body_count);
 
   // Whether bodies i and j are a candidate pair: allowed, their intervals
@@ -108,16 +108,20 @@ class collision_state {
   double small_tolerance = 0.0;
 
  private:
-  double value_of(const sweep_endpoint* e, int32_t axis) const;
+  void read_values();
+  // Re-sorts the endpoints of body i after it moved; answers the swaps made.
+  int32_t sort_body(int32_t i);
   int32_t swap_step(sweep_endpoint* e, sweep_endpoint* f, int32_t axis);
   void set_overlap(int32_t axis, int32_t i, int32_t j, bool on);
   int32_t sort_axis(sweep_endpoint* lower, sweep_endpoint* upper, int32_t axis);
+  bool in_order(int32_t axis) const;
   void add_body_endpoints(model_object* body, int32_t index);
   void chain(sweep_endpoint* tail[2], int32_t index);
   void free_endpoints();
   void release_kept_contacts();
 
   object_list ends_[4];  // x-lower, x-upper, y-lower, y-upper, by body index
+  sweep_endpoint* head_[2] = {nullptr, nullptr};  // the first endpoint on x and on y
   bit_matrix overlap_[2];
   bit_matrix allowed_;
   bit_matrix candidates_;

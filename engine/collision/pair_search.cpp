@@ -13,7 +13,9 @@ namespace qleng {
 
 namespace {
 
-int32_t wrap(int32_t i, int32_t n) { return ((i % n) + n) % n; }
+// i taken into 0..n-1 from the one turn either side that the search's
+// index sums reach (-n to 2n - 1), without a division.
+int32_t wrap(int32_t i, int32_t n) { return i < 0 ? i + n : i >= n ? i - n : i; }
 
 vec2 unit_along(const vec2& a, const vec2& b) {
   vec2 u;
@@ -54,20 +56,24 @@ pair_search::pair_search(scratch_block& workspace, handle_list& corners, shape_h
   workspace_.reserve(n_[0] > n_[1] ? n_[0] : n_[1]);
   // Only grown: a smaller request would shrink the list's block.
   if (corners.capacity() < n_[0] + n_[1]) corners.reserve(n_[0] + n_[1]);
-  int32_t at = 0;
+  // Only the list's block is read: the corners are written into it directly.
+  // A rectangle's one shape is its body's polygon, corner for corner, whose
+  // world corners are read where the body keeps them.
+  auto* at = static_cast<vec2*>(corners.data());
   for (int32_t k = 0; k < 2; ++k) {
-    for (int32_t j = 0; j < n_[k]; ++j) {
-      const vec2 v = shape_[k]->vertex(j);
-      corners.set(at++, &v);
+    whole_body_[k] = shape_[k]->type_code() == object_type::rect_shape;
+    if (whole_body_[k]) {
+      corners_[k] = static_cast<rect_body*>(shape_[k]->owner)->placed_corners();
+      continue;
     }
+    corners_[k] = at;
+    for (int32_t j = 0; j < n_[k]; ++j) *at++ = shape_[k]->vertex(j);
   }
-  corners_[0] = static_cast<const vec2*>(corners.data());
-  corners_[1] = corners_[0] + n_[0];
 }
 
 void pair_search::edge(int32_t k, int32_t i, vec2& a, vec2& b) const {
   a = vertex(k, i);
-  b = vertex(k, n_[k] > 0 ? (i + 1) % n_[k] : 0);
+  b = vertex(k, i + 1 < n_[k] ? i + 1 : 0);
 }
 
 bool pair_search::inner(int32_t k, int32_t i) const {
@@ -260,8 +266,18 @@ void pair_search::recheck_outside(int32_t k, int32_t e) {
   const int32_t o = 1 - k;
   if (full(k, e)) return;
   auto* reference_body = static_cast<body*>(shape_[k]->owner);
+  auto in_body = [&](const vec2& p) {
+    if (!whole_body_[k]) return reference_body->contains(p);
+    // Strictly outside the corners' box every edge's part of the crossing
+    // count is decided by comparisons alone and the count is even: the full
+    // test answers outside.
+    const double* box = shape_[k]->bounding_box();
+    if (p.x < box[box_min_x] || p.x > box[box_max_x] || p.y < box[box_min_y] || p.y > box[box_max_y])
+      return false;
+    return point_in_polygon(p, n_[k], [&](int32_t i) { return vertex(k, i); }) != 0;
+  };
   for (int32_t j = wrap(last(k)[e] + 1, n_[o]); j != first(k)[e]; j = wrap(j + 1, n_[o])) {
-    if (!inside(o)[j] && reference_body->contains(vertex(o, j))) inside(o)[j] = 1;
+    if (!inside(o)[j] && in_body(vertex(o, j))) inside(o)[j] = 1;
   }
 }
 

@@ -31,7 +31,8 @@ struct search_result {
 class pair_search {
  public:
   // Binds the two shapes, reserving the workspace for the larger vertex count
-  // and copying both shapes' vertices into corners (a list of vec2).
+  // and copying the shapes' vertices into corners (a list of vec2), but for a
+  // rectangle's, read where its body keeps them.
   pair_search(scratch_block& workspace, handle_list& corners, shape_holder* s0, shape_holder* s1,
               double small_tolerance);
   // False when the shapes do not touch.
@@ -66,6 +67,7 @@ class pair_search {
   shape_holder* shape_[2];
   int32_t n_[2];
   const vec2* corners_[2];
+  bool whole_body_[2];  // the shape is its body's whole polygon (a rectangle's)
   uint16_t single_[2] = {none, none};
   double small_tolerance_;
 };

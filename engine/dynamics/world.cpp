@@ -415,19 +415,22 @@ void world::retire_contacts(object_list& contacts) { collisions.keep_contacts(co
 
 // An entry of current that is the same contact as one of previous is not
 // new: its drives take that contact's solved forces and last impulses, from
-// which the force solver starts. Both lists come from the same pair search, so a match is
-// looked for from the position after the last one found. Then records which
-// switching limit drives are engaged, so that the step sees one engage.
+// which the force solver starts. Both lists come from the same pair search, so
+// a match is looked for from the position after the last one found; an entry
+// that holds both already takes nothing and is passed over. Then records
+// which switching limit drives are engaged, so that the step sees one engage.
 void world::mark_new_contacts(object_list& previous, object_list& current) {
   const int32_t n = previous.count();
+  auto after = [n](int32_t at) { return at + 1 < n ? at + 1 : 0; };
   int32_t next = 0;
   for (int32_t i = 0; i < current.count(); ++i) {
     auto& entry = *current.at<constraint>(i);
-    for (int32_t tried = 0; tried < n; ++tried) {
-      auto& candidate = *previous.at<constraint>((next + tried) % n);
+    if (entry.drives_solved()) continue;
+    for (int32_t tried = 0, at = next; tried < n; ++tried, at = after(at)) {
+      auto& candidate = *previous.at<constraint>(at);
       if (!entry.same_first_points(candidate)) continue;
       entry.carry_solved_forces(candidate);
-      next = (next + tried + 1) % n;
+      next = after(at);
       break;
     }
   }

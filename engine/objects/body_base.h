@@ -305,6 +305,11 @@ class rect_body : public body {
     refresh_world_vertices();
     return i >= 0 && i < 4 ? world_corners[i] : vec2{0, 0};
   }
+  // The four world corners in order, placed for the current pose.
+  const vec2* placed_corners() {
+    refresh_world_vertices();
+    return world_corners;
+  }
 
  protected:
   vec2* world_block() override;

@@ -76,8 +76,9 @@ void edge_ends(body_base* owner, int32_t i, vec2 ends[2]) {
     ends[0] = ends[1] = vec2{owner->pose().x, owner->pose().y};
     return;
   }
-  ends[0] = poly->world_vertex(((i % n) + n) % n);
-  ends[1] = poly->world_vertex((((i + 1) % n) + n) % n);
+  const int32_t first = ((i % n) + n) % n;
+  ends[0] = poly->world_vertex(first);
+  ends[1] = poly->world_vertex(first + 1 < n ? first + 1 : 0);
 }
 
 }  // namespace
@@ -406,6 +407,12 @@ void constraint::carry_solved_forces(const constraint& other) {
     mine.force = theirs.force;
     mine.solved = 1;
   }
+}
+
+bool constraint::drives_solved() const {
+  for (int32_t k = 0; k < drive_count; ++k)
+    if (!drives[k]->solved || drives[k]->impulse == 0.0) return false;
+  return true;
 }
 
 bool constraint::switched_off(bool active_phase) {

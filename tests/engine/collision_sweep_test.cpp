@@ -130,6 +130,23 @@ TEST_F(Sweep, BoxesThatAreNotFiniteStillLetTheSortEnd) {
   for (int32_t j = 0; j < static_cast<int32_t>(bodies.size()); ++j) EXPECT_FALSE(state.candidate(3, j)) << j;
 }
 
+// One re-sort takes a body past every other in a single move, both ways,
+// and the pairs it passes on the way overlap no longer.
+TEST_F(Sweep, ABodyThatJumpsPastTheWholeRowIsSortedInOnePass) {
+  std::vector<test_body> bodies;
+  for (int i = 0; i < 12; ++i) bodies.push_back(box_at(3.0 * i, 0, 1));
+  bodies[5] = box_at(16.5, 0, 1);  // overlaps body 6
+  build(bodies);
+  expect_brute_force(bodies);
+  bodies[5] = box_at(-10, 0, 1);
+  bodies[0] = box_at(40, 0, 1);
+  state.sort_all(static_cast<int32_t>(bodies.size()));
+  expect_brute_force(bodies);
+  bodies[5] = box_at(34, 0.5, 1);  // overlaps body 11
+  state.sort_all(static_cast<int32_t>(bodies.size()));
+  expect_brute_force(bodies);
+}
+
 TEST_F(Sweep, TouchingBoxesAreCandidatesOnlyAtTheStart) {
   std::vector<test_body> bodies = {box_at(0, 0, 1), box_at(2, 0, 1)};
   build(bodies);

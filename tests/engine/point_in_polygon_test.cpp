@@ -83,6 +83,35 @@ TEST(PointInPolygon, AgreesWithAnIndependentEvenOddTest) {
   }
 }
 
+// A point strictly outside the vertices' box is outside whatever the polygon
+// (crossing itself, vertices level with the point): the narrow phase skips
+// the full test for it.
+TEST(PointInPolygon, APointOutsideTheVerticesBoxIsOutside) {
+  std::mt19937 rng(2024);
+  std::uniform_real_distribution<double> real(-1.0, 1.0), beyond(1e-12, 2.0);
+  std::uniform_int_distribution<int> size(3, 9), side(0, 3), vertex(0, 8);
+  for (int trial = 0; trial < 4000; ++trial) {
+    std::vector<vec2> p(static_cast<size_t>(size(rng)));
+    for (vec2& v : p) v = {real(rng), real(rng)};
+    double lo_x = 1e9, hi_x = -1e9, lo_y = 1e9, hi_y = -1e9;
+    for (const vec2& v : p) {
+      lo_x = std::min(lo_x, v.x), hi_x = std::max(hi_x, v.x);
+      lo_y = std::min(lo_y, v.y), hi_y = std::max(hi_y, v.y);
+    }
+    // Level with a vertex across the other axis, or anywhere along it.
+    const vec2& level = p[static_cast<size_t>(vertex(rng)) % p.size()];
+    const double along = trial % 2 ? real(rng) : 0.0;
+    vec2 s;
+    switch (side(rng)) {
+      case 0: s = {lo_x - beyond(rng), trial % 2 ? along : level.y}; break;
+      case 1: s = {hi_x + beyond(rng), trial % 2 ? along : level.y}; break;
+      case 2: s = {trial % 2 ? along : level.x, lo_y - beyond(rng)}; break;
+      default: s = {trial % 2 ? along : level.x, hi_y + beyond(rng)}; break;
+    }
+    ASSERT_EQ(inside(s, p), 0) << "trial " << trial;
+  }
+}
+
 TEST(PointLeftOfEdge, AxisEdgesAndEnds) {
   const struct {
     vec2 p, q, s;
