@@ -37,6 +37,7 @@ void object_list::reserve(int32_t n) {
 void object_list::append(void* entry) {
   if (count_ == capacity_) reserve(capacity_ + growth_step);
   entries_[count_++] = entry;
+  changed();
 }
 
 void object_list::add_if_absent(void* entry) {
@@ -56,7 +57,10 @@ void object_list::append_all(const object_list& other) {
       [&] {
         for (int32_t i = 0; i < other.count_; ++i) append(other.entries_[i]);
       },
-      [&] { count_ = kept; });
+      [&] {
+        count_ = kept;
+        changed();
+      });
 }
 
 void* object_list::remove_at(int32_t i) {
@@ -64,6 +68,7 @@ void* object_list::remove_at(int32_t i) {
   void* removed = entries_[i];
   copy_bytes(entries_ + i, entries_ + i + 1, static_cast<std::size_t>(count_ - i - 1) * sizeof(void*));
   --count_;
+  changed();
   return removed;
 }
 
@@ -71,10 +76,12 @@ void object_list::set(int32_t i, void* entry) {
   assert(i >= 0 && i < capacity_);
   entries_[i] = entry;
   if (i >= count_) count_ = i + 1;
+  changed();
 }
 
 void* object_list::pop() {
   if (count_ == 0) return nullptr;
+  changed();
   return entries_[--count_];
 }
 
@@ -84,11 +91,13 @@ void object_list::free() {
   entries_ = nullptr;
   capacity_ = 0;
   count_ = 0;
+  changed();
 }
 
 void object_list::clear() {
   for (int32_t i = 0; i < capacity_; ++i) entries_[i] = nullptr;
   count_ = capacity_;
+  changed();
 }
 
 void object_list::sort_by_key(key_function key) {
@@ -99,6 +108,7 @@ void object_list::sort_by_key(key_function key) {
     }
     std::swap(entries_[i], entries_[smallest]);
   }
+  changed();
 }
 
 void* object_list::find_by_key(int32_t key, key_function key_of) {

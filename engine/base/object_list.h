@@ -3,6 +3,7 @@
 // cache of the last hit.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 
 namespace qleng {
@@ -27,6 +28,12 @@ public:
   // count i + 1.
   void set(int32_t i, void* entry);
   void* pop();
+  // Keeps the first n entries (n at most the count).
+  void truncate(int32_t n) {
+    assert(n >= 0 && n <= count_);
+    count_ = n;
+    changed();
+  }
   void free();
   // Every entry up to the capacity becomes null, and the count the capacity.
   void clear();
@@ -41,6 +48,9 @@ public:
   int32_t count() const { return count_; }
   int32_t capacity() const { return capacity_; }
   int32_t last_found() const { return last_found_; }
+  // Changes with every change of the entries, to a value no list had
+  // before: a list with the stamp it had holds the entries it held.
+  uint64_t stamp() const { return stamp_; }
   void* at(int32_t i) const { return entries_[i]; }
   template <class T>
   T* at(int32_t i) const {
@@ -50,12 +60,16 @@ public:
   static constexpr int32_t inline_capacity = 10;
 
 private:
+  void changed() { stamp_ = ++last_stamp_; }
+
+  static inline uint64_t last_stamp_ = 0;
   void* inline_entries_[inline_capacity] = {};
   void** entries_ = nullptr;
   void** block_ = nullptr;
   int32_t capacity_ = 0;
   int32_t count_ = 0;
   int32_t last_found_ = 0;
+  uint64_t stamp_ = 0;
 };
 
 }  // namespace qleng

@@ -33,6 +33,7 @@ void contact_manager::free_lists() {
   first_back_.free();
   visit_marks_.free();
   contact_records_.free();
+  standing_list_ = nullptr;
   forget_kept_islands();
 }
 
@@ -184,6 +185,7 @@ bool contact_manager::attached_contacts_join(const object_list& entries, bool& o
 // The links stay where they are, in the order a new attachment would give
 // them, and only change owner.
 void contact_manager::pass_links_to(const object_list& entries) {
+  ++owner_passes_;
   contact_record* record = attached_records();
   for (int32_t e = 0; e < entries.count(); ++e) {
     constraint& c = *entries.at<constraint>(e);
@@ -196,6 +198,7 @@ void contact_manager::pass_links_to(const object_list& entries) {
 
 bool contact_manager::same_set_standing(const object_list& entries) const {
   if (attached_setups_ != constraint::setups) return false;
+  if (&entries == standing_list_ && entries.stamp() == standing_stamp_) return true;
   const int32_t records = contact_records_.count();
   const contact_record* record = attached_records();
   int32_t r = 0;
@@ -209,22 +212,25 @@ bool contact_manager::same_set_standing(const object_list& entries) const {
 }
 
 void contact_manager::attach_contacts(const object_list& entries) {
-  if (same_set_standing(entries)) return;
-  attached_setups_ = constraint::setups;
-  bool owners_differ = false;
-  if (attached_contacts_join(entries, owners_differ)) {
-    if (owners_differ) pass_links_to(entries);
-    return;
+  if (!same_set_standing(entries)) {
+    attached_setups_ = constraint::setups;
+    bool owners_differ = false;
+    if (attached_contacts_join(entries, owners_differ)) {
+      if (owners_differ) pass_links_to(entries);
+    } else {
+      detach_contacts();
+      int32_t pairs = 0;
+      for (int32_t e = 0; e < entries.count(); ++e) pairs += entries.at<constraint>(e)->point_count();
+      contact_records_.reserve(pairs);
+      guarded_pass_on(
+          [&] {
+            for (int32_t e = 0; e < entries.count(); ++e) link_pairs(*entries.at<constraint>(e), true);
+          },
+          [&] { detach_contacts(); });
+    }
   }
-  detach_contacts();
-  int32_t pairs = 0;
-  for (int32_t e = 0; e < entries.count(); ++e) pairs += entries.at<constraint>(e)->point_count();
-  contact_records_.reserve(pairs);
-  guarded_pass_on(
-      [&] {
-        for (int32_t e = 0; e < entries.count(); ++e) link_pairs(*entries.at<constraint>(e), true);
-      },
-      [&] { detach_contacts(); });
+  standing_list_ = &entries;
+  standing_stamp_ = entries.stamp();
 }
 
 void contact_manager::detach_contacts() {
@@ -234,6 +240,7 @@ void contact_manager::detach_contacts() {
     remove_link(record.second, record.first, record.owner);
   }
   contact_records_.clear();
+  standing_list_ = nullptr;
 }
 
 void contact_manager::visit(int32_t i) {
@@ -263,7 +270,7 @@ void contact_manager::visit(int32_t i) {
 
 void contact_manager::collect_islands(const object_list& bodies, object_list& island_bodies,
                                       object_list& island_links, bool new_pass) {
-  if (new_pass && kept_changes_ == link_changes_ && kept_from_ == &bodies && kept_count_ == bodies.count()) {
+  if (new_pass && islands_stand(bodies)) {
     island_bodies.append_all(kept_bodies_);
     island_links.append_all(kept_links_);
     return;
@@ -284,8 +291,8 @@ void contact_manager::collect_islands(const object_list& bodies, object_list& is
   }
   if (!new_pass) return;
   kept_changes_ = -1;
-  while (kept_bodies_.count() > 0) kept_bodies_.pop();
-  while (kept_links_.count() > 0) kept_links_.pop();
+  kept_bodies_.truncate(0);
+  kept_links_.truncate(0);
   for (int32_t i = bodies_before; i < island_bodies.count(); ++i) kept_bodies_.append(island_bodies.at(i));
   for (int32_t i = links_before; i < island_links.count(); ++i) kept_links_.append(island_links.at(i));
   kept_changes_ = link_changes_;

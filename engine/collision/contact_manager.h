@@ -56,6 +56,14 @@ class contact_manager {
   // last one appends that pass's islands again without a walk.
   void collect_islands(const object_list& bodies, object_list& island_bodies,
                        object_list& island_links, bool new_pass);
+  // Whether a new pass over bodies would append the last new pass's islands
+  // again: no link was added or removed since.
+  bool islands_stand(const object_list& bodies) const {
+    return kept_changes_ == link_changes_ && kept_from_ == &bodies && kept_count_ == bodies.count();
+  }
+  // Changes whenever a link is added or removed or passed to another owner:
+  // the same version, the same links with the same owners.
+  int64_t version() const { return link_changes_ + owner_passes_; }
 
   template <class Function>
   void for_each_link(int32_t i, Function&& function);
@@ -77,7 +85,8 @@ class contact_manager {
   bool attached_contacts_join(const object_list& entries, bool& owners_differ);
   // Whether the entries are the attached set's owners, in order, with no
   // constraint reset or set up since the set was attached or last found
-  // the same: then they join the same bodies.
+  // the same: then they join the same bodies. The list last found so, with
+  // the stamp it had then, is.
   bool same_set_standing(const object_list& entries) const;
   void pass_links_to(const object_list& entries);
   // Links both directions of every pair of c; recorded, as one of the
@@ -109,6 +118,7 @@ class contact_manager {
   // Links added and removed so far, and the last new pass's islands with
   // the count they were collected at (-1: none kept).
   int64_t link_changes_ = 0;
+  int64_t owner_passes_ = 0;
   int64_t kept_changes_ = -1;
   const object_list* kept_from_ = nullptr;
   int32_t kept_count_ = 0;
@@ -116,6 +126,8 @@ class contact_manager {
   object_list kept_links_;
   handle_list contact_records_{sizeof(contact_record)};
   uint64_t attached_setups_ = 0;
+  const object_list* standing_list_ = nullptr;
+  uint64_t standing_stamp_ = 0;
 };
 
 bool same_rigid_group_of_indices(int32_t i, int32_t j);

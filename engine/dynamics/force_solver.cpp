@@ -47,7 +47,8 @@ constexpr double row_settled = 1e-15;
 int32_t subset_counter = 0;
 // Versions of assembly plans, unique across the worlds of the process.
 int64_t last_plan_version = 0;
-// Stamps of assemblies, unique across the worlds of the process.
+// Stamps of assemblies and of island shapes, unique across the worlds of
+// the process.
 int64_t last_assembly_stamp = 0;
 
 // As std::fmax where a is not a number, without the library call: a NaN b
@@ -88,6 +89,8 @@ void force_solver::release() {
   variable_entries.free();
   plans.clear();
   plan = nullptr;
+  collected_version = 0;
+  planned_islands = 0;
   free_storage();
 }
 
@@ -132,24 +135,54 @@ void force_solver::ensure_capacity(int32_t n) {
 
 // Islands.
 
-void force_solver::solve(const object_list& links, contact_manager& manager, int32_t mode,
-                         bool at_start, bool warn) {
-  met_singular = false;
+template <class On>
+void force_solver::for_each_island(const object_list& links, int64_t links_version, bool listing, On on) {
+  const bool unchanged =
+      links_version != 0 && links_version == collected_version && collected_setups == constraint::setups;
+  collected_version = 0;
+  planned_islands = 0;
   int32_t at = 0, island = 0;
   while (at < links.count() && links.at(at) != nullptr) {
     const int32_t first = at;
-    bool kept = false;
-    at = collect_island(links, at, island, kept);
-    const int32_t n = variables.count();
-    if (n == 0) continue;
-    select_plan(links, first, at - 1, island++, kept);
+    const island_plan* last = static_cast<int32_t>(plans.size()) > island ? &plans[island] : nullptr;
+    // Links unchanged since the last collection keep a steady island's
+    // plan without a look at its links.
+    if (unchanged && last != nullptr && last->steady && last->walked && last->first_link == at) {
+      at = last->end_link + 1;
+      if (!listing) {
+        planned_islands = ++island;
+        continue;
+      }
+      if (listed_version != last->version) list_planned_variables(*last, links, first);
+      select_plan(links, first, at - 1, island, true);
+    } else {
+      bool kept = false;
+      at = collect_island(links, at, island, kept);
+      if (variables.count() == 0) continue;
+      select_plan(links, first, at - 1, island, kept);
+    }
+    planned_islands = ++island;
+    on(variables.count());
+  }
+  collected_version = links_version;
+  collected_setups = constraint::setups;
+}
+
+void force_solver::plan_islands(const object_list& links, int64_t links_version) {
+  for_each_island(links, links_version, false, [](int32_t) {});
+}
+
+void force_solver::solve(const object_list& links, int64_t links_version, contact_manager& manager,
+                         int32_t mode, bool at_start, bool warn) {
+  met_singular = false;
+  for_each_island(links, links_version, true, [&](int32_t n) {
     build_right_sides(manager, mode, at_start);
     // Impulses with nothing to stop are all 0, whatever the coupling: every
     // solve path answers x = 0 for b = 0 (the joints of a fixed step ask no
     // impulse after the start).
     if (mode == 2 && largest_rhs == 0.0) {
       for (int32_t i = 0; i < n; ++i) variables.at<drive>(i)->store_result(mode, 0.0);
-      continue;
+      return;
     }
     assemble(manager);
     scale();
@@ -162,7 +195,7 @@ void force_solver::solve(const object_list& links, contact_manager& manager, int
     guarded_pass_on([&] { solve_system(n, warn); }, [&] { assembled_from_plan = false; });
     assembled_from_plan = false;
     for (int32_t i = 0; i < n; ++i) variables.at<drive>(i)->store_result(mode, forces[i]);
-  }
+  });
 }
 
 int32_t force_solver::collect_island(const object_list& links, int32_t at, int32_t island, bool& kept) {
@@ -174,12 +207,14 @@ int32_t force_solver::collect_island(const object_list& links, int32_t at, int32
   // 3 in its order; they are then numbered class by class, each class in
   // the order taken.
   collected.clear();
+  collected_steady = true;
   int32_t equality = 0;
   for (int32_t l = at; l < end; ++l) {
     auto* link = links.at<body_link>(l);
     constraint& c = *link->owner;
     // A constraint of several attachments is collected once.
     if (link->attachment != c.first_free_pair) continue;
+    collected_steady = collected_steady && c.engages_steadily();
     drive* const* engaged = nullptr;
     const int32_t count = c.engaged_drives(engaged);
     for (int32_t j = 0; j < count; ++j) {
@@ -228,8 +263,21 @@ void force_solver::list_variables(const object_list& links, int32_t at) {
     }
     mode_ends[m] = count;
   }
-  while (variables.count() > count) variables.pop();
-  while (variable_entries.count() > count) variable_entries.pop();
+  variables.truncate(count);
+  variable_entries.truncate(count);
+}
+
+void force_solver::list_planned_variables(const island_plan& p, const object_list& links, int32_t at) {
+  listed_version = 0;
+  const int32_t n = static_cast<int32_t>(p.drives.size());
+  for (int32_t i = 0; i < n; ++i) {
+    variables.set(i, p.drives[i]);
+    variable_entries.set(i, links.at(at + p.entry_links[i]));
+  }
+  variables.truncate(n);
+  variable_entries.truncate(n);
+  entry_positions = p.entry_links;
+  std::copy(p.mode_ends, p.mode_ends + 4, mode_ends);
 }
 
 void force_solver::build_right_sides(contact_manager& manager, int32_t mode, bool at_start) {
@@ -312,10 +360,6 @@ size_t drive_table_start(const drive* d, size_t mask) {
   return static_cast<size_t>(h) & mask;
 }
 
-bool by_owner(const std::pair<const constraint*, int32_t>& x, const std::pair<const constraint*, int32_t>& y) {
-  return x.first != y.first ? std::less<const constraint*>()(x.first, y.first) : x.second < y.second;
-}
-
 }  // namespace
 
 int32_t force_solver::number_of(const drive* d) const {
@@ -371,17 +415,18 @@ bool force_solver::same_objects(const object_list& links, int32_t at, int32_t en
 }
 
 void force_solver::take_shape(const object_list& links, int32_t at, int32_t end) {
-  // Each constraint is named by the position of its first link.
-  shape_owners.clear();
-  for (int32_t l = at; l < end; ++l) shape_owners.push_back({links.at<body_link>(l)->owner, l - at});
-  std::sort(shape_owners.begin(), shape_owners.end(), by_owner);
-  shape.assign(end - at, {});
-  for (size_t k = 0; k < shape_owners.size(); ++k) {
-    const bool first = k == 0 || shape_owners[k].first != shape_owners[k - 1].first;
-    const int32_t l = shape_owners[k].second;
-    const body_link& link = *links.at<body_link>(at + l);
-    shape[l] = {first ? l : shape[shape_owners[k - 1].second].owner, link.attachment, link.body_index,
-                link.other_index, link.owner->group != nullptr};
+  // Each constraint is named by the position of its first link, which
+  // marks it under a stamp of its own.
+  const int64_t stamp = ++last_assembly_stamp;
+  shape.resize(end - at);
+  for (int32_t l = at; l < end; ++l) {
+    const body_link& link = *links.at<body_link>(l);
+    constraint& c = *link.owner;
+    if (c.solver_stamp != stamp) {
+      c.solver_stamp = stamp;
+      c.solver_first = l - at;
+    }
+    shape[l - at] = {c.solver_first, link.attachment, link.body_index, link.other_index, c.group != nullptr};
   }
 }
 
@@ -393,7 +438,10 @@ void force_solver::select_plan(const object_list& links, int32_t at, int32_t end
     plan->links.clear();
     for (int32_t l = at; l < end; ++l) plan->links.push_back(links.at<body_link>(l));
     plan->collected = collected;
+    plan->steady = collected_steady;
   }
+  plan->first_link = at;
+  plan->end_link = end;
   listed_version = plan->version;
 }
 
@@ -422,9 +470,10 @@ void force_solver::change_plan(const object_list& links, int32_t at, int32_t end
     plan->drive_numbers[k] = {plan->drives[i], i};
   }
   plan->partners.assign(n, {nullptr, -1});
-  list_variable_bodies();
   plan->walked = walked;
+  // The same shape has the same variables' bodies.
   if (same_shape) return;
+  list_variable_bodies();
   plan->version = ++last_plan_version;
   plan->shape = shape;
   plan->entry_links = entry_positions;

@@ -46,9 +46,22 @@ class force_solver {
 
   // Solves every island of the links list (islands closed by a null entry,
   // an empty island ending the list) for forces (mode 1) or impulses (mode
-  // 2), and hands every solved value to its drive.
-  void solve(const object_list& links, contact_manager& manager, int32_t mode, bool at_start,
-             bool warn);
+  // 2), and hands every solved value to its drive. links_version names the
+  // list and its links' owners: the same version, the same links (0: none).
+  void solve(const object_list& links, int64_t links_version, contact_manager& manager, int32_t mode,
+             bool at_start, bool warn);
+  // Collects the islands of links into the plans as a solve would, solving
+  // nothing.
+  void plan_islands(const object_list& links, int64_t links_version);
+  // Calls on(d) for each variable of the classes up to last of the islands
+  // that the last collection planned, island by island in class order.
+  template <class On>
+  void for_each_planned_variable(int32_t last, On on) const {
+    for (int32_t k = 0; k < planned_islands; ++k) {
+      const island_plan& p = plans[k];
+      for (int32_t i = 0; i < p.mode_ends[last]; ++i) on(*p.drives[i]);
+    }
+  }
 
   // With A, b, the class counts in mode_ends, and the friction inputs
   // (static_coefficient, companion, friction_partner) in place: solves the
@@ -179,7 +192,7 @@ class force_solver {
     // The drives the collection took from the links, in its order: an
     // island with the same links and these drives keeps the plan as it is.
     std::vector<collected_drive> collected;
-    std::vector<const drive*> drives;
+    std::vector<drive*> drives;
     std::vector<int32_t> entry_links;  // each variable's link among the island's
     // The variables' numbers by drive, in an open-addressed table (null
     // drives mark the empty entries).
@@ -193,6 +206,12 @@ class force_solver {
     int32_t mode_ends[4] = {};
     bool walked = false;
     int64_t version = 0;
+    // Where the island's links lie in the list it was last taken from (the
+    // first and the closing null), and whether its constraints' engaged
+    // drives change only when a constraint is set up anew: then an island of
+    // a list of the same version is this island, with these drives.
+    int32_t first_link = 0, end_link = 0;
+    bool steady = false;
     std::vector<int32_t> slot_variables, slot_attachments;
     std::vector<body_base*> bodies;
     std::vector<coupling_run> runs;
@@ -211,6 +230,14 @@ class force_solver {
   };
   std::vector<island_plan> plans;
   island_plan* plan = nullptr;
+  // The links version and constraint setups count of the last collection
+  // of every island (0: none, or one that did not end), and how many
+  // islands of it have plans (the first ones).
+  int64_t collected_version = 0;
+  uint64_t collected_setups = 0;
+  int32_t planned_islands = 0;
+  // Whether the constraints of the last collected island engage steadily.
+  bool collected_steady = false;
   // Each variable's link position in its island, from the collection.
   std::vector<int32_t> entry_positions;
   // The plan version whose variables the lists of variables and their
@@ -239,7 +266,6 @@ class force_solver {
   // Work storage of collection, walks and assembly.
   std::vector<collected_drive> collected;
   std::vector<link_shape> shape;
-  std::vector<std::pair<const constraint*, int32_t>> shape_owners;
   std::vector<int32_t> walk_marks;
   std::vector<int32_t> column_entries;  // per column: its entry in the walk's row
   std::vector<int64_t> body_walks;  // per body index: the walk that gave it a slot
@@ -279,6 +305,11 @@ class force_solver {
   std::vector<int32_t> body_row_runs;
 
  private:
+  // Collects island after island of links into the plans, and when
+  // listing, calls on(n) with each island's n variables listed and its plan
+  // selected.
+  template <class On>
+  void for_each_island(const object_list& links, int64_t links_version, bool listing, On on);
   // Collects the variables of the island at links[at], whose plan would be
   // the one numbered island; answers the position past its closing null, and
   // in kept whether the island keeps that plan's links and drives.
@@ -287,6 +318,8 @@ class force_solver {
   static bool same_links(const island_plan& p, const object_list& links, int32_t at, int32_t end);
   // The variables of collected into the lists, class by class.
   void list_variables(const object_list& links, int32_t at);
+  // The variables of the plan of the island at links[at] into the lists.
+  void list_planned_variables(const island_plan& p, const object_list& links, int32_t at);
   void build_right_sides(contact_manager& manager, int32_t mode, bool at_start);
   // Variable i's right-hand side from its constraint's summed levels.
   double right_side_of(int32_t i, int32_t mode, bool at_start, const pair_levels& levels, double& companion_value);

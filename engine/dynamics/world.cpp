@@ -113,6 +113,7 @@ void world::undo_run_state() {
   storage.free();
   engagements_.free();
   valued_constraints_.free();
+  restituting_drives_.free();
   free_stepper();
 }
 
@@ -150,6 +151,7 @@ void world::release_run() {
     undo_run_state();
     active_list.free();
     group_list.free();
+    islands_listed_ = false;
     prepared = 0;
     the_model().unlock();
     make_reserve(released_reserve);
@@ -168,6 +170,11 @@ void world::create_stepper() {
       if (c.drives[d]->kind != drive_value) continue;
       valued_constraints_.append(&c);
       break;
+    }
+    for (int32_t d = 0; d < c.drive_count; ++d) {
+      if (c.drives[d]->kind == drive_position || c.drives[d]->kind == drive_velocity) {
+        restituting_drives_.append(c.drives[d]);
+      }
     }
     contacts.attach(c);
     if (c.classify(0, 2, false) <= 0) continue;
@@ -283,25 +290,35 @@ void world::compute_frame(int32_t n) {
 // Contact and solve phases.
 
 object_list& world::prepare_contact_phase(object_list& entries) {
-  while (active_list.count() > 0) active_list.pop();
-  while (group_list.count() > 0) group_list.pop();
   // The entries stay attached until a solve is given other ones: the
   // evaluations of one step solve the same contacts.
   contacts.attach_contacts(entries);
-  if (the_stepper->driven_constraints.count() == 0 && entries.count() == 0) {
+  const bool linked = the_stepper->driven_constraints.count() != 0 || entries.count() != 0;
+  const object_list& bodies = the_model().bodies;
+  // Lists that hold the islands of the last pass stay as they are while
+  // those islands stand.
+  if (!(linked && islands_listed_ && contacts.islands_stand(bodies))) {
+    islands_listed_ = false;
+    ++links_version_;
+    active_list.truncate(0);
+    group_list.truncate(0);
+    if (linked) contacts.collect_islands(bodies, group_list, active_list, true);
     active_list.append(nullptr);
-    return active_list;
+    if (!linked) return active_list;
+    group_list.append(nullptr);
+    islands_listed_ = true;
   }
-  contacts.collect_islands(the_model().bodies, group_list, active_list, true);
-  active_list.append(nullptr);
-  group_list.append(nullptr);
+  if (contacts.version() != listed_links_) {
+    listed_links_ = contacts.version();
+    ++links_version_;
+  }
   return active_list;
 }
 
 void world::solve_phase(object_list& links, int32_t mode, bool at_start, bool warn) {
   ++statistics.steps;
   ++statistics.total_steps;
-  solver.solve(links, contacts, mode, at_start, warn);
+  solver.solve(links, links_version_, contacts, mode, at_start, warn);
 }
 
 void world::apply_link_results(object_list& links, int32_t mode) {
@@ -326,33 +343,13 @@ void world::solve_forces(object_list& entries, double t, bool first) {
 bool world::evaluation_repeatable() { return the_model().formulas.count() == 0 && !solver.met_singular; }
 
 bool world::drives_ask_impulses(bool at_start) {
-  object_list& constraints = the_model().constraints;
-  for (int32_t i = 0; i < constraints.count(); ++i) {
-    constraint& c = *constraints.at<constraint>(i);
-    for (int32_t d = 0; d < c.drive_count; ++d) {
-      if (c.drives[d]->restitution_factor(at_start ? 1 : 0) != 0.0) return true;
-    }
+  for (int32_t i = 0; i < restituting_drives_.count(); ++i) {
+    if (restituting_drives_.at<drive>(i)->restitution_factor(at_start ? 1 : 0) != 0.0) return true;
   }
   return false;
 }
 
 namespace {
-
-// Calls on(d) for every drive of the classes up to last that a solve of
-// links takes, each constraint once.
-template <class On>
-void for_each_solved_drive(object_list& links, int32_t last, On on) {
-  for (int32_t l = 0; l < links.count(); ++l) {
-    auto* link = links.at<body_link>(l);
-    if (link == nullptr || link->attachment != link->owner->first_free_pair) continue;
-    constraint& c = *link->owner;
-    drive* const* engaged = nullptr;
-    const int32_t count = c.engaged_drives(engaged);
-    for (int32_t j = 0; j < count; ++j) {
-      if (engaged[j]->sub_kind >= variable_equality && engaged[j]->sub_kind <= last) on(c, *engaged[j]);
-    }
-  }
-}
 
 // An impact's velocity change that would move its contact by less than this
 // part of the constraint tolerance within one step is no impact: closed
@@ -370,12 +367,14 @@ double smallest_impact(const world_settings& s) {
 // A friction impulse is bounded by the normal impulses, so only the other
 // classes are asked. The levels are a constraint's, shared by its drives.
 bool world::links_ask_impulses(object_list& links, bool at_start) {
+  solver.plan_islands(links, links_version_);
   const double smallest = smallest_impact(settings());
   bool asks = false;
   const constraint* levels_of = nullptr;
   pair_levels levels;
-  for_each_solved_drive(links, variable_other_sign, [&](constraint& c, drive& d) {
+  solver.for_each_planned_variable(variable_other_sign, [&](drive& d) {
     if (asks) return;
+    constraint& c = *d.owner;
     if (levels_of != &c) levels = c.summed_levels(solve_impulses_mode);
     levels_of = &c;
     double companion = 1.0;
@@ -388,9 +387,8 @@ bool world::links_ask_impulses(object_list& links, bool at_start) {
   return asks;
 }
 
-void world::clear_impulses(object_list& links) {
-  for_each_solved_drive(links, variable_friction,
-                        [](constraint&, drive& d) { d.store_result(solve_impulses_mode, 0.0); });
+void world::clear_impulses() {
+  solver.for_each_planned_variable(variable_friction, [](drive& d) { d.store_result(solve_impulses_mode, 0.0); });
 }
 
 impact_outcome world::resolve_impacts(object_list& entries, bool at_start) {
@@ -398,7 +396,7 @@ impact_outcome world::resolve_impacts(object_list& entries, bool at_start) {
   if (links.at(0) == nullptr) return impacts_none;
   if (entries.count() == 0 && !drives_ask_impulses(at_start)) return impacts_zero;
   if (!links_ask_impulses(links, at_start)) {
-    clear_impulses(links);
+    clear_impulses();
     apply_link_results(links, solve_impulses_mode);
     return impacts_zero;
   }

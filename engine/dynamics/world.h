@@ -124,8 +124,10 @@ private:
   // more than a round-off velocity change: an approaching contact, a rate
   // off its target that the drive restores. Otherwise no impulse moves
   // anything, and every such drive's impulse is 0.
+  // The drives asked are the variables of the solver's plans for links.
   bool links_ask_impulses(object_list& links, bool at_start);
-  void clear_impulses(object_list& links);
+  // Every variable's impulse of the plans that links_ask_impulses made is 0.
+  void clear_impulses();
 
   // Per driven constraint (in the stepper's order): whether it has limit
   // drives that switch on and off, and their engagement at the last mark.
@@ -137,6 +139,16 @@ private:
   // The constraints with value drives, the only ones whose forces an
   // evaluation applies before the solve.
   object_list valued_constraints_;
+  // The drives of the model's constraints that may ask for an impulse (of
+  // position and velocity kinds: the others' restitution factor is 0).
+  object_list restituting_drives_;
+  // Whether active_list and group_list hold the islands of the contact
+  // manager's last pass, and their version: a new one whenever the lists
+  // are made anew or a link in them changed (the contact manager's version,
+  // as last seen).
+  bool islands_listed_ = false;
+  int64_t links_version_ = 0;
+  int64_t listed_links_ = -1;
   body_base& body_at(int32_t i);
 };
 

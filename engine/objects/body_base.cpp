@@ -390,10 +390,6 @@ double body_base::kinetic_energy() {
   return 0.5 * (m * (v.x * v.x + v.y * v.y) + inertia * v.angle * v.angle);
 }
 
-double body_base::min_elasticity(body_base& other) {
-  return min_double(formula_now(elasticity), formula_now(other.elasticity));
-}
-
 int32_t body_base::motion_flags() {
   body_base* r = root();
   int32_t flags = r->motion_mode != 0 ? 4 : 0;

@@ -119,7 +119,8 @@ class body_base : public model_object {
   double mass();
   double moment();
   double kinetic_energy();
-  double min_elasticity(body_base& other);
+  // Inline: the collision phase and every contact's right-hand side ask it.
+  double min_elasticity(body_base& other) { return min_double(elasticity.value(), other.elasticity.value()); }
   int32_t motion_flags();
   void make_driven();
   static bool same_rigid_group(body_base* a, body_base* b) {

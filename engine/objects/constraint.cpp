@@ -473,6 +473,14 @@ int32_t constraint::engaged_drives(drive* const*& list) {
   return engaged_.count;
 }
 
+bool constraint::engages_steadily() const {
+  if (holds_formula(active)) return false;
+  for (int32_t i = 0; i < drive_count; ++i) {
+    if (drives[i]->is_limit() && !drives[i]->contact) return false;
+  }
+  return true;
+}
+
 bool constraint::has_engaged_limit_drive() {
   if (!is_active()) return false;
   for (int32_t i = 0; i < drive_count; ++i)

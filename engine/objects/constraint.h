@@ -97,6 +97,10 @@ class constraint : public model_object {
   // list; answers their count (none of kind 25, whose drives no range of
   // sub-kinds below 4 takes).
   int32_t engaged_drives(drive* const*& list);
+  // Whether the drives engaged_drives lists change only when the constraint
+  // is reset or set up anew: no formula switches it on and off, and no
+  // limit drive engages by the separation.
+  bool engages_steadily() const;
   bool has_engaged_limit_drive();
   // Pair i's residuals (zero past the last pair).
   vec3 separation(int32_t i) {
@@ -189,7 +193,8 @@ class constraint : public model_object {
   int32_t geometry_given = 0;
   int32_t chained = 0;
   // Where the force solver's assembly listed this constraint's variables:
-  // the assembly's stamp, and the first entry and count in its owner index.
+  // the assembly's stamp, and the first entry and count in its owner index
+  // (or, under the stamp of an island's shape, its first link there).
   int64_t solver_stamp = 0;
   int32_t solver_first = 0;
   int32_t solver_count = 0;

@@ -157,8 +157,8 @@ bool drive::rate_check(double h, double& out1, double& out2) {
 }
 
 double drive::elasticity() {
-  if (kind == drive_position && component == component_first &&
-      owner->type_code() == object_type::contact) {
+  // A contact's normal drive: its owner's type is a contact's.
+  if (kind == drive_position && component == component_first && owner->contact) {
     body_base *a, *b;
     owner->points_of(0, a, b);
     return a->min_elasticity(*b);
@@ -167,9 +167,9 @@ double drive::elasticity() {
 }
 
 double drive::restitution_factor(int32_t start) {
-  bool variable = settings().variable_step != 0;
   if (kind == drive_velocity) return 1;
   if (kind != drive_position) return 0;
+  const bool variable = settings().variable_step != 0;
   if (is_limit()) return (variable && start == 0) ? 0 : 1 + elasticity();
   if (start) return 1;
   if (holds_formula(target)) return 0;

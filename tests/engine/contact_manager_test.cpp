@@ -55,6 +55,12 @@ class ContactManager : public testing::Test {
   body_base* body_of_id(int32_t id) {
     return static_cast<body_base*>(w->the_model().object_by_id(id));
   }
+  // The two discs and the ground of the prepared world.
+  void take_bodies() {
+    upper = body_of_id(1);
+    lower = body_of_id(2);
+    ground = static_cast<body_base*>(w->the_model().ground);
+  }
   // A circle contact between the two bodies, in the one-entry list.
   constraint* make_contact(body_base* a, body_base* b) {
     auto* c = static_cast<constraint*>(new_engine_object(object_type::contact));
@@ -76,6 +82,7 @@ class ContactManager : public testing::Test {
   world* w = nullptr;
   object_list entries;
   object_list bodies, links;
+  body_base *upper = nullptr, *lower = nullptr, *ground = nullptr;
 };
 
 TEST_F(ContactManager, PinsJoinBodiesIntoOneIslandOnce) {
@@ -112,9 +119,7 @@ TEST_F(ContactManager, NewPassSeesLinksRemovedAndAddedSinceTheLast) {
 
 TEST_F(ContactManager, ContactSetStaysAttachedUntilOtherEntriesReplaceIt) {
   prepare(0);
-  body_base* upper = body_of_id(1);
-  body_base* lower = body_of_id(2);
-  auto* ground = static_cast<body_base*>(w->the_model().ground);
+  take_bodies();
   constraint* first = make_contact(lower, ground);
   w->contacts.attach_contacts(entries);
   w->contacts.attach_contacts(entries);  // the same set: nothing added twice
@@ -146,6 +151,30 @@ TEST_F(ContactManager, ContactSetStaysAttachedUntilOtherEntriesReplaceIt) {
   w->contacts.detach_contacts();
   EXPECT_EQ(links_of(third, upper) + links_of(third, ground), 0);
   release_engine_object(third);
+}
+
+// The same list given again is the same set only while it holds the same
+// entries: one swapped for a contact set up before, between other bodies,
+// takes the links over to those bodies; after a detach, the list links again.
+TEST_F(ContactManager, ListWithOtherEntriesIsAnotherSet) {
+  prepare(0);
+  take_bodies();
+  constraint* on_upper = make_contact(upper, ground);
+  constraint* on_lower = make_contact(lower, ground);
+  w->contacts.attach_contacts(entries);
+  EXPECT_EQ(links_of(on_lower, lower), 1);
+  entries.pop();
+  entries.append(on_upper);
+  w->contacts.attach_contacts(entries);
+  EXPECT_EQ(links_of(on_lower, lower), 0);
+  EXPECT_EQ(links_of(on_upper, upper), 1);
+  w->contacts.detach_contacts();
+  w->contacts.attach_contacts(entries);
+  EXPECT_EQ(links_of(on_upper, upper), 1);
+  EXPECT_EQ(links_of(on_upper, ground), 1);
+  w->contacts.detach_contacts();
+  release_engine_object(on_upper);
+  release_engine_object(on_lower);
 }
 
 TEST_F(ContactManager, DrivenBodyIsNeverVisited) {

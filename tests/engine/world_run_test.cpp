@@ -343,6 +343,31 @@ std::vector<std::vector<double>> two_body_frames(const char* name, int32_t frame
   return out;
 }
 
+// A pin switched off by a formula of the time lets its pendulum go, with a
+// second disc pinned below the first: the lower pin, solved from then on
+// without the upper one (whose links stay in the island), keeps holding.
+TEST(Physics, PinSwitchedOffByTimeLeavesTheOtherPinHolding) {
+  std::string text = fixture("pendulum.txt");
+  const std::string pin = "20 1310  2 0  0 0 0 1 ";
+  text.replace(text.find(pin), pin.size(), "20 1310  2 0  0 0 0 \"0.2-t\" ");
+  text += "2 1202  2 4  0.1 0  0 0\n  1200  2 24  1 -1 0  0 0 0  1 0.001  0 0  0 0 0 0  0 0 0  0  0 0 0\n-1\n"
+          "14 1500  2 6  2 0 1 0  0 0\n-1\n15 1500  2 6  1 0 0 0  0 0\n-1\n"
+          "31 1310  2 0  0 0 0 1 0 0 0 0  0 0 0 0  2 15 14  2  "
+          "1 0 0 0  0 0 0 0 0 0 0  1 0 1 0  0 0 0 0 0 0 0\n-1\n";
+  const run_result r = run_text(text, 41, 14);
+  double largest_gap = 0.0;
+  for (const std::vector<double>& s : r.frames) {
+    // The lower disc's point (0, 1) against the upper disc's centre.
+    const double x = s[8] - std::sin(s[10]), y = s[9] + std::cos(s[10]);
+    largest_gap = std::fmax(largest_gap, std::hypot(x - s[0], y - s[1]));
+  }
+  EXPECT_LT(largest_gap, 1e-6);
+  // The upper disc's centre keeps 1 from its pin's ground point at the
+  // origin while the pin holds, and leaves that circle once released.
+  EXPECT_NEAR(std::hypot(r.frames[15][0], r.frames[15][1]), 1.0, 1e-6);
+  EXPECT_GT(std::hypot(r.frames[40][0], r.frames[40][1]) - 1.0, 1e-3);
+}
+
 TEST(Physics, MotorTurnsAtItsSpeed) {
   const auto frames = two_body_frames("motor.txt", 11);
   for (size_t n = 0; n < frames.size(); ++n) {
