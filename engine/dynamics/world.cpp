@@ -420,9 +420,8 @@ void world::retire_contacts(object_list& contacts) { collisions.keep_contacts(co
 // new: its drives take that contact's solved forces and last impulses, from
 // which the force solver starts. Both lists come from the same pair search, so
 // a match is looked for from the position after the last one found; an entry
-// solved already (the frame end's contacts when the next step starts) took
-// them then and is passed over. Then records which switching limit drives are
-// engaged, so that the step sees one engage.
+// that holds both already takes nothing and is passed over. Then records
+// which switching limit drives are engaged, so that the step sees one engage.
 void world::mark_new_contacts(object_list& previous, object_list& current) {
   const int32_t n = previous.count();
   auto after = [n](int32_t at) { return at + 1 < n ? at + 1 : 0; };

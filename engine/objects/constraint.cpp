@@ -411,7 +411,7 @@ void constraint::carry_solved_forces(const constraint& other) {
 
 bool constraint::drives_solved() const {
   for (int32_t k = 0; k < drive_count; ++k)
-    if (!drives[k]->solved) return false;
+    if (!drives[k]->solved || drives[k]->impulse == 0.0) return false;
   return true;
 }
 

@@ -113,7 +113,8 @@ TEST_F(Contacts, AContactFoundAgainTakesTheForcesSolvedForItBefore) {
   w.mark_new_contacts(none, after);
   EXPECT_EQ(after.at<constraint>(0)->drives[0]->solved, 0) << "no contact before: nothing carried";
   EXPECT_EQ(after.at<constraint>(0)->drives[0]->impulse, 0.0);
-  // A drive solved already keeps its force; the entry's others still take theirs.
+  // A drive solved already keeps its force (and still takes the impulse);
+  // the entry's others still take theirs.
   drive& own = *after.at<constraint>(1)->drives[0];
   own.force = -7, own.solved = 1;
   w.mark_new_contacts(before, after);
@@ -121,9 +122,8 @@ TEST_F(Contacts, AContactFoundAgainTakesTheForcesSolvedForItBefore) {
     const constraint& c = *after.at<constraint>(k);
     for (int32_t d = 0; d < c.drive_count; ++d) {
       EXPECT_EQ(c.drives[d]->solved, 1) << k << " " << d;
-      const bool solved_before = k == 1 && d == 0;
-      EXPECT_EQ(c.drives[d]->force, solved_before ? -7 : 10 * k + d + 1.5) << k << " " << d;
-      EXPECT_EQ(c.drives[d]->impulse, solved_before ? 0.0 : 0.1 * (10 * k + d) + 0.05) << k << " " << d;
+      EXPECT_EQ(c.drives[d]->force, k == 1 && d == 0 ? -7 : 10 * k + d + 1.5) << k << " " << d;
+      EXPECT_EQ(c.drives[d]->impulse, 0.1 * (10 * k + d) + 0.05) << k << " " << d;
     }
   }
   for (object_list* list : {&before, &after}) {
