@@ -322,11 +322,12 @@ void stepper::copy_slot(int32_t from, int32_t to) {
 // Record by record in one pass: each record's sum is taken in the order of
 // the stages, from slot y's record, so that slot to may be one of the
 // slots read.
-void stepper::combine(int32_t to, int32_t y, int32_t count, const int32_t* slots,
-                      const double* weights) {
-  const double* rates[max_stages];
-  const double* accelerations[max_stages];
-  for (int32_t j = 0; j < count; ++j) {
+template <int32_t Count>
+void stepper::combine(int32_t to, int32_t y, const int32_t (&slots)[Count],
+                      const double (&weights)[Count]) {
+  const double* rates[Count];
+  const double* accelerations[Count];
+  for (int32_t j = 0; j < Count; ++j) {
     rates[j] = states[slots[j]] + 3;
     accelerations[j] = derivatives[slots[j]];
   }
@@ -337,7 +338,7 @@ void stepper::combine(int32_t to, int32_t y, int32_t count, const int32_t* slots
     const std::ptrdiff_t da = static_cast<std::ptrdiff_t>(b) * derivative_record;
     double sum[state_record];
     for (int32_t k = 0; k < state_record; ++k) sum[k] = from[at + k];
-    for (int32_t j = 0; j < count; ++j) {
+    for (int32_t j = 0; j < Count; ++j) {
       const double w = weights[j];
       const double* r = rates[j] + at;
       const double* a = accelerations[j] + da;
@@ -363,26 +364,26 @@ void stepper::merson_step(int32_t& slot) {
   evaluate_start(s, k1, start_contacts, t1 - h);
   const int32_t s1[] = {k1};
   const double w1[] = {third};
-  combine(stage, s, 1, s1, w1);
+  combine(stage, s, s1, w1);
 
   evaluate_stage(stage, k_mid, t1 - 2.0 * third);
   const int32_t s2[] = {k1, k_mid};
   const double w2[] = {sixth, sixth};
-  combine(stage, s, 2, s2, w2);
+  combine(stage, s, s2, w2);
 
   evaluate_stage(stage, k_mid, t1 - 2.0 * third);
   const double w3[] = {eighth, 3.0 * eighth};
-  combine(stage, s, 2, s2, w3);
+  combine(stage, s, s2, w3);
 
   evaluate_stage(stage, k4, t1 - half);
   const int32_t s4[] = {k1, k_mid, k4};
   const double w4[] = {half, -3.0 * half, 4.0 * half};
-  combine(stage, s, 3, s4, w4);
+  combine(stage, s, s4, w4);
 
   evaluate_stage(stage, k_mid, t1);
   const double w5[] = {sixth, 4.0 * sixth, sixth};
   const int32_t s5[] = {k1, k4, k_mid};
-  combine(result, s, 3, s5, w5);
+  combine(result, s, s5, w5);
 
   double largest = 0.0, companion = 0.0;
   detect_contacts(result, current_contacts, t1);

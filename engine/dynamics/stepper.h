@@ -190,10 +190,9 @@ class stepper : public model_object {
   // the constraints' stabilising feedback stays that of the step's start.
   void evaluate_stage(int32_t from, int32_t to, double t);
   void solve_at(int32_t from, int32_t to, object_list& contacts, double t, bool first, bool held);
-  // Slot to = slot y + the weighted sum of the slots' derivatives (at most
-  // max_stages of them).
-  static constexpr int32_t max_stages = 3;
-  void combine(int32_t to, int32_t y, int32_t count, const int32_t* slots, const double* weights);
+  // Slot to = slot y + the weighted sum of the slots' derivatives.
+  template <int32_t Count>
+  void combine(int32_t to, int32_t y, const int32_t (&slots)[Count], const double (&weights)[Count]);
   void copy_slot(int32_t from, int32_t to);
   bool first_order() const;
   world_settings& settings() const;
