@@ -114,6 +114,7 @@ void world::undo_run_state() {
   engagements_.free();
   switching_drives_ = false;
   valued_constraints_.free();
+  valued_forces_.release();
   restituting_drives_.free();
   free_stepper();
 }
@@ -326,10 +327,7 @@ void world::solve_phase(object_list& links, int32_t mode, bool at_start, bool wa
 void world::apply_link_results(object_list& links, int32_t mode) { solver.apply_solved(links, mode); }
 
 void world::solve_forces(object_list& entries, double t, bool first) {
-  for (int32_t i = 0; i < valued_constraints_.count(); ++i) {
-    constraint& c = *valued_constraints_.at<constraint>(i);
-    for (int32_t k = 0; k < c.point_count(); ++k) c.apply_results(k, 0);
-  }
+  valued_forces_.apply(valued_constraints_);
   object_list& links = prepare_contact_phase(entries);
   if (links.at(0) != nullptr) {
     solve_phase(links, solve_forces_mode, t == 0.0, first);

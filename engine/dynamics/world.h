@@ -9,6 +9,7 @@
 #include "base/object_list.h"
 #include "collision/collision_state.h"
 #include "collision/contact_manager.h"
+#include "dynamics/constant_forces.h"
 #include "dynamics/force_solver.h"
 #include "dynamics/history_buffer.h"
 #include "dynamics/run_statistics.h"
@@ -143,6 +144,9 @@ private:
   // The constraints with value drives, the only ones whose forces an
   // evaluation applies before the solve.
   object_list valued_constraints_;
+  // Their forces as an evaluation applies them: the constant ones summed
+  // per body.
+  constant_forces valued_forces_;
   // The drives of the model's constraints that may ask for an impulse (of
   // position and velocity kinds: the others' restitution factor is 0).
   object_list restituting_drives_;
