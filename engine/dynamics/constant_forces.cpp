@@ -1,7 +1,7 @@
 #include "dynamics/constant_forces.h"
 
+#include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include "formula/formula_levels.h"
 #include "objects/body_base.h"
@@ -44,6 +44,7 @@ void constant_forces::release() {
   taken_ = false;
   sums_.clear();
   others_.clear();
+  sum_of_body_.clear();
 }
 
 bool constant_forces::is_constant(constraint& c, vec3& local) {
@@ -66,9 +67,10 @@ bool constant_forces::is_constant(constraint& c, vec3& local) {
 }
 
 void constant_forces::take(object_list& valued) {
+  taken_ = false;
   sums_.clear();
   others_.clear();
-  std::unordered_map<body_base*, size_t> sum_of_body;
+  std::fill(sum_of_body_.begin(), sum_of_body_.end(), -1);
   for (int32_t i = 0; i < valued.count(); ++i) {
     constraint& c = *valued.at<constraint>(i);
     vec3 local;
@@ -82,11 +84,13 @@ void constant_forces::take(object_list& valued) {
     if (!point_pair::force_to_apply(parts)) continue;
     const vec3 force = c.pairs[0]->transform_terms(local);
     body_base* body = c.pairs[0]->body_b();
-    auto [at, added] = sum_of_body.try_emplace(body, sums_.size());
-    if (added) {
+    const size_t index = static_cast<size_t>(body->list_index);
+    if (sum_of_body_.size() <= index) sum_of_body_.resize(index + 1, -1);
+    if (sum_of_body_[index] < 0) {
+      sum_of_body_[index] = static_cast<int32_t>(sums_.size());
       sums_.push_back({body, force});
     } else {
-      vec3& sum = sums_[at->second].sum;
+      vec3& sum = sums_[sum_of_body_[index]].sum;
       sum = {sum.x + force.x, sum.y + force.y, sum.angle + force.angle};
     }
   }

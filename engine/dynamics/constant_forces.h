@@ -44,6 +44,9 @@ class constant_forces {
   uint64_t taken_setups_ = 0;
   std::vector<body_sum> sums_;
   std::vector<constraint*> others_;
+  // Where each body's sum is in sums_ (by the body's list index; -1 for
+  // none), kept so that taking anew allocates nothing.
+  std::vector<int32_t> sum_of_body_;
 };
 
 }  // namespace qleng
