@@ -1309,6 +1309,7 @@ struct force_solver::listed_row_products {
            solver.work_solution[i] * x[i];
   }
   void changed(int32_t, double) {}
+  void scaled(double) {}
 };
 
 // The row products in body space: a change of a force moves its bodies.
@@ -1326,6 +1327,10 @@ struct force_solver::body_row_products {
     w[0] += r[3] * change;
     w[1] += r[4] * change;
     w[2] += r[5] * change;
+  }
+  // The forces were all multiplied by scale: so is the bodies' motion.
+  void scaled(double scale) {
+    for (double& v : solver.body_motion) v *= scale;
   }
 };
 
@@ -1420,7 +1425,7 @@ void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
 }
 
 template <class Rows>
-void force_solver::scale_to_rows(const Rows& rows, int32_t n) {
+void force_solver::scale_to_rows(Rows& rows, int32_t n) {
   // The s of 0 to 1 for which s A x comes nearest to b (least squares); 0
   // where A x is 0 or not a number.
   double along = 0.0, square = 0.0;
@@ -1432,7 +1437,7 @@ void force_solver::scale_to_rows(const Rows& rows, int32_t n) {
   const double s = along / square;
   const double scale = s > 0.0 ? std::fmin(s, 1.0) : 0.0;
   for (int32_t i = 0; i < n; ++i) forces[i] *= scale;
-  for (double& v : body_motion) v *= scale;
+  rows.scaled(scale);
 }
 
 template <class Rows>

@@ -437,7 +437,7 @@ class force_solver {
   // Scales x (and the bodies' motion) by the s of 0 to 1 for which s A x
   // comes nearest to b, over the first n variables.
   template <class Rows>
-  void scale_to_rows(const Rows& rows, int32_t n);
+  void scale_to_rows(Rows& rows, int32_t n);
   // Row i of A times x, from the bodies' accumulated motion.
   double body_row_times_forces(int32_t i) const;
   // The bodies' motion (each row's response times its force, summed) for x.
