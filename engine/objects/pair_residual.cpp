@@ -98,7 +98,9 @@ vec2 pair_edge_direction(const vec2& a, const vec2& third) {
   return scaled(turned(e), -1);
 }
 
-vec3 pair_residual0(int32_t mode, const pair_motion& m) {
+namespace {
+
+vec3 residual0(int32_t mode, const pair_motion& m) {
   vec2 d = xy(m.d);
   vec2 t = turned(m.u);
   double len = m.length;
@@ -126,11 +128,10 @@ vec3 pair_residual0(int32_t mode, const pair_motion& m) {
   }
 }
 
-vec3 pair_residual1(int32_t mode, const pair_motion& m, const vec3& /*level0*/) {
+vec3 residual1(int32_t mode, const pair_motion& m, const line_rates& r) {
   vec2 d = xy(m.d), dv = xy(m.dv);
   vec2 u = m.u, t = turned(m.u);
   if (pair_is_distance_mode(mode)) {
-    line_rates r = rates_along_line(mode, m);
     switch (mode) {
       case pair_line: return {r.l1, 0, 0};
       case pair_outer_value: return {r.l1, r.across1 - m.wA * m.value, 0};
@@ -170,11 +171,11 @@ vec3 pair_residual1(int32_t mode, const pair_motion& m, const vec3& /*level0*/) 
   }
 }
 
-vec3 pair_residual2(int32_t mode, const pair_motion& m, const vec3& level0, const vec3& level1) {
+vec3 residual2(int32_t mode, const pair_motion& m, const line_rates& r, const vec3& level0,
+               const vec3& level1) {
   vec2 d = xy(m.d), dv = xy(m.dv), da = xy(m.da);
   vec2 u = m.u, t = turned(m.u);
   if (pair_is_distance_mode(mode)) {
-    line_rates r = rates_along_line(mode, m);
     switch (mode) {
       case pair_line: return {r.l2, 0, 0};
       case pair_outer_value: return {r.l2, r.across2 - m.alA * m.value, 0};
@@ -223,6 +224,17 @@ vec3 pair_residual2(int32_t mode, const pair_motion& m, const vec3& level0, cons
     }
     default: return {0, 0, 0};
   }
+}
+
+}  // namespace
+
+void pair_residuals(int32_t mode, const pair_motion& m, int32_t top, vec3 out[3]) {
+  out[0] = residual0(mode, m);
+  if (top < 1) return;
+  // The distance modes' length rates serve both higher levels.
+  const line_rates r = pair_is_distance_mode(mode) ? rates_along_line(mode, m) : line_rates{};
+  out[1] = residual1(mode, m, r);
+  if (top >= 2) out[2] = residual2(mode, m, r, out[0], out[1]);
 }
 
 }  // namespace qleng

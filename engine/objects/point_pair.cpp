@@ -218,21 +218,8 @@ bool point_pair::residual_kept(int32_t level) const {
 }
 
 void point_pair::refresh_residuals(int32_t top) {
-  const pair_motion m = motion(top);
-  const bool fresh0 = !residual_kept(0);
-  if (fresh0) {
-    res[0] = pair_residual0(mode, m);
-    keep(res_cache[0], 0);
-  }
-  const bool fresh1 = top >= 1 && (fresh0 || !residual_kept(1));
-  if (fresh1) {
-    res[1] = pair_residual1(mode, m, res[0]);
-    keep(res_cache[1], 1);
-  }
-  if (top >= 2) {
-    res[2] = pair_residual2(mode, m, res[0], res[1]);
-    keep(res_cache[2], 2);
-  }
+  pair_residuals(mode, motion(top), top, res);
+  for (int32_t level = 0; level <= top; ++level) keep(res_cache[level], level);
 }
 
 const vec3& point_pair::residual() {

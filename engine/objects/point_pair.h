@@ -131,8 +131,8 @@ class point_pair : public model_object {
   const vec2& refresh_state();
   pair_motion motion(int32_t level);
   bool residual_kept(int32_t level) const;
-  // The stale residuals of levels 0 to top from one gathering of the
-  // pair's motion at level top (which holds everything the lower levels read).
+  // The residuals of levels 0 to top from one gathering of the pair's motion
+  // at level top (which holds everything the lower levels read).
   void refresh_residuals(int32_t top);
   void mode_from_link();
   // Modes -8 and -9 compute nothing and keep their last values.
