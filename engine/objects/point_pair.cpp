@@ -160,6 +160,8 @@ double point_pair::curvature() {
 
 pair_motion point_pair::motion(int32_t level) {
   pair_motion m;
+  a->update_levels(level);
+  b->update_levels(level);
   state();
   m.u = u;
   m.length = length;
