@@ -160,6 +160,7 @@ double point_pair::curvature() {
 
 pair_motion point_pair::motion(int32_t level) {
   pair_motion m;
+  // The points' levels are current from here on: read as they stand.
   a->update_levels(level);
   b->update_levels(level);
   state();
@@ -167,18 +168,14 @@ pair_motion point_pair::motion(int32_t level) {
   m.length = length;
   m.d = separation();
   if (level >= 1) {
-    const vec3& va = a->world_velocity();
-    const vec3& vb = b->world_velocity();
-    m.dv = pose_difference(vb, va);
-    m.wA = va.angle;
-    m.wB = vb.angle;
+    m.dv = pose_difference(b->velocity, a->velocity);
+    m.wA = a->velocity.angle;
+    m.wB = b->velocity.angle;
   }
   if (level >= 2) {
-    const vec3& aa = a->world_acceleration();
-    const vec3& ab = b->world_acceleration();
-    m.da = pose_difference(ab, aa);
-    m.alA = aa.angle;
-    m.alB = ab.angle;
+    m.da = pose_difference(b->acceleration, a->acceleration);
+    m.alA = a->acceleration.angle;
+    m.alB = b->acceleration.angle;
   }
   m.rA = body_a() ? body_a()->radius : 0;
   m.rB = body_b() ? body_b()->radius : 0;
@@ -210,8 +207,6 @@ pair_motion point_pair::motion(int32_t level) {
   }
   return m;
 }
-
-bool point_pair::idle() const { return mode == pair_idle_8 || mode == pair_idle_9; }
 
 // The level-0 residual of mode -6 follows the tracked curve point, which is
 // searched again on every request.

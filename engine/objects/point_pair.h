@@ -136,7 +136,7 @@ class point_pair : public model_object {
   void refresh_residuals(int32_t top);
   void mode_from_link();
   // Modes -8 and -9 compute nothing and keep their last values.
-  bool idle() const;
+  bool idle() const { return mode == pair_idle_8 || mode == pair_idle_9; }
 };
 
 }  // namespace qleng
