@@ -29,7 +29,7 @@ vec3 minus(const vec3& a, const vec3& b) { return {a.x - b.x, a.y - b.y, a.angle
 // registers (a vec3 handed back through memory field by field is read back
 // wide, and waits for the stores to drain). The pose of a local position on
 // a body (the position itself without one):
-vec3 point_pose_on(body_base* body, const vec3& local) {
+[[gnu::always_inline]] inline vec3 point_pose_on(body_base* body, const vec3& local) {
   if (!body) return local;
   const frame& f = body->reference_frame();
   vec2 p;
