@@ -208,12 +208,6 @@ pair_motion point_pair::motion(int32_t level) {
   return m;
 }
 
-// The level-0 residual of mode -6 follows the tracked curve point, which is
-// searched again on every request.
-bool point_pair::residual_kept(int32_t level) const {
-  return (level > 0 || mode != pair_spline) && kept(res_cache[level], level);
-}
-
 void point_pair::refresh_residuals(int32_t top) {
   pair_residuals(mode, motion(top), top, res);
   for (int32_t level = 0; level <= top; ++level) keep(res_cache[level], level);
