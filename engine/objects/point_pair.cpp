@@ -289,10 +289,11 @@ void point_pair::coupling_terms(bool second, double* out) {
   // A curve's direction follows the tracked point, searched on every request.
   if (mode == pair_spline || !kept(terms_cache, 0)) {
     state();
+    lever_arm(0);  // takes both sides' arms
     for (int32_t side = 0; side < 2; ++side) {
       const vec2 dir = side == 0 ? u : vec2{-u.x, -u.y};
       const vec2 turned{-dir.y, dir.x};
-      const vec2 r = plane_part(lever_arm(side));
+      const vec2 r = plane_part(lever[side]);
       double* first = terms[0] + 3 * side;
       double* quarter = terms[1] + 3 * side;
       first[0] = dir.x;
