@@ -210,7 +210,8 @@ pair_motion point_pair::motion(int32_t level) {
 
 void point_pair::refresh_residuals(int32_t top) {
   pair_residuals(mode, motion(top), top, res);
-  for (int32_t level = 0; level <= top; ++level) keep(res_cache[level], level);
+  const bool steady_points = steady();
+  for (int32_t level = 0; level <= top; ++level) keep(res_cache[level], level, steady_points);
 }
 
 const vec3& point_pair::residual() {

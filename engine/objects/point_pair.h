@@ -128,8 +128,10 @@ class point_pair : public model_object {
   mutable bool steady_ = false;
   // A value just computed is kept for its level's epoch while the points
   // are steady; kept answers whether the cached one is current.
-  void keep(epoch_cache& cache, int32_t level) const {
-    if (steady())
+  void keep(epoch_cache& cache, int32_t level) const { keep(cache, level, steady()); }
+  // The same with the steadiness found already (for several values at once).
+  static void keep(epoch_cache& cache, int32_t level, bool steady_points) {
+    if (steady_points)
       cache.mark(epoch_of(level));
     else
       cache.invalidate();
