@@ -103,6 +103,21 @@ namespace {
 // Each family of modes takes its residuals of levels 0 to top in one pass
 // over the motion, the higher levels from what the lower ones computed.
 
+// A distance mode's residual of level 1 or 2: the length's rate of that
+// level along the line and across it, and the bodies' turning of that level.
+vec3 distance_rate(int32_t mode, const pair_motion& m, double along, double across, double turn_a,
+                   double turn_b) {
+  switch (mode) {
+    case pair_line: return {along, 0, 0};
+    case pair_outer_value: return {along, across - turn_a * m.value, 0};
+    case pair_vertex_circle: return {along, across - turn_a * m.rA, 0};
+    case pair_circles: return {along, across - turn_a * m.rA - turn_b * m.rB, 0};
+    case pair_offset_circles: return {along, across - turn_a * m.ox - turn_b * m.oy, 0};
+    case pair_inner_value: return {-along, -across - turn_a * m.value, 0};
+    default: return {-along, -across - turn_a * m.ox - turn_b * m.oy, 0};  // inner offsets
+  }
+}
+
 // Along the line between the points: the length's rates serve both higher
 // levels.
 void distance_residuals(int32_t mode, const pair_motion& m, int32_t top, vec3 out[3]) {
@@ -118,25 +133,8 @@ void distance_residuals(int32_t mode, const pair_motion& m, int32_t top, vec3 ou
   }
   if (top < 1) return;
   const line_rates r = rates_along_line(mode, m);
-  switch (mode) {
-    case pair_line: out[1] = {r.l1, 0, 0}; break;
-    case pair_outer_value: out[1] = {r.l1, r.across1 - m.wA * m.value, 0}; break;
-    case pair_vertex_circle: out[1] = {r.l1, r.across1 - m.wA * m.rA, 0}; break;
-    case pair_circles: out[1] = {r.l1, r.across1 - m.wA * m.rA - m.wB * m.rB, 0}; break;
-    case pair_offset_circles: out[1] = {r.l1, r.across1 - m.wA * m.ox - m.wB * m.oy, 0}; break;
-    case pair_inner_value: out[1] = {-r.l1, -r.across1 - m.wA * m.value, 0}; break;
-    default: out[1] = {-r.l1, -r.across1 - m.wA * m.ox - m.wB * m.oy, 0}; break;  // inner offsets
-  }
-  if (top < 2) return;
-  switch (mode) {
-    case pair_line: out[2] = {r.l2, 0, 0}; break;
-    case pair_outer_value: out[2] = {r.l2, r.across2 - m.alA * m.value, 0}; break;
-    case pair_vertex_circle: out[2] = {r.l2, r.across2 - m.alA * m.rA, 0}; break;
-    case pair_circles: out[2] = {r.l2, r.across2 - m.alA * m.rA - m.alB * m.rB, 0}; break;
-    case pair_offset_circles: out[2] = {r.l2, r.across2 - m.alA * m.ox - m.alB * m.oy, 0}; break;
-    case pair_inner_value: out[2] = {-r.l2, -r.across2 - m.alA * m.value, 0}; break;
-    default: out[2] = {-r.l2, -r.across2 - m.alA * m.ox - m.alB * m.oy, 0}; break;
-  }
+  out[1] = distance_rate(mode, m, r.l1, r.across1, m.wA, m.wB);
+  if (top >= 2) out[2] = distance_rate(mode, m, r.l2, r.across2, m.alA, m.alB);
 }
 
 // A point against an edge of A's body, the circle edge and the offset point
