@@ -124,10 +124,10 @@ class constraint : public model_object {
     for (int32_t i = 0; i < pair_count; ++i) {
       point_pair* p = pair_for(i);
       if (!p) continue;
-      // The highest level first: the pair takes the lower ones with it.
-      if (mode == 1) add_to(sum.acceleration, p->residual_acceleration());
-      add_to(sum.rate, p->residual_rate());
-      if (mode == 1) add_to(sum.position, p->residual());
+      const vec3* levels = p->residuals(mode == 1 ? 2 : 1);
+      if (mode == 1) add_to(sum.acceleration, levels[2]);
+      add_to(sum.rate, levels[1]);
+      if (mode == 1) add_to(sum.position, levels[0]);
     }
     return sum;
   }

@@ -168,11 +168,15 @@ double drive::elasticity() {
   return formula_now(owner->elasticity);
 }
 
+inline double drive::limit_restitution(bool variable_step, int32_t start) {
+  return (variable_step && start == 0) ? 0 : 1 + elasticity();
+}
+
 double drive::restitution_factor(int32_t start) {
   if (kind == drive_velocity) return 1;
   if (kind != drive_position) return 0;
   const bool variable = settings().variable_step != 0;
-  if (is_limit()) return (variable && start == 0) ? 0 : 1 + elasticity();
+  if (is_limit()) return limit_restitution(variable, start);
   if (start) return 1;
   if (holds_formula(target)) return 0;
   return variable ? 1 : 0;
@@ -242,7 +246,7 @@ double drive::right_hand_side(int32_t mode, double& companion, int32_t start, co
   // would leave it carrying nothing, and resting bodies would sink step by
   // step. It holds the separation it has by its rate feedback instead.
   if (contact && kind == drive_position && sub_kind == drive_at_least && ep < 0 &&
-      restitution_factor(0) > 0) {
+      limit_restitution(s.variable_step != 0, 0) > 0) {
     ep = 0;
   }
   double k1, k2;

@@ -107,6 +107,8 @@ class drive : public model_object {
   // The component as an index of the results, clamped to 0 to 2.
   int32_t component_index() const { return component < 0 ? 0 : component > 2 ? 2 : component; }
   bool limit_engaged();
+  // A limit's restitution factor, with the step's kind taken already.
+  double limit_restitution(bool variable_step, int32_t start);
   // The owner's total separation (level 0), rate (1) or acceleration (2) in
   // this drive's component.
   double total_level(int32_t level);

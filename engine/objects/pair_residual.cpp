@@ -98,130 +98,146 @@ vec2 pair_edge_direction(const vec2& a, const vec2& third) {
   return scaled(turned(e), -1);
 }
 
-vec3 pair_residual0(int32_t mode, const pair_motion& m) {
-  vec2 d = xy(m.d);
-  vec2 t = turned(m.u);
-  double len = m.length;
+namespace {
+
+// Each family of modes takes its residuals of levels 0 to top in one pass
+// over the motion, the higher levels from what the lower ones computed.
+
+// A distance mode's residual of level 1 or 2: the length's rate of that
+// level along the line and across it, and the bodies' turning of that level.
+vec3 distance_rate(int32_t mode, const pair_motion& m, double along, double across, double turn_a,
+                   double turn_b) {
   switch (mode) {
-    case pair_frame: {
-      vec2 r = into_frame(m.u, d);
-      return {r.x, r.y, m.d.angle};
-    }
-    case pair_line: return {len, 0, m.d.angle};
-    case pair_outer_value: return {len - m.value, 0, 0};
-    case pair_vertex_circle: return {len - m.rA, 0, 0};
-    case pair_circles: return {len - m.rB - m.rA, 0, 0};
-    case pair_inner_value: return {m.value - len, 0, 0};
-    case pair_inner_offsets: return {m.ox - len - m.oy, 0, 0};
-    case pair_offset_circles: return {len - m.oy - m.ox, 0, 0};
-    case pair_edge_value: return {dot(d, m.u) - m.value, 0, 0};
-    case pair_edge: return {dot(d, m.u), 0, 0};
-    case pair_circle_edge: return {dot(d, m.u) - m.rB, 0, 0};
-    case pair_gear: return {dot(d, m.u), dot(d, t), m.d.angle};
-    case pair_spline: {
-      double e = dot(minus(xy(m.pB), xy(m.track)), t);
-      return {0, e, m.pB.angle - m.track.angle};
-    }
-    default: return {0, 0, 0};
+    case pair_line: return {along, 0, 0};
+    case pair_outer_value: return {along, across - turn_a * m.value, 0};
+    case pair_vertex_circle: return {along, across - turn_a * m.rA, 0};
+    case pair_circles: return {along, across - turn_a * m.rA - turn_b * m.rB, 0};
+    case pair_offset_circles: return {along, across - turn_a * m.ox - turn_b * m.oy, 0};
+    case pair_inner_value: return {-along, -across - turn_a * m.value, 0};
+    default: return {-along, -across - turn_a * m.ox - turn_b * m.oy, 0};  // inner offsets
   }
 }
 
-vec3 pair_residual1(int32_t mode, const pair_motion& m, const vec3& /*level0*/) {
-  vec2 d = xy(m.d), dv = xy(m.dv);
-  vec2 u = m.u, t = turned(m.u);
-  if (pair_is_distance_mode(mode)) {
-    line_rates r = rates_along_line(mode, m);
-    switch (mode) {
-      case pair_line: return {r.l1, 0, 0};
-      case pair_outer_value: return {r.l1, r.across1 - m.wA * m.value, 0};
-      case pair_vertex_circle: return {r.l1, r.across1 - m.wA * m.rA, 0};
-      case pair_circles: return {r.l1, r.across1 - m.wA * m.rA - m.wB * m.rB, 0};
-      case pair_offset_circles: return {r.l1, r.across1 - m.wA * m.ox - m.wB * m.oy, 0};
-      case pair_inner_value: return {-r.l1, -r.across1 - m.wA * m.value, 0};
-      default: return {-r.l1, -r.across1 - m.wA * m.ox - m.wB * m.oy, 0};  // inner offsets
-    }
-  }
+// Along the line between the points: the length's rates serve both higher
+// levels.
+void distance_residuals(int32_t mode, const pair_motion& m, int32_t top, vec3 out[3]) {
+  const double len = m.length;
   switch (mode) {
-    case pair_edge: case pair_circle_edge: case pair_edge_value: {
-      vec3 r{dot(dv, u), dot(dv, t), m.dv.angle};
-      if (m.wA != 0) {
-        r.x += m.wA * dot(d, t);
-        r.y -= m.wA * dot(d, u);
-      }
-      if (mode == pair_circle_edge) r.y -= m.wB * m.rB;
-      if (mode == pair_edge_value) r.y -= m.wB * m.value;
-      return r;
-    }
-    case pair_frame: {
-      // relative velocity of B seen from A's body, in the frame's axes
-      vec2 rel = dv;
-      if (m.w_body != 0) rel = {dv.x + m.w_body * d.y, dv.y - m.w_body * d.x};
-      vec2 r = into_frame(u, rel);
-      return {r.x, r.y, m.dv.angle};
-    }
-    case pair_spline:
-      return {0, dot(dv, t) - m.wA * dot(d, u), m.wB - m.wA};
-    case pair_gear: {
-      double wu, alu;
-      gear_turning(m, wu, alu);
-      return {dot(dv, u) + wu * dot(d, t), dot(dv, t) - wu * dot(d, u), m.wB - m.wA};
-    }
-    default: return {0, 0, 0};
+    case pair_line: out[0] = {len, 0, m.d.angle}; break;
+    case pair_outer_value: out[0] = {len - m.value, 0, 0}; break;
+    case pair_vertex_circle: out[0] = {len - m.rA, 0, 0}; break;
+    case pair_circles: out[0] = {len - m.rB - m.rA, 0, 0}; break;
+    case pair_inner_value: out[0] = {m.value - len, 0, 0}; break;
+    case pair_inner_offsets: out[0] = {m.ox - len - m.oy, 0, 0}; break;
+    default: out[0] = {len - m.oy - m.ox, 0, 0}; break;  // offset circles
   }
+  if (top < 1) return;
+  const line_rates r = rates_along_line(mode, m);
+  out[1] = distance_rate(mode, m, r.l1, r.across1, m.wA, m.wB);
+  if (top >= 2) out[2] = distance_rate(mode, m, r.l2, r.across2, m.alA, m.alB);
 }
 
-vec3 pair_residual2(int32_t mode, const pair_motion& m, const vec3& level0, const vec3& level1) {
-  vec2 d = xy(m.d), dv = xy(m.dv), da = xy(m.da);
-  vec2 u = m.u, t = turned(m.u);
-  if (pair_is_distance_mode(mode)) {
-    line_rates r = rates_along_line(mode, m);
-    switch (mode) {
-      case pair_line: return {r.l2, 0, 0};
-      case pair_outer_value: return {r.l2, r.across2 - m.alA * m.value, 0};
-      case pair_vertex_circle: return {r.l2, r.across2 - m.alA * m.rA, 0};
-      case pair_circles: return {r.l2, r.across2 - m.alA * m.rA - m.alB * m.rB, 0};
-      case pair_offset_circles: return {r.l2, r.across2 - m.alA * m.ox - m.alB * m.oy, 0};
-      case pair_inner_value: return {-r.l2, -r.across2 - m.alA * m.value, 0};
-      default: return {-r.l2, -r.across2 - m.alA * m.ox - m.alB * m.oy, 0};
-    }
+// A point against an edge of A's body, the circle edge and the offset point
+// measured from B's radius or the value.
+void edge_residuals(int32_t mode, const pair_motion& m, int32_t top, vec3 out[3]) {
+  const vec2 d = xy(m.d), u = m.u, t = turned(m.u);
+  const double along = dot(d, u);
+  out[0] = {mode == pair_edge_value ? along - m.value : mode == pair_circle_edge ? along - m.rB : along, 0, 0};
+  if (top < 1) return;
+  const vec2 dv = xy(m.dv);
+  vec3 r{dot(dv, u), dot(dv, t), m.dv.angle};
+  if (m.wA != 0) {
+    r.x += m.wA * dot(d, t);
+    r.y -= m.wA * along;
   }
-  switch (mode) {
-    case pair_edge: case pair_circle_edge: case pair_edge_value: {
-      vec2 dd = d;
-      if (mode == pair_circle_edge) dd = minus(d, scaled(u, m.rB));
-      if (mode == pair_edge_value) dd = minus(d, scaled(u, m.value));
-      double w = m.wA, al = m.alA;
-      vec3 r{dot(da, u) + 2 * w * dot(dv, t) + al * dot(dd, t) - w * w * dot(dd, u),
-             dot(da, t) - 2 * w * dot(dv, u) - al * dot(dd, u) - w * w * dot(dd, t), m.da.angle};
-      if (mode == pair_circle_edge) r.y -= m.alB * m.rB;
-      if (mode == pair_edge_value) r.y -= m.alB * m.value;
-      return r;
-    }
-    case pair_frame: {
-      // time derivative of the level-1 residual: the relative acceleration
-      // seen from A's body, plus the turning of the frame itself
-      double w = m.w_body, al = m.al_body;
-      vec2 y = da;
-      if (w != 0 || al != 0)
-        y = {da.x + al * d.y + w * dv.y, da.y - al * d.x - w * dv.x};
-      y = into_frame(u, y);
-      if (m.w_ref != 0) y = {y.x + m.w_ref * level1.y, y.y - m.w_ref * level1.x};
-      return {y.x, y.y, m.da.angle};
-    }
-    case pair_spline: {
-      double e = level0.y, k = m.curvature, w = m.wA, al = m.alA;
-      double wt = dot(dv, u) + w * dot(d, t);
-      double bend = 1 - k * e;
-      double big_w = w + k * wt / bend;
-      return {0, dot(da, t) + (dot(d, t) - e) * w * w - (big_w + w) * wt / bend - al * dot(d, u), 0};
-    }
-    case pair_gear: {
-      double wu, alu;
-      gear_turning(m, wu, alu);
-      return {dot(da, u) + 2 * wu * dot(dv, t) + alu * dot(d, t) - wu * wu * dot(d, u),
-              dot(da, t) - 2 * wu * dot(dv, u) - alu * dot(d, u) - wu * wu * dot(d, t), m.alB - m.alA};
-    }
-    default: return {0, 0, 0};
+  if (mode == pair_circle_edge) r.y -= m.wB * m.rB;
+  if (mode == pair_edge_value) r.y -= m.wB * m.value;
+  out[1] = r;
+  if (top < 2) return;
+  const vec2 da = xy(m.da);
+  vec2 dd = d;
+  if (mode == pair_circle_edge) dd = minus(d, scaled(u, m.rB));
+  if (mode == pair_edge_value) dd = minus(d, scaled(u, m.value));
+  const double w = m.wA, al = m.alA;
+  vec3 a{dot(da, u) + 2 * w * dot(dv, t) + al * dot(dd, t) - w * w * dot(dd, u),
+         dot(da, t) - 2 * w * dot(dv, u) - al * dot(dd, u) - w * w * dot(dd, t), m.da.angle};
+  if (mode == pair_circle_edge) a.y -= m.alB * m.rB;
+  if (mode == pair_edge_value) a.y -= m.alB * m.value;
+  out[2] = a;
+}
+
+// Components in the attachment's frame.
+void frame_residuals(const pair_motion& m, int32_t top, vec3 out[3]) {
+  const vec2 d = xy(m.d);
+  const vec2 r0 = into_frame(m.u, d);
+  out[0] = {r0.x, r0.y, m.d.angle};
+  if (top < 1) return;
+  // relative velocity of B seen from A's body, in the frame's axes
+  const vec2 dv = xy(m.dv);
+  vec2 rel = dv;
+  if (m.w_body != 0) rel = {dv.x + m.w_body * d.y, dv.y - m.w_body * d.x};
+  const vec2 r1 = into_frame(m.u, rel);
+  out[1] = {r1.x, r1.y, m.dv.angle};
+  if (top < 2) return;
+  // time derivative of the level-1 residual: the relative acceleration
+  // seen from A's body, plus the turning of the frame itself
+  const vec2 da = xy(m.da);
+  const double w = m.w_body, al = m.al_body;
+  vec2 y = da;
+  if (w != 0 || al != 0) y = {da.x + al * d.y + w * dv.y, da.y - al * d.x - w * dv.x};
+  y = into_frame(m.u, y);
+  if (m.w_ref != 0) y = {y.x + m.w_ref * r1.y, y.y - m.w_ref * r1.x};
+  out[2] = {y.x, y.y, m.da.angle};
+}
+
+// A point along a curve.
+void spline_residuals(const pair_motion& m, int32_t top, vec3 out[3]) {
+  const vec2 d = xy(m.d), u = m.u, t = turned(m.u);
+  const double e = dot(minus(xy(m.pB), xy(m.track)), t);
+  out[0] = {0, e, m.pB.angle - m.track.angle};
+  if (top < 1) return;
+  const vec2 dv = xy(m.dv);
+  out[1] = {0, dot(dv, t) - m.wA * dot(d, u), m.wB - m.wA};
+  if (top < 2) return;
+  const vec2 da = xy(m.da);
+  const double k = m.curvature, w = m.wA, al = m.alA;
+  const double wt = dot(dv, u) + w * dot(d, t);
+  const double bend = 1 - k * e;
+  const double big_w = w + k * wt / bend;
+  out[2] = {0, dot(da, t) + (dot(d, t) - e) * w * w - (big_w + w) * wt / bend - al * dot(d, u), 0};
+}
+
+// The gear relation: components along and across the line of the bodies'
+// centres, which turns with them.
+void gear_residuals(const pair_motion& m, int32_t top, vec3 out[3]) {
+  const vec2 d = xy(m.d), u = m.u, t = turned(m.u);
+  out[0] = {dot(d, u), dot(d, t), m.d.angle};
+  if (top < 1) return;
+  double wu, alu;
+  gear_turning(m, wu, alu);
+  const vec2 dv = xy(m.dv);
+  out[1] = {dot(dv, u) + wu * dot(d, t), dot(dv, t) - wu * dot(d, u), m.wB - m.wA};
+  if (top < 2) return;
+  const vec2 da = xy(m.da);
+  out[2] = {dot(da, u) + 2 * wu * dot(dv, t) + alu * dot(d, t) - wu * wu * dot(d, u),
+            dot(da, t) - 2 * wu * dot(dv, u) - alu * dot(d, u) - wu * wu * dot(d, t), m.alB - m.alA};
+}
+
+}  // namespace
+
+void pair_residuals(int32_t mode, const pair_motion& m, int32_t top, vec3 out[3]) {
+  if (mode == pair_frame) {
+    frame_residuals(m, top, out);
+  } else if (pair_is_distance_mode(mode)) {
+    distance_residuals(mode, m, top, out);
+  } else if (pair_is_edge_mode(mode)) {
+    edge_residuals(mode, m, top, out);
+  } else if (mode == pair_spline) {
+    spline_residuals(m, top, out);
+  } else if (mode == pair_gear) {
+    gear_residuals(m, top, out);
+  } else {
+    for (int32_t level = 0; level <= top; ++level) out[level] = {0, 0, 0};
   }
 }
 

@@ -66,8 +66,8 @@ void pair_line_direction(int32_t mode, const vec2& d, vec2& u, double& length);
 // turned a quarter turn counter-clockwise and negated.
 vec2 pair_edge_direction(const vec2& a, const vec2& third);
 
-vec3 pair_residual0(int32_t mode, const pair_motion& m);
-vec3 pair_residual1(int32_t mode, const pair_motion& m, const vec3& level0);
-vec3 pair_residual2(int32_t mode, const pair_motion& m, const vec3& level0, const vec3& level1);
+// The residuals of levels 0 to top (0 pose, 1 velocity, 2 acceleration) into
+// out, in one pass: the higher levels share what the lower ones compute.
+void pair_residuals(int32_t mode, const pair_motion& m, int32_t top, vec3 out[3]);
 
 }  // namespace qleng

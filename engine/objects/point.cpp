@@ -29,7 +29,7 @@ vec3 minus(const vec3& a, const vec3& b) { return {a.x - b.x, a.y - b.y, a.angle
 // registers (a vec3 handed back through memory field by field is read back
 // wide, and waits for the stores to drain). The pose of a local position on
 // a body (the position itself without one):
-vec3 point_pose_on(body_base* body, const vec3& local) {
+[[gnu::always_inline]] inline vec3 point_pose_on(body_base* body, const vec3& local) {
   if (!body) return local;
   const frame& f = body->reference_frame();
   vec2 p;
@@ -194,6 +194,36 @@ const vec3& point::refresh_acceleration() {
   }
   keep(acceleration_cache, epochs.force);
   return acceleration;
+}
+
+// A point fixed on a free body (its own rigid group, its reference at its
+// centre of mass, moved by no formula) takes every level from the body's
+// frame and state in one pass, each value built from the ones before as
+// they stand; any other point takes them one by one.
+void point::refresh_levels(int32_t level) {
+  body_base* const on = body;
+  if (on == nullptr || refresh != 0 || !local_fixed || follows_body || on->root_ != nullptr ||
+      on->next_ != nullptr || on->offset_flag != 0 || on->motion_mode != 0) {
+    world_pose();
+    world_velocity();
+    if (level >= 2) world_acceleration();
+    return;
+  }
+  const vec3 pose = point_pose_on(on, local);
+  const vec3& c = on->pose();
+  const vec3 offset{pose.x - c.x, pose.y - c.y, pose.angle - c.angle};
+  const vec3 v = on->state_.velocity;
+  const vec3 vel{v.x - v.angle * offset.y, v.y + v.angle * offset.x, v.angle};
+  world = pose;
+  centre = offset;
+  velocity = vel;
+  world_cache.mark(epochs.state);
+  velocity_cache.mark(epochs.state);
+  if (level < 2) return;
+  const vec3 a = on->acceleration();
+  const double w2 = v.angle * v.angle;
+  acceleration = {a.x - w2 * offset.x - a.angle * offset.y, a.y - w2 * offset.y + a.angle * offset.x, a.angle};
+  acceleration_cache.mark(epochs.force);
 }
 
 uint16_t point::update_position() {

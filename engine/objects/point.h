@@ -44,6 +44,14 @@ class point : public model_object {
     return acceleration_cache.current(epochs.force) ? acceleration : refresh_acceleration();
   }
 
+  // The pose, velocity and, from level 2, the acceleration, brought up to
+  // date together: a pair's residuals read them at once.
+  void update_levels(int32_t level) {
+    if (!world_cache.current(epochs.state) || !velocity_cache.current(epochs.state) ||
+        (level >= 2 && !acceleration_cache.current(epochs.force)))
+      refresh_levels(level);
+  }
+
   // Bring a value up to date and answer the body stamp it was computed at
   // (the position stamp; for the acceleration the acceleration stamp).
   uint16_t update_position();
@@ -95,6 +103,7 @@ class point : public model_object {
   const vec3& refresh_world();
   const vec3& refresh_velocity();
   const vec3& refresh_acceleration();
+  void refresh_levels(int32_t level);
   void keep(epoch_cache& cache, uint64_t now) const;
   bool at_body_reference() const;
   // Step 5 of the kinematics (the others are the point's file's own).

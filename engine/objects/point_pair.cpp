@@ -160,23 +160,22 @@ double point_pair::curvature() {
 
 pair_motion point_pair::motion(int32_t level) {
   pair_motion m;
+  // The points' levels are current from here on: read as they stand.
+  a->update_levels(level);
+  b->update_levels(level);
   state();
   m.u = u;
   m.length = length;
   m.d = separation();
   if (level >= 1) {
-    const vec3& va = a->world_velocity();
-    const vec3& vb = b->world_velocity();
-    m.dv = pose_difference(vb, va);
-    m.wA = va.angle;
-    m.wB = vb.angle;
+    m.dv = pose_difference(b->velocity, a->velocity);
+    m.wA = a->velocity.angle;
+    m.wB = b->velocity.angle;
   }
   if (level >= 2) {
-    const vec3& aa = a->world_acceleration();
-    const vec3& ab = b->world_acceleration();
-    m.da = pose_difference(ab, aa);
-    m.alA = aa.angle;
-    m.alB = ab.angle;
+    m.da = pose_difference(b->acceleration, a->acceleration);
+    m.alA = a->acceleration.angle;
+    m.alB = b->acceleration.angle;
   }
   m.rA = body_a() ? body_a()->radius : 0;
   m.rB = body_b() ? body_b()->radius : 0;
@@ -209,30 +208,10 @@ pair_motion point_pair::motion(int32_t level) {
   return m;
 }
 
-bool point_pair::idle() const { return mode == pair_idle_8 || mode == pair_idle_9; }
-
-// The level-0 residual of mode -6 follows the tracked curve point, which is
-// searched again on every request.
-bool point_pair::residual_kept(int32_t level) const {
-  return (level > 0 || mode != pair_spline) && kept(res_cache[level], level);
-}
-
 void point_pair::refresh_residuals(int32_t top) {
-  const pair_motion m = motion(top);
-  const bool fresh0 = !residual_kept(0);
-  if (fresh0) {
-    res[0] = pair_residual0(mode, m);
-    keep(res_cache[0], 0);
-  }
-  const bool fresh1 = top >= 1 && (fresh0 || !residual_kept(1));
-  if (fresh1) {
-    res[1] = pair_residual1(mode, m, res[0]);
-    keep(res_cache[1], 1);
-  }
-  if (top >= 2) {
-    res[2] = pair_residual2(mode, m, res[0], res[1]);
-    keep(res_cache[2], 2);
-  }
+  pair_residuals(mode, motion(top), top, res);
+  const bool steady_points = steady();
+  for (int32_t level = 0; level <= top; ++level) keep(res_cache[level], level, steady_points);
 }
 
 const vec3& point_pair::residual() {
@@ -311,10 +290,11 @@ void point_pair::coupling_terms(bool second, double* out) {
   // A curve's direction follows the tracked point, searched on every request.
   if (mode == pair_spline || !kept(terms_cache, 0)) {
     state();
+    lever_arm(0);  // takes both sides' arms
     for (int32_t side = 0; side < 2; ++side) {
       const vec2 dir = side == 0 ? u : vec2{-u.x, -u.y};
       const vec2 turned{-dir.y, dir.x};
-      const vec2 r = plane_part(lever_arm(side));
+      const vec2 r = plane_part(lever[side]);
       double* first = terms[0] + 3 * side;
       double* quarter = terms[1] + 3 * side;
       first[0] = dir.x;

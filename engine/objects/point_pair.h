@@ -52,6 +52,13 @@ class point_pair : public model_object {
   const vec3& residual();
   const vec3& residual_rate();
   const vec3& residual_acceleration();
+  // The residuals of levels 0 to top together, each current: what a
+  // constraint's right-hand sides read at once.
+  const vec3* residuals(int32_t top) {
+    if (!idle() && !(residual_kept(0) && (top < 1 || residual_kept(1)) && (top < 2 || residual_kept(2))))
+      refresh_residuals(top);
+    return res;
+  }
   // The local components in world terms (turned by the direction). Inline,
   // with values kept in registers: every solved force goes through it.
   vec3 transform_terms(const vec3& local) {
@@ -121,8 +128,10 @@ class point_pair : public model_object {
   mutable bool steady_ = false;
   // A value just computed is kept for its level's epoch while the points
   // are steady; kept answers whether the cached one is current.
-  void keep(epoch_cache& cache, int32_t level) const {
-    if (steady())
+  void keep(epoch_cache& cache, int32_t level) const { keep(cache, level, steady()); }
+  // The same with the steadiness found already (for several values at once).
+  static void keep(epoch_cache& cache, int32_t level, bool steady_points) {
+    if (steady_points)
       cache.mark(epoch_of(level));
     else
       cache.invalidate();
@@ -130,13 +139,17 @@ class point_pair : public model_object {
   static bool kept(const epoch_cache& cache, int32_t level) { return cache.current(epoch_of(level)); }
   const vec2& refresh_state();
   pair_motion motion(int32_t level);
-  bool residual_kept(int32_t level) const;
-  // The stale residuals of levels 0 to top from one gathering of the
-  // pair's motion at level top (which holds everything the lower levels read).
+  // The level-0 residual of mode -6 follows the tracked curve point, which
+  // is searched again on every request.
+  bool residual_kept(int32_t level) const {
+    return (level > 0 || mode != pair_spline) && kept(res_cache[level], level);
+  }
+  // The residuals of levels 0 to top from one gathering of the pair's motion
+  // at level top (which holds everything the lower levels read).
   void refresh_residuals(int32_t top);
   void mode_from_link();
   // Modes -8 and -9 compute nothing and keep their last values.
-  bool idle() const;
+  bool idle() const { return mode == pair_idle_8 || mode == pair_idle_9; }
 };
 
 }  // namespace qleng

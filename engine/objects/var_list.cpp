@@ -25,10 +25,6 @@ void var_list::destroy_further() {
   while (further.pop(&value)) value->destroy(true);
 }
 
-formula_value& var_list::at(int32_t i) {
-  return i < inline_values ? values[i] : *further.value<formula_value*>(i - inline_values);
-}
-
 void var_list::lock() {
   model_object::lock();
   for (int32_t i = 0; i < further.count(); ++i) further.value<formula_value*>(i)->lock();
@@ -72,11 +68,6 @@ int32_t var_list::extra_state_size() const { return count * static_cast<int32_t>
 
 void var_list::write_extra_state(double*& cursor) {
   for (int32_t i = 0; i < count; ++i) *cursor++ = value_at(i);
-}
-
-double var_list::value_at(int32_t i) {
-  if (i < 0 || i >= count) return 0.0;
-  return at(i).value();
 }
 
 void var_list::set_single(double v) {

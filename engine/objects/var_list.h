@@ -31,9 +31,12 @@ class var_list : public model_object {
   void drop_sub_objects() override;
 
   // Entry i: inline below 5, else the (i - 5)th further value.
-  formula_value& at(int32_t i);
-  // Entry i evaluated at order 0; 0 when i is not below the count.
-  double value_at(int32_t i);
+  formula_value& at(int32_t i) {
+    return i < inline_values ? values[i] : *further.value<formula_value*>(i - inline_values);
+  }
+  // Entry i evaluated at order 0; 0 when i is not below the count. Inline:
+  // the model's time is entry 0, which every drive's right-hand side reads.
+  double value_at(int32_t i) { return i < 0 || i >= count ? 0.0 : at(i).value(); }
   // One value, the constant v.
   void set_single(double v);
 

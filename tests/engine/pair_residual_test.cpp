@@ -94,12 +94,9 @@ pair_motion motion_at(const scenario& sc, double t) {
 }
 
 vec3 level(const scenario& sc, double t, int n) {
-  pair_motion m = motion_at(sc, t);
-  vec3 r0 = pair_residual0(sc.mode, m);
-  if (n == 0) return r0;
-  vec3 r1 = pair_residual1(sc.mode, m, r0);
-  if (n == 1) return r1;
-  return pair_residual2(sc.mode, m, r0, r1);
+  vec3 r[3];
+  pair_residuals(sc.mode, motion_at(sc, t), n, r);
+  return r[n];
 }
 
 double component(const vec3& v, char c) { return c == 'x' ? v.x : c == 'y' ? v.y : v.angle; }
@@ -149,10 +146,11 @@ TEST(PairResidual, FrameAtAngleZeroPassesTheSeparationThrough) {
   pair_motion m;
   m.d = {0.3, -0.7, 0.2};
   m.u = {1, 0};
-  vec3 r = pair_residual0(pair_frame, m);
-  EXPECT_EQ(r.x, 0.3);
-  EXPECT_EQ(r.y, -0.7);
-  EXPECT_EQ(r.angle, 0.2);
+  vec3 r[3];
+  pair_residuals(pair_frame, m, 0, r);
+  EXPECT_EQ(r[0].x, 0.3);
+  EXPECT_EQ(r[0].y, -0.7);
+  EXPECT_EQ(r[0].angle, 0.2);
 }
 
 TEST(PairResidual, PerpendicularRateGivesZeroLengthRate) {
@@ -163,10 +161,11 @@ TEST(PairResidual, PerpendicularRateGivesZeroLengthRate) {
   m.da = {0.5, 0, 0};
   for (int32_t mode : {int32_t(pair_line), int32_t(pair_inner_value)}) {
     pair_line_direction(mode, {m.d.x, m.d.y}, m.u, m.length);
-    vec3 r0 = pair_residual0(mode, m), r1 = pair_residual1(mode, m, r0);
+    vec3 r[3];
+    pair_residuals(mode, m, 2, r);
     double sign = mode == pair_line ? 1 : -1;
-    EXPECT_DOUBLE_EQ(r1.x, 0);
-    EXPECT_DOUBLE_EQ(pair_residual2(mode, m, r0, r1).x, sign * (9 + 1) / 2);
+    EXPECT_DOUBLE_EQ(r[1].x, 0);
+    EXPECT_DOUBLE_EQ(r[2].x, sign * (9 + 1) / 2);
   }
 }
 
@@ -180,10 +179,10 @@ TEST(PairResidual, CoincidentPointsKeepTheirDirectionAndStayFinite) {
     pair_line_direction(mode, {0, 0}, m.u, m.length);
     EXPECT_EQ(m.u.x, 0);
     EXPECT_EQ(m.u.y, 1);
-    vec3 r0 = pair_residual0(mode, m), r1 = pair_residual1(mode, m, r0),
-         r2 = pair_residual2(mode, m, r0, r1);
-    for (double v : {r0.x, r1.x, r1.y, r2.x, r2.y}) EXPECT_TRUE(std::isfinite(v)) << mode;
-    EXPECT_EQ(r1.x, 0);
+    vec3 r[3];
+    pair_residuals(mode, m, 2, r);
+    for (double v : {r[0].x, r[1].x, r[1].y, r[2].x, r[2].y}) EXPECT_TRUE(std::isfinite(v)) << mode;
+    EXPECT_EQ(r[1].x, 0);
   }
   vec2 fresh{0, 0};
   double len;
@@ -197,9 +196,9 @@ TEST(PairResidual, GearWithCoincidentCentresHasNoDirection) {
   m.d = {0.5, 0.1, 0.3};
   m.dv = {0.2, 0.1, 0.4};
   m.dvc = {1, 1};
-  vec3 r0 = pair_residual0(pair_gear, m), r1 = pair_residual1(pair_gear, m, r0);
-  vec3 r2 = pair_residual2(pair_gear, m, r0, r1);
-  for (double v : {r0.x, r0.y, r1.x, r1.y, r2.x, r2.y}) EXPECT_EQ(v, 0);
+  vec3 r[3];
+  pair_residuals(pair_gear, m, 2, r);
+  for (double v : {r[0].x, r[0].y, r[1].x, r[1].y, r[2].x, r[2].y}) EXPECT_EQ(v, 0);
 }
 
 }  // namespace

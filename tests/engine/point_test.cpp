@@ -59,6 +59,33 @@ TEST_F(Points, FollowRigidBodyKinematics) {
   EXPECT_NEAR(qa.angle, acc.angle, 1e-12);
 }
 
+// The levels a pair asks for together follow the body as each asked alone
+// does: on a free body, and on one whose centre of mass is off its reference.
+TEST_F(Points, LevelsTakenTogetherFollowRigidBodyKinematics) {
+  const struct {
+    int32_t body, point;
+    vec2 lever;  // from the centre of mass, in the body's frame
+    double angle;
+  } cases[] = {{3, 13, {1, 0}, 0}, {2, 10, {0.3, -0.2}, 0.1}};
+  const vec3 pose{1, -1, 0.7}, vel{0.3, -0.2, 1.5}, acc{0.5, 0.25, -2};
+  const double c = std::cos(pose.angle), s = std::sin(pose.angle), w2 = vel.angle * vel.angle;
+  for (const auto& k : cases) {
+    point* p = object<point>(k.point);
+    p->local_position();  // its constant offsets, read once, stand from here on
+    move(*object<body_base>(k.body), pose, vel, acc);
+    p->update_levels(2);
+    const vec2 r{c * k.lever.x - s * k.lever.y, s * k.lever.x + c * k.lever.y};
+    EXPECT_NEAR(p->world.x, pose.x + r.x, 1e-12) << k.point;
+    EXPECT_NEAR(p->world.y, pose.y + r.y, 1e-12) << k.point;
+    EXPECT_NEAR(p->world.angle, pose.angle + k.angle, 1e-12) << k.point;
+    EXPECT_NEAR(p->velocity.x, vel.x - vel.angle * r.y, 1e-12) << k.point;
+    EXPECT_NEAR(p->velocity.y, vel.y + vel.angle * r.x, 1e-12) << k.point;
+    EXPECT_NEAR(p->acceleration.x, acc.x - acc.angle * r.y - w2 * r.x, 1e-12) << k.point;
+    EXPECT_NEAR(p->acceleration.y, acc.y + acc.angle * r.x - w2 * r.y, 1e-12) << k.point;
+    EXPECT_NEAR(p->acceleration.angle, acc.angle, 1e-12) << k.point;
+  }
+}
+
 TEST_F(Points, CachesFollowTheBodyStamps) {
   point* anchored = object<point>(14);  // constant offsets on the ground
   uint16_t first = anchored->update_position();
