@@ -1,5 +1,6 @@
 #include "objects/point_pair.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/engine_codes.h"
@@ -310,24 +311,28 @@ const vec3& point_pair::lever_arm(int32_t which) {
 void point_pair::coupling_terms(bool second, double* out) {
   // A curve's direction follows the tracked point, searched on every request.
   if (mode == pair_spline || !kept(terms_cache, 0)) {
-    state();
-    for (int32_t side = 0; side < 2; ++side) {
-      const vec2 dir = side == 0 ? u : vec2{-u.x, -u.y};
-      const vec2 turned{-dir.y, dir.x};
-      const vec2 r = plane_part(lever_arm(side));
-      double* first = terms[0] + 3 * side;
-      double* quarter = terms[1] + 3 * side;
-      first[0] = dir.x;
-      first[1] = dir.y;
-      first[2] = vec2_cross(r, dir);
-      quarter[0] = turned.x;
-      quarter[1] = turned.y;
-      quarter[2] = vec2_cross(r, turned);
-    }
+    // Side 1 takes the direction reversed, which reverses its terms exactly.
+    const vec2 dir = state();
+    const vec2 turned{-dir.y, dir.x};
+    // One request finds both sides' lever arms.
+    const vec2 r1 = plane_part(lever_arm(1)), r0 = plane_part(lever[0]);
+    double* first = terms[0];
+    double* quarter = terms[1];
+    first[0] = dir.x;
+    first[1] = dir.y;
+    first[2] = vec2_cross(r0, dir);
+    first[3] = -dir.x;
+    first[4] = -dir.y;
+    first[5] = -vec2_cross(r1, dir);
+    quarter[0] = turned.x;
+    quarter[1] = turned.y;
+    quarter[2] = vec2_cross(r0, turned);
+    quarter[3] = -turned.x;
+    quarter[4] = -turned.y;
+    quarter[5] = -vec2_cross(r1, turned);
     keep(terms_cache, 0);
   }
-  const double* kept_terms = terms[second ? 1 : 0];
-  for (int32_t t = 0; t < 6; ++t) out[t] = kept_terms[t];
+  std::copy_n(terms[second ? 1 : 0], 6, out);
 }
 
 void point_pair::apply(int32_t m, const double local[3]) {
