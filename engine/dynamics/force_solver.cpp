@@ -651,15 +651,19 @@ void force_solver::write_coupling() {
   if (!coupling_pending) return;
   coupling_pending = false;
   const island_plan& p = *plan;
-  // A plan's first writing records what it writes, and its pattern.
+  // A plan's first writing records what it writes.
   if (written_pairs.empty()) written_pairs = p.pattern;
-  if (pattern_version != p.version) {
-    clear_pattern(variables.count());
-    for (const auto& [i, j] : p.pattern) add_to_pattern(i, j);
-    pattern_version = p.version;
-  }
+  take_plan_pattern();
   const double* value = pair_entries();
   for (const auto& [i, j] : p.pattern) coupling[i][j] = coupling[j][i] = *value++;
+}
+
+void force_solver::take_plan_pattern() {
+  const island_plan& p = *plan;
+  if (pattern_version == p.version) return;
+  clear_pattern(variables.count());
+  for (const auto& [i, j] : p.pattern) add_to_pattern(i, j);
+  pattern_version = p.version;
 }
 
 void force_solver::clear_written() {
@@ -801,6 +805,8 @@ void force_solver::solve_system(int32_t n, bool warn) {
              (f > search_one_sided_wide && n > search_variable_limit)) {
     program_method(n, e, f, g);
   } else {
+    // The search reads A's rows.
+    write_coupling();
     linear_solve(n, false);
     copy_vector(forces, full_set_forces, n);
     subset_counter = 0;
@@ -925,6 +931,8 @@ bool force_solver::build_work_band(int32_t k, bool plain) {
       }
       band_pays = band.order();
       band_version = plan->version;
+      block_entries.clear();
+      if (band_pays && band.paired()) find_block_entries();
     }
     return band_pays;
   }
@@ -965,6 +973,11 @@ int32_t force_solver::solve_work_system(int32_t k) {
     in_order = in_order && order[p] == p;
   }
   const bool plain = symmetric && in_order;
+  if (plain && coupling_pending) {
+    const int32_t result = solve_from_entries(k);
+    if (result != 1) return result;
+  }
+  write_coupling();
   int32_t result = 0;
   if (build_work_band(k, plain)) {
     if (plain) return band.decompose_and_solve(coupling, true, rhs, forces);
@@ -980,13 +993,43 @@ int32_t force_solver::solve_work_system(int32_t k) {
   return result;
 }
 
+void force_solver::find_block_entries() {
+  const island_plan& p = *plan;
+  const int32_t slots = variables.count() / 2 * band_lu::block_size;
+  std::vector<int32_t>& rows = walk_marks;
+  rows.resize(slots);
+  block_entries.resize(slots);
+  band.block_entries(rows.data(), block_entries.data());
+  // A pair's entry is where the plan's list of the row's columns names it.
+  for (int32_t s = 0; s < slots; ++s) {
+    const int32_t row = rows[s], column = block_entries[s];
+    if (column < 0 || column == row) continue;
+    int32_t c = p.row_starts[row];
+    while (p.row_columns[c] != column) ++c;
+    block_entries[s] = p.row_entries[c];
+  }
+}
+
+int32_t force_solver::solve_from_entries(int32_t k) {
+  take_plan_pattern();
+  if (!build_work_band(k, true) || block_entries.empty()) return 1;
+  pair_entries();
+  const double* values = entry_values.data();
+  const int32_t* entries = block_entries.data();
+  const size_t slots = block_entries.size();
+  band_blocks.resize(slots);
+  double* blocks = band_blocks.data();
+  for (size_t s = 0; s < slots; ++s) blocks[s] = entries[s] < 0 ? 0.0 : values[entries[s]];
+  return band.solve_blocks(band_blocks.data(), rhs, forces);
+}
+
 bool force_solver::linear_solve(int32_t k, bool warn) {
   if (statistics != nullptr) {
     ++statistics->solves;
     ++statistics->total_solves;
   }
-  write_coupling();
   if (solve_work_system(k) == 0) return false;
+  write_coupling();
   build_work_system(k);
   int32_t no_priority = 0, rank = 0;
   gaussjfull(work_matrix, work_rhs, pivots, k, k, &no_priority, &rank, 1);

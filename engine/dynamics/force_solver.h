@@ -270,6 +270,10 @@ class force_solver {
   // found for (0: none).
   int64_t band_version = 0;
   bool band_pays = false;
+  // For a band of pairs found for a plan: each slot of its blocks' entry
+  // among the plan's entries (-1: none), and the blocks of the last solve.
+  std::vector<int32_t> block_entries;
+  std::vector<double> band_blocks;
   // The plan version whose pattern coupling_pattern holds (0: another).
   int64_t pattern_version = 0;
   // Work storage of collection, walks and assembly.
@@ -366,6 +370,14 @@ class force_solver {
   // Makes A's entries off the diagonal those of the last assembly, where
   // they are still pending.
   void write_coupling();
+  // Makes the coupling pattern the plan's.
+  void take_plan_pattern();
+  // Each block slot's entry among the plan's, for the band just found.
+  void find_block_entries();
+  // Solves the whole island's A x = b from the last assembly's entries as
+  // they stand, where the band pays and is one of pairs: answers 0, the
+  // singular code, or 1 when A is to be solved as a matrix.
+  int32_t solve_from_entries(int32_t k);
   // Each slot's terms and first body's group, each body's group, inverse
   // mass and moment, into the work storage.
   void take_slot_terms();
