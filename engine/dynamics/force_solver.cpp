@@ -796,7 +796,7 @@ void force_solver::solve_system(int32_t n, bool warn) {
     }
   }
   prepare_friction_data(n);
-  for (int32_t i = 0; i < n; ++i) order[i] = identity[i];
+  std::copy_n(identity, n, order);
   body_rows_listed = false;
 
   if (f == 0) {
@@ -818,16 +818,11 @@ void force_solver::solve_system(int32_t n, bool warn) {
 
 void force_solver::prepare_friction_data(int32_t n) {
   const int32_t e = mode_ends[0], end_one_sided = mode_ends[2];
-  for (int32_t i = 0; i < n; ++i) {
-    partner_count[i] = 0;
-    if (i >= end_one_sided) {
-      friction_state[i] = friction_stick;
-      friction_partner[i] = -1;
-    } else {
-      friction_state[i] = 0;
-      if (i < e) friction_partner[i] = -1;
-    }
-  }
+  std::fill_n(partner_count, n, 0);
+  std::fill_n(friction_state, end_one_sided, 0);
+  std::fill(friction_state + end_one_sided, friction_state + n, friction_stick);
+  std::fill_n(friction_partner, e, -1);
+  std::fill(friction_partner + end_one_sided, friction_partner + n, -1);
   for (int32_t i = e; i < end_one_sided; ++i) {
     if (friction_partner[i] >= 0) ++partner_count[friction_partner[i]];
   }
@@ -967,11 +962,12 @@ int32_t force_solver::solve_work_system(int32_t k) {
   // Rows of A in the order of their columns keep A's symmetry; a sliding
   // friction row does not. Symmetric and in A's own order over the whole
   // island, the system is A x = b.
-  bool symmetric = true, in_order = plan != nullptr && k == variables.count();
+  bool symmetric = true;
   for (int32_t p = 0; symmetric && p < k; ++p) {
-    symmetric = !sliding(friction_state[order[p]]);
-    in_order = in_order && order[p] == p;
+    // Only friction variables slide.
+    if (order[p] >= mode_ends[2]) symmetric = !sliding(friction_state[order[p]]);
   }
+  const bool in_order = plan != nullptr && k == variables.count() && std::equal(order, order + k, identity);
   const bool plain = symmetric && in_order;
   if (plain && coupling_pending) {
     const int32_t result = solve_from_entries(k);
