@@ -735,8 +735,9 @@ void force_solver::assemble(contact_manager& manager) {
   }
   take_slot_terms();
   place_sides();
-  // The entries are summed apart from A, then written over it once.
-  entry_values.resize(static_cast<size_t>(n) + p.pattern.size());
+  // The entries are summed apart from A, then written over it once; one
+  // more past the pairs' stays 0 (the blocks' entry past the band).
+  entry_values.resize(static_cast<size_t>(n) + p.pattern.size() + 1);
   double* values = entry_values.data();
   std::fill(values, values + n, 0.0);
   add_couplings(p.diagonal_sums);
@@ -992,13 +993,15 @@ int32_t force_solver::solve_work_system(int32_t k) {
 void force_solver::find_block_entries() {
   const island_plan& p = *plan;
   const int32_t slots = variables.count() / 2 * band_lu::block_size;
-  std::vector<int32_t>& rows = walk_marks;
-  rows.resize(slots);
+  std::vector<int32_t> rows(slots);
   block_entries.resize(slots);
   band.block_entries(rows.data(), block_entries.data());
-  // A pair's entry is where the plan's list of the row's columns names it.
+  // A pair's entry is where the plan's list of the row's columns names it;
+  // a slot past the band reads the 0 past the pairs.
+  const auto past_pairs = static_cast<int32_t>(variables.count() + p.pattern.size());
   for (int32_t s = 0; s < slots; ++s) {
     const int32_t row = rows[s], column = block_entries[s];
+    if (column < 0) block_entries[s] = past_pairs;
     if (column < 0 || column == row) continue;
     int32_t c = p.row_starts[row];
     while (p.row_columns[c] != column) ++c;
@@ -1015,7 +1018,7 @@ int32_t force_solver::solve_from_entries(int32_t k) {
   const size_t slots = block_entries.size();
   band_blocks.resize(slots);
   double* blocks = band_blocks.data();
-  for (size_t s = 0; s < slots; ++s) blocks[s] = entries[s] < 0 ? 0.0 : values[entries[s]];
+  for (size_t s = 0; s < slots; ++s) blocks[s] = values[entries[s]];
   return band.solve_blocks(band_blocks.data(), rhs, forces);
 }
 

@@ -271,7 +271,8 @@ class force_solver {
   int64_t band_version = 0;
   bool band_pays = false;
   // For a band of pairs found for a plan: each slot of its blocks' entry
-  // among the plan's entries (-1: none), and the blocks of the last solve.
+  // among the plan's entries (the 0 past them where the slot lies past the
+  // band), and the blocks of the last solve.
   std::vector<int32_t> block_entries;
   std::vector<double> band_blocks;
   // The plan version whose pattern coupling_pattern holds (0: another).
