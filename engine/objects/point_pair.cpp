@@ -1,6 +1,5 @@
 #include "objects/point_pair.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "base/engine_codes.h"
@@ -11,6 +10,7 @@
 #include "objects/body_base.h"
 #include "objects/engine_registry.h"
 #include "objects/point.h"
+#include "objects/point_coupling.h"
 
 namespace qleng {
 
@@ -332,7 +332,7 @@ void point_pair::coupling_terms(bool second, double* out) {
     quarter[5] = -vec2_cross(r1, turned);
     keep(terms_cache, 0);
   }
-  std::copy_n(terms[second ? 1 : 0], 6, out);
+  copy_coupling_terms(terms[second ? 1 : 0], out);
 }
 
 void point_pair::apply(int32_t m, const double local[3]) {
