@@ -50,6 +50,9 @@ int64_t last_plan_version = 0;
 // Stamps of assemblies and of island shapes, unique across the worlds of
 // the process.
 int64_t last_assembly_stamp = 0;
+// Stamps of the placements of plans' sums, unique across the worlds of the
+// process.
+int64_t last_sides_stamp = 0;
 
 // As std::fmax where a is not a number, without the library call: a NaN b
 // leaves a.
@@ -721,6 +724,7 @@ void force_solver::place_sides() {
   }
   p.slot_roots = slot_first_bodies;
   p.body_roots = body_roots;
+  p.sides_stamp = ++last_sides_stamp;
 }
 
 void force_solver::assemble(contact_manager& manager) {
@@ -735,12 +739,11 @@ void force_solver::assemble(contact_manager& manager) {
   }
   take_slot_terms();
   place_sides();
-  // The entries are summed apart from A, then written over it once; one
-  // more past the pairs' stays 0 (the blocks' entry past the band).
-  entry_values.resize(static_cast<size_t>(n) + p.pattern.size() + 1);
+  // The entries are summed apart from A, then written over it once.
+  entry_values.resize(static_cast<size_t>(n) + p.pattern.size());
   double* values = entry_values.data();
   std::fill(values, values + n, 0.0);
-  add_couplings(p.diagonal_sums);
+  add_couplings(p.diagonal_sums, values);
   pairs_summed = false;
   double largest = 0.0;
   for (int32_t i = 0; i < n; ++i) {
@@ -751,8 +754,7 @@ void force_solver::assemble(contact_manager& manager) {
   coupling_pending = true;
 }
 
-void force_solver::add_couplings(const std::vector<coupling_sum>& sums) {
-  double* values = entry_values.data();
+void force_solver::add_couplings(const std::vector<coupling_sum>& sums, double* values) {
   const double* terms = slot_terms.data();
   const double* inertia = body_inertia.data();
   for (const coupling_sum& sum : sums) {
@@ -765,7 +767,7 @@ const double* force_solver::pair_entries() {
   double* pairs = entry_values.data() + variables.count();
   if (!pairs_summed) {
     std::fill(pairs, entry_values.data() + entry_values.size(), 0.0);
-    add_couplings(plan->pair_sums);
+    add_couplings(plan->pair_sums, entry_values.data());
     pairs_summed = true;
   }
   return pairs;
@@ -927,8 +929,9 @@ bool force_solver::build_work_band(int32_t k, bool plain) {
       }
       band_pays = band.order();
       band_version = plan->version;
-      block_entries.clear();
-      if (band_pays && band.paired()) find_block_entries();
+      coupling_slots.clear();
+      band_sums_stamp = 0;
+      if (band_pays && band.paired()) find_coupling_slots();
     }
     return band_pays;
   }
@@ -990,36 +993,37 @@ int32_t force_solver::solve_work_system(int32_t k) {
   return result;
 }
 
-void force_solver::find_block_entries() {
+void force_solver::find_coupling_slots() {
   const island_plan& p = *plan;
-  const int32_t slots = variables.count() / 2 * band_lu::block_size;
-  std::vector<int32_t> rows(slots);
-  block_entries.resize(slots);
-  band.block_entries(rows.data(), block_entries.data());
+  const int32_t n = variables.count(), slots = n / 2 * band_lu::pair_couplings;
+  std::vector<int32_t> rows(slots), columns(slots);
+  band.coupling_entries(rows.data(), columns.data());
   // A pair's entry is where the plan's list of the row's columns names it;
-  // a slot past the band reads the 0 past the pairs.
-  const auto past_pairs = static_cast<int32_t>(variables.count() + p.pattern.size());
+  // every pair of a band of pairs lies in a slot (its rows are at most
+  // three positions apart, two from an odd one).
+  coupling_slots.assign(p.pattern.size(), -1);
   for (int32_t s = 0; s < slots; ++s) {
-    const int32_t row = rows[s], column = block_entries[s];
-    if (column < 0) block_entries[s] = past_pairs;
-    if (column < 0 || column == row) continue;
+    const int32_t row = rows[s], column = columns[s];
+    if (column < 0) continue;
     int32_t c = p.row_starts[row];
     while (p.row_columns[c] != column) ++c;
-    block_entries[s] = p.row_entries[c];
+    coupling_slots[p.row_entries[c] - n] = s;
   }
+  band_couplings.resize(slots);
 }
 
 int32_t force_solver::solve_from_entries(int32_t k) {
   take_plan_pattern();
-  if (!build_work_band(k, true) || block_entries.empty()) return 1;
-  pair_entries();
-  const double* values = entry_values.data();
-  const int32_t* entries = block_entries.data();
-  const size_t slots = block_entries.size();
-  band_blocks.resize(slots);
-  double* blocks = band_blocks.data();
-  for (size_t s = 0; s < slots; ++s) blocks[s] = values[entries[s]];
-  return band.solve_blocks(band_blocks.data(), rhs, forces);
+  if (!build_work_band(k, true) || coupling_slots.empty()) return 1;
+  const island_plan& p = *plan;
+  if (band_sums_stamp != p.sides_stamp) {
+    band_sums = p.pair_sums;
+    for (coupling_sum& sum : band_sums) sum.target = coupling_slots[sum.target - k];
+    band_sums_stamp = p.sides_stamp;
+  }
+  std::fill(band_couplings.begin(), band_couplings.end(), 0.0);
+  add_couplings(band_sums, band_couplings.data());
+  return band.solve_blocks(entry_values.data(), band_couplings.data(), rhs, forces);
 }
 
 bool force_solver::linear_solve(int32_t k, bool warn) {

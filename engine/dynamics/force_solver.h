@@ -231,6 +231,7 @@ class force_solver {
     // The steps as sums, those of the diagonal apart from those of the
     // pairs, in the steps' order.
     std::vector<coupling_sum> diagonal_sums, pair_sums;
+    int64_t sides_stamp = 0;  // of the placement the sums are of
     // The rigid groups of each slot's first body and of each body for which
     // the runs and sums know their sides (empty: none).
     std::vector<body_base*> slot_roots, body_roots;
@@ -270,11 +271,14 @@ class force_solver {
   // found for (0: none).
   int64_t band_version = 0;
   bool band_pays = false;
-  // For a band of pairs found for a plan: each slot of its blocks' entry
-  // among the plan's entries (the 0 past them where the slot lies past the
-  // band), and the blocks of the last solve.
-  std::vector<int32_t> block_entries;
-  std::vector<double> band_blocks;
+  // For a band of pairs found for a plan: each pair entry's slot in the
+  // band's blocks (empty: no such band); the plan's pair sums aimed at those
+  // slots, for the sides placed at band_sums_stamp; and the blocks of the
+  // last solve.
+  std::vector<int32_t> coupling_slots;
+  std::vector<coupling_sum> band_sums;
+  int64_t band_sums_stamp = 0;
+  std::vector<double> band_couplings;
   // The plan version whose pattern coupling_pattern holds (0: another).
   int64_t pattern_version = 0;
   // Work storage of collection, walks and assembly.
@@ -373,8 +377,8 @@ class force_solver {
   void write_coupling();
   // Makes the coupling pattern the plan's.
   void take_plan_pattern();
-  // Each block slot's entry among the plan's, for the band just found.
-  void find_block_entries();
+  // Each pair entry's slot in the blocks of the band just found.
+  void find_coupling_slots();
   // Solves the whole island's A x = b from the last assembly's entries as
   // they stand, where the band pays and is one of pairs: answers 0, the
   // singular code, or 1 when A is to be solved as a matrix.
@@ -385,7 +389,8 @@ class force_solver {
   // Points the plan's runs and sums at the terms of the sides their bodies
   // are on, unless they are there for the groups of take_slot_terms.
   void place_sides();
-  void add_couplings(const std::vector<coupling_sum>& sums);
+  // Adds each sum's coupling to values[target].
+  void add_couplings(const std::vector<coupling_sum>& sums, double* values);
   // The pairs' entries of the last assembly, summed on the first request.
   const double* pair_entries();
   void scale();

@@ -31,7 +31,7 @@ void band_lu::release() {
     free_block(*v);
     *v = nullptr;
   }
-  for (double** v : {&scale_, &work_, &inverse_pivot_, &blocks_}) {
+  for (double** v : {&scale_, &work_, &inverse_pivot_, &diagonal_, &couplings_}) {
     free_block(*v);
     *v = nullptr;
   }
@@ -53,9 +53,9 @@ void band_lu::reserve(int32_t n) {
         for (int32_t** v : {&degree_, &numbered_, &position_, &pivots_, &pattern_end_, &row_end_}) {
           *v = vector_of_longs(handle, n);
         }
-        for (double** v : {&scale_, &work_, &inverse_pivot_}) *v = vector_of_doubles(handle, n);
-        // block_size doubles per pair of rows.
-        blocks_ = vector_of_doubles(handle, 4 * n);
+        for (double** v : {&scale_, &work_, &inverse_pivot_, &diagonal_}) *v = vector_of_doubles(handle, n);
+        // pair_couplings doubles per pair of rows.
+        couplings_ = vector_of_doubles(handle, 3 * n);
         capacity_ = n;
       },
       [&] { release(); });
@@ -207,7 +207,7 @@ int32_t band_lu::decompose_and_solve(double* const* a, bool symmetric, const dou
   int32_t result = 1;
   if (symmetric && paired_) {
     gather_blocks(a);
-    result = solve_paired(blocks_, x);
+    result = solve_paired(diagonal_, couplings_, x);
   } else if (symmetric) {
     result = eliminate_symmetric(a, x);
     if (result == 0) back_substitute(x);
@@ -224,26 +224,27 @@ int32_t band_lu::decompose_and_solve(double* const* a, bool symmetric, const dou
   return result;
 }
 
-int32_t band_lu::solve_blocks(const double* blocks, const double* right_side, double* solution) {
+int32_t band_lu::solve_blocks(const double* diagonal, const double* couplings, const double* right_side,
+                              double* solution) {
   double* x = take_right_side(right_side, solution);
-  const int32_t result = solve_paired(blocks, x);
+  const int32_t result = solve_paired(diagonal, couplings, x);
   if (result == 0) give_solution(x, solution);
   return result;
 }
 
 inline void band_lu::upper_place(int32_t i, int32_t t, int32_t& row, int32_t& column) const {
   row = numbered_[i];
-  column = t == 0 ? row : t <= half_width_ ? upper_columns_[i][t] : -1;
+  column = t <= half_width_ ? upper_columns_[i][t] : -1;
 }
 
 // Slot by slot in the blocks' order: on(slot, row, column).
 template <class On>
 void band_lu::for_each_block_slot(On on) const {
   // Each slot's position in its pair and distance from the diagonal.
-  constexpr int32_t second[block_size] = {0, 0, 1, 0, 0, 1, 1}, step[block_size] = {0, 1, 0, 2, 3, 1, 2};
+  constexpr int32_t second[pair_couplings] = {0, 0, 0, 1, 1}, step[pair_couplings] = {1, 2, 3, 1, 2};
   int32_t slot = 0;
   for (int32_t i = 0; i < n_; i += 2) {
-    for (int32_t s = 0; s < block_size; ++s) {
+    for (int32_t s = 0; s < pair_couplings; ++s) {
       int32_t row = 0, column = 0;
       upper_place(i + second[s], step[s], row, column);
       on(slot++, row, column);
@@ -251,7 +252,7 @@ void band_lu::for_each_block_slot(On on) const {
   }
 }
 
-void band_lu::block_entries(int32_t* rows, int32_t* columns) const {
+void band_lu::coupling_entries(int32_t* rows, int32_t* columns) const {
   for_each_block_slot([&](int32_t slot, int32_t row, int32_t column) {
     rows[slot] = row;
     columns[slot] = column;
@@ -259,9 +260,10 @@ void band_lu::block_entries(int32_t* rows, int32_t* columns) const {
 }
 
 void band_lu::gather_blocks(double* const* a) {
-  double* blocks = blocks_;
+  for (int32_t i = 0; i < n_; ++i) diagonal_[i] = a[i][i];
+  double* couplings = couplings_;
   for_each_block_slot(
-      [&](int32_t slot, int32_t row, int32_t column) { blocks[slot] = column < 0 ? 0.0 : a[row][column]; });
+      [&](int32_t slot, int32_t row, int32_t column) { couplings[slot] = column < 0 ? 0.0 : a[row][column]; });
 }
 
 // Block k of D is A's block of rows 2k and 2k + 1 less B_{k-1}^T W_{k-1},
@@ -274,7 +276,7 @@ void band_lu::gather_blocks(double* const* a) {
 // division is on its way, over the determinant. The pivots the scalar
 // elimination would meet are D_k's first entry and its determinant over
 // that, tested by the same bound.
-int32_t band_lu::solve_paired(const double* blocks, double* x) {
+int32_t band_lu::solve_paired(const double* diagonal, const double* couplings, double* x) {
   auto largest_magnitude = [](auto... values) {
     double largest = 0.0;
     ((largest = std::max(largest, std::fabs(values))), ...);
@@ -282,10 +284,10 @@ int32_t band_lu::solve_paired(const double* blocks, double* x) {
   };
   // Of the last pair: B, W, B^T adj(D) B (its upper half), 1 / det D, z.
   double last_coupling[4] = {}, last_w[4] = {}, last_product[3] = {}, last_inverse = 0.0, last_z[2] = {};
-  for (int32_t i = 0; i < n_; i += 2, blocks += block_size) {
-    const double a00 = blocks[0], a01 = blocks[1], a11 = blocks[2];
+  for (int32_t i = 0; i < n_; i += 2, couplings += pair_couplings) {
+    const double a00 = diagonal[numbered_[i]], a01 = couplings[0], a11 = diagonal[numbered_[i + 1]];
     // B_k's rows, 0 past the last pair.
-    const double c[4] = {blocks[3], blocks[4], blocks[5], blocks[6]};
+    const double c[4] = {couplings[1], couplings[2], couplings[3], couplings[4]};
     const double* l = last_coupling;
     const double scale0 = largest_magnitude(a00, a01, c[0], c[1], l[0], l[2]);
     const double scale1 = largest_magnitude(a01, a11, c[2], c[3], l[1], l[3]);
