@@ -210,8 +210,6 @@ pair_motion point_pair::motion(int32_t level) {
   return m;
 }
 
-bool point_pair::idle() const { return mode == pair_idle_8 || mode == pair_idle_9; }
-
 // The level-0 residual of mode -6 follows the tracked curve point, which is
 // searched again on every request.
 bool point_pair::residual_kept(int32_t level) const {
