@@ -25,6 +25,17 @@ vec2 plane_part(const vec3& v) { return {v.x, v.y}; }
 
 bool point_of_type(const point* p, int32_t code) { return p && p->type_code() == code; }
 
+// The terms of a force along dir: each side's direction and lever term,
+// side 1's the direction reversed, which reverses its terms exactly.
+void terms_along(const vec2& dir, const vec2& r0, const vec2& r1, double* out) {
+  out[0] = dir.x;
+  out[1] = dir.y;
+  out[2] = vec2_cross(r0, dir);
+  out[3] = -dir.x;
+  out[4] = -dir.y;
+  out[5] = -vec2_cross(r1, dir);
+}
+
 }  // namespace
 
 vec2 attachment_rotation_now(attachment& att) {
@@ -309,25 +320,11 @@ const vec3& point_pair::lever_arm(int32_t which) {
 void point_pair::coupling_terms(bool second, double* out) {
   // A curve's direction follows the tracked point, searched on every request.
   if (mode == pair_spline || !kept(terms_cache, 0)) {
-    // Side 1 takes the direction reversed, which reverses its terms exactly.
     const vec2 dir = state();
-    const vec2 turned{-dir.y, dir.x};
     // One request finds both sides' lever arms.
     const vec2 r1 = plane_part(lever_arm(1)), r0 = plane_part(lever[0]);
-    double* first = terms[0];
-    double* quarter = terms[1];
-    first[0] = dir.x;
-    first[1] = dir.y;
-    first[2] = vec2_cross(r0, dir);
-    first[3] = -dir.x;
-    first[4] = -dir.y;
-    first[5] = -vec2_cross(r1, dir);
-    quarter[0] = turned.x;
-    quarter[1] = turned.y;
-    quarter[2] = vec2_cross(r0, turned);
-    quarter[3] = -turned.x;
-    quarter[4] = -turned.y;
-    quarter[5] = -vec2_cross(r1, turned);
+    terms_along(dir, r0, r1, terms[0]);
+    terms_along({-dir.y, dir.x}, r0, r1, terms[1]);
     keep(terms_cache, 0);
   }
   copy_coupling_terms(terms[second ? 1 : 0], out);
