@@ -719,7 +719,7 @@ void force_solver::place_sides() {
     run.own_at = terms_at(run.own, root);
     for (const coupling_step* const end = p.steps.data() + run.end; step != end; ++step) {
       (step->target < n ? p.diagonal_sums : p.pair_sums)
-          .push_back({step->target, terms_at(step->slot, root), run.own_at, run.body});
+          .push_back({step->target, terms_at(step->slot, root), run.own_at, 2 * run.body});
     }
   }
   p.slot_roots = slot_first_bodies;
@@ -759,7 +759,7 @@ void force_solver::add_couplings(const std::vector<coupling_sum>& sums, double* 
   const double* inertia = body_inertia.data();
   for (const coupling_sum& sum : sums) {
     values[sum.target] +=
-        side_coupling(terms + sum.at, terms + sum.own_at, inertia[2 * sum.body], inertia[2 * sum.body + 1]);
+        side_coupling(terms + sum.at, terms + sum.own_at, inertia[sum.inertia_at], inertia[sum.inertia_at + 1]);
   }
 }
 

@@ -186,9 +186,10 @@ class force_solver {
     int32_t slot, target;
   };
   // A step as the sums take it: the coupling of the terms at at and own_at
-  // of slot_terms through plan body body, added to entry target.
+  // of slot_terms through the plan body whose inverse mass and moment are
+  // at inertia_at of body_inertia, added to entry target.
   struct coupling_sum {
-    int32_t target, at, own_at, body;
+    int32_t target, at, own_at, inertia_at;
   };
   // Assembly plans, one per island of the last solve in island order: what
   // the walk over the island's body links found, kept while the island
