@@ -967,9 +967,13 @@ int32_t force_solver::solve_work_system(int32_t k) {
   // friction row does not. Symmetric and in A's own order over the whole
   // island, the system is A x = b.
   bool symmetric = true;
-  for (int32_t p = 0; symmetric && p < k; ++p) {
-    // Only friction variables slide.
-    if (order[p] >= mode_ends[2]) symmetric = !sliding(friction_state[order[p]]);
+  // Only friction variables slide.
+  const int32_t first_friction = mode_ends[2];
+  if (first_friction < mode_ends[3]) {
+    for (int32_t p = 0; symmetric && p < k; ++p) {
+      const int32_t v = order[p];
+      symmetric = v < first_friction || !sliding(friction_state[v]);
+    }
   }
   const bool in_order = plan != nullptr && k == variables.count() && std::equal(order, order + k, identity);
   const bool plain = symmetric && in_order;
