@@ -149,10 +149,10 @@ void flat_plan::slot_terms(double* terms, body_base** first_groups) const {
       taken = nullptr;
     } else {
       if (source.turning) {
-        std::copy(turning_terms, turning_terms + coupling_term_count, terms);
+        copy_coupling_terms(turning_terms, terms);
       } else if (source.pair == taken) {
         const double* kept = source.pair->terms[source.second ? 1 : 0];
-        std::copy(kept, kept + coupling_term_count, terms);
+        copy_coupling_terms(kept, terms);
       } else {
         source.pair->coupling_terms(source.second, terms);
         taken = source.pair;

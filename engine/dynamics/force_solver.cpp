@@ -50,6 +50,9 @@ int64_t last_plan_version = 0;
 // Stamps of assemblies and of island shapes, unique across the worlds of
 // the process.
 int64_t last_assembly_stamp = 0;
+// Stamps of the placements of plans' sums, unique across the worlds of the
+// process.
+int64_t last_sides_stamp = 0;
 
 // As std::fmax where a is not a number, without the library call: a NaN b
 // leaves a.
@@ -651,15 +654,19 @@ void force_solver::write_coupling() {
   if (!coupling_pending) return;
   coupling_pending = false;
   const island_plan& p = *plan;
-  // A plan's first writing records what it writes, and its pattern.
+  // A plan's first writing records what it writes.
   if (written_pairs.empty()) written_pairs = p.pattern;
-  if (pattern_version != p.version) {
-    clear_pattern(variables.count());
-    for (const auto& [i, j] : p.pattern) add_to_pattern(i, j);
-    pattern_version = p.version;
-  }
+  take_plan_pattern();
   const double* value = pair_entries();
   for (const auto& [i, j] : p.pattern) coupling[i][j] = coupling[j][i] = *value++;
+}
+
+void force_solver::take_plan_pattern() {
+  const island_plan& p = *plan;
+  if (pattern_version == p.version) return;
+  clear_pattern(variables.count());
+  for (const auto& [i, j] : p.pattern) add_to_pattern(i, j);
+  pattern_version = p.version;
 }
 
 void force_solver::clear_written() {
@@ -712,11 +719,12 @@ void force_solver::place_sides() {
     run.own_at = terms_at(run.own, root);
     for (const coupling_step* const end = p.steps.data() + run.end; step != end; ++step) {
       (step->target < n ? p.diagonal_sums : p.pair_sums)
-          .push_back({step->target, terms_at(step->slot, root), run.own_at, run.body});
+          .push_back({step->target, terms_at(step->slot, root), run.own_at, 2 * run.body});
     }
   }
   p.slot_roots = slot_first_bodies;
   p.body_roots = body_roots;
+  p.sides_stamp = ++last_sides_stamp;
 }
 
 void force_solver::assemble(contact_manager& manager) {
@@ -735,7 +743,7 @@ void force_solver::assemble(contact_manager& manager) {
   entry_values.resize(static_cast<size_t>(n) + p.pattern.size());
   double* values = entry_values.data();
   std::fill(values, values + n, 0.0);
-  add_couplings(p.diagonal_sums);
+  add_couplings(p.diagonal_sums, values);
   pairs_summed = false;
   double largest = 0.0;
   for (int32_t i = 0; i < n; ++i) {
@@ -746,13 +754,12 @@ void force_solver::assemble(contact_manager& manager) {
   coupling_pending = true;
 }
 
-void force_solver::add_couplings(const std::vector<coupling_sum>& sums) {
-  double* values = entry_values.data();
+void force_solver::add_couplings(const std::vector<coupling_sum>& sums, double* values) {
   const double* terms = slot_terms.data();
   const double* inertia = body_inertia.data();
   for (const coupling_sum& sum : sums) {
     values[sum.target] +=
-        side_coupling(terms + sum.at, terms + sum.own_at, inertia[2 * sum.body], inertia[2 * sum.body + 1]);
+        side_coupling(terms + sum.at, terms + sum.own_at, inertia[sum.inertia_at], inertia[sum.inertia_at + 1]);
   }
 }
 
@@ -760,7 +767,7 @@ const double* force_solver::pair_entries() {
   double* pairs = entry_values.data() + variables.count();
   if (!pairs_summed) {
     std::fill(pairs, entry_values.data() + entry_values.size(), 0.0);
-    add_couplings(plan->pair_sums);
+    add_couplings(plan->pair_sums, entry_values.data());
     pairs_summed = true;
   }
   return pairs;
@@ -792,7 +799,7 @@ void force_solver::solve_system(int32_t n, bool warn) {
     }
   }
   prepare_friction_data(n);
-  for (int32_t i = 0; i < n; ++i) order[i] = identity[i];
+  std::copy_n(identity, n, order);
   body_rows_listed = false;
 
   if (f == 0) {
@@ -801,6 +808,8 @@ void force_solver::solve_system(int32_t n, bool warn) {
              (f > search_one_sided_wide && n > search_variable_limit)) {
     program_method(n, e, f, g);
   } else {
+    // The search reads A's rows.
+    write_coupling();
     linear_solve(n, false);
     copy_vector(forces, full_set_forces, n);
     subset_counter = 0;
@@ -812,16 +821,11 @@ void force_solver::solve_system(int32_t n, bool warn) {
 
 void force_solver::prepare_friction_data(int32_t n) {
   const int32_t e = mode_ends[0], end_one_sided = mode_ends[2];
-  for (int32_t i = 0; i < n; ++i) {
-    partner_count[i] = 0;
-    if (i >= end_one_sided) {
-      friction_state[i] = friction_stick;
-      friction_partner[i] = -1;
-    } else {
-      friction_state[i] = 0;
-      if (i < e) friction_partner[i] = -1;
-    }
-  }
+  std::fill_n(partner_count, n, 0);
+  std::fill_n(friction_state, end_one_sided, 0);
+  std::fill(friction_state + end_one_sided, friction_state + n, friction_stick);
+  std::fill_n(friction_partner, e, -1);
+  std::fill(friction_partner + end_one_sided, friction_partner + n, -1);
   for (int32_t i = e; i < end_one_sided; ++i) {
     if (friction_partner[i] >= 0) ++partner_count[friction_partner[i]];
   }
@@ -925,6 +929,9 @@ bool force_solver::build_work_band(int32_t k, bool plain) {
       }
       band_pays = band.order();
       band_version = plan->version;
+      coupling_slots.clear();
+      band_sums_stamp = 0;
+      if (band_pays && band.paired()) find_coupling_slots();
     }
     return band_pays;
   }
@@ -959,12 +966,22 @@ int32_t force_solver::solve_work_system(int32_t k) {
   // Rows of A in the order of their columns keep A's symmetry; a sliding
   // friction row does not. Symmetric and in A's own order over the whole
   // island, the system is A x = b.
-  bool symmetric = true, in_order = plan != nullptr && k == variables.count();
-  for (int32_t p = 0; symmetric && p < k; ++p) {
-    symmetric = !sliding(friction_state[order[p]]);
-    in_order = in_order && order[p] == p;
+  bool symmetric = true;
+  // Only friction variables slide.
+  const int32_t first_friction = mode_ends[2];
+  if (first_friction < mode_ends[3]) {
+    for (int32_t p = 0; symmetric && p < k; ++p) {
+      const int32_t v = order[p];
+      symmetric = v < first_friction || !sliding(friction_state[v]);
+    }
   }
+  const bool in_order = plan != nullptr && k == variables.count() && std::equal(order, order + k, identity);
   const bool plain = symmetric && in_order;
+  if (plain && coupling_pending) {
+    const int32_t result = solve_from_entries(k);
+    if (result != 1) return result;
+  }
+  write_coupling();
   int32_t result = 0;
   if (build_work_band(k, plain)) {
     if (plain) return band.decompose_and_solve(coupling, true, rhs, forces);
@@ -980,13 +997,46 @@ int32_t force_solver::solve_work_system(int32_t k) {
   return result;
 }
 
+void force_solver::find_coupling_slots() {
+  const island_plan& p = *plan;
+  const int32_t n = variables.count(), slots = n / 2 * band_lu::pair_couplings;
+  std::vector<int32_t> rows(slots), columns(slots);
+  band.coupling_entries(rows.data(), columns.data());
+  // A pair's entry is where the plan's list of the row's columns names it;
+  // every pair of a band of pairs lies in a slot (its rows are at most
+  // three positions apart, two from an odd one).
+  coupling_slots.assign(p.pattern.size(), -1);
+  for (int32_t s = 0; s < slots; ++s) {
+    const int32_t row = rows[s], column = columns[s];
+    if (column < 0) continue;
+    int32_t c = p.row_starts[row];
+    while (p.row_columns[c] != column) ++c;
+    coupling_slots[p.row_entries[c] - n] = s;
+  }
+  band_couplings.resize(slots);
+}
+
+int32_t force_solver::solve_from_entries(int32_t k) {
+  take_plan_pattern();
+  if (!build_work_band(k, true) || coupling_slots.empty()) return 1;
+  const island_plan& p = *plan;
+  if (band_sums_stamp != p.sides_stamp) {
+    band_sums = p.pair_sums;
+    for (coupling_sum& sum : band_sums) sum.target = coupling_slots[sum.target - k];
+    band_sums_stamp = p.sides_stamp;
+  }
+  std::fill(band_couplings.begin(), band_couplings.end(), 0.0);
+  add_couplings(band_sums, band_couplings.data());
+  return band.solve_blocks(entry_values.data(), band_couplings.data(), rhs, forces);
+}
+
 bool force_solver::linear_solve(int32_t k, bool warn) {
   if (statistics != nullptr) {
     ++statistics->solves;
     ++statistics->total_solves;
   }
-  write_coupling();
   if (solve_work_system(k) == 0) return false;
+  write_coupling();
   build_work_system(k);
   int32_t no_priority = 0, rank = 0;
   gaussjfull(work_matrix, work_rhs, pivots, k, k, &no_priority, &rank, 1);

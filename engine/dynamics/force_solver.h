@@ -186,9 +186,10 @@ class force_solver {
     int32_t slot, target;
   };
   // A step as the sums take it: the coupling of the terms at at and own_at
-  // of slot_terms through plan body body, added to entry target.
+  // of slot_terms through the plan body whose inverse mass and moment are
+  // at inertia_at of body_inertia, added to entry target.
   struct coupling_sum {
-    int32_t target, at, own_at, body;
+    int32_t target, at, own_at, inertia_at;
   };
   // Assembly plans, one per island of the last solve in island order: what
   // the walk over the island's body links found, kept while the island
@@ -231,6 +232,7 @@ class force_solver {
     // The steps as sums, those of the diagonal apart from those of the
     // pairs, in the steps' order.
     std::vector<coupling_sum> diagonal_sums, pair_sums;
+    int64_t sides_stamp = 0;  // of the placement the sums are of
     // The rigid groups of each slot's first body and of each body for which
     // the runs and sums know their sides (empty: none).
     std::vector<body_base*> slot_roots, body_roots;
@@ -270,6 +272,14 @@ class force_solver {
   // found for (0: none).
   int64_t band_version = 0;
   bool band_pays = false;
+  // For a band of pairs found for a plan: each pair entry's slot in the
+  // band's blocks (empty: no such band); the plan's pair sums aimed at those
+  // slots, for the sides placed at band_sums_stamp; and the blocks of the
+  // last solve.
+  std::vector<int32_t> coupling_slots;
+  std::vector<coupling_sum> band_sums;
+  int64_t band_sums_stamp = 0;
+  std::vector<double> band_couplings;
   // The plan version whose pattern coupling_pattern holds (0: another).
   int64_t pattern_version = 0;
   // Work storage of collection, walks and assembly.
@@ -366,13 +376,22 @@ class force_solver {
   // Makes A's entries off the diagonal those of the last assembly, where
   // they are still pending.
   void write_coupling();
+  // Makes the coupling pattern the plan's.
+  void take_plan_pattern();
+  // Each pair entry's slot in the blocks of the band just found.
+  void find_coupling_slots();
+  // Solves the whole island's A x = b from the last assembly's entries as
+  // they stand, where the band pays and is one of pairs: answers 0, the
+  // singular code, or 1 when A is to be solved as a matrix.
+  int32_t solve_from_entries(int32_t k);
   // Each slot's terms and first body's group, each body's group, inverse
   // mass and moment, into the work storage.
   void take_slot_terms();
   // Points the plan's runs and sums at the terms of the sides their bodies
   // are on, unless they are there for the groups of take_slot_terms.
   void place_sides();
-  void add_couplings(const std::vector<coupling_sum>& sums);
+  // Adds each sum's coupling to values[target].
+  void add_couplings(const std::vector<coupling_sum>& sums, double* values);
   // The pairs' entries of the last assembly, summed on the first request.
   const double* pair_entries();
   void scale();

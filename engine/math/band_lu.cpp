@@ -31,7 +31,7 @@ void band_lu::release() {
     free_block(*v);
     *v = nullptr;
   }
-  for (double** v : {&scale_, &work_, &inverse_pivot_}) {
+  for (double** v : {&scale_, &work_, &inverse_pivot_, &diagonal_, &couplings_}) {
     free_block(*v);
     *v = nullptr;
   }
@@ -53,7 +53,9 @@ void band_lu::reserve(int32_t n) {
         for (int32_t** v : {&degree_, &numbered_, &position_, &pivots_, &pattern_end_, &row_end_}) {
           *v = vector_of_longs(handle, n);
         }
-        for (double** v : {&scale_, &work_, &inverse_pivot_}) *v = vector_of_doubles(handle, n);
+        for (double** v : {&scale_, &work_, &inverse_pivot_, &diagonal_}) *v = vector_of_doubles(handle, n);
+        // pair_couplings doubles per pair of rows.
+        couplings_ = vector_of_doubles(handle, 3 * n);
         capacity_ = n;
       },
       [&] { release(); });
@@ -185,37 +187,83 @@ void band_lu::lay_out_rows() {
 
 // Elimination.
 
+double* band_lu::take_right_side(const double* right_side, double* solution) const {
+  // In the given numbering x is the solution itself, unless that is the
+  // right side, which a symmetric elimination that fails must leave as it
+  // was for the one with exchanges.
+  double* x = !renumbered_ && solution != right_side ? solution : work_;
+  for (int32_t i = 0; i < n_; ++i) x[i] = right_side[numbered_[i]];
+  return x;
+}
+
+void band_lu::give_solution(const double* x, double* solution) const {
+  if (x == solution) return;
+  for (int32_t i = 0; i < n_; ++i) solution[numbered_[i]] = x[i];
+}
+
 int32_t band_lu::decompose_and_solve(double* const* a, bool symmetric, const double* right_side,
                                      double* solution) {
-  // x is the right side in band order. In the given numbering it is worked
-  // on in the solution itself, unless that is the right side, which a
-  // symmetric elimination that fails must leave as it was for the one with
-  // exchanges.
-  double* x = !renumbered_ && solution != right_side ? solution : work_;
-  auto take_right_side = [&] {
-    for (int32_t i = 0; i < n_; ++i) x[i] = right_side[numbered_[i]];
-  };
-  take_right_side();
+  double* x = take_right_side(right_side, solution);
   int32_t result = 1;
   if (symmetric && paired_) {
-    result = solve_paired(a, x);
+    gather_blocks(a);
+    result = solve_paired(diagonal_, couplings_, x);
   } else if (symmetric) {
     result = eliminate_symmetric(a, x);
     if (result == 0) back_substitute(x);
   }
   if (result == 1) {
-    take_right_side();
+    x = take_right_side(right_side, solution);
     result = take_rows(a) && eliminate() ? 0 : code_singular;
     if (result == 0) {
       forward_exchanged(x);
       back_substitute(x);
     }
   }
-  if (result != 0) return result;
-  if (x != solution) {
-    for (int32_t i = 0; i < n_; ++i) solution[numbered_[i]] = x[i];
+  if (result == 0) give_solution(x, solution);
+  return result;
+}
+
+int32_t band_lu::solve_blocks(const double* diagonal, const double* couplings, const double* right_side,
+                              double* solution) {
+  double* x = take_right_side(right_side, solution);
+  const int32_t result = solve_paired(diagonal, couplings, x);
+  if (result == 0) give_solution(x, solution);
+  return result;
+}
+
+inline void band_lu::upper_place(int32_t i, int32_t t, int32_t& row, int32_t& column) const {
+  row = numbered_[i];
+  column = t <= half_width_ ? upper_columns_[i][t] : -1;
+}
+
+// Slot by slot in the blocks' order: on(slot, row, column).
+template <class On>
+void band_lu::for_each_block_slot(On on) const {
+  // Each slot's position in its pair and distance from the diagonal.
+  constexpr int32_t second[pair_couplings] = {0, 0, 0, 1, 1}, step[pair_couplings] = {1, 2, 3, 1, 2};
+  int32_t slot = 0;
+  for (int32_t i = 0; i < n_; i += 2) {
+    for (int32_t s = 0; s < pair_couplings; ++s) {
+      int32_t row = 0, column = 0;
+      upper_place(i + second[s], step[s], row, column);
+      on(slot++, row, column);
+    }
   }
-  return 0;
+}
+
+void band_lu::coupling_entries(int32_t* rows, int32_t* columns) const {
+  for_each_block_slot([&](int32_t slot, int32_t row, int32_t column) {
+    rows[slot] = row;
+    columns[slot] = column;
+  });
+}
+
+void band_lu::gather_blocks(double* const* a) {
+  for (int32_t i = 0; i < n_; ++i) diagonal_[i] = a[i][i];
+  double* couplings = couplings_;
+  for_each_block_slot(
+      [&](int32_t slot, int32_t row, int32_t column) { couplings[slot] = column < 0 ? 0.0 : a[row][column]; });
 }
 
 // Block k of D is A's block of rows 2k and 2k + 1 less B_{k-1}^T W_{k-1},
@@ -228,13 +276,7 @@ int32_t band_lu::decompose_and_solve(double* const* a, bool symmetric, const dou
 // division is on its way, over the determinant. The pivots the scalar
 // elimination would meet are D_k's first entry and its determinant over
 // that, tested by the same bound.
-int32_t band_lu::solve_paired(double* const* a, double* x) {
-  const int32_t b = half_width_;
-  // Entry t on of position i's diagonal, in the row of a whose list it is.
-  auto upper_entry = [&](const double* row, int32_t i, int32_t t) {
-    const int32_t column = t <= b ? upper_columns_[i][t] : -1;
-    return column < 0 ? 0.0 : row[column];
-  };
+int32_t band_lu::solve_paired(const double* diagonal, const double* couplings, double* x) {
   auto largest_magnitude = [](auto... values) {
     double largest = 0.0;
     ((largest = std::max(largest, std::fabs(values))), ...);
@@ -242,14 +284,10 @@ int32_t band_lu::solve_paired(double* const* a, double* x) {
   };
   // Of the last pair: B, W, B^T adj(D) B (its upper half), 1 / det D, z.
   double last_coupling[4] = {}, last_w[4] = {}, last_product[3] = {}, last_inverse = 0.0, last_z[2] = {};
-  for (int32_t i = 0; i < n_; i += 2) {
-    const int32_t v0 = numbered_[i], v1 = numbered_[i + 1];
-    const double* row0 = a[v0];
-    const double* row1 = a[v1];
-    const double a00 = row0[v0], a01 = upper_entry(row0, i, 1), a11 = row1[v1];
-    // B_k's rows; past the last pair the upper lists name no columns.
-    const double c[4] = {upper_entry(row0, i, 2), upper_entry(row0, i, 3), upper_entry(row1, i + 1, 1),
-                         upper_entry(row1, i + 1, 2)};
+  for (int32_t i = 0; i < n_; i += 2, couplings += pair_couplings) {
+    const double a00 = diagonal[numbered_[i]], a01 = couplings[0], a11 = diagonal[numbered_[i + 1]];
+    // B_k's rows, 0 past the last pair.
+    const double c[4] = {couplings[1], couplings[2], couplings[3], couplings[4]};
     const double* l = last_coupling;
     const double scale0 = largest_magnitude(a00, a01, c[0], c[1], l[0], l[2]);
     const double scale1 = largest_magnitude(a01, a11, c[2], c[3], l[1], l[3]);

@@ -46,6 +46,22 @@ class band_lu {
   // one is not, the rows are exchanged as for any other.
   int32_t decompose_and_solve(double* const* a, bool symmetric, const double* right_side, double* solution);
 
+  // A paired band's symmetric solve reads a's diagonal, and of each pair of
+  // positions the entries off it as one block of pair_couplings: the one
+  // between the pair's rows, then the four that couple it to the next pair
+  // (its first row's, then its second's).
+  static constexpr int32_t pair_couplings = 5;
+  bool paired() const { return paired_; }
+  // The blocks' slots, as (row, column) of a: column -1 where the slot lies
+  // past the band (its entry 0).
+  void coupling_entries(int32_t* rows, int32_t* columns) const;
+  // The symmetric solve of a paired band from a's diagonal (in a's own
+  // numbering) and the blocks, into solution (which may be right_side):
+  // answers 0, the singular code, or 1 when the elimination needs row
+  // exchanges (decompose_and_solve then solves it).
+  int32_t solve_blocks(const double* diagonal, const double* couplings, const double* right_side,
+                       double* solution);
+
   int32_t half_width() const { return half_width_; }
   // The position of row and column i in the band.
   int32_t position(int32_t i) const { return position_[i]; }
@@ -75,8 +91,20 @@ class band_lu {
   // forward: answers 0, 1 at a pivot that is not positive enough, or the
   // singular code for a zero row.
   int32_t eliminate_symmetric(double* const* a, double* x);
-  // The same for a band of pairs, by 2 x 2 blocks, which also solves for x.
-  int32_t solve_paired(double* const* a, double* x);
+  // The same for a band of pairs from its diagonal and blocks, by 2 x 2
+  // blocks, which also solves for x.
+  int32_t solve_paired(const double* diagonal, const double* couplings, double* x);
+  // a's diagonal into diagonal_ and its blocks' entries into couplings_.
+  void gather_blocks(double* const* a);
+  // Row and column of a (the column -1 past the band) of the entry t > 0
+  // on of position i's diagonal.
+  void upper_place(int32_t i, int32_t t, int32_t& row, int32_t& column) const;
+  template <class On>
+  void for_each_block_slot(On on) const;
+  // The right side into the band's order in x (the solution itself where
+  // it may be), and x back out into the solution.
+  double* take_right_side(const double* right_side, double* solution) const;
+  void give_solution(const double* x, double* solution) const;
   // The solve's passes: with the exchanges of the last elimination, then
   // the back substitution of either.
   void forward_exchanged(double* x) const;
@@ -117,6 +145,9 @@ class band_lu {
   // elimination, or 1 over it, for the one with exchanges.
   double* scale_ = nullptr;
   double* work_ = nullptr;  // the right side in band order
+  // A paired band's diagonal and blocks, taken from a matrix.
+  double* diagonal_ = nullptr;
+  double* couplings_ = nullptr;
   // Per position: 1 over the pivot, which the solve multiplies by.
   double* inverse_pivot_ = nullptr;
 };

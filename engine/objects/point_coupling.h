@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "objects/body_base.h"
 
@@ -20,6 +21,11 @@ class drive;
 constexpr int32_t coupling_term_count = 6;
 constexpr double turning_terms[coupling_term_count] = {0, 0, 1, 0, 0, -1};
 body_base* coupling_terms(drive& d, int32_t k, double* terms);
+// A copy of one drive's terms: inline, of a known size (every slot of an
+// assembly takes one).
+inline void copy_coupling_terms(const double* from, double* to) {
+  std::memcpy(to, from, sizeof(double) * coupling_term_count);
+}
 
 // The coupling term between drive A at attachment a of its constraint and
 // drive B at attachment b of its constraint, through one body.

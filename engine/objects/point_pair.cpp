@@ -10,6 +10,7 @@
 #include "objects/body_base.h"
 #include "objects/engine_registry.h"
 #include "objects/point.h"
+#include "objects/point_coupling.h"
 
 namespace qleng {
 
@@ -23,6 +24,17 @@ vec3 pose_difference(const vec3& p, const vec3& q) { return {p.x - q.x, p.y - q.
 vec2 plane_part(const vec3& v) { return {v.x, v.y}; }
 
 bool point_of_type(const point* p, int32_t code) { return p && p->type_code() == code; }
+
+// The terms of a force along dir: each side's direction and lever term,
+// side 1's the direction reversed, which reverses its terms exactly.
+void terms_along(const vec2& dir, const vec2& r0, const vec2& r1, double* out) {
+  out[0] = dir.x;
+  out[1] = dir.y;
+  out[2] = vec2_cross(r0, dir);
+  out[3] = -dir.x;
+  out[4] = -dir.y;
+  out[5] = -vec2_cross(r1, dir);
+}
 
 }  // namespace
 
@@ -289,25 +301,14 @@ const vec3& point_pair::lever_arm(int32_t which) {
 void point_pair::coupling_terms(bool second, double* out) {
   // A curve's direction follows the tracked point, searched on every request.
   if (mode == pair_spline || !kept(terms_cache, 0)) {
-    state();
-    lever_arm(0);  // takes both sides' arms
-    for (int32_t side = 0; side < 2; ++side) {
-      const vec2 dir = side == 0 ? u : vec2{-u.x, -u.y};
-      const vec2 turned{-dir.y, dir.x};
-      const vec2 r = plane_part(lever[side]);
-      double* first = terms[0] + 3 * side;
-      double* quarter = terms[1] + 3 * side;
-      first[0] = dir.x;
-      first[1] = dir.y;
-      first[2] = vec2_cross(r, dir);
-      quarter[0] = turned.x;
-      quarter[1] = turned.y;
-      quarter[2] = vec2_cross(r, turned);
-    }
+    const vec2 dir = state();
+    // One request finds both sides' lever arms.
+    const vec2 r1 = plane_part(lever_arm(1)), r0 = plane_part(lever[0]);
+    terms_along(dir, r0, r1, terms[0]);
+    terms_along({-dir.y, dir.x}, r0, r1, terms[1]);
     keep(terms_cache, 0);
   }
-  const double* kept_terms = terms[second ? 1 : 0];
-  for (int32_t t = 0; t < 6; ++t) out[t] = kept_terms[t];
+  copy_coupling_terms(terms[second ? 1 : 0], out);
 }
 
 void point_pair::apply(int32_t m, const double local[3]) {

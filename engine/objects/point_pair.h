@@ -148,7 +148,8 @@ class point_pair : public model_object {
   // at level top (which holds everything the lower levels read).
   void refresh_residuals(int32_t top);
   void mode_from_link();
-  // Modes -8 and -9 compute nothing and keep their last values.
+  // Modes -8 and -9 compute nothing and keep their last values. Inline:
+  // every request of a kept value asks it.
   bool idle() const { return mode == pair_idle_8 || mode == pair_idle_9; }
 };
 

@@ -228,4 +228,53 @@ TEST(BandLu, SolvesSymmetricBandsOfEachWidthIntoASeparateVector) {
   }
 }
 
+// A paired band solved from a's diagonal and the blocks that its slots name
+// (as an assembly fills them): the same solution as from the matrix, also
+// shuffled. A zero row is singular at once; pivots that fail (a zero
+// diagonal, a free chain's rows summing to 0) leave the solve to the
+// matrix, which finds the singular one.
+TEST(BandLu, SolvesAPairedBandFromItsBlocks) {
+  enum { positive, zero_diagonal, singular, zero_row };
+  for (bool shuffled : {false, true}) {
+    for (int kind : {positive, zero_diagonal, singular, zero_row}) {
+      SCOPED_TRACE(shuffled * 10 + kind);
+      const int32_t n = 24;
+      band_fixture m(n);
+      std::mt19937 rng(3);
+      std::uniform_real_distribution<double> value(-0.4, 0.4);
+      std::vector<int32_t> at(n);
+      std::iota(at.begin(), at.end(), 0);
+      if (shuffled) std::shuffle(at.begin(), at.end(), rng);
+      for (int32_t i = 0; i < n; ++i) {
+        m.a[at[i]][at[i]] = kind == zero_diagonal && i == 6 ? 0.0 : 4.0;
+        for (int32_t j = i + 1; j < n && j / 2 <= i / 2 + 1; ++j) m.a[at[i]][at[j]] = m.a[at[j]][at[i]] = value(rng);
+      }
+      if (kind == singular) m.make_rows_sum_to_zero();
+      std::vector<double> known(n);
+      for (double& v : known) v = value(rng);
+      const std::vector<double> b = m.times(known);
+      ASSERT_TRUE(m.order());
+      ASSERT_TRUE(m.lu.paired());
+      if (kind == zero_row) {
+        for (int32_t j = 0; j < n; ++j) m.a[at[9]][j] = m.a[j][at[9]] = 0.0;
+      }
+      const int32_t slots = n / 2 * band_lu::pair_couplings;
+      std::vector<int32_t> rows(slots), columns(slots);
+      m.lu.coupling_entries(rows.data(), columns.data());
+      std::vector<double> diagonal(n), couplings(slots);
+      for (int32_t i = 0; i < n; ++i) diagonal[i] = m.a[i][i];
+      for (int32_t s = 0; s < slots; ++s) couplings[s] = columns[s] < 0 ? 0.0 : m.a[rows[s]][columns[s]];
+      std::vector<double> x(n);
+      const int32_t result = m.lu.solve_blocks(diagonal.data(), couplings.data(), b.data(), x.data());
+      if (kind == positive) {
+        ASSERT_EQ(result, 0);
+        for (int32_t i = 0; i < n; ++i) EXPECT_NEAR(x[i], known[i], 1e-12);
+        continue;
+      }
+      EXPECT_EQ(result, kind == zero_row ? code_singular : 1);
+      EXPECT_EQ(m.lu.decompose_and_solve(m.a, true, b.data(), x.data()), kind == zero_diagonal ? 0 : code_singular);
+    }
+  }
+}
+
 }  // namespace
