@@ -217,7 +217,7 @@ void force_solver::apply_solved(const object_list& links, int32_t mode) {
   for (size_t island = 0; island < solved_islands.size(); ++island) {
     const auto [first, end] = solved_islands[island];
     through_owners(at, first);
-    flat_plans[island].apply_forces(plans[island].links, plans[island].drives);
+    flat_plans[island].apply_forces(plans[island].links, plans[island].drives, plans[island].numbers);
     at = end;
   }
   through_owners(at, links.count());
@@ -375,26 +375,7 @@ bool force_solver::take_solved_impulses(int32_t n) {
   return one_sided;
 }
 
-namespace {
-
-// Where a drive's number starts its search in a table of the given mask
-// (its size less 1, a power of two less 1).
-size_t drive_table_start(const drive* d, size_t mask) {
-  uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(d)) * 0x9E3779B97F4A7C15ull;
-  h ^= h >> 32;
-  return static_cast<size_t>(h) & mask;
-}
-
-}  // namespace
-
-int32_t force_solver::number_of(const drive* d) const {
-  const auto& table = plan->drive_numbers;
-  const size_t mask = table.size() - 1;
-  for (size_t k = drive_table_start(d, mask); table[k].first != nullptr; k = (k + 1) & mask) {
-    if (table[k].first == d) return table[k].second;
-  }
-  return -1;
-}
+int32_t force_solver::number_of(const drive* d) const { return plan->numbers.number_of(d); }
 
 namespace {
 
@@ -485,15 +466,7 @@ void force_solver::change_plan(const object_list& links, int32_t at, int32_t end
   for (int32_t l = at; l < end; ++l) plan->owners.push_back(links.at<body_link>(l)->owner);
   plan->drives.assign(n, nullptr);
   for (int32_t i = 0; i < n; ++i) plan->drives[i] = variables.at<drive>(i);
-  // At most half full, so that a search meets an empty entry soon.
-  size_t table_size = 4;
-  while (table_size < 2 * static_cast<size_t>(n)) table_size *= 2;
-  plan->drive_numbers.assign(table_size, {nullptr, -1});
-  for (int32_t i = 0; i < n; ++i) {
-    size_t k = drive_table_start(plan->drives[i], table_size - 1);
-    while (plan->drive_numbers[k].first != nullptr) k = (k + 1) & (table_size - 1);
-    plan->drive_numbers[k] = {plan->drives[i], i};
-  }
+  plan->numbers.assign(plan->drives);
   plan->partners.assign(n, {nullptr, -1});
   plan->walked = walked;
   // The same shape has the same variables' bodies.
