@@ -33,6 +33,14 @@ public:
     if (i >= count_) count_ = i + 1;
     changed();
   }
+  // Makes the entries entry(0) to entry(n - 1), n at most the capacity.
+  template <class Entry>
+  void assign(int32_t n, Entry&& entry) {
+    assert(n >= 0 && n <= capacity_);
+    for (int32_t i = 0; i < n; ++i) entries_[i] = entry(i);
+    count_ = n;
+    changed();
+  }
   void* pop();
   // Keeps the first n entries (n at most the count).
   void truncate(int32_t n) {

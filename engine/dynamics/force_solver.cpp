@@ -295,12 +295,8 @@ void force_solver::list_variables(const object_list& links, int32_t at) {
 void force_solver::list_planned_variables(const island_plan& p, const object_list& links, int32_t at) {
   listed_version = 0;
   const int32_t n = static_cast<int32_t>(p.drives.size());
-  for (int32_t i = 0; i < n; ++i) {
-    variables.set(i, p.drives[i]);
-    variable_entries.set(i, links.at(at + p.entry_links[i]));
-  }
-  variables.truncate(n);
-  variable_entries.truncate(n);
+  variables.assign(n, [&](int32_t i) { return p.drives[i]; });
+  variable_entries.assign(n, [&](int32_t i) { return links.at(at + p.entry_links[i]); });
   entry_positions = p.entry_links;
   std::copy(p.mode_ends, p.mode_ends + 4, mode_ends);
 }
