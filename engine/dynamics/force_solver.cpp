@@ -276,17 +276,23 @@ bool force_solver::same_links(const island_plan& p, const object_list& links, in
 
 void force_solver::list_variables(const object_list& links, int32_t at) {
   listed_version = 0;
-  entry_positions.clear();
-  int32_t count = 0;
-  for (int32_t m = variable_equality; m <= variable_friction; ++m) {
-    for (const collected_drive& taken : collected) {
-      if (taken.sub_kind != m) continue;
-      variables.set(count, taken.d);
-      variable_entries.set(count, links.at(at + taken.link));
-      entry_positions.push_back(taken.link);
-      ++count;
-    }
-    mode_ends[m] = count;
+  // Each class's end from the counts of the classes up to it; each variable
+  // then goes to the next place of its class.
+  std::fill(mode_ends, mode_ends + 4, 0);
+  for (const collected_drive& taken : collected) ++mode_ends[taken.sub_kind];
+  int32_t places[4];
+  for (int32_t m = variable_equality, end = 0; m <= variable_friction; ++m) {
+    places[m] = end;
+    end += mode_ends[m];
+    mode_ends[m] = end;
+  }
+  const auto count = static_cast<int32_t>(collected.size());
+  entry_positions.resize(collected.size());
+  for (const collected_drive& taken : collected) {
+    const int32_t i = places[taken.sub_kind]++;
+    variables.set(i, taken.d);
+    variable_entries.set(i, links.at(at + taken.link));
+    entry_positions[i] = taken.link;
   }
   variables.truncate(count);
   variable_entries.truncate(count);
