@@ -208,6 +208,11 @@ class constraint : public model_object {
     uint64_t epoch = 0;
     int32_t count = 0;
     drive* drives[max_links] = {};
+    // Lists nothing, for no state: the drives past the count are not read.
+    void forget() {
+      epoch = 0;
+      count = 0;
+    }
   };
   void list_engaged_drives();
   drive_listing engaged_;
