@@ -298,6 +298,7 @@ void constraint::unlink() {
 
 void constraint::reset(int32_t code) {
   ++setups;
+  if (code != object_type::contact || !contact) ++described_setups;
   enable[0] = enable[1] = 1;
   kind = one_sided = contact = 0;
   contact_kind = contact_none;

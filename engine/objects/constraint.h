@@ -68,6 +68,10 @@ class constraint : public model_object {
   // Counts the resets and contact setups of every constraint: objects still
   // in the same places after no new count hold the same contacts.
   static inline uint64_t setups = 0;
+  // Counts the resets that make or unmake a constraint other than a contact
+  // (one of the world description): such a constraint still in its place
+  // after no new count is the one it was, whatever contacts came and went.
+  static inline uint64_t described_setups = 0;
 
   static bool is_force_kind(int32_t kind);
   static bool is_frame_kind(int32_t kind);
