@@ -72,13 +72,6 @@ void* object_list::remove_at(int32_t i) {
   return removed;
 }
 
-void object_list::set(int32_t i, void* entry) {
-  assert(i >= 0 && i < capacity_);
-  entries_[i] = entry;
-  if (i >= count_) count_ = i + 1;
-  changed();
-}
-
 void* object_list::pop() {
   if (count_ == 0) return nullptr;
   changed();

@@ -25,8 +25,22 @@ public:
   void append_all(const object_list& other);
   void* remove_at(int32_t i);
   // Stores at i (below the capacity); an index at or past the count makes the
-  // count i + 1.
-  void set(int32_t i, void* entry);
+  // count i + 1. Inline: lists of variables are filled entry by entry at
+  // every solve.
+  void set(int32_t i, void* entry) {
+    assert(i >= 0 && i < capacity_);
+    entries_[i] = entry;
+    if (i >= count_) count_ = i + 1;
+    changed();
+  }
+  // Makes the entries entry(0) to entry(n - 1), n at most the capacity.
+  template <class Entry>
+  void assign(int32_t n, Entry&& entry) {
+    assert(n >= 0 && n <= capacity_);
+    for (int32_t i = 0; i < n; ++i) entries_[i] = entry(i);
+    count_ = n;
+    changed();
+  }
   void* pop();
   // Keeps the first n entries (n at most the count).
   void truncate(int32_t n) {

@@ -13,6 +13,7 @@
 #include "objects/body_outline.h"
 #include "objects/circle_arc.h"
 #include "objects/constraint.h"
+#include "objects/drive.h"
 #include "objects/force_group.h"
 #include "objects/shape_holder.h"
 #include "objects/world_model.h"
@@ -63,12 +64,30 @@ struct detection_scope {
   detection_scope& operator=(const detection_scope&) = delete;
 };
 
+// Starts moving an object's bytes into the cache, without waiting for them.
+void fetch_ahead(const void* object, std::size_t bytes) {
+  constexpr std::size_t cache_line = 64;
+  const char* at = static_cast<const char*>(object);
+  for (std::size_t offset = 0; offset < bytes; offset += cache_line) __builtin_prefetch(at + offset);
+}
+
 // A clean contact: a kept one reset in place with its own points and drives
-// (as clean as a new one), else a new one.
+// (as clean as a new one), else a new one. Kept contacts have gone cold by
+// the time a detection takes them again (the step's solves ran between), so
+// each take fetches the contact after the next one, and the drives of the
+// next one (whose object the take before fetched), while this one is set up.
 constraint* take_contact() {
-  if (kept_for_detection == nullptr || kept_for_detection->count() == 0)
+  object_list* kept = kept_for_detection;
+  if (kept == nullptr || kept->count() == 0)
     return static_cast<constraint*>(new_engine_object(object_type::contact));
-  auto* c = static_cast<constraint*>(kept_for_detection->pop());
+  auto* c = static_cast<constraint*>(kept->pop());
+  if (kept->count() > 1) fetch_ahead(kept->at(kept->count() - 2), sizeof(constraint));
+  if (kept->count() > 0) {
+    const auto& next = *kept->at<constraint>(kept->count() - 1);
+    for (const drive* d : {next.drives[0], next.drives[1]}) {
+      if (d != nullptr) fetch_ahead(d, sizeof(drive));
+    }
+  }
   guarded_pass_on(
       [&] {
         c->drop_all_but_contact_parts();

@@ -33,7 +33,7 @@ bool fixed_at_centre(point& p) {
 }  // namespace
 
 void constant_forces::apply(object_list& valued) {
-  if (!taken_ || taken_setups_ != constraint::setups) take(valued);
+  if (!taken_ || taken_setups_ != constraint::described_setups) take(valued);
   for (const body_sum& s : sums_) s.body->add_force_sum(force_applied, s.sum);
   for (constraint* c : others_) {
     for (int32_t k = 0; k < c->point_count(); ++k) c->apply_results(k, 0);
@@ -95,7 +95,7 @@ void constant_forces::take(object_list& valued) {
     }
   }
   taken_ = true;
-  taken_setups_ = constraint::setups;
+  taken_setups_ = constraint::described_setups;
 }
 
 }  // namespace qleng

@@ -1,9 +1,9 @@
 // The forces with values that stay the same for the whole run (a weight: a
 // constant value along the ground's axes, at a free body's centre of mass,
-// against the ground), summed per body once while the constraints' setups
-// stand, so that an evaluation adds one sum to each such body instead of
-// walking those constraints. Every other constraint with value drives is
-// left to apply its results itself.
+// against the ground), summed per body once while the described constraints'
+// setups stand (contacts have no value drives), so that an evaluation adds
+// one sum to each such body instead of walking those constraints. Every
+// other constraint with value drives is left to apply its results itself.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +21,8 @@ class constant_forces {
  public:
   // Adds the summed constant forces to their bodies, then has every other
   // constraint of valued (those with value drives) apply its results; the
-  // sums are taken anew when constraint setups changed since the last
-  // taking.
+  // sums are taken anew when a described constraint was set up since the
+  // last taking.
   void apply(object_list& valued);
   // Forgets what was taken (the run state goes).
   void release();

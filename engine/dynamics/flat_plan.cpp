@@ -1,7 +1,6 @@
 #include "dynamics/flat_plan.h"
 
 #include <algorithm>
-#include <functional>
 
 #include "collision/contact_manager.h"
 #include "objects/body_base.h"
@@ -40,18 +39,15 @@ int32_t flat_plan::sum_of(body_base* body) {
   return root_sums_[index];
 }
 
-void flat_plan::take(const std::vector<const body_link*>& links, const std::vector<drive*>& drives) {
+void flat_plan::take(const std::vector<const body_link*>& links, const std::vector<drive*>& drives,
+                     const drive_numbers& numbers) {
   taken_ = false;
   links_ = links;
   drives_ = drives;
   flat_.clear();
   other_links_.clear();
   drive_list_.clear();
-  sorted_drives_ = drives;
-  std::sort(sorted_drives_.begin(), sorted_drives_.end(), std::less<const drive*>());
-  auto is_variable = [&](const drive* d) {
-    return std::binary_search(sorted_drives_.begin(), sorted_drives_.end(), d, std::less<const drive*>());
-  };
+  auto is_variable = [&](const drive* d) { return numbers.number_of(d) >= 0; };
   roots_.clear();
   ++taking_;
   for (const body_link* link : links) {
@@ -81,8 +77,9 @@ void flat_plan::take(const std::vector<const body_link*>& links, const std::vect
   taken_ = true;
 }
 
-void flat_plan::apply_forces(const std::vector<const body_link*>& links, const std::vector<drive*>& drives) {
-  if (!taken_ || links != links_ || drives != drives_) take(links, drives);
+void flat_plan::apply_forces(const std::vector<const body_link*>& links, const std::vector<drive*>& drives,
+                             const drive_numbers& numbers) {
+  if (!taken_ || links != links_ || drives != drives_) take(links, drives, numbers);
   std::fill(sums_.begin(), sums_.end(), vec3{0, 0, 0});
   bool moved = false;
   // Without a constraint set up since the last pass, every link stands.

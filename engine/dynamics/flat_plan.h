@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "collision/contact_manager.h"
+#include "dynamics/drive_numbers.h"
 #include "math/engine_vector.h"
 #include "objects/constraint.h"
 #include "objects/point_pair.h"
@@ -25,8 +26,9 @@ class flat_plan {
   // moving drives are all variables sums its force per rigid group, and
   // each group takes its sum once; any other link goes through its
   // constraint. The arrays are taken anew when the links or drives differ
-  // from those taken.
-  void apply_forces(const std::vector<const body_link*>& links, const std::vector<drive*>& drives);
+  // from those taken; numbers are the drives' own.
+  void apply_forces(const std::vector<const body_link*>& links, const std::vector<drive*>& drives,
+                    const drive_numbers& numbers);
 
   // The coupling terms of each slot (a drive at an attachment of its
   // constraint): sources_stand answers whether the sources taken are those
@@ -54,7 +56,8 @@ class flat_plan {
     const drive* d;
     int32_t component;
   };
-  void take(const std::vector<const body_link*>& links, const std::vector<drive*>& drives);
+  void take(const std::vector<const body_link*>& links, const std::vector<drive*>& drives,
+            const drive_numbers& numbers);
   // Whether the link's pair joins the bodies taken, and its constraint
   // has the drives taken (a contact's pair is set up anew at each step).
   static bool stands(const flat_link& f) {
@@ -87,7 +90,6 @@ class flat_plan {
   std::vector<flat_link> flat_;
   std::vector<const body_link*> other_links_;
   std::vector<flat_drive> drive_list_;
-  std::vector<drive*> sorted_drives_;
   // The rigid groups the sums are of, and by a group's body index the
   // taking that gave it an entry and that entry.
   std::vector<body_base*> roots_;

@@ -220,7 +220,7 @@ void force_solver::apply_solved(const object_list& links, int32_t mode) {
   for (size_t island = 0; island < solved_islands.size(); ++island) {
     const auto [first, end] = solved_islands[island];
     through_owners(at, first);
-    flat_plans[island].apply_forces(plans[island].links, plans[island].drives);
+    flat_plans[island].apply_forces(plans[island].links, plans[island].drives, plans[island].numbers);
     at = end;
   }
   through_owners(at, links.count());
@@ -279,17 +279,23 @@ bool force_solver::same_links(const island_plan& p, const object_list& links, in
 
 void force_solver::list_variables(const object_list& links, int32_t at) {
   listed_version = 0;
-  entry_positions.clear();
-  int32_t count = 0;
-  for (int32_t m = variable_equality; m <= variable_friction; ++m) {
-    for (const collected_drive& taken : collected) {
-      if (taken.sub_kind != m) continue;
-      variables.set(count, taken.d);
-      variable_entries.set(count, links.at(at + taken.link));
-      entry_positions.push_back(taken.link);
-      ++count;
-    }
-    mode_ends[m] = count;
+  // Each class's end from the counts of the classes up to it; each variable
+  // then goes to the next place of its class.
+  std::fill(mode_ends, mode_ends + 4, 0);
+  for (const collected_drive& taken : collected) ++mode_ends[taken.sub_kind];
+  int32_t places[4];
+  for (int32_t m = variable_equality, end = 0; m <= variable_friction; ++m) {
+    places[m] = end;
+    end += mode_ends[m];
+    mode_ends[m] = end;
+  }
+  const auto count = static_cast<int32_t>(collected.size());
+  entry_positions.resize(collected.size());
+  for (const collected_drive& taken : collected) {
+    const int32_t i = places[taken.sub_kind]++;
+    variables.set(i, taken.d);
+    variable_entries.set(i, links.at(at + taken.link));
+    entry_positions[i] = taken.link;
   }
   variables.truncate(count);
   variable_entries.truncate(count);
@@ -298,12 +304,8 @@ void force_solver::list_variables(const object_list& links, int32_t at) {
 void force_solver::list_planned_variables(const island_plan& p, const object_list& links, int32_t at) {
   listed_version = 0;
   const int32_t n = static_cast<int32_t>(p.drives.size());
-  for (int32_t i = 0; i < n; ++i) {
-    variables.set(i, p.drives[i]);
-    variable_entries.set(i, links.at(at + p.entry_links[i]));
-  }
-  variables.truncate(n);
-  variable_entries.truncate(n);
+  variables.assign(n, [&](int32_t i) { return p.drives[i]; });
+  variable_entries.assign(n, [&](int32_t i) { return links.at(at + p.entry_links[i]); });
   entry_positions = p.entry_links;
   std::copy(p.mode_ends, p.mode_ends + 4, mode_ends);
 }
@@ -378,26 +380,7 @@ bool force_solver::take_solved_impulses(int32_t n) {
   return one_sided;
 }
 
-namespace {
-
-// Where a drive's number starts its search in a table of the given mask
-// (its size less 1, a power of two less 1).
-size_t drive_table_start(const drive* d, size_t mask) {
-  uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(d)) * 0x9E3779B97F4A7C15ull;
-  h ^= h >> 32;
-  return static_cast<size_t>(h) & mask;
-}
-
-}  // namespace
-
-int32_t force_solver::number_of(const drive* d) const {
-  const auto& table = plan->drive_numbers;
-  const size_t mask = table.size() - 1;
-  for (size_t k = drive_table_start(d, mask); table[k].first != nullptr; k = (k + 1) & mask) {
-    if (table[k].first == d) return table[k].second;
-  }
-  return -1;
-}
+int32_t force_solver::number_of(const drive* d) const { return plan->numbers.number_of(d); }
 
 namespace {
 
@@ -488,15 +471,7 @@ void force_solver::change_plan(const object_list& links, int32_t at, int32_t end
   for (int32_t l = at; l < end; ++l) plan->owners.push_back(links.at<body_link>(l)->owner);
   plan->drives.assign(n, nullptr);
   for (int32_t i = 0; i < n; ++i) plan->drives[i] = variables.at<drive>(i);
-  // At most half full, so that a search meets an empty entry soon.
-  size_t table_size = 4;
-  while (table_size < 2 * static_cast<size_t>(n)) table_size *= 2;
-  plan->drive_numbers.assign(table_size, {nullptr, -1});
-  for (int32_t i = 0; i < n; ++i) {
-    size_t k = drive_table_start(plan->drives[i], table_size - 1);
-    while (plan->drive_numbers[k].first != nullptr) k = (k + 1) & (table_size - 1);
-    plan->drive_numbers[k] = {plan->drives[i], i};
-  }
+  plan->numbers.assign(plan->drives);
   plan->partners.assign(n, {nullptr, -1});
   plan->walked = walked;
   // The same shape has the same variables' bodies.

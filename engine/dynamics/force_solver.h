@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/object_list.h"
+#include "dynamics/drive_numbers.h"
 #include "dynamics/flat_plan.h"
 #include "math/band_lu.h"
 #include "objects/constraint.h"
@@ -206,9 +207,8 @@ class force_solver {
     std::vector<collected_drive> collected;
     std::vector<drive*> drives;
     std::vector<int32_t> entry_links;  // each variable's link among the island's
-    // The variables' numbers by drive, in an open-addressed table (null
-    // drives mark the empty entries).
-    std::vector<std::pair<const drive*, int32_t>> drive_numbers;
+    // The variables' numbers by drive.
+    drive_numbers numbers;
     // The body indices of the variables' links, each once, in the order the
     // variables first name them.
     std::vector<int32_t> variable_bodies;

@@ -421,6 +421,24 @@ void world::retire_contacts(object_list& contacts) { collisions.keep_contacts(co
 // that holds both already takes nothing and is passed over. Then records
 // which switching limit drives are engaged, so that the step sees one engage.
 void world::mark_new_contacts(object_list& previous, object_list& current) {
+  // Lists matched already, with no entry changed since, have nothing more to
+  // take: every entry took what its match holds (the frame's end marks the
+  // lists that the next step starts by marking).
+  if (previous.stamp() != matched_previous_ || current.stamp() != matched_current_) {
+    take_from_matches(previous, current);
+    matched_previous_ = previous.stamp();
+    matched_current_ = current.stamp();
+  }
+  object_list& driven = the_stepper->driven_constraints;
+  for (int32_t k = 0; k < driven.count(); ++k) {
+    engagement e = engagements_.value<engagement>(k);
+    if (!e.switching) continue;
+    e.engaged_before = driven.at<constraint>(k)->has_engaged_limit_drive() ? 1 : 0;
+    engagements_.set(k, &e);
+  }
+}
+
+void world::take_from_matches(const object_list& previous, object_list& current) {
   const int32_t n = previous.count();
   auto after = [n](int32_t at) { return at + 1 < n ? at + 1 : 0; };
   int32_t next = 0;
@@ -434,13 +452,6 @@ void world::mark_new_contacts(object_list& previous, object_list& current) {
       next = after(at);
       break;
     }
-  }
-  object_list& driven = the_stepper->driven_constraints;
-  for (int32_t k = 0; k < driven.count(); ++k) {
-    engagement e = engagements_.value<engagement>(k);
-    if (!e.switching) continue;
-    e.engaged_before = driven.at<constraint>(k)->has_engaged_limit_drive() ? 1 : 0;
-    engagements_.set(k, &e);
   }
 }
 

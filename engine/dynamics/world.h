@@ -139,6 +139,12 @@ private:
     int32_t engaged_before;
   };
   handle_list engagements_{sizeof(engagement)};
+  // Each entry of current that is not new takes the solved forces and last
+  // impulses of its match in previous.
+  void take_from_matches(const object_list& previous, object_list& current);
+  // The stamps of the two lists at their last matching.
+  uint64_t matched_previous_ = 0;
+  uint64_t matched_current_ = 0;
   // Whether some driven constraint has switching limit drives.
   bool switching_drives_ = false;
   // The constraints with value drives, the only ones whose forces an

@@ -169,7 +169,7 @@ void constraint::register_formulas(world_model& model) {
 
 // Every drive held from first on, a contact's set-aside friction drive too.
 void constraint::release_drives_from(int32_t first) {
-  engaged_ = drive_listing{};
+  engaged_.forget();
   for (int32_t i = first; i < max_links; ++i) {
     if (drives[i]) release_engine_object(drives[i]);
     drives[i] = nullptr;
@@ -178,7 +178,7 @@ void constraint::release_drives_from(int32_t first) {
 }
 
 void constraint::set_aside_friction_drive() {
-  engaged_ = drive_listing{};
+  engaged_.forget();
   if (drive_count > 1) drive_count = 1;
 }
 
@@ -298,6 +298,7 @@ void constraint::unlink() {
 
 void constraint::reset(int32_t code) {
   ++setups;
+  if (code != object_type::contact || !contact) ++described_setups;
   enable[0] = enable[1] = 1;
   kind = one_sided = contact = 0;
   contact_kind = contact_none;
@@ -310,7 +311,7 @@ void constraint::reset(int32_t code) {
   group = nullptr;
   group_id = pair_count = first_free_pair = 0;
   drive_count = point_id_count = 0;
-  engaged_ = drive_listing{};
+  engaged_.forget();
   solver_stamp = 0;
   next_contact = nullptr;
   chain_end_ = nullptr;

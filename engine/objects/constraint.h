@@ -68,6 +68,10 @@ class constraint : public model_object {
   // Counts the resets and contact setups of every constraint: objects still
   // in the same places after no new count hold the same contacts.
   static inline uint64_t setups = 0;
+  // Counts the resets that make or unmake a constraint other than a contact
+  // (one of the world description): such a constraint still in its place
+  // after no new count is the one it was, whatever contacts came and went.
+  static inline uint64_t described_setups = 0;
 
   static bool is_force_kind(int32_t kind);
   static bool is_frame_kind(int32_t kind);
@@ -208,6 +212,11 @@ class constraint : public model_object {
     uint64_t epoch = 0;
     int32_t count = 0;
     drive* drives[max_links] = {};
+    // Lists nothing, for no state: the drives past the count are not read.
+    void forget() {
+      epoch = 0;
+      count = 0;
+    }
   };
   void list_engaged_drives();
   drive_listing engaged_;
