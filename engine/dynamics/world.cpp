@@ -448,6 +448,8 @@ void world::drive_limits(void* entry, double h, double& deviation, double& compa
   static_cast<constraint*>(entry)->drive_limits(h, deviation, companion);
 }
 
+double world::limit_deviation(void* entry) { return static_cast<constraint*>(entry)->limit_deviation(); }
+
 void world::attached_ids(void* entry, int32_t& first, int32_t& second) {
   body_base *a, *b;
   static_cast<constraint*>(entry)->points_of(0, a, b);
