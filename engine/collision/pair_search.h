@@ -68,6 +68,7 @@ class pair_search {
   int32_t n_[2];
   const vec2* corners_[2];
   bool whole_body_[2];  // the shape is its body's whole polygon (a rectangle's)
+  bool has_inner_[2];   // the shape can have inner edges (a piece's)
   uint16_t single_[2] = {none, none};
   double small_tolerance_;
 };
