@@ -459,6 +459,13 @@ int32_t collision_state::swap_step(sweep_endpoint* e, sweep_endpoint* f, int32_t
   // boxes hold.
   const bool out_of_order = initial_sort_ ? vf <= ve : vf < ve;
   if (!out_of_order) return 0;
+  swap_ends(e, f, axis);
+  return 1;
+}
+
+void collision_state::swap_ends(sweep_endpoint* e, sweep_endpoint* f, int32_t axis) {
+  const double ve = e->value;
+  const double vf = f->value;
   if (e->upper != f->upper && e->body_index != f->body_index) {
     if (!e->upper && vf < ve) set_overlap(axis, e->body_index, f->body_index, false);
     if (e->upper && vf <= ve) set_overlap(axis, e->body_index, f->body_index, true);
@@ -472,7 +479,6 @@ int32_t collision_state::swap_step(sweep_endpoint* e, sweep_endpoint* f, int32_t
   f->next = e;
   e->previous = f;
   e->next = after;
-  return 1;
 }
 
 // The upper end moves forward first and the lower end backward first, which

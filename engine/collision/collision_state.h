@@ -112,6 +112,7 @@ class collision_state {
   // Re-sorts the endpoints of body i after it moved; answers the swaps made.
   int32_t sort_body(int32_t i);
   int32_t swap_step(sweep_endpoint* e, sweep_endpoint* f, int32_t axis);
+  void swap_ends(sweep_endpoint* e, sweep_endpoint* f, int32_t axis);
   void set_overlap(int32_t axis, int32_t i, int32_t j, bool on);
   int32_t sort_axis(sweep_endpoint* lower, sweep_endpoint* upper, int32_t axis);
   bool in_order(int32_t axis) const;
