@@ -1,11 +1,12 @@
 #include "collision/collision_state.h"
 
+#include <cstring>
+
 #include "base/engine_codes.h"
 #include "base/engine_error.h"
 #include "base/engine_warning.h"
 #include "base/type_codes.h"
 #include "collision/outline_crossing.h"
-#include "collision/pair_search.h"
 #include "math/box_tests.h"
 #include "math/segment_intersection.h"
 #include "math/vec2_ops.h"
@@ -111,7 +112,10 @@ void collision_state::prepare(world_model& model) {
 void collision_state::find_contacts(world_model& model, object_list& contacts) {
   sort_all(model.bodies.count());
   const detection_scope scope(kept_contacts_);
+  new_searches_.clear();
+  last_search_at_ = 0;
   pair_pass(model.bodies, contacts);
+  last_searches_.swap(new_searches_);
 }
 
 void collision_state::keep_contacts(object_list& contacts) {
@@ -208,10 +212,44 @@ void collision_state::polygon_pair(shape_holder* s1, shape_holder* s2, object_li
   if (shape_boxes_overlap(s1, s2)) polygon_contacts(s1, s2, contacts);
 }
 
+// The pair pass visits the pairs in increasing order of their first, then
+// their second body: the look-up walks the last detection's list once.
+const kept_search* collision_state::kept_search_of(int32_t first, int32_t second) {
+  auto before = [&](const kept_search& k) {
+    return k.first < first || (k.first == first && k.second < second);
+  };
+  while (last_search_at_ < last_searches_.size() && before(last_searches_[last_search_at_]))
+    ++last_search_at_;
+  if (last_search_at_ == last_searches_.size()) return nullptr;
+  const kept_search& k = last_searches_[last_search_at_];
+  return k.first == first && k.second == second ? &k : nullptr;
+}
+
+bool collision_state::search_pair(shape_holder* s1, shape_holder* s2, search_result& found) {
+  if (s1->type_code() != object_type::rect_shape || s2->type_code() != object_type::rect_shape)
+    return pair_search(workspace, corners, s1, s2, small_tolerance).run(found);
+  kept_search now;
+  now.first = s1->owner->list_index;
+  now.second = s2->owner->list_index;
+  std::memcpy(now.corners, static_cast<rect_body*>(s1->owner)->placed_corners(), 4 * sizeof(vec2));
+  std::memcpy(now.corners + 4, static_cast<rect_body*>(s2->owner)->placed_corners(), 4 * sizeof(vec2));
+  const kept_search* kept = kept_search_of(now.first, now.second);
+  if (kept && std::memcmp(kept->corners, now.corners, sizeof(now.corners)) == 0) {
+    new_searches_.push_back(*kept);
+    found = kept->result;
+    return kept->touching;
+  }
+  pair_search search(workspace, corners, s1, s2, small_tolerance);
+  now.touching = search.run(now.result);
+  // A search that posts a warning is made again, to post it again.
+  if (!search.warned()) new_searches_.push_back(now);
+  found = now.result;
+  return now.touching;
+}
+
 void collision_state::polygon_contacts(shape_holder* s1, shape_holder* s2, object_list& contacts) {
   search_result found;
-  pair_search search(workspace, corners, s1, s2, small_tolerance);
-  if (!search.run(found)) return;
+  if (!search_pair(s1, s2, found)) return;
   shape_holder* reference = found.reference == 0 ? s1 : s2;
   shape_holder* incident = found.reference == 0 ? s2 : s1;
   const int32_t edge = reference->vertex_index(found.edge);
@@ -406,6 +444,8 @@ void collision_state::free_endpoints() {
 
 void collision_state::release() {
   release_kept_contacts();
+  std::vector<kept_search>().swap(last_searches_);
+  std::vector<kept_search>().swap(new_searches_);
   free_endpoints();
   workspace.release();
   corners.free();
@@ -418,6 +458,7 @@ void collision_state::release() {
 void collision_state::resize(int32_t n) {
   if (n > max_bodies) raise_error(code_too_many_bodies);
   free_endpoints();
+  last_searches_.clear();
   for (object_list& list : ends_) {
     list.reserve(n);
     list.clear();

@@ -145,6 +145,7 @@ void pair_search::inside_marks(int32_t k) {
   }
   if (all_full) {
     post_warning(code_shape_inside, shape_[k]->owner->id, shape_[o]->owner->id);
+    warned_ = true;
   }
 }
 
