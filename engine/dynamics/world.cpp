@@ -563,10 +563,9 @@ void put_centre_state(body_base& b, double* record) {
 }  // namespace
 
 // Body i of the list has record i: the reader numbers the bodies' list
-// indices in list order.
-// Without formulas, what is derived from the states follows from them alone:
-// a state loaded again (the frame's end after its detection, the next step's
-// impacts after that) keeps it.
+// indices in list order. Without formulas, what is derived from the states
+// follows from them alone: a state loaded again (the frame's end after its
+// detection, the next step's impacts after that) keeps it.
 void world::load_states(const double* states) {
   const object_list& bodies = the_model().bodies;
   const bool keep_held = the_model().formulas.count() == 0;
