@@ -181,11 +181,14 @@ void collision_state::pair_pass(const object_list& bodies, object_list& contacts
   for (int32_t i = 0; i < bodies.count(); ++i) {
     auto* b1 = bodies.at<body_base>(i);
     if (!b1->collides) continue;
+    // Making contacts moves no body: b1's box and outline hold for all its partners.
+    const box box1 = box_of(b1->bounding_box());
+    const bool curved1 = has_curved_outline(*b1);
     for (int32_t j = i; next_candidate(i, j);) {
       auto* b2 = bodies.at<body_base>(j);
-      if (!box_pair_overlap(box_of(b1->bounding_box()), box_of(b2->bounding_box()))) continue;
+      if (!box_pair_overlap(box1, box_of(b2->bounding_box()))) continue;
       const int32_t first_new = contacts.count();
-      if (has_curved_outline(*b1) || has_curved_outline(*b2)) {
+      if (curved1 || has_curved_outline(*b2)) {
         outline_pair(b1, b2, contacts);
       } else {
         for (int32_t p = 0; p < b1->piece_count(); ++p) {
