@@ -1,11 +1,12 @@
 #include "collision/collision_state.h"
 
+#include <cstring>
+
 #include "base/engine_codes.h"
 #include "base/engine_error.h"
 #include "base/engine_warning.h"
 #include "base/type_codes.h"
 #include "collision/outline_crossing.h"
-#include "collision/pair_search.h"
 #include "math/box_tests.h"
 #include "math/segment_intersection.h"
 #include "math/vec2_ops.h"
@@ -130,7 +131,10 @@ void collision_state::prepare(world_model& model) {
 void collision_state::find_contacts(world_model& model, object_list& contacts) {
   sort_all(model.bodies.count());
   const detection_scope scope(kept_contacts_);
+  new_searches_.clear();
+  last_search_at_ = 0;
   pair_pass(model.bodies, contacts);
+  last_searches_.swap(new_searches_);
 }
 
 void collision_state::keep_contacts(object_list& contacts) {
@@ -196,11 +200,14 @@ void collision_state::pair_pass(const object_list& bodies, object_list& contacts
   for (int32_t i = 0; i < bodies.count(); ++i) {
     auto* b1 = bodies.at<body_base>(i);
     if (!b1->collides) continue;
+    // Making contacts moves no body: b1's box and outline hold for all its partners.
+    const box box1 = box_of(b1->bounding_box());
+    const bool curved1 = has_curved_outline(*b1);
     for (int32_t j = i; next_candidate(i, j);) {
       auto* b2 = bodies.at<body_base>(j);
-      if (!box_pair_overlap(box_of(b1->bounding_box()), box_of(b2->bounding_box()))) continue;
+      if (!box_pair_overlap(box1, box_of(b2->bounding_box()))) continue;
       const int32_t first_new = contacts.count();
-      if (has_curved_outline(*b1) || has_curved_outline(*b2)) {
+      if (curved1 || has_curved_outline(*b2)) {
         outline_pair(b1, b2, contacts);
       } else {
         for (int32_t p = 0; p < b1->piece_count(); ++p) {
@@ -227,10 +234,44 @@ void collision_state::polygon_pair(shape_holder* s1, shape_holder* s2, object_li
   if (shape_boxes_overlap(s1, s2)) polygon_contacts(s1, s2, contacts);
 }
 
+// The pair pass visits the pairs in increasing order of their first, then
+// their second body: the look-up walks the last detection's list once.
+const kept_search* collision_state::kept_search_of(int32_t first, int32_t second) {
+  auto before = [&](const kept_search& k) {
+    return k.first < first || (k.first == first && k.second < second);
+  };
+  while (last_search_at_ < last_searches_.size() && before(last_searches_[last_search_at_]))
+    ++last_search_at_;
+  if (last_search_at_ == last_searches_.size()) return nullptr;
+  const kept_search& k = last_searches_[last_search_at_];
+  return k.first == first && k.second == second ? &k : nullptr;
+}
+
+bool collision_state::search_pair(shape_holder* s1, shape_holder* s2, search_result& found) {
+  if (s1->type_code() != object_type::rect_shape || s2->type_code() != object_type::rect_shape)
+    return pair_search(workspace, corners, s1, s2, small_tolerance).run(found);
+  kept_search now;
+  now.first = s1->owner->list_index;
+  now.second = s2->owner->list_index;
+  std::memcpy(now.corners, static_cast<rect_body*>(s1->owner)->placed_corners(), 4 * sizeof(vec2));
+  std::memcpy(now.corners + 4, static_cast<rect_body*>(s2->owner)->placed_corners(), 4 * sizeof(vec2));
+  const kept_search* kept = kept_search_of(now.first, now.second);
+  if (kept && std::memcmp(kept->corners, now.corners, sizeof(now.corners)) == 0) {
+    new_searches_.push_back(*kept);
+    found = kept->result;
+    return kept->touching;
+  }
+  pair_search search(workspace, corners, s1, s2, small_tolerance);
+  now.touching = search.run(now.result);
+  // A search that posts a warning is made again, to post it again.
+  if (!search.warned()) new_searches_.push_back(now);
+  found = now.result;
+  return now.touching;
+}
+
 void collision_state::polygon_contacts(shape_holder* s1, shape_holder* s2, object_list& contacts) {
   search_result found;
-  pair_search search(workspace, corners, s1, s2, small_tolerance);
-  if (!search.run(found)) return;
+  if (!search_pair(s1, s2, found)) return;
   shape_holder* reference = found.reference == 0 ? s1 : s2;
   shape_holder* incident = found.reference == 0 ? s2 : s1;
   const int32_t edge = reference->vertex_index(found.edge);
@@ -425,6 +466,8 @@ void collision_state::free_endpoints() {
 
 void collision_state::release() {
   release_kept_contacts();
+  std::vector<kept_search>().swap(last_searches_);
+  std::vector<kept_search>().swap(new_searches_);
   free_endpoints();
   workspace.release();
   corners.free();
@@ -437,6 +480,7 @@ void collision_state::release() {
 void collision_state::resize(int32_t n) {
   if (n > max_bodies) raise_error(code_too_many_bodies);
   free_endpoints();
+  last_searches_.clear();
   for (object_list& list : ends_) {
     list.reserve(n);
     list.clear();
@@ -478,6 +522,13 @@ int32_t collision_state::swap_step(sweep_endpoint* e, sweep_endpoint* f, int32_t
   // boxes hold.
   const bool out_of_order = initial_sort_ ? vf <= ve : vf < ve;
   if (!out_of_order) return 0;
+  swap_ends(e, f, axis);
+  return 1;
+}
+
+void collision_state::swap_ends(sweep_endpoint* e, sweep_endpoint* f, int32_t axis) {
+  const double ve = e->value;
+  const double vf = f->value;
   if (e->upper != f->upper && e->body_index != f->body_index) {
     if (!e->upper && vf < ve) set_overlap(axis, e->body_index, f->body_index, false);
     if (e->upper && vf <= ve) set_overlap(axis, e->body_index, f->body_index, true);
@@ -491,7 +542,6 @@ int32_t collision_state::swap_step(sweep_endpoint* e, sweep_endpoint* f, int32_t
   f->next = e;
   e->previous = f;
   e->next = after;
-  return 1;
 }
 
 // The upper end moves forward first and the lower end backward first, which

@@ -4,11 +4,14 @@
 // entries.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "base/handle_list.h"
 #include "base/object_list.h"
 #include "base/scratch_block.h"
+#include "collision/pair_search.h"
 #include "math/bit_matrix.h"
 #include "math/engine_vector.h"
 #include "objects/engine_registry.h"
@@ -42,6 +45,17 @@ enum sweep_axis : int32_t { axis_x = 0, axis_y = 1 };
 struct sweep_reader {
   bool (*collides)(model_object* body) = nullptr;
   double (*box_end)(model_object* body, int32_t axis, int32_t upper) = nullptr;
+};
+
+// Two rectangles' search as a detection made it. The search reads nothing of
+// the pair but the eight corners (and the run's tolerance), so the same
+// corners, bit for bit, give the same result: a resting stack's next
+// detection takes it again.
+struct kept_search {
+  int32_t first = 0, second = 0;  // the bodies' list indices
+  vec2 corners[8];
+  bool touching = false;
+  search_result result{};
 };
 
 // The most bodies a world can run: the flag matrices of more would not fit
@@ -112,6 +126,7 @@ class collision_state {
   // Re-sorts the endpoints of body i after it moved; answers the swaps made.
   int32_t sort_body(int32_t i);
   int32_t swap_step(sweep_endpoint* e, sweep_endpoint* f, int32_t axis);
+  void swap_ends(sweep_endpoint* e, sweep_endpoint* f, int32_t axis);
   void set_overlap(int32_t axis, int32_t i, int32_t j, bool on);
   int32_t sort_axis(sweep_endpoint* lower, sweep_endpoint* upper, int32_t axis);
   bool in_order(int32_t axis) const;
@@ -119,6 +134,11 @@ class collision_state {
   void chain(sweep_endpoint* tail[2], int32_t index);
   void free_endpoints();
   void release_kept_contacts();
+  // The search of two shapes; false when they do not touch. A pair of
+  // rectangles whose corners have not changed since the last detection
+  // takes its kept result.
+  bool search_pair(shape_holder* s1, shape_holder* s2, search_result& found);
+  const kept_search* kept_search_of(int32_t first, int32_t second);
 
   object_list ends_[4];  // x-lower, x-upper, y-lower, y-upper, by body index
   sweep_endpoint* head_[2] = {nullptr, nullptr};  // the first endpoint on x and on y
@@ -127,6 +147,10 @@ class collision_state {
   bit_matrix candidates_;
   int32_t initial_sort_ = 0;
   object_list kept_contacts_;
+  // The last detection's rectangle searches and this one's, both in the
+  // order the pair pass visits the pairs, and where the look-up stands.
+  std::vector<kept_search> last_searches_, new_searches_;
+  std::size_t last_search_at_ = 0;
 };
 
 // A contact entry of kind `kind` set up and appended (during a detection,

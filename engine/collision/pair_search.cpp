@@ -61,7 +61,9 @@ pair_search::pair_search(scratch_block& workspace, handle_list& corners, shape_h
   // world corners are read where the body keeps them.
   auto* at = static_cast<vec2*>(corners.data());
   for (int32_t k = 0; k < 2; ++k) {
-    whole_body_[k] = shape_[k]->type_code() == object_type::rect_shape;
+    const int32_t type = shape_[k]->type_code();
+    whole_body_[k] = type == object_type::rect_shape;
+    has_inner_[k] = type == object_type::piece_shape;
     if (whole_body_[k]) {
       corners_[k] = static_cast<rect_body*>(shape_[k]->owner)->placed_corners();
       continue;
@@ -77,7 +79,7 @@ void pair_search::edge(int32_t k, int32_t i, vec2& a, vec2& b) const {
 }
 
 bool pair_search::inner(int32_t k, int32_t i) const {
-  return i != none && shape_[k]->inner_edge(i);
+  return has_inner_[k] && i != none && shape_[k]->inner_edge(i);
 }
 
 vec2 pair_search::centroid(int32_t k) const {
@@ -143,6 +145,7 @@ void pair_search::inside_marks(int32_t k) {
   }
   if (all_full) {
     post_warning(code_shape_inside, shape_[k]->owner->id, shape_[o]->owner->id);
+    warned_ = true;
   }
 }
 

@@ -37,6 +37,8 @@ class pair_search {
               double small_tolerance);
   // False when the shapes do not touch.
   bool run(search_result& out);
+  // Whether the run posted the warning of a shape inside the other.
+  bool warned() const { return warned_; }
 
  private:
   static constexpr uint16_t none = 0xFFFF;
@@ -68,7 +70,9 @@ class pair_search {
   int32_t n_[2];
   const vec2* corners_[2];
   bool whole_body_[2];  // the shape is its body's whole polygon (a rectangle's)
+  bool has_inner_[2];   // the shape can have inner edges (a piece's)
   uint16_t single_[2] = {none, none};
+  bool warned_ = false;
   double small_tolerance_;
 };
 

@@ -160,9 +160,10 @@ void stepper::measure_errors(double h, object_list* previous, object_list& list,
   violated_at_start = 0;
   const double tolerance = settings().constraint_tolerance;
   for (int32_t e = 0; e < list.count(); ++e) {
-    double d = 0.0, c = 0.0;
-    host_->drive_limits(list.at(e), h, d, c);
-    if (d > largest) {
+    // Only a deviation that takes the lead reads its companion, a rate.
+    if (host_->limit_deviation(list.at(e)) > largest) {
+      double d = 0.0, c = 0.0;
+      host_->drive_limits(list.at(e), h, d, c);
       largest = d;
       companion = c;
     }

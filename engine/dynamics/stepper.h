@@ -77,6 +77,8 @@ class stepper_host {
   // The largest deviation of a contact entry's limit drives over step h and
   // the value that comes with it, and the ids of its two attached objects.
   virtual void drive_limits(void* entry, double h, double& deviation, double& companion) = 0;
+  // The deviation drive_limits gives, without the companion (a rate).
+  virtual double limit_deviation(void* entry) = 0;
   virtual void attached_ids(void* entry, int32_t& first, int32_t& second) = 0;
   // Folds in the deviations of driven constraints that have just engaged a
   // limit drive.

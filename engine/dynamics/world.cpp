@@ -459,6 +459,8 @@ void world::drive_limits(void* entry, double h, double& deviation, double& compa
   static_cast<constraint*>(entry)->drive_limits(h, deviation, companion);
 }
 
+double world::limit_deviation(void* entry) { return static_cast<constraint*>(entry)->limit_deviation(); }
+
 void world::attached_ids(void* entry, int32_t& first, int32_t& second) {
   body_base *a, *b;
   static_cast<constraint*>(entry)->points_of(0, a, b);
@@ -572,12 +574,15 @@ void put_centre_state(body_base& b, double* record) {
 }  // namespace
 
 // Body i of the list has record i: the reader numbers the bodies' list
-// indices in list order.
+// indices in list order. Without formulas, what is derived from the states
+// follows from them alone: a state loaded again (the frame's end after its
+// detection, the next step's impacts after that) keeps it.
 void world::load_states(const double* states) {
   const object_list& bodies = the_model().bodies;
+  const bool keep_held = the_model().formulas.count() == 0;
   for (int32_t i = 0, n = bodies.count(); i < n; ++i, states += state_record) {
     bodies.at<body_base>(i)->set_state(
-        body_state{{states[0], states[1], states[2]}, {states[3], states[4], states[5]}});
+        body_state{{states[0], states[1], states[2]}, {states[3], states[4], states[5]}}, keep_held);
   }
 }
 

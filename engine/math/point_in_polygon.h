@@ -52,12 +52,7 @@ int point_left_of_edge(const vec2& p, const vec2& q, const vec2& s);
 // edge alone worked out once (and inline, for the narrow phase's loops).
 class edge_side {
  public:
-  edge_side(const vec2& p, const vec2& q) : p_(p), q_(q), dx_(q.x - p.x), dy_(q.y - p.y) {
-    // The quadrant left of the direction has the x sign opposite to its y
-    // sign and the y sign of its x sign.
-    qx_ = -sign(dy_);
-    qy_ = sign(dx_);
-  }
+  edge_side(const vec2& p, const vec2& q) : p_(p), q_(q), dx_(q.x - p.x), dy_(q.y - p.y) {}
 
   int left_of(const vec2& s) const {
     // Where the cross product is larger than the bound on its rounding
@@ -74,10 +69,13 @@ class edge_side {
     }
     if (dy_ == 0.0) return dx_ < 0.0 ? s.y <= p_.y : s.y >= p_.y;
     if (same_point(s, p_) || same_point(s, q_)) return 1;
+    // The quadrant left of the direction has the x sign opposite to its y
+    // sign and the y sign of its x sign.
+    const int left_x = -sign(dy_), left_y = sign(dx_);
     const int px = sign(s.x - p_.x), py = sign(s.y - p_.y);
     const int qx = sign(s.x - q_.x), qy = sign(s.y - q_.y);
-    if ((px == qx_ && py == qy_) || (qx == qx_ && qy == qy_)) return 1;
-    if ((px == -qx_ && py == -qy_) || (qx == -qx_ && qy == -qy_)) return 0;
+    if ((px == left_x && py == left_y) || (qx == left_x && qy == left_y)) return 1;
+    if ((px == -left_x && py == -left_y) || (qx == -left_x && qy == -left_y)) return 0;
     return dx_ * (s.y - p_.y) - dy_ * (s.x - p_.x) >= 0.0;
   }
 
@@ -93,7 +91,6 @@ class edge_side {
 
   vec2 p_, q_;
   double dx_, dy_;
-  int qx_ = 0, qy_ = 0;
 };
 
 }  // namespace qleng

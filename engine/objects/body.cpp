@@ -162,8 +162,10 @@ void body::drop_sub_objects() {
 }
 
 void body::compute_box(double out[4]) {
+  refresh_world_vertices();
+  const vec2* placed = world_block();
   box_clear(out);
-  for (int32_t i = 0; i < polygon_vertex_count(); ++i) box_extend(out, world_vertex(i));
+  for (int32_t i = 0, n = polygon_vertex_count(); i < n; ++i) box_extend(out, placed[i]);
 }
 
 int32_t body::piece_count() { return curved ? 1 : pieces.count(); }

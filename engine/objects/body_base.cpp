@@ -298,7 +298,7 @@ const ::qleng::frame& body_base::refresh_frame() {
   return frame_cache_;
 }
 
-void body_base::set_guided_state(const body_state& centre) {
+void body_base::set_guided_state(const body_state& centre, bool keep_held) {
   if (root_) return;
   vec3 pose = centre.pose, vel = centre.velocity;
   if (motion_mode == 1) {
@@ -319,7 +319,7 @@ void body_base::set_guided_state(const body_state& centre) {
     }
     touch_position();
   } else {
-    take_pose(pose);
+    take_state(pose, vel, keep_held);
   }
   state_.velocity = vel;
   clear_forces();

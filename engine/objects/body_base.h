@@ -127,14 +127,15 @@ class body_base : public model_object {
   }
   // The integrator's write of a body's centre state. Inline for a free body
   // (moved by no formula, not welded, its reference at its centre): every
-  // evaluation sets every body's state.
-  void set_state(const body_state& centre) {
+  // evaluation sets every body's state. keep_held: nothing but the bodies'
+  // states and the time is read by what is derived from them, so a state the
+  // body already holds keeps those values (see take_state).
+  void set_state(const body_state& centre, bool keep_held = false) {
     if (root_ || motion_mode != 0 || offset_flag || next_) {
-      set_guided_state(centre);
+      set_guided_state(centre, keep_held);
       return;
     }
-    take_pose(centre.pose);
-    state_.velocity = centre.velocity;
+    take_state(centre.pose, centre.velocity, keep_held);
     clear_forces();
     check_mass_warning();
   }
@@ -250,17 +251,22 @@ class body_base : public model_object {
   void post_mass_warning(double m, double inertia);
   // set_state of a body that formulas move, that is welded or whose
   // reference is off its centre.
-  void set_guided_state(const body_state& centre);
+  void set_guided_state(const body_state& centre, bool keep_held);
   // A new pose moves the frame and every cache; the same pose keeps them
   // (their sine and cosine), and the values derived from the whole state
-  // follow the epoch.
-  void take_pose(const vec3& pose) {
+  // follow the epoch. With keep_held, the pose and velocity the body holds
+  // keep those values current too: only its forces are new.
+  void take_state(const vec3& pose, const vec3& velocity, bool keep_held) {
     if (pose.x != state_.pose.x || pose.y != state_.pose.y || pose.angle != state_.pose.angle) {
       state_.pose = pose;
       touch_position();
+    } else if (keep_held && velocity.x == state_.velocity.x && velocity.y == state_.velocity.y &&
+               velocity.angle == state_.velocity.angle) {
+      advance_force_epoch();
     } else {
       advance_state_epoch();
     }
+    state_.velocity = velocity;
   }
   // The forces of a new state: none yet, and no acceleration.
   void clear_forces() {

@@ -557,6 +557,13 @@ void constraint::drive_limits(double h, double& out1, double& out2) {
     if (drives[i]->is_limit()) drives[i]->rate_check(h, out1, out2);
 }
 
+double constraint::limit_deviation() {
+  double deviation = 0.0;
+  for (int32_t i = 0; i < drive_count; ++i)
+    if (drives[i]->is_limit()) deviation = drives[i]->limit_deviation();
+  return deviation;
+}
+
 vec3 constraint::force() {
   if (!is_active() || group) return {0, 0, 0};
   return plus(accumulated[0], accumulated[1]);

@@ -150,6 +150,9 @@ class constraint : public model_object {
   double radius();
   double largest_violation(double h, int32_t selector);
   void drive_limits(double h, double& out1, double& out2);
+  // Out 1 of drive_limits alone (0 without limit drives), which reads no
+  // rates.
+  double limit_deviation();
   vec3 force();
   vec3 force_on(int32_t object_id);
   vec3 force_between(int32_t first_id, int32_t second_id);

@@ -150,12 +150,16 @@ double drive::violation(double h) {
 bool drive::rate_check(double h, double& out1, double& out2) {
   // The rate first: its pair gathers the motion once for both levels.
   const vec3 rate = owner->separation_rate(0);
-  out1 = is_engaged() ? std::fabs(total_level(0) - engage_threshold()) : 0;
+  out1 = limit_deviation();
   out2 = component_of(rate, component);
   double r = settings().constraint_tolerance / h;
   if (sub_kind == drive_at_least) return out2 < -r;
   if (sub_kind == drive_at_most) return out2 > r;
   return false;
+}
+
+double drive::limit_deviation() {
+  return is_engaged() ? std::fabs(total_level(0) - engage_threshold()) : 0;
 }
 
 double drive::elasticity() {

@@ -49,6 +49,8 @@ class drive : public model_object {
   void reanchor();
   double violation(double h);
   bool rate_check(double h, double& out1, double& out2);
+  // Out 1 of rate_check alone, which reads no rate.
+  double limit_deviation();
   double elasticity();
   double restitution_factor(int32_t start);
   void gains(double& k1, double& k2, double target_value, double total_separation);

@@ -165,6 +165,7 @@ vec2 piece_shape::centroid() {
 
 int32_t rect_shape::type_code() const { return object_type::rect_shape; }
 void rect_shape::compute_box(double out[4]) { box_of_vertices(out); }
+const double* rect_shape::bounding_box() { return owner->bounding_box(); }
 void rect_shape::set_owner(body_base* body, int32_t, const int16_t*) { owner = body; }
 bool rect_shape::contains(const vec2& p) { return polygon_contains(p); }
 int32_t rect_shape::nearest_edge(const vec2& p) { return polygon_nearest_edge(p); }

@@ -81,6 +81,8 @@ class rect_shape : public shape_holder {
  public:
   int32_t type_code() const override;
   void compute_box(double out[4]) override;
+  // The box of the body's own four corners, which the body keeps.
+  const double* bounding_box() override;
   void set_owner(body_base* body, int32_t n, const int16_t* indices) override;
   bool contains(const vec2& p) override;
   int32_t nearest_edge(const vec2& p) override;

@@ -84,8 +84,10 @@ class world_model : public engine_object, public formula_world {
   // The model's time, the one value of the world variables.
   double time() override { return world_vars.value_at(0); }
   // A new time is a new state for everything derived from it (formula
-  // offsets, drive targets, switched constraints).
+  // offsets, drive targets, switched constraints); without formulas the same
+  // time again changes nothing.
   void set_time(double t) {
+    if (t == world_vars.value_at(0) && formulas.count() == 0) return;
     world_vars.set_single(t);
     advance_state_epoch();
   }

@@ -189,6 +189,48 @@ TEST_F(Contacts, AKeptContactIsMadeAgainAsCleanAsANewOne) {
   }
 }
 
+// A detection again takes a pair's last search only while the corners are
+// the same: it follows every move of the bodies.
+TEST_F(Contacts, ADetectionAgainFollowsEveryMove) {
+  ASSERT_EQ(read(world_text({{1, false, 4, 0.2, 0, -0.1, 0}, {2, false, 0.4, 0.4, 0.5, 0.19, 0}})), 0);
+  world_of_handle(handle)->reset_run();
+  auto square_at = [&](double x, double y) { object<body_base>(2)->set_state(body_state{{x, y, 0}, {0, 0, 0}}); };
+  // The contact points' smallest x, or nothing for no contact.
+  auto leftmost = [&]() -> double {
+    world& w = *world_of_handle(handle);
+    object_list list;
+    w.collisions.find_contacts(model(), list);
+    double x = list.count() > 0 ? 1e200 : -1e200;
+    for (int32_t k = 0; k < list.count(); ++k) x = std::min(x, list.at<constraint>(k)->contact_point().x);
+    w.collisions.keep_contacts(list);
+    list.free();
+    return x;
+  };
+  const double at_rest = leftmost();
+  EXPECT_NEAR(at_rest, 0.3, 1e-12);
+  EXPECT_EQ(leftmost(), at_rest);
+  square_at(0.5 + 1e-3, 0.19);
+  EXPECT_NEAR(leftmost(), 0.3 + 1e-3, 1e-12);
+  square_at(0.5 + 1e-3, 0.21);  // lifted clear of the plank
+  EXPECT_EQ(leftmost(), -1e200);
+  square_at(0.5, 0.19);
+  EXPECT_EQ(leftmost(), at_rest);
+}
+
+TEST_F(Contacts, ASquareInsideAnotherIsReportedAtEveryDetection) {
+  ASSERT_EQ(read(world_text({{1, false, 0.2, 0.2, 0, 0, 0}, {2, false, 1, 1, 0, 0, 0}})), 0);
+  world& w = *world_of_handle(handle);
+  w.reset_run();
+  for (int pass = 0; pass < 2; ++pass) {
+    post_warning(warning_clear);
+    object_list list;
+    w.collisions.find_contacts(model(), list);
+    EXPECT_EQ(post_warning(0)->code, code_shape_inside) << pass;
+    w.collisions.keep_contacts(list);
+    list.free();
+  }
+}
+
 TEST_F(Contacts, TiltedSquareTouchesThePlankWithItsLowestCorner) {
   // Turned by 0.3 rad, its lowest corner reaches 0.01 into the plank.
   const double half_diagonal = 0.2 * 1.4142135623730951;

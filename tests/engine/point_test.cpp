@@ -86,6 +86,25 @@ TEST_F(Points, LevelsTakenTogetherFollowRigidBodyKinematics) {
   }
 }
 
+// A state loaded again keeps what was derived from it, but its forces are
+// new, and a new velocity is a new state.
+TEST_F(Points, StateLoadedAgainTakesNewForcesAndVelocity) {
+  auto* rect = object<body_base>(3);
+  point* p = object<point>(13);  // at (1, 0) on it
+  move(*rect, {0, 0, 0}, {1, 0, 2}, {1, 2, 0});
+  EXPECT_NEAR(p->world_acceleration().x, 1 - 4, 1e-12);
+  EXPECT_NEAR(p->world_acceleration().y, 2, 1e-12);
+
+  rect->set_state(body_state{{0, 0, 0}, {1, 0, 2}}, true);
+  EXPECT_NEAR(p->world_acceleration().x, -4, 1e-12);  // the turn's alone: no forces
+  EXPECT_NEAR(p->world_acceleration().y, 0, 1e-12);
+  EXPECT_NEAR(p->world_velocity().y, 2, 1e-12);
+
+  rect->set_state(body_state{{0, 0, 0}, {1, 0, 0}}, true);
+  EXPECT_NEAR(p->world_velocity().y, 0, 1e-12);
+  EXPECT_NEAR(p->world_acceleration().x, 0, 1e-12);
+}
+
 TEST_F(Points, CachesFollowTheBodyStamps) {
   point* anchored = object<point>(14);  // constant offsets on the ground
   uint16_t first = anchored->update_position();

@@ -81,6 +81,7 @@ class oscillators : public stepper_host {
   void find_contacts(object_list&) override {}
   void mark_new_contacts(object_list&, object_list&) override {}
   void drive_limits(void*, double, double&, double&) override {}
+  double limit_deviation(void*) override { return 0.0; }
   void attached_ids(void*, int32_t&, int32_t&) override {}
   void engaged_deviations(double, double&, double&) override {}
 
