@@ -380,8 +380,9 @@ class force_solver {
   void take_plan_pattern();
   // Each pair entry's slot in the blocks of the band just found.
   void find_coupling_slots();
-  // Solves the whole island's A x = b from the last assembly's entries as
-  // they stand, where the band pays and is one of pairs: answers 0, the
+  // Solves the whole island's A x = b where the band pays and is one of
+  // pairs, from A's diagonal as the last assembly wrote it and its pending
+  // pair entries summed straight into the band's blocks: answers 0, the
   // singular code, or 1 when A is to be solved as a matrix.
   int32_t solve_from_entries(int32_t k);
   // Each slot's terms and first body's group, each body's group, inverse

@@ -54,7 +54,7 @@ void band_lu::reserve(int32_t n) {
           *v = vector_of_longs(handle, n);
         }
         for (double** v : {&scale_, &work_, &inverse_pivot_, &diagonal_}) *v = vector_of_doubles(handle, n);
-        // pair_couplings doubles per pair of rows.
+        // pair_couplings doubles for each pair of rows fit in 3 n.
         couplings_ = vector_of_doubles(handle, 3 * n);
         capacity_ = n;
       },
@@ -237,7 +237,6 @@ inline void band_lu::upper_place(int32_t i, int32_t t, int32_t& row, int32_t& co
   column = t <= half_width_ ? upper_columns_[i][t] : -1;
 }
 
-// Slot by slot in the blocks' order: on(slot, row, column).
 template <class On>
 void band_lu::for_each_block_slot(On on) const {
   // Each slot's position in its pair and distance from the diagonal.

@@ -99,6 +99,7 @@ class band_lu {
   // Row and column of a (the column -1 past the band) of the entry t > 0
   // on of position i's diagonal.
   void upper_place(int32_t i, int32_t t, int32_t& row, int32_t& column) const;
+  // Calls on(slot, row, column) for each slot of the blocks in turn.
   template <class On>
   void for_each_block_slot(On on) const;
   // The right side into the band's order in x (the solution itself where
