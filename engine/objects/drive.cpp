@@ -162,25 +162,25 @@ double drive::limit_deviation() {
   return is_engaged() ? std::fabs(total_level(0) - engage_threshold()) : 0;
 }
 
-double drive::elasticity() {
+inline double drive::elasticity(body_base* a, body_base* b) {
   // A contact's normal drive: its owner's type is a contact's.
-  if (kind == drive_position && component == component_first && owner->contact) {
-    body_base *a, *b;
-    owner->points_of(0, a, b);
-    return a->min_elasticity(*b);
-  }
+  if (kind == drive_position && component == component_first && owner->contact) return a->min_elasticity(*b);
   return formula_now(owner->elasticity);
 }
 
-inline double drive::limit_restitution(bool variable_step, int32_t start) {
-  return (variable_step && start == 0) ? 0 : 1 + elasticity();
+inline double drive::limit_restitution(bool variable_step, int32_t start, body_base* a, body_base* b) {
+  return (variable_step && start == 0) ? 0 : 1 + elasticity(a, b);
 }
 
 double drive::restitution_factor(int32_t start) {
   if (kind == drive_velocity) return 1;
   if (kind != drive_position) return 0;
   const bool variable = settings().variable_step != 0;
-  if (is_limit()) return limit_restitution(variable, start);
+  if (is_limit()) {
+    body_base *a, *b;
+    owner->points_of(0, a, b);
+    return limit_restitution(variable, start, a, b);
+  }
   if (start) return 1;
   if (holds_formula(target)) return 0;
   return variable ? 1 : 0;
@@ -244,13 +244,16 @@ double drive::right_hand_side(int32_t mode, double& companion, int32_t start, co
   double ep = tx - P;
   if (kind == drive_position && component == component_angle && std::fabs(ep) > pi)
     ep = std::fmod(ep + pi, two_pi) - pi * (ep > 0 ? 1 : -1);
+  // A contact's bodies, taken once for its rest hold and its companion.
+  body_base *a = nullptr, *b = nullptr;
+  if (contact) owner->points_of(0, a, b);
   // When every step's collision phase stops a contact's approach by an
   // impulse (a fixed step), the contact comes to rest less deep than its
   // target allows. A contact only pushes: pulling its bodies deeper from there
   // would leave it carrying nothing, and resting bodies would sink step by
   // step. It holds the separation it has by its rate feedback instead.
   if (contact && kind == drive_position && sub_kind == drive_at_least && ep < 0 &&
-      limit_restitution(s.variable_step != 0, 0) > 0) {
+      limit_restitution(s.variable_step != 0, 0, a, b) > 0) {
     ep = 0;
   }
   double k1, k2;
@@ -262,13 +265,9 @@ double drive::right_hand_side(int32_t mode, double& companion, int32_t start, co
   working[held_rate] = (kind == drive_position ? k1 * ev : 0.0) - k2 * feedback;
   working[held_time] = now;
   double result = ea + feedback;
-  if (contact) {
-    body_base *a, *b;
-    owner->points_of(0, a, b);
-    if (a->root()->motion_mode != 0 || b->root()->motion_mode != 0) {
-      companion = result > 0 ? ea / result : 1;
-      if (companion < 0) companion = 1;
-    }
+  if (contact && (a->root()->motion_mode != 0 || b->root()->motion_mode != 0)) {
+    companion = result > 0 ? ea / result : 1;
+    if (companion < 0) companion = 1;
   }
   return result;
 }
