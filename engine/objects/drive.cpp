@@ -78,14 +78,18 @@ void drive::register_formulas(world_model& model) {
 void drive::register_target(world_model& model) { model.register_formula(&target); }
 
 void drive::reset(int32_t code) {
+  clear_with_target(0);
+  model_object::reset(code);
+}
+
+void drive::clear_with_target(double t) {
   owner = nullptr;
   contact = 0;
-  target.set_constant(0);
+  target.set_constant(t);
   kind = sub_kind = component = 0;
   force = impulse = 0;
   solved = 0;
   for (double& w : working) w = 0;
-  model_object::reset(code);
 }
 
 void drive::drop_sub_objects() {
@@ -94,13 +98,15 @@ void drive::drop_sub_objects() {
 }
 
 void drive::init(int32_t k, int32_t s, int32_t c, constraint* o, double t) {
-  reset(object_type::drive);
+  // A reset with the target set at once: a contact's drives are made anew at
+  // every step.
+  clear_with_target(t);
+  model_object::reset(object_type::drive);
   contact = 1;
   kind = k;
   sub_kind = s;
   component = c;
   owner = o;
-  target.set_constant(t);
 }
 
 void drive::target_levels(double& value, double& rate, double& accel) { levels_of_target(*this, value, rate, accel); }
