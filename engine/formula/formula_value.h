@@ -15,9 +15,11 @@ public:
   ~formula_value() override;
 
   // Inline, as bodies and contacts set and read constants at every step: a
-  // value that holds no formula only stores.
+  // value that holds no formula only stores. Only a formula holds a text or a
+  // compiled mark (set_text marks it one), and a program besides only through
+  // copy_program.
   void set_constant(double value) {
-    if (is_formula_ || compiled_ || text_block_ || program_ || inline_text_[0]) clear();
+    if (is_formula_ || program_) clear();
     offset_flag_ = 0;
     value_ = value;
     rate_ = 0.0;

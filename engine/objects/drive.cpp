@@ -78,14 +78,18 @@ void drive::register_formulas(world_model& model) {
 void drive::register_target(world_model& model) { model.register_formula(&target); }
 
 void drive::reset(int32_t code) {
+  clear_with_target(0);
+  model_object::reset(code);
+}
+
+void drive::clear_with_target(double t) {
   owner = nullptr;
   contact = 0;
-  target.set_constant(0);
+  target.set_constant(t);
   kind = sub_kind = component = 0;
   force = impulse = 0;
   solved = 0;
   for (double& w : working) w = 0;
-  model_object::reset(code);
 }
 
 void drive::drop_sub_objects() {
@@ -94,13 +98,15 @@ void drive::drop_sub_objects() {
 }
 
 void drive::init(int32_t k, int32_t s, int32_t c, constraint* o, double t) {
-  reset(object_type::drive);
+  // A reset with the target set at once: a contact's drives are made anew at
+  // every step.
+  clear_with_target(t);
+  model_object::reset(object_type::drive);
   contact = 1;
   kind = k;
   sub_kind = s;
   component = c;
   owner = o;
-  target.set_constant(t);
 }
 
 void drive::target_levels(double& value, double& rate, double& accel) { levels_of_target(*this, value, rate, accel); }
@@ -162,25 +168,25 @@ double drive::limit_deviation() {
   return is_engaged() ? std::fabs(total_level(0) - engage_threshold()) : 0;
 }
 
-double drive::elasticity() {
+inline double drive::elasticity(body_base* a, body_base* b) {
   // A contact's normal drive: its owner's type is a contact's.
-  if (kind == drive_position && component == component_first && owner->contact) {
-    body_base *a, *b;
-    owner->points_of(0, a, b);
-    return a->min_elasticity(*b);
-  }
+  if (kind == drive_position && component == component_first && owner->contact) return a->min_elasticity(*b);
   return formula_now(owner->elasticity);
 }
 
-inline double drive::limit_restitution(bool variable_step, int32_t start) {
-  return (variable_step && start == 0) ? 0 : 1 + elasticity();
+inline double drive::limit_restitution(bool variable_step, int32_t start, body_base* a, body_base* b) {
+  return (variable_step && start == 0) ? 0 : 1 + elasticity(a, b);
 }
 
 double drive::restitution_factor(int32_t start) {
   if (kind == drive_velocity) return 1;
   if (kind != drive_position) return 0;
   const bool variable = settings().variable_step != 0;
-  if (is_limit()) return limit_restitution(variable, start);
+  if (is_limit()) {
+    body_base *a, *b;
+    owner->points_of(0, a, b);
+    return limit_restitution(variable, start, a, b);
+  }
   if (start) return 1;
   if (holds_formula(target)) return 0;
   return variable ? 1 : 0;
@@ -244,13 +250,16 @@ double drive::right_hand_side(int32_t mode, double& companion, int32_t start, co
   double ep = tx - P;
   if (kind == drive_position && component == component_angle && std::fabs(ep) > pi)
     ep = std::fmod(ep + pi, two_pi) - pi * (ep > 0 ? 1 : -1);
+  // A contact's bodies, taken once for its rest hold and its companion.
+  body_base *a = nullptr, *b = nullptr;
+  if (contact) owner->points_of(0, a, b);
   // When every step's collision phase stops a contact's approach by an
   // impulse (a fixed step), the contact comes to rest less deep than its
   // target allows. A contact only pushes: pulling its bodies deeper from there
   // would leave it carrying nothing, and resting bodies would sink step by
   // step. It holds the separation it has by its rate feedback instead.
   if (contact && kind == drive_position && sub_kind == drive_at_least && ep < 0 &&
-      limit_restitution(s.variable_step != 0, 0) > 0) {
+      limit_restitution(s.variable_step != 0, 0, a, b) > 0) {
     ep = 0;
   }
   double k1, k2;
@@ -262,13 +271,9 @@ double drive::right_hand_side(int32_t mode, double& companion, int32_t start, co
   working[held_rate] = (kind == drive_position ? k1 * ev : 0.0) - k2 * feedback;
   working[held_time] = now;
   double result = ea + feedback;
-  if (contact) {
-    body_base *a, *b;
-    owner->points_of(0, a, b);
-    if (a->root()->motion_mode != 0 || b->root()->motion_mode != 0) {
-      companion = result > 0 ? ea / result : 1;
-      if (companion < 0) companion = 1;
-    }
+  if (contact && (a->root()->motion_mode != 0 || b->root()->motion_mode != 0)) {
+    companion = result > 0 ? ea / result : 1;
+    if (companion < 0) companion = 1;
   }
   return result;
 }

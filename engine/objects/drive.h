@@ -13,6 +13,7 @@
 
 namespace qleng {
 
+class body_base;
 class constraint;
 struct pair_levels;
 
@@ -51,7 +52,6 @@ class drive : public model_object {
   bool rate_check(double h, double& out1, double& out2);
   // Out 1 of rate_check alone, which reads no rate.
   double limit_deviation();
-  double elasticity();
   double restitution_factor(int32_t start);
   void gains(double& k1, double& k2, double target_value, double total_separation);
   double right_hand_side(int32_t mode, double& companion, int32_t start);
@@ -109,8 +109,14 @@ class drive : public model_object {
   // The component as an index of the results, clamped to 0 to 2.
   int32_t component_index() const { return component < 0 ? 0 : component > 2 ? 2 : component; }
   bool limit_engaged();
-  // A limit's restitution factor, with the step's kind taken already.
-  double limit_restitution(bool variable_step, int32_t start);
+  // Resets the drive's own fields, its target to the constant t.
+  void clear_with_target(double t);
+  // The restitution's elasticity: a contact normal's from its bodies a and b
+  // (its owner's first pair), any other drive's from its owner.
+  double elasticity(body_base* a, body_base* b);
+  // A limit's restitution factor, with the step's kind and the owner's first
+  // bodies taken already.
+  double limit_restitution(bool variable_step, int32_t start, body_base* a, body_base* b);
   // The owner's total separation (level 0), rate (1) or acceleration (2) in
   // this drive's component.
   double total_level(int32_t level);

@@ -17,7 +17,6 @@ namespace qleng {
 namespace {
 
 body_services services;
-world_model* current = nullptr;
 
 template <class F>
 void each_entry(const object_list& list, F f) {
@@ -30,9 +29,9 @@ void register_body_services(const body_services& s) { services = s; }
 
 const body_services& registered_body_services() { return services; }
 
-world_model* current_model() { return current; }
+world_model* current_world_model = nullptr;
 
-void set_current_model(world_model* model) { current = model; }
+void set_current_model(world_model* model) { current_world_model = model; }
 
 world_model::world_model()
     : all_objects(sizeof(model_object*), 4),
@@ -45,7 +44,7 @@ world_model::world_model()
 }
 
 world_model::~world_model() {
-  if (current == this) current = nullptr;
+  if (current_world_model == this) current_world_model = nullptr;
   // Formulas read no freed world.
   if (current_formula_world() == this) set_current_formula_world(nullptr);
   free_all();

@@ -161,8 +161,10 @@ class world_model : public engine_object, public formula_world {
   void clear_formula_handles();
 };
 
-// The model of the world being worked on.
-world_model* current_model();
+// The model of the world being worked on. Inline: the solver's inner loops
+// read the settings through it.
+extern world_model* current_world_model;
+inline world_model* current_model() { return current_world_model; }
 void set_current_model(world_model* model);
 
 }  // namespace qleng

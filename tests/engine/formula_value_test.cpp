@@ -96,6 +96,24 @@ TEST_F(formula_value_test, set_value_offsets_a_formula_from_now_on) {
   EXPECT_EQ(v.value(), 2.0);
 }
 
+// A constant replaces whatever formula the value held: its text, its
+// compiled mark and its program, short or long text alike.
+TEST_F(formula_value_test, a_constant_replaces_a_formula_whole) {
+  for (const char* text : {"t + 1", "t + 1 + 2 + 3 + 4 + 5 + 6 + 7"}) {
+    formula_value f;
+    f.set_text(text);
+    ASSERT_EQ(compile_value(f), 0) << text;
+    ASSERT_NE(f.program(), nullptr) << text;
+    f.set_constant(4.0);
+    EXPECT_FALSE(f.is_formula()) << text;
+    EXPECT_FALSE(f.compiled()) << text;
+    EXPECT_EQ(f.program(), nullptr) << text;
+    EXPECT_STREQ(f.text(), "") << text;
+    world.t = 2.0;
+    EXPECT_EQ(f.value(), 4.0) << text;
+  }
+}
+
 // A program copied from elsewhere runs only when it is whole: an unknown
 // opcode, or a call of a routine the table does not hold, yields zeros.
 TEST_F(formula_value_test, a_copied_program_that_is_not_valid_yields_zeros) {
