@@ -19,8 +19,8 @@ TEST(run_world_corpus, every_kept_input_runs_or_fails_cleanly_in_bounded_time) {
   for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
     std::string bytes = file_bytes(entry.path());
     const auto start = std::chrono::steady_clock::now();
-    const int32_t code =
-        run_world_fuzz::run_input(world, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    const int32_t code = run_world_fuzz::run_input(world, reinterpret_cast<const uint8_t*>(bytes.data()),
+                                                   bytes.size(), CLOCKS_PER_SEC);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << entry.path();
     if (entry.path().filename().string().rfind("seed_", 0) == 0) {
       EXPECT_EQ(code, 0) << entry.path();

@@ -26,7 +26,10 @@ namespace run_world_fuzz {
 //   the stepper halves many times, contact solves of many sweeps), so a world
 //   of tiny steps or a long contact search is stopped as a user would stop it.
 // Every seed runs all its frames within these bounds. An engine loop that
-// neither reports nor stops still hangs.
+// neither reports nor stops still hangs. The replay of the kept inputs gives
+// a larger processor-time budget: a loaded machine running the sanitizers
+// can take several times an input's usual time, and a seed must still run
+// all its frames there.
 constexpr int32_t frames = 3;
 constexpr int32_t frame_doubles_limit = 48;
 constexpr int32_t progress_budget = 400;
@@ -35,6 +38,7 @@ constexpr std::clock_t time_budget = CLOCKS_PER_SEC / 100;
 struct progress_count {
   int32_t calls = 0;
   std::clock_t start = 0;
+  std::clock_t budget = time_budget;
 };
 
 inline progress_count& progress() {
@@ -44,18 +48,18 @@ inline progress_count& progress() {
 
 inline void count_progress(int32_t* stop, double*, double*, double*) {
   progress_count& p = progress();
-  if (++p.calls > progress_budget || std::clock() - p.start > time_budget) *stop = 1;
+  if (++p.calls > progress_budget || std::clock() - p.start > p.budget) *stop = 1;
 }
 
 // Needs an initialised engine; the world is cleared afterwards. Answers the
 // code the run ended with (0 when every frame ran).
-inline int32_t run_input(void* handle, const uint8_t* data, size_t size) {
+inline int32_t run_input(void* handle, const uint8_t* data, size_t size, std::clock_t budget = time_budget) {
   std::vector<char> text(data, data + size);
   int32_t code = read_world(handle, text.data(), static_cast<int32_t>(text.size()));
   // An input that does not read needs no history.
   constexpr size_t history_bytes = QLENG_HISTORY_HEADER_BYTES + frames * frame_doubles_limit * sizeof(double);
   std::vector<uint8_t> history(code == 0 ? history_bytes : 0, 0);
-  progress() = {0, std::clock()};
+  progress() = {0, std::clock(), budget};
   for (int32_t f = 0; code == 0 && f < frames; ++f) {
     int32_t status[13];
     code = run_world(handle, nullptr, history.data(), static_cast<int32_t>(history.size()), nullptr,
