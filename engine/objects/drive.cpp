@@ -236,6 +236,8 @@ double drive::right_hand_side(int32_t mode, double& companion, int32_t start, co
   companion = 1;
   if (mode == 2) return restitution_factor(start) * (tv - V);
   const double ea = ta - component_of(levels.acceleration, component);
+  const double P = component_of(levels.position, component), ev = tv - V;
+  if (contact) return contact_force_side(tx, P, ev, ea, companion);
   world_model& model = *current_model();
   const world_settings& s = model.settings;
   const double now = model.time();
@@ -246,22 +248,9 @@ double drive::right_hand_side(int32_t mode, double& companion, int32_t start, co
   if (sub_kind == drive_equal && s.hold_feedback) {
     return ea + working[held_feedback] + (now - working[held_time]) * working[held_rate];
   }
-  const double P = component_of(levels.position, component), ev = tv - V;
   double ep = tx - P;
   if (kind == drive_position && component == component_angle && std::fabs(ep) > pi)
     ep = std::fmod(ep + pi, two_pi) - pi * (ep > 0 ? 1 : -1);
-  // A contact's bodies, taken once for its rest hold and its companion.
-  body_base *a = nullptr, *b = nullptr;
-  if (contact) owner->points_of(0, a, b);
-  // When every step's collision phase stops a contact's approach by an
-  // impulse (a fixed step), the contact comes to rest less deep than its
-  // target allows. A contact only pushes: pulling its bodies deeper from there
-  // would leave it carrying nothing, and resting bodies would sink step by
-  // step. It holds the separation it has by its rate feedback instead.
-  if (contact && kind == drive_position && sub_kind == drive_at_least && ep < 0 &&
-      limit_restitution(s.variable_step != 0, 0, a, b) > 0) {
-    ep = 0;
-  }
   double k1, k2;
   feedback_gains(*this, s, k1, k2, tx, P);
   double feedback = 0;
@@ -270,8 +259,25 @@ double drive::right_hand_side(int32_t mode, double& companion, int32_t start, co
   working[held_feedback] = feedback;
   working[held_rate] = (kind == drive_position ? k1 * ev : 0.0) - k2 * feedback;
   working[held_time] = now;
-  double result = ea + feedback;
-  if (contact && (a->root()->motion_mode != 0 || b->root()->motion_mode != 0)) {
+  return ea + feedback;
+}
+
+double drive::contact_force_side(double tx, double P, double ev, double ea, double& companion) {
+  const world_settings& s = settings();
+  double k1, k2;
+  feedback_gains(*this, s, k1, k2, tx, P);
+  if (sub_kind == drive_friction) return ea + k2 * ev;
+  // When every step's collision phase stops a contact's approach by an
+  // impulse (a fixed step), the contact comes to rest less deep than its
+  // target allows. A contact only pushes: pulling its bodies deeper from there
+  // would leave it carrying nothing, and resting bodies would sink step by
+  // step. It holds the separation it has by its rate feedback instead.
+  body_base *a, *b;
+  owner->points_of(0, a, b);
+  const double ep = tx - P;
+  const bool holds_rest = ep < 0 && limit_restitution(s.variable_step != 0, 0, a, b) > 0;
+  const double result = ea + (k1 * (holds_rest ? 0 : ep) + k2 * ev);
+  if (a->root()->motion_mode != 0 || b->root()->motion_mode != 0) {
     companion = result > 0 ? ea / result : 1;
     if (companion < 0) companion = 1;
   }

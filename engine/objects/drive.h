@@ -117,6 +117,12 @@ class drive : public model_object {
   // A limit's restitution factor, with the step's kind and the owner's first
   // bodies taken already.
   double limit_restitution(bool variable_step, int32_t start, body_base* a, body_base* b);
+  // A contact drive's right-hand side for forces from its target tx, its
+  // separation P and its errors in rate (ev) and acceleration (ea). Its
+  // normal sets the companion; the solver takes a friction drive's from the
+  // friction coefficients. No contact drive is an equality, so none holds
+  // feedback over a step's stages.
+  double contact_force_side(double tx, double P, double ev, double ea, double& companion);
   // The owner's total separation (level 0), rate (1) or acceleration (2) in
   // this drive's component.
   double total_level(int32_t level);
