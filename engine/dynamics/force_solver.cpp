@@ -318,7 +318,9 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
   int32_t lightest = -1, heaviest = -1;
   // The variables of one constraint follow each other and read its summed
   // levels, taken once for them.
-  const contact_gains gains(current_model()->settings);
+  // Contacts' drives are one-sided or friction variables, which follow the
+  // equalities: an island of joints alone takes no contact gains.
+  const contact_gains gains = mode_ends[0] < n ? contact_gains(current_model()->settings) : contact_gains();
   for (int32_t i = 0; i < n;) {
     constraint* owner = variables.at<drive>(i)->owner;
     const pair_levels levels = owner->summed_levels(mode);
@@ -358,7 +360,7 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
   }
 }
 
-double force_solver::right_side_of(int32_t i, int32_t mode, bool at_start, const pair_levels& levels,
+inline double force_solver::right_side_of(int32_t i, int32_t mode, bool at_start, const pair_levels& levels,
                                    const contact_gains& gains, double& companion_value) {
   drive& d = *variables.at<drive>(i);
   if (d.contact && mode == 1) return d.contact_force_side(levels, gains, companion_value);

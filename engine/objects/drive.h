@@ -31,13 +31,15 @@ enum drive_component : int32_t { component_first = 0, component_second = 1, comp
 // The feedback gains of contact drives, which follow from one evaluation's
 // settings alone: the force solver takes them once for all its contacts.
 struct contact_gains {
+  // No gains, for a solve without contacts.
+  contact_gains() = default;
   explicit contact_gains(const world_settings& s);
   // A normal's gains on its separation and its rate while its bodies are
   // apart (at a tenth of the step) and while they touch.
-  double apart_position, apart_rate, position, rate;
+  double apart_position = 0, apart_rate = 0, position = 0, rate = 0;
   // A friction drive's gain on its rate.
-  double friction;
-  bool variable_step;
+  double friction = 0;
+  bool variable_step = false;
 };
 
 class drive : public model_object {
