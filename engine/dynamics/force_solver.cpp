@@ -20,6 +20,7 @@
 #include "objects/drive.h"
 #include "objects/point.h"
 #include "objects/point_coupling.h"
+#include "objects/world_model.h"
 #include "qleng.h"
 
 namespace qleng {
@@ -317,12 +318,15 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
   int32_t lightest = -1, heaviest = -1;
   // The variables of one constraint follow each other and read its summed
   // levels, taken once for them.
+  // Contacts' drives are one-sided or friction variables, which follow the
+  // equalities: an island of joints alone takes no contact gains.
+  const contact_gains gains = mode_ends[0] < n ? contact_gains(current_model()->settings) : contact_gains();
   for (int32_t i = 0; i < n;) {
     constraint* owner = variables.at<drive>(i)->owner;
     const pair_levels levels = owner->summed_levels(mode);
     for (; i < n && variables.at<drive>(i)->owner == owner; ++i) {
       double c = 0.0;
-      rhs[i] = right_side_of(i, mode, at_start, levels, c);
+      rhs[i] = right_side_of(i, mode, at_start, levels, gains, c);
       companion[i] = c;
       largest_rhs = larger(largest_rhs, std::fabs(rhs[i]));
     }
@@ -356,9 +360,11 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
   }
 }
 
-double force_solver::right_side_of(int32_t i, int32_t mode, bool at_start, const pair_levels& levels,
-                                   double& companion_value) {
-  return variables.at<drive>(i)->right_hand_side(mode, companion_value, at_start ? 1 : 0, levels);
+inline double force_solver::right_side_of(int32_t i, int32_t mode, bool at_start, const pair_levels& levels,
+                                   const contact_gains& gains, double& companion_value) {
+  drive& d = *variables.at<drive>(i);
+  if (d.contact && mode == 1) return d.contact_force_side(levels, gains, companion_value);
+  return d.right_hand_side(mode, companion_value, at_start ? 1 : 0, levels);
 }
 
 bool force_solver::take_solved_forces(int32_t n) {

@@ -23,6 +23,7 @@ class constraint;
 class contact_manager;
 class drive;
 struct body_link;
+struct contact_gains;
 struct run_statistics;
 
 // Variable classes, numbered in this order within an island.
@@ -341,7 +342,8 @@ class force_solver {
   void list_planned_variables(const island_plan& p, const object_list& links, int32_t at);
   void build_right_sides(contact_manager& manager, int32_t mode, bool at_start);
   // Variable i's right-hand side from its constraint's summed levels.
-  double right_side_of(int32_t i, int32_t mode, bool at_start, const pair_levels& levels, double& companion_value);
+  double right_side_of(int32_t i, int32_t mode, bool at_start, const pair_levels& levels, const contact_gains& gains,
+                       double& companion_value);
   // Puts the drives' solved forces (0 where none) into x; answers whether
   // any one-sided variable had one.
   bool take_solved_forces(int32_t n);

@@ -194,34 +194,52 @@ double drive::restitution_factor(int32_t start) {
 
 namespace {
 
-// The gains' work, which the right-hand side inlines with the settings it
-// has taken.
+// The feedback gains at the time scale T with the stage factor g: a position
+// drive's on its error and its rate's, a velocity drive's on its rate's.
+inline double position_gain(double g, double T) { return g * g / (T * T); }
+inline double position_rate_gain(double g, double T) { return 1.4 * g / T; }
+inline double velocity_gain(double g, double T) { return g / T; }
+
+// The time scale of most drives: the step, or with a variable step its mean
+// with the frame step.
+inline double plain_time(const world_settings& s) {
+  return s.variable_step != 0 ? std::sqrt(s.current_step * s.frame_step) : s.current_step;
+}
+
+// The gains of any drive but a contact's (contact_gains holds those), which
+// the right-hand side inlines with the settings it has taken.
 inline void feedback_gains(const drive& drv, const world_settings& s, double& k1, double& k2, double tx, double P) {
   bool variable = s.variable_step != 0;
   k1 = k2 = 0;
   if (drv.sub_kind == drive_equal && !holds_formula(drv.target) && variable) return;
   double h = s.current_step, f = s.frame_step, g = s.stage_factor;
   double T;
-  if (drv.kind == drive_position && drv.contact && P > 0)
-    T = 0.1 * h;
-  else if ((drv.kind == drive_position || drv.kind == drive_velocity) && drv.sub_kind == drive_equal &&
-           holds_formula(drv.target))
+  if ((drv.kind == drive_position || drv.kind == drive_velocity) && drv.sub_kind == drive_equal &&
+      holds_formula(drv.target))
     T = variable ? std::sqrt(0.1 * h * f) : s.integration_step;
   else
-    T = variable ? std::sqrt(h * f) : h;
+    T = plain_time(s);
   double d = tx - P;
   if (drv.kind == drive_position) {
-    k1 = g * g / (T * T);
-    k2 = 1.4 * g / T;
+    k1 = position_gain(g, T);
+    k2 = position_rate_gain(g, T);
     if ((drv.sub_kind == drive_at_least && d >= 0) || (drv.sub_kind == drive_at_most && d <= 0)) k1 *= 0.4;
   } else if (drv.kind == drive_velocity) {
-    k2 = g / T;
+    k2 = velocity_gain(g, T);
   }
 }
 
 }  // namespace
 
-void drive::gains(double& k1, double& k2, double tx, double P) { feedback_gains(*this, settings(), k1, k2, tx, P); }
+contact_gains::contact_gains(const world_settings& s) {
+  const double g = s.stage_factor, T = plain_time(s), apart = 0.1 * s.current_step;
+  apart_position = position_gain(g, apart);
+  apart_rate = position_rate_gain(g, apart);
+  position = position_gain(g, T);
+  rate = position_rate_gain(g, T);
+  friction = velocity_gain(g, T);
+  variable_step = s.variable_step != 0;
+}
 
 double drive::right_hand_side(int32_t mode, double& companion, int32_t start) {
   if (mode != 1 && mode != 2) return 0;
@@ -230,12 +248,14 @@ double drive::right_hand_side(int32_t mode, double& companion, int32_t start) {
 
 double drive::right_hand_side(int32_t mode, double& companion, int32_t start, const pair_levels& levels) {
   if (mode != 1 && mode != 2) return 0;
+  if (mode == 1 && contact) return contact_force_side(levels, contact_gains(settings()), companion);
   double tx = 0, tv = 0, ta = 0;
   levels_of_target(*this, tx, tv, ta);
   const double V = component_of(levels.rate, component);
   companion = 1;
   if (mode == 2) return restitution_factor(start) * (tv - V);
   const double ea = ta - component_of(levels.acceleration, component);
+  const double P = component_of(levels.position, component), ev = tv - V;
   world_model& model = *current_model();
   const world_settings& s = model.settings;
   const double now = model.time();
@@ -246,22 +266,9 @@ double drive::right_hand_side(int32_t mode, double& companion, int32_t start, co
   if (sub_kind == drive_equal && s.hold_feedback) {
     return ea + working[held_feedback] + (now - working[held_time]) * working[held_rate];
   }
-  const double P = component_of(levels.position, component), ev = tv - V;
   double ep = tx - P;
   if (kind == drive_position && component == component_angle && std::fabs(ep) > pi)
     ep = std::fmod(ep + pi, two_pi) - pi * (ep > 0 ? 1 : -1);
-  // A contact's bodies, taken once for its rest hold and its companion.
-  body_base *a = nullptr, *b = nullptr;
-  if (contact) owner->points_of(0, a, b);
-  // When every step's collision phase stops a contact's approach by an
-  // impulse (a fixed step), the contact comes to rest less deep than its
-  // target allows. A contact only pushes: pulling its bodies deeper from there
-  // would leave it carrying nothing, and resting bodies would sink step by
-  // step. It holds the separation it has by its rate feedback instead.
-  if (contact && kind == drive_position && sub_kind == drive_at_least && ep < 0 &&
-      limit_restitution(s.variable_step != 0, 0, a, b) > 0) {
-    ep = 0;
-  }
   double k1, k2;
   feedback_gains(*this, s, k1, k2, tx, P);
   double feedback = 0;
@@ -270,8 +277,32 @@ double drive::right_hand_side(int32_t mode, double& companion, int32_t start, co
   working[held_feedback] = feedback;
   working[held_rate] = (kind == drive_position ? k1 * ev : 0.0) - k2 * feedback;
   working[held_time] = now;
-  double result = ea + feedback;
-  if (contact && (a->root()->motion_mode != 0 || b->root()->motion_mode != 0)) {
+  return ea + feedback;
+}
+
+double drive::contact_force_side(const pair_levels& levels, const contact_gains& gains, double& companion) {
+  companion = 1;
+  if (sub_kind == drive_friction) {
+    double rate[3];
+    formula_levels(target, 1, rate);
+    return rate[1] - levels.acceleration.y + gains.friction * (rate[0] - levels.rate.y);
+  }
+  double tx[3];
+  formula_levels(target, 2, tx);
+  const double P = levels.position.x, ev = tx[1] - levels.rate.x, ea = tx[2] - levels.acceleration.x;
+  // When every step's collision phase stops a contact's approach by an
+  // impulse (a fixed step), the contact comes to rest less deep than its
+  // target allows. A contact only pushes: pulling its bodies deeper from there
+  // would leave it carrying nothing, and resting bodies would sink step by
+  // step. It holds the separation it has by its rate feedback instead.
+  body_base *a, *b;
+  owner->points_of(0, a, b);
+  const double ep = tx[0] - P;
+  const bool holds_rest = ep < 0 && limit_restitution(gains.variable_step, 0, a, b) > 0;
+  const double k1 = (P > 0 ? gains.apart_position : gains.position) * (ep >= 0 ? 0.4 : 1.0);
+  const double k2 = P > 0 ? gains.apart_rate : gains.rate;
+  const double result = ea + (k1 * (holds_rest ? 0 : ep) + k2 * ev);
+  if (a->root()->motion_mode != 0 || b->root()->motion_mode != 0) {
     companion = result > 0 ? ea / result : 1;
     if (companion < 0) companion = 1;
   }

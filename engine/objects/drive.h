@@ -16,6 +16,7 @@ namespace qleng {
 class body_base;
 class constraint;
 struct pair_levels;
+struct world_settings;
 
 enum drive_kind : int32_t { drive_value = 0, drive_position = 1, drive_velocity = 2, drive_acceleration = 3 };
 enum drive_sub_kind : int32_t {
@@ -26,6 +27,20 @@ enum drive_sub_kind : int32_t {
   drive_unsolved = 4,
 };
 enum drive_component : int32_t { component_first = 0, component_second = 1, component_angle = 2 };
+
+// The feedback gains of contact drives, which follow from one evaluation's
+// settings alone: the force solver takes them once for all its contacts.
+struct contact_gains {
+  // No gains, for a solve without contacts.
+  contact_gains() = default;
+  explicit contact_gains(const world_settings& s);
+  // A normal's gains on its separation and its rate while its bodies are
+  // apart (at a tenth of the step) and while they touch.
+  double apart_position = 0, apart_rate = 0, position = 0, rate = 0;
+  // A friction drive's gain on its rate.
+  double friction = 0;
+  bool variable_step = false;
+};
 
 class drive : public model_object {
  public:
@@ -53,11 +68,16 @@ class drive : public model_object {
   // Out 1 of rate_check alone, which reads no rate.
   double limit_deviation();
   double restitution_factor(int32_t start);
-  void gains(double& k1, double& k2, double target_value, double total_separation);
   double right_hand_side(int32_t mode, double& companion, int32_t start);
   // The same from its constraint's summed levels, which the drives of one
   // constraint share.
   double right_hand_side(int32_t mode, double& companion, int32_t start, const pair_levels& levels);
+  // A contact drive's right-hand side for forces (mode 1): its normal limits
+  // the first component of its constraint's separation, its friction the
+  // second's rate. Neither is an equality, so neither holds feedback over a
+  // step's stages. The normal sets the companion; the solver takes a friction
+  // drive's from the friction coefficients.
+  double contact_force_side(const pair_levels& levels, const contact_gains& gains, double& companion);
   void friction_coefficients(double& static_coefficient, double& kinetic_coefficient);
   // Keeps a solved force (mode 1) or impulse (mode 2). Inline: the solver
   // stores every variable's at every solve.

@@ -122,6 +122,7 @@ TEST_F(Drives, ContactNormalDriveOnlyPushes) {
       {0.995, -0.1, 1.4 * g / h * 0.1},                // closing: braked
       {0.995, 0.1, -1.4 * g / h * 0.1},                // parting: no pull from the overlap
       {0.98, 0, 0.4 * g * g / (h * h) * (0.02 - 0.015)},  // deeper than the tolerance
+      {1.01, -0.1, 1.4 * g / (0.1 * h) * 0.1},            // apart and closing: braked within a tenth of the step
   };
   auto normal_rhs = [&](double x, double vx) {
     place_second({x, 0, 0}, {vx, 0, 0});
