@@ -256,6 +256,9 @@ void point::place_at(double x, double y, double angle) {
   offset_y.set_constant(y);
   offset_angle.set_constant(angle);
   invalidate_caches();
+  // Constant offsets: the local position stands as placed from here on.
+  local = follows_body ? vec3{0, 0, 0} : vec3{x, y, angle};
+  local_fixed = true;
 }
 
 void point::place_at_vertex(int32_t i) {

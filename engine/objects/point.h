@@ -45,11 +45,13 @@ class point : public model_object {
   }
 
   // The pose, velocity and, from level 2, the acceleration, brought up to
-  // date together: a pair's residuals read them at once.
+  // date together: a pair's residuals read them at once. Pose and velocity
+  // current (a lower level asked in this state) leave only the acceleration.
   void update_levels(int32_t level) {
-    if (!world_cache.current(epochs.state) || !velocity_cache.current(epochs.state) ||
-        (level >= 2 && !acceleration_cache.current(epochs.force)))
+    if (!world_cache.current(epochs.state) || !velocity_cache.current(epochs.state))
       refresh_levels(level);
+    else if (level >= 2 && !acceleration_cache.current(epochs.force))
+      refresh_acceleration();
   }
 
   // Bring a value up to date and answer the body stamp it was computed at
