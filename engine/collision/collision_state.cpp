@@ -66,9 +66,12 @@ struct detection_scope {
 };
 
 // Starts moving an object's bytes into the cache, without waiting for them.
-void fetch_ahead(const void* object, std::size_t bytes) {
+// The size is a constant, so the loop unrolls to one instruction a line.
+template <std::size_t bytes>
+void fetch_ahead(const void* object) {
   constexpr std::size_t cache_line = 64;
   const char* at = static_cast<const char*>(object);
+#pragma GCC unroll 64
   for (std::size_t offset = 0; offset < bytes; offset += cache_line) __builtin_prefetch(at + offset);
 }
 
@@ -82,11 +85,11 @@ constraint* take_contact() {
   if (kept == nullptr || kept->count() == 0)
     return static_cast<constraint*>(new_engine_object(object_type::contact));
   auto* c = static_cast<constraint*>(kept->pop());
-  if (kept->count() > 1) fetch_ahead(kept->at(kept->count() - 2), sizeof(constraint));
+  if (kept->count() > 1) fetch_ahead<sizeof(constraint)>(kept->at(kept->count() - 2));
   if (kept->count() > 0) {
     const auto& next = *kept->at<constraint>(kept->count() - 1);
     for (const drive* d : {next.drives[0], next.drives[1]}) {
-      if (d != nullptr) fetch_ahead(d, sizeof(drive));
+      if (d != nullptr) fetch_ahead<sizeof(drive)>(d);
     }
   }
   guarded_pass_on(

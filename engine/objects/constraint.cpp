@@ -61,6 +61,13 @@ void group_members(force_group& g, int32_t i, body_base*& a, body_base*& b) {
   b = second ? static_cast<body_base*>(second) : ground;
 }
 
+// The frame that takes world positions into the body's own.
+frame to_body_of(body_base* body) {
+  frame inverse;
+  frame_inverse(inverse, body->reference_frame());
+  return inverse;
+}
+
 // The world positions of the ends of edge i of a polygon body; a curved body
 // gives the two points its outline keeps for the contact.
 void edge_ends(body_base* owner, int32_t i, vec2 ends[2]) {
@@ -677,11 +684,11 @@ void constraint::release_contact_points() {
   }
 }
 
-void constraint::place_internal(int32_t n, body_base* on, double x, double y) {
+void constraint::place_internal(int32_t n, body_base* on, const frame& to_body, double x, double y) {
   point* p = internal[n];
   p->body = on;
   p->body_id = on->id;
-  p->place_at_world(x, y);
+  p->place_at_world(x, y, to_body);
 }
 
 void constraint::setup_contact(body_base* a, body_base* b, int32_t i, int32_t j, const double* g,
@@ -712,30 +719,32 @@ void constraint::setup_contact(body_base* a, body_base* b, int32_t i, int32_t j,
   switch (type) {
     case contact_outer_value:
     case contact_inner_value:
-      place_internal(0, a, v[0], v[1]);
-      place_internal(1, b, v[2], v[3]);
+      place_internal(0, a, to_body_of(a), v[0], v[1]);
+      place_internal(1, b, to_body_of(b), v[2], v[3]);
       on_ground(2, v[4], 0, 0);
       embedded_pair.attach_with_value(internal[1], internal[0], internal[2], v[4], type);
       break;
     case contact_inner_offsets:
     case contact_offset_circles:
       if (v[4] > v[5]) {
-        place_internal(0, a, v[0], v[1]);
-        place_internal(1, b, v[2], v[3]);
+        place_internal(0, a, to_body_of(a), v[0], v[1]);
+        place_internal(1, b, to_body_of(b), v[2], v[3]);
       } else {
-        place_internal(0, b, v[2], v[3]);
-        place_internal(1, a, v[0], v[1]);
+        place_internal(0, b, to_body_of(b), v[2], v[3]);
+        place_internal(1, a, to_body_of(a), v[0], v[1]);
       }
       on_ground(2, max_double(v[4], v[5]), min_double(v[4], v[5]), 0);
       embedded_pair.attach_with(internal[0], internal[1], internal[2], type);
       break;
-    case contact_edge_value:
-      place_internal(0, a, v[0], v[1]);
-      place_internal(1, a, v[2], v[3]);
-      place_internal(2, b, v[4], v[5]);
+    case contact_edge_value: {
+      const frame to_a = to_body_of(a);
+      place_internal(0, a, to_a, v[0], v[1]);
+      place_internal(1, a, to_a, v[2], v[3]);
+      place_internal(2, b, to_body_of(b), v[4], v[5]);
       on_ground(3, v[6], 0, 0);
       embedded_pair.attach_with_value(internal[0], internal[2], internal[1], v[6], type);
       break;
+    }
     case contact_circles:
       embedded_pair.attach_with(ref_a, ref_b, nullptr, type);
       break;
@@ -756,10 +765,11 @@ void constraint::setup_contact(body_base* a, body_base* b, int32_t i, int32_t j,
     case contact_edge: {
       vec2 ends[2];
       edge_ends(a, i, ends);
-      place_internal(0, a, ends[0].x, ends[0].y);
-      place_internal(1, a, ends[1].x, ends[1].y);
+      const frame to_a = to_body_of(a);
+      place_internal(0, a, to_a, ends[0].x, ends[0].y);
+      place_internal(1, a, to_a, ends[1].x, ends[1].y);
       if (g) {
-        place_internal(2, b, v[0], v[1]);
+        place_internal(2, b, to_body_of(b), v[0], v[1]);
       } else {
         internal[2]->body = b;
         internal[2]->body_id = b->id;
@@ -769,8 +779,8 @@ void constraint::setup_contact(body_base* a, body_base* b, int32_t i, int32_t j,
       break;
     }
     case contact_frame:
-      place_internal(0, a, v[0], v[1]);
-      place_internal(1, b, v[2], v[3]);
+      place_internal(0, a, to_body_of(a), v[0], v[1]);
+      place_internal(1, b, to_body_of(b), v[2], v[3]);
       att.reference = 0;
       att.body = ground;
       att.direction = {v[4], v[5]};

@@ -251,7 +251,7 @@ class constraint : public model_object {
   bool attach_group_pair(int32_t i);
   vec3 drive_results(int32_t mode);
   vec2 contact_drive_force(int32_t which, int32_t flip);
-  void place_internal(int32_t n, body_base* on, double x, double y);
+  void place_internal(int32_t n, body_base* on, const frame& to_body, double x, double y);
 };
 
 }  // namespace qleng

@@ -55,14 +55,6 @@ int32_t model_object::extra_state_size() const { return 0; }
 
 void model_object::write_extra_state(double*&) {}
 
-void model_object::reset(int32_t) {
-  id = 0;
-  list_index = 0;
-  attached_vars = nullptr;
-  attached_vars_handle = nullptr;
-  formula_handle = 0;
-}
-
 void model_object::drop_sub_objects() {
   if (attached_vars) release_engine_object(attached_vars);
   attached_vars = nullptr;

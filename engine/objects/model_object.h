@@ -43,7 +43,14 @@ class model_object : public engine_object {
   // Slot 12: writes those bytes at the cursor and advances it past them.
   virtual void write_extra_state(double*& cursor);
   // Slot 13: called with the type code whenever the registry hands the object out.
-  virtual void reset(int32_t code);
+  // Inline: contacts and their parts are reset at every step.
+  virtual void reset(int32_t /*code*/) {
+    id = 0;
+    list_index = 0;
+    attached_vars = nullptr;
+    attached_vars_handle = nullptr;
+    formula_handle = 0;
+  }
   // Slot 14: gives sub-objects back to the registry before the object goes back.
   virtual void drop_sub_objects();
 

@@ -241,13 +241,9 @@ uint16_t point::update_acceleration() {
   return body_acceleration_stamp();
 }
 
-void point::place_at_world(double x, double y) {
-  vec2 local_xy{x, y};
-  if (body) {
-    frame inverse;
-    frame_inverse(inverse, body->reference_frame());
-    frame_apply(local_xy, inverse, vec2{x, y});
-  }
+void point::place_at_world(double x, double y, const frame& to_body) {
+  vec2 local_xy;
+  frame_apply(local_xy, to_body, vec2{x, y});
   place_at(local_xy.x, local_xy.y, 0);
 }
 

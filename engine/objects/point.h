@@ -67,7 +67,9 @@ class point : public model_object {
     return centre;
   }
 
-  void place_at_world(double x, double y);
+  // Places the point at world (x, y) on its body; to_body is the inverse of
+  // the body's frame, taken once by a caller placing several points on it.
+  void place_at_world(double x, double y, const frame& to_body);
   void place_at(double x, double y, double angle);
   void place_at_vertex(int32_t i);
   void copy_offsets(const point& other);

@@ -148,7 +148,9 @@ TEST_F(Points, PlacementHelpers) {
   point* p = object<point>(13);
   auto* rect = object<body_base>(3);
   rect->set_state(body_state{{1, 2, 1.5707963267948966}, {0, 0, 0}});
-  p->place_at_world(1, 3);  // one unit along the body's x axis
+  frame to_body;
+  frame_inverse(to_body, rect->reference_frame());
+  p->place_at_world(1, 3, to_body);  // one unit along the body's x axis
   EXPECT_NEAR(p->local_position().x, 1, 1e-12);
   EXPECT_NEAR(p->local_position().y, 0, 1e-12);
   p->place_at_vertex(5);  // vertex 5 mod 4: corner (-1, 0.5)
