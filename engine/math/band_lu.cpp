@@ -31,10 +31,11 @@ void band_lu::release() {
     free_block(*v);
     *v = nullptr;
   }
-  for (double** v : {&scale_, &work_, &inverse_pivot_, &diagonal_, &couplings_}) {
+  for (double** v : {&scale_, &work_, &inverse_pivot_, &diagonal_}) {
     free_block(*v);
     *v = nullptr;
   }
+  std::vector<double>().swap(couplings_);
   capacity_ = n_ = half_width_ = 0;
 }
 
@@ -54,8 +55,9 @@ void band_lu::reserve(int32_t n) {
           *v = vector_of_longs(handle, n);
         }
         for (double** v : {&scale_, &work_, &inverse_pivot_, &diagonal_}) *v = vector_of_doubles(handle, n);
-        // pair_couplings doubles for each pair of rows fit in 3 n.
-        couplings_ = vector_of_doubles(handle, 3 * n);
+        // pair_couplings doubles for each pair of rows: more than one
+        // memory block holds once rows of n doubles still fit one.
+        couplings_.resize(static_cast<size_t>(n + 1) / 2 * pair_couplings);
         capacity_ = n;
       },
       [&] { release(); });
@@ -207,7 +209,7 @@ int32_t band_lu::decompose_and_solve(double* const* a, bool symmetric, const dou
   int32_t result = 1;
   if (symmetric && paired_) {
     gather_blocks(a);
-    result = solve_paired(diagonal_, couplings_, x);
+    result = solve_paired(diagonal_, couplings_.data(), x);
   } else if (symmetric) {
     result = eliminate_symmetric(a, x);
     if (result == 0) back_substitute(x);
@@ -260,7 +262,7 @@ void band_lu::coupling_entries(int32_t* rows, int32_t* columns) const {
 
 void band_lu::gather_blocks(double* const* a) {
   for (int32_t i = 0; i < n_; ++i) diagonal_[i] = a[i][i];
-  double* couplings = couplings_;
+  double* couplings = couplings_.data();
   for_each_block_slot(
       [&](int32_t slot, int32_t row, int32_t column) { couplings[slot] = column < 0 ? 0.0 : a[row][column]; });
 }

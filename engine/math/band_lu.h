@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace qleng {
 
@@ -148,7 +149,7 @@ class band_lu {
   double* work_ = nullptr;  // the right side in band order
   // A paired band's diagonal and blocks, taken from a matrix.
   double* diagonal_ = nullptr;
-  double* couplings_ = nullptr;
+  std::vector<double> couplings_;
   // Per position: 1 over the pivot, which the solve multiplies by.
   double* inverse_pivot_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -275,6 +276,27 @@ TEST(BandLu, SolvesAPairedBandFromItsBlocks) {
       EXPECT_EQ(m.lu.decompose_and_solve(m.a, true, b.data(), x.data()), kind == zero_diagonal ? 0 : code_singular);
     }
   }
+}
+
+// A paired chain longer than a memory block holds of its blocks' entries
+// (2800 rows: 7000 of them) is solved as a short one is: the solver's
+// matrices take rows of up to a block of doubles each.
+TEST(BandLu, SolvesAPairedChainOfThousandsOfRows) {
+  const int32_t n = 2800;
+  band_fixture m(n);
+  for (int32_t i = 0; i < n; ++i) {
+    m.a[i][i] = 4.0;
+    for (int32_t j = i + 1; j <= std::min(n - 1, i + 3); ++j) {
+      if (j / 2 <= i / 2 + 1) m.a[i][j] = m.a[j][i] = 0.3;
+    }
+  }
+  std::vector<double> known(n);
+  for (int32_t i = 0; i < n; ++i) known[i] = std::sin(0.1 * i);
+  std::vector<double> b = m.times(known);
+  ASSERT_TRUE(m.order());
+  ASSERT_TRUE(m.lu.paired());
+  ASSERT_EQ(m.lu.decompose_and_solve(m.a, true, b.data(), b.data()), 0);
+  for (int32_t i = 0; i < n; ++i) EXPECT_NEAR(b[i], known[i], 1e-11) << i;
 }
 
 }  // namespace
