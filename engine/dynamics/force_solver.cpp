@@ -1384,32 +1384,56 @@ bool force_solver::find_body_row_runs(int32_t n) {
   return true;
 }
 
+void force_solver::place_body_row_sides(int32_t n) {
+  const island_plan& p = *plan;
+  body_row_sides.assign(2 * static_cast<size_t>(n), body_row_side{-1, 0});
+  for (int32_t i = 0; i < n; ++i) {
+    for (int32_t k = 0; k < 2; ++k) {
+      const int32_t at = body_row_runs[2 * i + k];
+      if (at >= 0) body_row_sides[2 * i + k] = {p.runs[at].own_at, 2 * body_rows[i].body[k]};
+    }
+  }
+  body_row_sides_stamp = p.sides_stamp;
+}
+
 bool force_solver::list_body_rows(int32_t n) {
   const island_plan& p = *plan;
   if (body_rows_version != p.version) {
     body_rows_fit = find_body_row_runs(n);
     body_rows_version = p.version;
+    body_row_sides_stamp = 0;
   }
   if (!body_rows_fit) return false;
-  const int32_t first_other = mode_ends[1], end_other = mode_ends[2];
+  if (body_row_sides_stamp != p.sides_stamp) place_body_row_sides(n);
+  const double* slots = slot_terms.data();
+  const double* inertia = body_inertia.data();
+  const body_row_side* side = body_row_sides.data();
   for (int32_t i = 0; i < n; ++i) {
     body_row& row = body_rows[i];
-    for (int32_t k = 0; k < 2; ++k) {
-      const int32_t at = body_row_runs[2 * i + k];
-      if (at < 0) continue;
+    for (int32_t k = 0; k < 2; ++k, ++side) {
+      if (side->terms_at < 0) continue;
       // The drive's terms at the side of its constraint the body is on.
-      const double* terms = slot_terms.data() + p.runs[at].own_at;
+      const double* terms = slots + side->terms_at;
+      const double inverse_mass = inertia[side->inertia_at], inverse_moment = inertia[side->inertia_at + 1];
       double* t = row.terms + 3 * k;
-      std::copy(terms, terms + 3, t);
-      // Rows of the other sign were negated.
-      if (i >= first_other && i < end_other) {
-        for (int32_t c = 0; c < 3; ++c) t[c] = -t[c];
-      }
-      const double* inertia = body_inertia.data() + 2 * row.body[k];
       double* r = row.response + 3 * k;
-      r[0] = t[0] * inertia[0];
-      r[1] = t[1] * inertia[0];
-      r[2] = t[2] * inertia[1];
+      t[0] = terms[0];
+      t[1] = terms[1];
+      t[2] = terms[2];
+      r[0] = terms[0] * inverse_mass;
+      r[1] = terms[1] * inverse_mass;
+      r[2] = terms[2] * inverse_moment;
+    }
+  }
+  // Rows of the other sign were negated: so are their terms and responses.
+  for (int32_t i = mode_ends[1]; i < mode_ends[2]; ++i) {
+    body_row& row = body_rows[i];
+    for (int32_t k = 0; k < 2; ++k) {
+      if (body_row_sides[2 * i + k].terms_at < 0) continue;
+      for (int32_t c = 3 * k; c < 3 * k + 3; ++c) {
+        row.terms[c] = -row.terms[c];
+        row.response[c] = -row.response[c];
+      }
     }
   }
   take_diagonal(n);

@@ -323,6 +323,14 @@ class force_solver {
   int64_t body_rows_version = 0;
   bool body_rows_fit = false;
   std::vector<int32_t> body_row_runs;
+  // Each row's two sides as the listing reads them: where the terms lie in
+  // slot_terms (-1: no body) and the body's inertia in body_inertia, for the
+  // sides placed at body_row_sides_stamp.
+  struct body_row_side {
+    int32_t terms_at, inertia_at;
+  };
+  std::vector<body_row_side> body_row_sides;
+  int64_t body_row_sides_stamp = 0;
 
  private:
   // Collects island after island of links into the plans, and when
@@ -456,6 +464,8 @@ class force_solver {
   bool list_body_rows(int32_t n);
   // The rows' bodies and runs from the plan's runs; false as above.
   bool find_body_row_runs(int32_t n);
+  // The rows' sides from their runs, for the plan's placement of sides.
+  void place_body_row_sides(int32_t n);
   // Scales x (and the bodies' motion) by the s of 0 to 1 for which s A x
   // comes nearest to b, over the first n variables.
   template <class Rows>
