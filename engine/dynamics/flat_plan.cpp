@@ -14,6 +14,8 @@ namespace qleng {
 namespace {
 
 constexpr int32_t solved_force_mode = 1;
+// The force of a component no drive moves.
+constexpr double no_force = 0.0;
 
 vec3 sum_of_parts(const vec3& a, const vec3& b) { return {a.x + b.x, a.y + b.y, a.angle + b.angle}; }
 
@@ -46,7 +48,6 @@ void flat_plan::take(const std::vector<const body_link*>& links, const std::vect
   drives_ = drives;
   flat_.clear();
   other_links_.clear();
-  drive_list_.clear();
   auto is_variable = [&](const drive* d) { return numbers.number_of(d) >= 0; };
   roots_.clear();
   ++taking_;
@@ -55,22 +56,22 @@ void flat_plan::take(const std::vector<const body_link*>& links, const std::vect
     point_pair* pair = c.group == nullptr ? c.pair_for(link->attachment) : nullptr;
     // Every drive that moves the pair is a variable of this plan: its force
     // is the solved one, and it is engaged in the states the plan stands for.
-    const auto from = static_cast<int32_t>(drive_list_.size());
-    bool flat = pair != nullptr;
+    // A later drive of a component stands for it.
+    const double* force[3] = {&no_force, &no_force, &no_force};
+    bool flat = pair != nullptr, moved = false;
     for (int32_t k = 0; flat && k < c.drive_count; ++k) {
       const drive* d = c.drives[k];
       if (d->kind < drive_position) continue;
       flat = is_variable(d);
-      drive_list_.push_back({d, std::clamp(d->component, 0, 2)});
+      force[std::clamp(d->component, 0, 2)] = &d->force;
+      moved = true;
     }
-    const auto to = static_cast<int32_t>(drive_list_.size());
-    if (!flat || to == from) {
-      drive_list_.resize(from);
+    if (!flat || !moved) {
       other_links_.push_back(link);
       continue;
     }
-    flat_.push_back({link, pair, pair->body_a(), pair->body_b(), c.drive_count, from, to, sum_of(pair->body_a()),
-                     sum_of(pair->body_b())});
+    flat_.push_back({link, pair, pair->body_a(), pair->body_b(), &c.accumulated[solved_force_mode],
+                     {force[0], force[1], force[2]}, c.drive_count, sum_of(pair->body_a()), sum_of(pair->body_b())});
   }
   sums_.resize(roots_.size());
   checked_setups_ = constraint::setups;
@@ -93,9 +94,8 @@ void flat_plan::apply_forces(const std::vector<const body_link*>& links, const s
       apply_through_owner(*f.link);
       continue;
     }
-    double local[3] = {0, 0, 0};
-    for (int32_t k = f.drives_from; k < f.drives_to; ++k) local[drive_list_[k].component] = drive_list_[k].d->force;
-    f.link->owner->accumulated[solved_force_mode] = {local[0], local[1], local[2]};
+    const double local[3] = {*f.force[0], *f.force[1], *f.force[2]};
+    *f.accumulated = {local[0], local[1], local[2]};
     if (!point_pair::force_to_apply(local)) continue;
     if (!f.pair->levers_current()) {
       f.pair->apply(solved_force_mode, local);

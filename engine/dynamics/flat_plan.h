@@ -46,15 +46,15 @@ class flat_plan {
     point_pair* pair;
     body_base* body_a;
     body_base* body_b;
-    // The constraint's drive count, the link's drives in drive_list, and
-    // its bodies' entries in the sums (-1: a body forces do not move).
+    // Where the constraint records its solved force, and the solved force
+    // of each local component (x, y, angle): its drive's, or a zero where
+    // no drive moves it.
+    vec3* accumulated;
+    const double* force[3];
+    // The constraint's drive count, and its bodies' entries in the sums
+    // (-1: a body forces do not move).
     int32_t drive_count;
-    int32_t drives_from, drives_to;
     int32_t sum_a, sum_b;
-  };
-  struct flat_drive {
-    const drive* d;
-    int32_t component;
   };
   void take(const std::vector<const body_link*>& links, const std::vector<drive*>& drives,
             const drive_numbers& numbers);
@@ -89,7 +89,6 @@ class flat_plan {
   uint64_t checked_setups_ = 0;
   std::vector<flat_link> flat_;
   std::vector<const body_link*> other_links_;
-  std::vector<flat_drive> drive_list_;
   // The rigid groups the sums are of, and by a group's body index the
   // taking that gave it an entry and that entry.
   std::vector<body_base*> roots_;
