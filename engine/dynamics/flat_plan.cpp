@@ -41,11 +41,8 @@ int32_t flat_plan::sum_of(body_base* body) {
   return root_sums_[index];
 }
 
-void flat_plan::take(const std::vector<const body_link*>& links, const std::vector<drive*>& drives,
-                     const drive_numbers& numbers) {
-  taken_ = false;
-  links_ = links;
-  drives_ = drives;
+void flat_plan::take(const std::vector<const body_link*>& links, const drive_numbers& numbers, int64_t contents) {
+  taken_contents_ = 0;
   flat_.clear();
   other_links_.clear();
   auto is_variable = [&](const drive* d) { return numbers.number_of(d) >= 0; };
@@ -75,12 +72,12 @@ void flat_plan::take(const std::vector<const body_link*>& links, const std::vect
   }
   sums_.resize(roots_.size());
   checked_setups_ = constraint::setups;
-  taken_ = true;
+  taken_contents_ = contents;
 }
 
-void flat_plan::apply_forces(const std::vector<const body_link*>& links, const std::vector<drive*>& drives,
-                             const drive_numbers& numbers) {
-  if (!taken_ || links != links_ || drives != drives_) take(links, drives, numbers);
+void flat_plan::apply_forces(const std::vector<const body_link*>& links, const drive_numbers& numbers,
+                             int64_t contents) {
+  if (contents != taken_contents_ || contents == 0) take(links, numbers, contents);
   std::fill(sums_.begin(), sums_.end(), vec3{0, 0, 0});
   bool moved = false;
   // Without a constraint set up since the last pass, every link stands.
@@ -90,7 +87,7 @@ void flat_plan::apply_forces(const std::vector<const body_link*>& links, const s
     if (check && !stands(f)) {
       // Objects changed under the same links: this once through the
       // constraint, and the arrays taken anew next time.
-      taken_ = false;
+      taken_contents_ = 0;
       apply_through_owner(*f.link);
       continue;
     }
@@ -120,13 +117,8 @@ void flat_plan::apply_forces(const std::vector<const body_link*>& links, const s
   for (const body_link* link : other_links_) apply_through_owner(*link);
 }
 
-bool flat_plan::sources_stand(int64_t version, const std::vector<drive*>& drives) const {
-  return sources_version_ == version && version != 0 && source_drives_ == drives;
-}
-
-void flat_plan::start_sources(int64_t version, const std::vector<drive*>& drives) {
-  sources_version_ = version;
-  source_drives_ = drives;
+void flat_plan::start_sources(int64_t contents) {
+  sources_contents_ = contents;
   sources_.clear();
 }
 

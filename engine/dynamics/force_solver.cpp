@@ -54,6 +54,9 @@ int64_t last_assembly_stamp = 0;
 // Stamps of the placements of plans' sums, unique across the worlds of the
 // process.
 int64_t last_sides_stamp = 0;
+// Stamps of plans' links and drives, unique across the worlds of the
+// process.
+int64_t last_contents_stamp = 0;
 
 // As std::fmax where a is not a number, without the library call: a NaN b
 // leaves a.
@@ -221,7 +224,7 @@ void force_solver::apply_solved(const object_list& links, int32_t mode) {
   for (size_t island = 0; island < solved_islands.size(); ++island) {
     const auto [first, end] = solved_islands[island];
     through_owners(at, first);
-    flat_plans[island].apply_forces(plans[island].links, plans[island].drives, plans[island].numbers);
+    flat_plans[island].apply_forces(plans[island].links, plans[island].numbers, plans[island].contents);
     at = end;
   }
   through_owners(at, links.count());
@@ -452,6 +455,7 @@ void force_solver::select_plan(const object_list& links, int32_t at, int32_t end
   plan = &plans[island];
   if (!kept && !(plan->walked && same_objects(links, at, end))) change_plan(links, at, end);
   if (!kept) {
+    plan->contents = ++last_contents_stamp;
     plan->links.clear();
     for (int32_t l = at; l < end; ++l) plan->links.push_back(links.at<body_link>(l));
     plan->collected = collected;
@@ -663,8 +667,8 @@ void force_solver::take_slot_terms() {
   const auto island = static_cast<size_t>(plan - plans.data());
   if (flat_plans.size() <= island) flat_plans.resize(island + 1);
   flat_plan& flat = flat_plans[island];
-  if (!flat.sources_stand(p.version, p.drives)) {
-    flat.start_sources(p.version, p.drives);
+  if (!flat.sources_stand(p.contents)) {
+    flat.start_sources(p.contents);
     for (int32_t s = 0; s < slots; ++s) {
       const bool own = s < n;
       const int32_t v = own ? s : p.slot_variables[s - n];

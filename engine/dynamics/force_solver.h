@@ -208,6 +208,8 @@ class force_solver {
     std::vector<collected_drive> collected;
     std::vector<drive*> drives;
     std::vector<int32_t> entry_links;  // each variable's link among the island's
+    // Names the links and drives: a new stamp whenever either is taken anew.
+    int64_t contents = 0;
     // The variables' numbers by drive.
     drive_numbers numbers;
     // The body indices of the variables' links, each once, in the order the
