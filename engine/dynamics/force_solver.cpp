@@ -728,7 +728,14 @@ void force_solver::assemble(contact_manager& manager) {
   entry_values.resize(static_cast<size_t>(n) + p.pattern.size());
   double* values = entry_values.data();
   std::fill(values, values + n, 0.0);
-  add_couplings(p.diagonal_sums, values);
+  // An island with one-sided or friction variables is swept in body space
+  // where its plan fits: its body rows then give the diagonal too.
+  rows_assembled = mode_ends[0] < n && body_rows_fit_plan(n) && body_rows_sum_diagonal;
+  if (rows_assembled) {
+    fill_body_rows<true>(n, values);
+  } else {
+    add_couplings(p.diagonal_sums, values);
+  }
   pairs_summed = false;
   double largest = 0.0;
   for (int32_t i = 0; i < n; ++i) {
@@ -1391,24 +1398,38 @@ bool force_solver::find_body_row_runs(int32_t n) {
 void force_solver::place_body_row_sides(int32_t n) {
   const island_plan& p = *plan;
   body_row_sides.assign(2 * static_cast<size_t>(n), body_row_side{-1, 0});
+  // Whether each run of a side holds one step of the row's diagonal, at the
+  // row's own slot: its sum is then the side's terms with themselves.
+  body_rows_sum_diagonal = true;
   for (int32_t i = 0; i < n; ++i) {
     for (int32_t k = 0; k < 2; ++k) {
       const int32_t at = body_row_runs[2 * i + k];
-      if (at >= 0) body_row_sides[2 * i + k] = {p.runs[at].own_at, 2 * body_rows[i].body[k]};
+      if (at < 0) continue;
+      const coupling_run& run = p.runs[at];
+      body_row_sides[2 * i + k] = {run.own_at, 2 * body_rows[i].body[k]};
+      int32_t diagonal_steps = 0;
+      for (int32_t s = at == 0 ? 0 : p.runs[at - 1].end; s < run.end; ++s) {
+        if (p.steps[s].target == i) diagonal_steps += p.steps[s].slot == i ? 1 : 2;
+      }
+      body_rows_sum_diagonal = body_rows_sum_diagonal && diagonal_steps == 1;
     }
   }
   body_row_sides_stamp = p.sides_stamp;
 }
 
-bool force_solver::list_body_rows(int32_t n) {
+bool force_solver::body_rows_fit_plan(int32_t n) {
   const island_plan& p = *plan;
   if (body_rows_version != p.version) {
     body_rows_fit = find_body_row_runs(n);
     body_rows_version = p.version;
     body_row_sides_stamp = 0;
   }
-  if (!body_rows_fit) return false;
-  if (body_row_sides_stamp != p.sides_stamp) place_body_row_sides(n);
+  if (body_rows_fit && body_row_sides_stamp != p.sides_stamp) place_body_row_sides(n);
+  return body_rows_fit;
+}
+
+template <bool sum_diagonal>
+void force_solver::fill_body_rows(int32_t n, double* diagonal) {
   const double* slots = slot_terms.data();
   const double* inertia = body_inertia.data();
   const body_row_side* side = body_row_sides.data();
@@ -1427,9 +1448,10 @@ bool force_solver::list_body_rows(int32_t n) {
       r[0] = terms[0] * inverse_mass;
       r[1] = terms[1] * inverse_mass;
       r[2] = terms[2] * inverse_moment;
+      if constexpr (sum_diagonal) diagonal[i] += side_coupling(terms, terms, inverse_mass, inverse_moment);
     }
   }
-  // Rows of the other sign were negated: so are their terms and responses.
+  // Rows of the other sign are negated: so are their terms and responses.
   for (int32_t i = mode_ends[1]; i < mode_ends[2]; ++i) {
     body_row& row = body_rows[i];
     for (int32_t k = 0; k < 2; ++k) {
@@ -1440,8 +1462,15 @@ bool force_solver::list_body_rows(int32_t n) {
       }
     }
   }
+}
+
+bool force_solver::list_body_rows(int32_t n) {
+  if (!rows_assembled) {
+    if (!body_rows_fit_plan(n)) return false;
+    fill_body_rows<false>(n, nullptr);
+  }
   take_diagonal(n);
-  body_motion.resize(3 * (p.bodies.size() + 1));
+  body_motion.resize(3 * (plan->bodies.size() + 1));
   return true;
 }
 

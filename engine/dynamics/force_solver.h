@@ -333,6 +333,11 @@ class force_solver {
   };
   std::vector<body_row_side> body_row_sides;
   int64_t body_row_sides_stamp = 0;
+  // Whether the diagonal of A is the sum of the body rows' sides, each with
+  // itself (each side's run takes its row's diagonal once, at its own slot),
+  // and whether the last assembly listed the rows and summed it so.
+  bool body_rows_sum_diagonal = false;
+  bool rows_assembled = false;
 
  private:
   // Collects island after island of links into the plans, and when
@@ -468,6 +473,13 @@ class force_solver {
   bool find_body_row_runs(int32_t n);
   // The rows' sides from their runs, for the plan's placement of sides.
   void place_body_row_sides(int32_t n);
+  // Whether the plan's coupling fits the body rows (their bodies, runs and
+  // sides then stand for the plan and its sides).
+  bool body_rows_fit_plan(int32_t n);
+  // Each side's terms and response into the body rows, and with
+  // sum_diagonal its coupling with itself added to diagonal[row].
+  template <bool sum_diagonal>
+  void fill_body_rows(int32_t n, double* diagonal);
   // Scales x (and the bodies' motion) by the s of 0 to 1 for which s A x
   // comes nearest to b, over the first n variables.
   template <class Rows>
