@@ -728,9 +728,9 @@ void force_solver::assemble(contact_manager& manager) {
   entry_values.resize(static_cast<size_t>(n) + p.pattern.size());
   double* values = entry_values.data();
   std::fill(values, values + n, 0.0);
-  // An island with one-sided or friction variables is swept in body space
-  // where its plan fits: its body rows then give the diagonal too.
-  rows_assembled = mode_ends[0] < n && body_rows_fit_plan(n) && body_rows_sum_diagonal;
+  // An island that the program method solves is swept in body space where
+  // its plan fits: its body rows then give the diagonal too.
+  rows_assembled = program_decides(n) && body_rows_fit_plan(n) && body_rows_sum_diagonal;
   if (rows_assembled) {
     fill_body_rows<true>(n, values);
   } else {
@@ -774,6 +774,11 @@ void force_solver::scale() {
 
 // Dispatch.
 
+bool force_solver::program_decides(int32_t n) const {
+  const int32_t f = mode_ends[2] - mode_ends[0];
+  return f > search_one_sided_limit || (f > search_one_sided_wide && n > search_variable_limit);
+}
+
 void force_solver::solve_system(int32_t n, bool warn) {
   const int32_t e = mode_ends[0];
   const int32_t first_other = mode_ends[1], end_other = mode_ends[2];
@@ -796,8 +801,7 @@ void force_solver::solve_system(int32_t n, bool warn) {
 
   if (f == 0) {
     linear_solve(n, warn);
-  } else if (f > search_one_sided_limit ||
-             (f > search_one_sided_wide && n > search_variable_limit)) {
+  } else if (program_decides(n)) {
     program_method(n, e, f, g);
   } else {
     // The search reads A's rows.

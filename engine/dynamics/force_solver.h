@@ -70,6 +70,9 @@ class force_solver {
   // (static_coefficient, companion, friction_partner) in place: solves the
   // island's n variables into forces.
   void solve_system(int32_t n, bool warn);
+  // Whether the island's one-sided variables are too many for the search
+  // over active sets: the program method solves it.
+  bool program_decides(int32_t n) const;
 
   // Hands the results of the last solve of links (mode 1 forces, mode 2
   // impulses) to the bodies: the solved forces of each island's plan in a
