@@ -62,6 +62,13 @@ int64_t last_contents_stamp = 0;
 // leaves a.
 inline double larger(double a, double b) { return b > a ? b : a; }
 
+// Sizes v to size, testing inline whether it has that size already (the
+// work storage of an evaluation keeps the size of the last).
+template <class T>
+inline void size_to(std::vector<T>& v, size_t size) {
+  if (v.size() != size) v.resize(size);
+}
+
 }  // namespace
 
 force_solver::~force_solver() { release(); }
@@ -662,8 +669,8 @@ void force_solver::clear_written() {
 void force_solver::take_slot_terms() {
   const island_plan& p = *plan;
   const int32_t n = variables.count(), slots = n + static_cast<int32_t>(p.slot_variables.size());
-  slot_terms.resize(static_cast<size_t>(slots) * coupling_term_count);
-  slot_first_bodies.resize(static_cast<size_t>(slots));
+  size_to(slot_terms, static_cast<size_t>(slots) * coupling_term_count);
+  size_to(slot_first_bodies, static_cast<size_t>(slots));
   const auto island = static_cast<size_t>(plan - plans.data());
   if (flat_plans.size() <= island) flat_plans.resize(island + 1);
   flat_plan& flat = flat_plans[island];
@@ -678,8 +685,8 @@ void force_solver::take_slot_terms() {
   }
   flat.slot_terms(slot_terms.data(), slot_first_bodies.data());
   const size_t body_count = p.bodies.size();
-  body_roots.resize(body_count);
-  body_inertia.resize(2 * body_count);
+  size_to(body_roots, body_count);
+  size_to(body_inertia, 2 * body_count);
   for (size_t b = 0; b < body_count; ++b) {
     body_base& body = *p.bodies[b];
     body_roots[b] = body.root();
@@ -725,7 +732,7 @@ void force_solver::assemble(contact_manager& manager) {
   take_slot_terms();
   place_sides();
   // The entries are summed apart from A, then written over it once.
-  entry_values.resize(static_cast<size_t>(n) + p.pattern.size());
+  size_to(entry_values, static_cast<size_t>(n) + p.pattern.size());
   double* values = entry_values.data();
   std::fill(values, values + n, 0.0);
   // An island that the program method solves is swept in body space where
@@ -1307,7 +1314,7 @@ void force_solver::list_couplings(int32_t n) {
 }
 
 void force_solver::take_diagonal(int32_t n) {
-  inverse_diagonal.resize(n);
+  size_to(inverse_diagonal, static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) {
     const double diagonal = coupling[i][i];
     work_solution[i] = diagonal;
@@ -1474,7 +1481,7 @@ bool force_solver::list_body_rows(int32_t n) {
     fill_body_rows<false>(n, nullptr);
   }
   take_diagonal(n);
-  body_motion.resize(3 * (plan->bodies.size() + 1));
+  size_to(body_motion, 3 * (plan->bodies.size() + 1));
   return true;
 }
 
