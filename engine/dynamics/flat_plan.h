@@ -22,11 +22,11 @@ class drive;
 class flat_plan {
  public:
   // Hands the solved forces of the island of links (those of a plan whose
-  // variables are drives, numbered by numbers) to the bodies: each link whose constraint's
-  // moving drives are all variables sums its force per rigid group, and
-  // each group takes its sum once; any other link goes through its
-  // constraint. contents names the links and drives (a new value: others);
-  // the arrays are taken anew for others than those taken.
+  // variables are drives, numbered by numbers) to the bodies: each link
+  // whose constraint's moving drives are all variables sums its force per
+  // rigid group, and each group takes its sum once; any other link goes
+  // through its constraint. contents names the links and drives (a new
+  // value: others); the arrays are taken anew for others than those taken.
   void apply_forces(const std::vector<const body_link*>& links, const drive_numbers& numbers, int64_t contents);
 
   // The coupling terms of each slot (a drive at an attachment of its
