@@ -14,6 +14,8 @@ namespace qleng {
 namespace {
 
 constexpr int32_t solved_force_mode = 1;
+// The force of a component no drive moves.
+constexpr double no_force = 0.0;
 
 vec3 sum_of_parts(const vec3& a, const vec3& b) { return {a.x + b.x, a.y + b.y, a.angle + b.angle}; }
 
@@ -39,14 +41,10 @@ int32_t flat_plan::sum_of(body_base* body) {
   return root_sums_[index];
 }
 
-void flat_plan::take(const std::vector<const body_link*>& links, const std::vector<drive*>& drives,
-                     const drive_numbers& numbers) {
-  taken_ = false;
-  links_ = links;
-  drives_ = drives;
+void flat_plan::take(const std::vector<const body_link*>& links, const drive_numbers& numbers, int64_t contents) {
+  taken_contents_ = 0;
   flat_.clear();
   other_links_.clear();
-  drive_list_.clear();
   auto is_variable = [&](const drive* d) { return numbers.number_of(d) >= 0; };
   roots_.clear();
   ++taking_;
@@ -55,31 +53,31 @@ void flat_plan::take(const std::vector<const body_link*>& links, const std::vect
     point_pair* pair = c.group == nullptr ? c.pair_for(link->attachment) : nullptr;
     // Every drive that moves the pair is a variable of this plan: its force
     // is the solved one, and it is engaged in the states the plan stands for.
-    const auto from = static_cast<int32_t>(drive_list_.size());
-    bool flat = pair != nullptr;
+    // A later drive of a component stands for it.
+    const double* force[3] = {&no_force, &no_force, &no_force};
+    bool flat = pair != nullptr, moved = false;
     for (int32_t k = 0; flat && k < c.drive_count; ++k) {
       const drive* d = c.drives[k];
       if (d->kind < drive_position) continue;
       flat = is_variable(d);
-      drive_list_.push_back({d, std::clamp(d->component, 0, 2)});
+      force[std::clamp(d->component, 0, 2)] = &d->force;
+      moved = true;
     }
-    const auto to = static_cast<int32_t>(drive_list_.size());
-    if (!flat || to == from) {
-      drive_list_.resize(from);
+    if (!flat || !moved) {
       other_links_.push_back(link);
       continue;
     }
-    flat_.push_back({link, pair, pair->body_a(), pair->body_b(), c.drive_count, from, to, sum_of(pair->body_a()),
-                     sum_of(pair->body_b())});
+    flat_.push_back({link, pair, pair->body_a(), pair->body_b(), &c.accumulated[solved_force_mode],
+                     {force[0], force[1], force[2]}, c.drive_count, sum_of(pair->body_a()), sum_of(pair->body_b())});
   }
   sums_.resize(roots_.size());
   checked_setups_ = constraint::setups;
-  taken_ = true;
+  taken_contents_ = contents;
 }
 
-void flat_plan::apply_forces(const std::vector<const body_link*>& links, const std::vector<drive*>& drives,
-                             const drive_numbers& numbers) {
-  if (!taken_ || links != links_ || drives != drives_) take(links, drives, numbers);
+void flat_plan::apply_forces(const std::vector<const body_link*>& links, const drive_numbers& numbers,
+                             int64_t contents) {
+  if (contents != taken_contents_ || contents == 0) take(links, numbers, contents);
   std::fill(sums_.begin(), sums_.end(), vec3{0, 0, 0});
   bool moved = false;
   // Without a constraint set up since the last pass, every link stands.
@@ -89,13 +87,12 @@ void flat_plan::apply_forces(const std::vector<const body_link*>& links, const s
     if (check && !stands(f)) {
       // Objects changed under the same links: this once through the
       // constraint, and the arrays taken anew next time.
-      taken_ = false;
+      taken_contents_ = 0;
       apply_through_owner(*f.link);
       continue;
     }
-    double local[3] = {0, 0, 0};
-    for (int32_t k = f.drives_from; k < f.drives_to; ++k) local[drive_list_[k].component] = drive_list_[k].d->force;
-    f.link->owner->accumulated[solved_force_mode] = {local[0], local[1], local[2]};
+    const double local[3] = {*f.force[0], *f.force[1], *f.force[2]};
+    *f.accumulated = {local[0], local[1], local[2]};
     if (!point_pair::force_to_apply(local)) continue;
     if (!f.pair->levers_current()) {
       f.pair->apply(solved_force_mode, local);
@@ -120,13 +117,8 @@ void flat_plan::apply_forces(const std::vector<const body_link*>& links, const s
   for (const body_link* link : other_links_) apply_through_owner(*link);
 }
 
-bool flat_plan::sources_stand(int64_t version, const std::vector<drive*>& drives) const {
-  return sources_version_ == version && version != 0 && source_drives_ == drives;
-}
-
-void flat_plan::start_sources(int64_t version, const std::vector<drive*>& drives) {
-  sources_version_ = version;
-  source_drives_ = drives;
+void flat_plan::start_sources(int64_t contents) {
+  sources_contents_ = contents;
   sources_.clear();
 }
 

@@ -22,21 +22,21 @@ class drive;
 class flat_plan {
  public:
   // Hands the solved forces of the island of links (those of a plan whose
-  // variables are drives) to the bodies: each link whose constraint's
-  // moving drives are all variables sums its force per rigid group, and
-  // each group takes its sum once; any other link goes through its
-  // constraint. The arrays are taken anew when the links or drives differ
-  // from those taken; numbers are the drives' own.
-  void apply_forces(const std::vector<const body_link*>& links, const std::vector<drive*>& drives,
-                    const drive_numbers& numbers);
+  // variables are drives, numbered by numbers) to the bodies: each link
+  // whose constraint's moving drives are all variables sums its force per
+  // rigid group, and each group takes its sum once; any other link goes
+  // through its constraint. contents names the links and drives (a new
+  // value: others); the arrays are taken anew for others than those taken.
+  void apply_forces(const std::vector<const body_link*>& links, const drive_numbers& numbers, int64_t contents);
 
   // The coupling terms of each slot (a drive at an attachment of its
   // constraint): sources_stand answers whether the sources taken are those
-  // of the plan version and its variables, else take_source is given each
-  // slot in turn from slot 0; slot_terms then writes each slot's terms
-  // (coupling_term_count apart) and its first attached body's rigid group.
-  bool sources_stand(int64_t version, const std::vector<drive*>& drives) const;
-  void start_sources(int64_t version, const std::vector<drive*>& drives);
+  // of the plan's links and drives as contents names them, else
+  // take_source is given each slot in turn from slot 0; slot_terms then
+  // writes each slot's terms (coupling_term_count apart) and its first
+  // attached body's rigid group.
+  bool sources_stand(int64_t contents) const { return sources_contents_ == contents && contents != 0; }
+  void start_sources(int64_t contents);
   void take_source(drive& d, int32_t attachment);
   void slot_terms(double* terms, body_base** first_groups) const;
 
@@ -46,18 +46,17 @@ class flat_plan {
     point_pair* pair;
     body_base* body_a;
     body_base* body_b;
-    // The constraint's drive count, the link's drives in drive_list, and
-    // its bodies' entries in the sums (-1: a body forces do not move).
+    // Where the constraint records its solved force, and the solved force
+    // of each local component (x, y, angle): its drive's, or a zero where
+    // no drive moves it.
+    vec3* accumulated;
+    const double* force[3];
+    // The constraint's drive count, and its bodies' entries in the sums
+    // (-1: a body forces do not move).
     int32_t drive_count;
-    int32_t drives_from, drives_to;
     int32_t sum_a, sum_b;
   };
-  struct flat_drive {
-    const drive* d;
-    int32_t component;
-  };
-  void take(const std::vector<const body_link*>& links, const std::vector<drive*>& drives,
-            const drive_numbers& numbers);
+  void take(const std::vector<const body_link*>& links, const drive_numbers& numbers, int64_t contents);
   // Whether the link's pair joins the bodies taken, and its constraint
   // has the drives taken (a contact's pair is set up anew at each step).
   static bool stands(const flat_link& f) {
@@ -78,18 +77,15 @@ class flat_plan {
     drive* d;
     int32_t attachment;
   };
-  int64_t sources_version_ = 0;
-  std::vector<drive*> source_drives_;
+  int64_t sources_contents_ = 0;
   std::vector<slot_source> sources_;
 
-  std::vector<const body_link*> links_;
-  std::vector<drive*> drives_;
-  bool taken_ = false;
+  // The contents the arrays were taken for (0: none).
+  int64_t taken_contents_ = 0;
   // The count of constraint setups when the links last stood.
   uint64_t checked_setups_ = 0;
   std::vector<flat_link> flat_;
   std::vector<const body_link*> other_links_;
-  std::vector<flat_drive> drive_list_;
   // The rigid groups the sums are of, and by a group's body index the
   // taking that gave it an entry and that entry.
   std::vector<body_base*> roots_;

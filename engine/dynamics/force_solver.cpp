@@ -54,10 +54,20 @@ int64_t last_assembly_stamp = 0;
 // Stamps of the placements of plans' sums, unique across the worlds of the
 // process.
 int64_t last_sides_stamp = 0;
+// Stamps of plans' links and drives, unique across the worlds of the
+// process.
+int64_t last_contents_stamp = 0;
 
 // As std::fmax where a is not a number, without the library call: a NaN b
 // leaves a.
 inline double larger(double a, double b) { return b > a ? b : a; }
+
+// Sizes v to size, testing inline whether it has that size already (the
+// work storage of an evaluation keeps the size of the last).
+template <class T>
+inline void size_to(std::vector<T>& v, size_t size) {
+  if (v.size() != size) v.resize(size);
+}
 
 }  // namespace
 
@@ -221,7 +231,7 @@ void force_solver::apply_solved(const object_list& links, int32_t mode) {
   for (size_t island = 0; island < solved_islands.size(); ++island) {
     const auto [first, end] = solved_islands[island];
     through_owners(at, first);
-    flat_plans[island].apply_forces(plans[island].links, plans[island].drives, plans[island].numbers);
+    flat_plans[island].apply_forces(plans[island].links, plans[island].numbers, plans[island].contents);
     at = end;
   }
   through_owners(at, links.count());
@@ -452,6 +462,7 @@ void force_solver::select_plan(const object_list& links, int32_t at, int32_t end
   plan = &plans[island];
   if (!kept && !(plan->walked && same_objects(links, at, end))) change_plan(links, at, end);
   if (!kept) {
+    plan->contents = ++last_contents_stamp;
     plan->links.clear();
     for (int32_t l = at; l < end; ++l) plan->links.push_back(links.at<body_link>(l));
     plan->collected = collected;
@@ -658,13 +669,13 @@ void force_solver::clear_written() {
 void force_solver::take_slot_terms() {
   const island_plan& p = *plan;
   const int32_t n = variables.count(), slots = n + static_cast<int32_t>(p.slot_variables.size());
-  slot_terms.resize(static_cast<size_t>(slots) * coupling_term_count);
-  slot_first_bodies.resize(static_cast<size_t>(slots));
+  size_to(slot_terms, static_cast<size_t>(slots) * coupling_term_count);
+  size_to(slot_first_bodies, static_cast<size_t>(slots));
   const auto island = static_cast<size_t>(plan - plans.data());
   if (flat_plans.size() <= island) flat_plans.resize(island + 1);
   flat_plan& flat = flat_plans[island];
-  if (!flat.sources_stand(p.version, p.drives)) {
-    flat.start_sources(p.version, p.drives);
+  if (!flat.sources_stand(p.contents)) {
+    flat.start_sources(p.contents);
     for (int32_t s = 0; s < slots; ++s) {
       const bool own = s < n;
       const int32_t v = own ? s : p.slot_variables[s - n];
@@ -674,8 +685,8 @@ void force_solver::take_slot_terms() {
   }
   flat.slot_terms(slot_terms.data(), slot_first_bodies.data());
   const size_t body_count = p.bodies.size();
-  body_roots.resize(body_count);
-  body_inertia.resize(2 * body_count);
+  size_to(body_roots, body_count);
+  size_to(body_inertia, 2 * body_count);
   for (size_t b = 0; b < body_count; ++b) {
     body_base& body = *p.bodies[b];
     body_roots[b] = body.root();
@@ -721,10 +732,17 @@ void force_solver::assemble(contact_manager& manager) {
   take_slot_terms();
   place_sides();
   // The entries are summed apart from A, then written over it once.
-  entry_values.resize(static_cast<size_t>(n) + p.pattern.size());
+  size_to(entry_values, static_cast<size_t>(n) + p.pattern.size());
   double* values = entry_values.data();
   std::fill(values, values + n, 0.0);
-  add_couplings(p.diagonal_sums, values);
+  // An island that the program method solves is swept in body space where
+  // its plan fits: its body rows then give the diagonal too.
+  rows_assembled = program_decides(n) && body_rows_fit_plan(n) && body_rows_sum_diagonal;
+  if (rows_assembled) {
+    fill_body_rows<true>(n, values);
+  } else {
+    add_couplings(p.diagonal_sums, values);
+  }
   pairs_summed = false;
   double largest = 0.0;
   for (int32_t i = 0; i < n; ++i) {
@@ -763,6 +781,11 @@ void force_solver::scale() {
 
 // Dispatch.
 
+bool force_solver::program_decides(int32_t n) const {
+  const int32_t f = mode_ends[2] - mode_ends[0];
+  return f > search_one_sided_limit || (f > search_one_sided_wide && n > search_variable_limit);
+}
+
 void force_solver::solve_system(int32_t n, bool warn) {
   const int32_t e = mode_ends[0];
   const int32_t first_other = mode_ends[1], end_other = mode_ends[2];
@@ -785,8 +808,7 @@ void force_solver::solve_system(int32_t n, bool warn) {
 
   if (f == 0) {
     linear_solve(n, warn);
-  } else if (f > search_one_sided_limit ||
-             (f > search_one_sided_wide && n > search_variable_limit)) {
+  } else if (program_decides(n)) {
     program_method(n, e, f, g);
   } else {
     // The search reads A's rows.
@@ -1292,7 +1314,7 @@ void force_solver::list_couplings(int32_t n) {
 }
 
 void force_solver::take_diagonal(int32_t n) {
-  inverse_diagonal.resize(n);
+  size_to(inverse_diagonal, static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) {
     const double diagonal = coupling[i][i];
     work_solution[i] = diagonal;
@@ -1384,36 +1406,82 @@ bool force_solver::find_body_row_runs(int32_t n) {
   return true;
 }
 
-bool force_solver::list_body_rows(int32_t n) {
+void force_solver::place_body_row_sides(int32_t n) {
+  const island_plan& p = *plan;
+  body_row_sides.assign(2 * static_cast<size_t>(n), body_row_side{-1, 0});
+  // Whether each run of a side holds one step of the row's diagonal, at the
+  // row's own slot: its sum is then the side's terms with themselves.
+  body_rows_sum_diagonal = true;
+  for (int32_t i = 0; i < n; ++i) {
+    for (int32_t k = 0; k < 2; ++k) {
+      const int32_t at = body_row_runs[2 * i + k];
+      if (at < 0) continue;
+      const coupling_run& run = p.runs[at];
+      body_row_sides[2 * i + k] = {run.own_at, 2 * body_rows[i].body[k]};
+      int32_t diagonal_steps = 0;
+      for (int32_t s = at == 0 ? 0 : p.runs[at - 1].end; s < run.end; ++s) {
+        if (p.steps[s].target == i) diagonal_steps += p.steps[s].slot == i ? 1 : 2;
+      }
+      body_rows_sum_diagonal = body_rows_sum_diagonal && diagonal_steps == 1;
+    }
+  }
+  body_row_sides_stamp = p.sides_stamp;
+}
+
+bool force_solver::body_rows_fit_plan(int32_t n) {
   const island_plan& p = *plan;
   if (body_rows_version != p.version) {
     body_rows_fit = find_body_row_runs(n);
     body_rows_version = p.version;
+    body_row_sides_stamp = 0;
   }
-  if (!body_rows_fit) return false;
-  const int32_t first_other = mode_ends[1], end_other = mode_ends[2];
+  if (body_rows_fit && body_row_sides_stamp != p.sides_stamp) place_body_row_sides(n);
+  return body_rows_fit;
+}
+
+template <bool sum_diagonal>
+void force_solver::fill_body_rows(int32_t n, double* diagonal) {
+  const double* slots = slot_terms.data();
+  const double* inertia = body_inertia.data();
+  const body_row_side* side = body_row_sides.data();
   for (int32_t i = 0; i < n; ++i) {
     body_row& row = body_rows[i];
-    for (int32_t k = 0; k < 2; ++k) {
-      const int32_t at = body_row_runs[2 * i + k];
-      if (at < 0) continue;
+    for (int32_t k = 0; k < 2; ++k, ++side) {
+      if (side->terms_at < 0) continue;
       // The drive's terms at the side of its constraint the body is on.
-      const double* terms = slot_terms.data() + p.runs[at].own_at;
+      const double* terms = slots + side->terms_at;
+      const double inverse_mass = inertia[side->inertia_at], inverse_moment = inertia[side->inertia_at + 1];
       double* t = row.terms + 3 * k;
-      std::copy(terms, terms + 3, t);
-      // Rows of the other sign were negated.
-      if (i >= first_other && i < end_other) {
-        for (int32_t c = 0; c < 3; ++c) t[c] = -t[c];
-      }
-      const double* inertia = body_inertia.data() + 2 * row.body[k];
       double* r = row.response + 3 * k;
-      r[0] = t[0] * inertia[0];
-      r[1] = t[1] * inertia[0];
-      r[2] = t[2] * inertia[1];
+      t[0] = terms[0];
+      t[1] = terms[1];
+      t[2] = terms[2];
+      r[0] = terms[0] * inverse_mass;
+      r[1] = terms[1] * inverse_mass;
+      r[2] = terms[2] * inverse_moment;
+      if constexpr (sum_diagonal) diagonal[i] += side_coupling(terms, terms, inverse_mass, inverse_moment);
     }
   }
+  // Rows of the other sign are negated: so are their terms and responses.
+  for (int32_t i = mode_ends[1]; i < mode_ends[2]; ++i) {
+    body_row& row = body_rows[i];
+    for (int32_t k = 0; k < 2; ++k) {
+      if (body_row_sides[2 * i + k].terms_at < 0) continue;
+      for (int32_t c = 3 * k; c < 3 * k + 3; ++c) {
+        row.terms[c] = -row.terms[c];
+        row.response[c] = -row.response[c];
+      }
+    }
+  }
+}
+
+bool force_solver::list_body_rows(int32_t n) {
+  if (!rows_assembled) {
+    if (!body_rows_fit_plan(n)) return false;
+    fill_body_rows<false>(n, nullptr);
+  }
   take_diagonal(n);
-  body_motion.resize(3 * (p.bodies.size() + 1));
+  size_to(body_motion, 3 * (plan->bodies.size() + 1));
   return true;
 }
 

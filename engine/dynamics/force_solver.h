@@ -70,6 +70,9 @@ class force_solver {
   // (static_coefficient, companion, friction_partner) in place: solves the
   // island's n variables into forces.
   void solve_system(int32_t n, bool warn);
+  // Whether the island's one-sided variables are too many for the search
+  // over active sets: the program method solves it.
+  bool program_decides(int32_t n) const;
 
   // Hands the results of the last solve of links (mode 1 forces, mode 2
   // impulses) to the bodies: the solved forces of each island's plan in a
@@ -208,6 +211,8 @@ class force_solver {
     std::vector<collected_drive> collected;
     std::vector<drive*> drives;
     std::vector<int32_t> entry_links;  // each variable's link among the island's
+    // Names the links and drives: a new stamp whenever either is taken anew.
+    int64_t contents = 0;
     // The variables' numbers by drive.
     drive_numbers numbers;
     // The body indices of the variables' links, each once, in the order the
@@ -323,6 +328,19 @@ class force_solver {
   int64_t body_rows_version = 0;
   bool body_rows_fit = false;
   std::vector<int32_t> body_row_runs;
+  // Each row's two sides as the listing reads them: where the terms lie in
+  // slot_terms (-1: no body) and the body's inertia in body_inertia, for the
+  // sides placed at body_row_sides_stamp.
+  struct body_row_side {
+    int32_t terms_at, inertia_at;
+  };
+  std::vector<body_row_side> body_row_sides;
+  int64_t body_row_sides_stamp = 0;
+  // Whether the diagonal of A is the sum of the body rows' sides, each with
+  // itself (each side's run takes its row's diagonal once, at its own slot),
+  // and whether the last assembly listed the rows and summed it so.
+  bool body_rows_sum_diagonal = false;
+  bool rows_assembled = false;
 
  private:
   // Collects island after island of links into the plans, and when
@@ -456,6 +474,15 @@ class force_solver {
   bool list_body_rows(int32_t n);
   // The rows' bodies and runs from the plan's runs; false as above.
   bool find_body_row_runs(int32_t n);
+  // The rows' sides from their runs, for the plan's placement of sides.
+  void place_body_row_sides(int32_t n);
+  // Whether the plan's coupling fits the body rows (their bodies, runs and
+  // sides then stand for the plan and its sides).
+  bool body_rows_fit_plan(int32_t n);
+  // Each side's terms and response into the body rows, and with
+  // sum_diagonal its coupling with itself added to diagonal[row].
+  template <bool sum_diagonal>
+  void fill_body_rows(int32_t n, double* diagonal);
   // Scales x (and the bodies' motion) by the s of 0 to 1 for which s A x
   // comes nearest to b, over the first n variables.
   template <class Rows>
