@@ -354,9 +354,12 @@ void stepper::combine(int32_t to, int32_t y, const int32_t (&slots)[Count],
   }
 }
 
+// Each stage's state is combined straight into the slot that keeps its
+// rates (record by record, so a combination may overwrite a slot it reads):
+// the evaluation then reads and writes that one slot.
 void stepper::merson_step(int32_t& slot) {
   const int32_t s = slot;
-  const int32_t stage = slot_after(s, 1), result = slot_after(s, 2);
+  const int32_t result = slot_after(s, 2);
   const int32_t k1 = start_rates_slot(s), k_mid = slot_after(s, 4), k4 = slot_after(s, 5);
   const double h = step, t1 = time + h;
   const double half = h * 0.5, third = h * (1.0 / 3.0), sixth = h * (1.0 / 6.0),
@@ -365,23 +368,23 @@ void stepper::merson_step(int32_t& slot) {
   evaluate_start(s, k1, start_contacts, t1 - h);
   const int32_t s1[] = {k1};
   const double w1[] = {third};
-  combine(stage, s, s1, w1);
+  combine(k_mid, s, s1, w1);
 
-  evaluate_stage(stage, k_mid, t1 - 2.0 * third);
+  evaluate_stage(k_mid, t1 - 2.0 * third);
   const int32_t s2[] = {k1, k_mid};
   const double w2[] = {sixth, sixth};
-  combine(stage, s, s2, w2);
+  combine(k_mid, s, s2, w2);
 
-  evaluate_stage(stage, k_mid, t1 - 2.0 * third);
+  evaluate_stage(k_mid, t1 - 2.0 * third);
   const double w3[] = {eighth, 3.0 * eighth};
-  combine(stage, s, s2, w3);
+  combine(k4, s, s2, w3);
 
-  evaluate_stage(stage, k4, t1 - half);
+  evaluate_stage(k4, t1 - half);
   const int32_t s4[] = {k1, k_mid, k4};
   const double w4[] = {half, -3.0 * half, 4.0 * half};
-  combine(stage, s, s4, w4);
+  combine(k_mid, s, s4, w4);
 
-  evaluate_stage(stage, k_mid, t1);
+  evaluate_stage(k_mid, t1);
   const double w5[] = {sixth, 4.0 * sixth, sixth};
   const int32_t s5[] = {k1, k4, k_mid};
   combine(result, s, s5, w5);
@@ -390,8 +393,10 @@ void stepper::merson_step(int32_t& slot) {
   detect_contacts(result, current_contacts, t1);
   measure_errors(h, &start_contacts, current_contacts, largest, companion);
   slot = result;
+  // The last stage's state, against which the result's error is measured,
+  // stays in its slot: the free bodies' records are as it was combined.
   if (settings().variable_step) {
-    estimate_error(result, stage, largest, companion);
+    estimate_error(result, k_mid, largest, companion);
   } else {
     keep_deviation(largest, companion);
   }
@@ -480,8 +485,8 @@ void stepper::evaluate(int32_t from, int32_t to, object_list& contacts, double t
   solve_at(from, to, contacts, t, first, false);
 }
 
-void stepper::evaluate_stage(int32_t from, int32_t to, double t) {
-  solve_at(from, to, start_contacts, t, false, true);
+void stepper::evaluate_stage(int32_t slot, double t) {
+  solve_at(slot, slot, start_contacts, t, false, true);
 }
 
 void stepper::solve_at(int32_t from, int32_t to, object_list& contacts, double t, bool first,

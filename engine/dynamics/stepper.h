@@ -188,9 +188,10 @@ class stepper : public model_object {
   void fixed_step(int32_t& slot);
   void doubling_step(int32_t& slot);
   void merson_step(int32_t& slot);
-  // The evaluation of a Kutta-Merson stage after the first, from start_contacts:
-  // the constraints' stabilising feedback stays that of the step's start.
-  void evaluate_stage(int32_t from, int32_t to, double t);
+  // The evaluation of a Kutta-Merson stage after the first, of the state in
+  // slot into its rates, from start_contacts: the constraints' stabilising
+  // feedback stays that of the step's start.
+  void evaluate_stage(int32_t slot, double t);
   void solve_at(int32_t from, int32_t to, object_list& contacts, double t, bool first, bool held);
   // Slot to = slot y + the weighted sum of the slots' derivatives.
   template <int32_t Count>

@@ -328,6 +328,35 @@ TEST(Stepper, DoublingEulerKeepsAcceptedStepsWithinTolerance) {
   EXPECT_LT(worst, 1.2 * 0.1 * s.integration_tolerance);
 }
 
+// Kutta-Merson's estimate (a fifth of the difference between the result and
+// the last stage's state) follows the local error of a linear system such as
+// this one: every accepted step's true local error stays about within the
+// acceptance threshold, and no step is cut far below what that needs.
+TEST(Stepper, MersonKeepsAcceptedStepsWithinTolerance) {
+  oscillators world(1, 3, true);
+  world_settings& s = world.settings_;
+  s.frame_step = 1.0;
+  s.integration_step = 1.0;
+  s.integration_tolerance = 1e-4;
+  stepper& st = world.the_stepper;
+  st.start(0.0);
+  st.step_to(0.0, 0.0, true);
+  double worst = 0.0, smallest = 1.0;
+  for (int32_t n = 1; n <= 3; ++n) {
+    while (st.time < n) {
+      const double* before = st.state_of(st.current, 0);
+      const double x0 = before[0], v0 = before[3];
+      st.step_to(n - 1.0, n, false);
+      const double h = st.step;
+      const double exact = x0 * std::cos(h) + v0 * std::sin(h);
+      worst = std::fmax(worst, std::fabs(world.position() - exact));
+      smallest = std::fmin(smallest, h);
+    }
+  }
+  EXPECT_LT(worst, 1.2 * 0.1 * s.integration_tolerance);
+  EXPECT_GT(smallest, 0.1);
+}
+
 TEST(Stepper, PrescribedBodiesKeepTheirMotionAndAreNotEstimated) {
   oscillators world(2, 3, true);
   world.modes[1] = 1;
