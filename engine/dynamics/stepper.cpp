@@ -70,7 +70,7 @@ void stepper::reset(int32_t type) {
 }
 
 void stepper::drop_sub_objects() {
-  for (object_list* list : {&start_contacts, &current_contacts, &midpoint_contacts}) {
+  for (object_list* list : {&contact_lists_[0], &contact_lists_[1], &midpoint_contacts}) {
     release_contact_list(*list);
     list->free();
   }
@@ -288,9 +288,9 @@ void stepper::euler_step(int32_t from, int32_t to, object_list& contacts, double
 void stepper::fixed_step(int32_t& slot) {
   const int32_t s = slot;
   double largest = 0.0, companion = 0.0;
-  euler_step(s, slot_after(s, 1), start_contacts, step, time, true);
-  detect_contacts(slot_after(s, 1), current_contacts, time + step);
-  measure_errors(step, &start_contacts, current_contacts, largest, companion);
+  euler_step(s, slot_after(s, 1), start_contacts(), step, time, true);
+  detect_contacts(slot_after(s, 1), current_contacts(), time + step);
+  measure_errors(step, &start_contacts(), current_contacts(), largest, companion);
   slot = slot_after(s, 1);
   keep_deviation(largest, companion);
 }
@@ -299,16 +299,16 @@ void stepper::doubling_step(int32_t& slot) {
   const int32_t s = slot;
   const double hh = step * 0.5;
   double largest = 0.0, companion = 0.0;
-  euler_step(s, slot_after(s, 1), start_contacts, hh, time, true);
+  euler_step(s, slot_after(s, 1), start_contacts(), hh, time, true);
   detect_contacts(slot_after(s, 1), midpoint_contacts, time + hh);
-  measure_errors(hh, &start_contacts, midpoint_contacts, largest, companion);
+  measure_errors(hh, &start_contacts(), midpoint_contacts, largest, companion);
   const bool collided =
       collision_phase(slot_after(s, 1), slot_after(s, 4), midpoint_contacts) == impacts_resolved;
   const int32_t middle = collided ? slot_after(s, 4) : slot_after(s, 1);
   euler_step(middle, slot_after(s, 2), midpoint_contacts, hh, time + hh, false);
-  detect_contacts(slot_after(s, 2), current_contacts, time + step);
-  measure_errors(hh, &midpoint_contacts, current_contacts, largest, companion);
-  euler_step(s, slot_after(s, 1), start_contacts, step, time, false);
+  detect_contacts(slot_after(s, 2), current_contacts(), time + step);
+  measure_errors(hh, &midpoint_contacts, current_contacts(), largest, companion);
+  euler_step(s, slot_after(s, 1), start_contacts(), step, time, false);
   load_slot(slot_after(s, 2));
   slot = slot_after(s, 2);
   estimate_error(slot_after(s, 2), slot_after(s, 1), largest, companion);
@@ -365,7 +365,7 @@ void stepper::merson_step(int32_t& slot) {
   const double half = h * 0.5, third = h * (1.0 / 3.0), sixth = h * (1.0 / 6.0),
                eighth = h * 0.125;
 
-  evaluate_start(s, k1, start_contacts, t1 - h);
+  evaluate_start(s, k1, start_contacts(), t1 - h);
   const int32_t s1[] = {k1};
   const double w1[] = {third};
   combine(k_mid, s, s1, w1);
@@ -390,8 +390,8 @@ void stepper::merson_step(int32_t& slot) {
   combine(result, s, s5, w5);
 
   double largest = 0.0, companion = 0.0;
-  detect_contacts(result, current_contacts, t1);
-  measure_errors(h, &start_contacts, current_contacts, largest, companion);
+  detect_contacts(result, current_contacts(), t1);
+  measure_errors(h, &start_contacts(), current_contacts(), largest, companion);
   slot = result;
   // The last stage's state, against which the result's error is measured,
   // stays in its slot: the free bodies' records are as it was combined.
@@ -420,7 +420,7 @@ bool stepper::accept_step() {
     deviation_threshold = deviation;
     return true;
   }
-  host_->retire_contacts(current_contacts);
+  host_->retire_contacts(current_contacts());
   next_step = step = step * 0.5;
   if (step < 1e-4 * s.integration_step && s.accuracy_warnings) raise_error(code_step_too_small);
   return false;
@@ -442,7 +442,7 @@ bool stepper::impact_inside_step() {
   // The contact closes at its separation rate: back up by the time it took
   // to go that deep, by at least a tenth and at most seven eighths.
   const double inside = deviation_companion < 0.0 ? entered / -deviation_companion : step * 0.5;
-  host_->retire_contacts(current_contacts);
+  host_->retire_contacts(current_contacts());
   next_step = step = std::clamp(step - inside, step * 0.125, step * 0.9);
   return true;
 }
@@ -474,10 +474,10 @@ void stepper::start(double t0) {
   current = 0;
   rates_slot = -1;
   store_slot(0);
-  release_contact_list(current_contacts);
-  detect_contacts(0, current_contacts, t0);
+  release_contact_list(current_contacts());
+  detect_contacts(0, current_contacts(), t0);
   double largest = 0.0, companion = 0.0;
-  measure_errors(step, nullptr, current_contacts, largest, companion);
+  measure_errors(step, nullptr, current_contacts(), largest, companion);
   deviation_threshold = std::fabs(largest);
 }
 
@@ -486,7 +486,7 @@ void stepper::evaluate(int32_t from, int32_t to, object_list& contacts, double t
 }
 
 void stepper::evaluate_stage(int32_t slot, double t) {
-  solve_at(slot, slot, start_contacts, t, false, true);
+  solve_at(slot, slot, start_contacts(), t, false, true);
 }
 
 void stepper::solve_at(int32_t from, int32_t to, object_list& contacts, double t, bool first,
@@ -531,20 +531,21 @@ impact_outcome stepper::collision_phase(int32_t from, int32_t to, object_list& c
 void stepper::step_to(double previous_frame_time, double frame_time, bool assemble) {
   bool lands = choose_step(frame_time);
   if (assemble) {
-    evaluate_frame_end(current_contacts, previous_frame_time, true);
+    evaluate_frame_end(current_contacts(), previous_frame_time, true);
     return;
   }
   // A step that no longer moves the time on (below what the time can resolve,
   // or not a number) would repeat for ever.
   if (!(time + step > time)) raise_step_failure();
-  host_->mark_new_contacts(start_contacts, current_contacts);
-  host_->retire_contacts(start_contacts);
-  start_contacts.append_all(current_contacts);
-  while (current_contacts.count() > 0) current_contacts.pop();
+  host_->mark_new_contacts(start_contacts(), current_contacts());
+  host_->retire_contacts(start_contacts());
+  // The contacts just found start this step: the lists swap their roles, so
+  // that the list the frame's end solved is the one this step solves.
+  start_list_ = 1 - start_list_;
 
   // Impulses that are all 0 or round-off leave the state where it is: the
   // step starts from the slot that the frame's last evaluation filled.
-  const impact_outcome impacts = collision_phase(current, slot_after(current, 5), start_contacts);
+  const impact_outcome impacts = collision_phase(current, slot_after(current, 5), start_contacts());
   if (impacts == impacts_resolved) current = slot_after(current, 5);
   if (impacts != impacts_none) host_->merge_contacts();
   violated_this_frame = violated_at_start;
@@ -564,8 +565,8 @@ void stepper::step_to(double previous_frame_time, double frame_time, bool assemb
   time = lands ? frame_time : time + step;
   if (time == frame_time) {
     // The contacts found at the step's end start from the forces just solved.
-    host_->mark_new_contacts(start_contacts, current_contacts);
-    evaluate_frame_end(current_contacts, frame_time, false);
+    host_->mark_new_contacts(start_contacts(), current_contacts());
+    evaluate_frame_end(current_contacts(), frame_time, false);
   }
 }
 

@@ -490,7 +490,7 @@ double world::contact_count_of(int32_t id) {
   model_object* body = the_model().object_by_id(id);
   if (the_stepper == nullptr || body == nullptr) return 0.0;
   double count = 0.0;
-  object_list& entries = the_stepper->start_contacts;
+  object_list& entries = the_stepper->start_contacts();
   for (int32_t i = 0; i < entries.count(); ++i) {
     constraint& c = *entries.at<constraint>(i);
     body_base *a, *b;
@@ -505,7 +505,7 @@ vec2 world::contact_force_on(int32_t id, int32_t k, int32_t kind) {
   if (body == nullptr) return {0.0, 0.0};
   if (kind == 3) return body->contact_force(0, k);
   if (the_stepper == nullptr) return {0.0, 0.0};
-  object_list& entries = the_stepper->start_contacts;
+  object_list& entries = the_stepper->start_contacts();
   int32_t seen = 0;
   for (int32_t i = 0; i < entries.count(); ++i) {
     constraint& c = *entries.at<constraint>(i);
@@ -533,7 +533,7 @@ vec2 world::contact_force_between(int32_t first, int32_t second, int32_t kind) {
   }
   vec2 sum{0.0, 0.0};
   if (the_stepper == nullptr) return sum;
-  object_list& entries = the_stepper->start_contacts;
+  object_list& entries = the_stepper->start_contacts();
   for (int32_t i = 0; i < entries.count(); ++i) {
     constraint& c = *entries.at<constraint>(i);
     body_base *a, *b;
