@@ -322,7 +322,7 @@ void stepper::copy_slot(int32_t from, int32_t to) {
 
 // Record by record in one pass: each record's sum is taken in the order of
 // the stages, from slot y's record, so that slot to may be one of the
-// slots read.
+// slots read. The sums stay in registers: the stages' loop is unrolled.
 template <int32_t Count>
 void stepper::combine(int32_t to, int32_t y, const int32_t (&slots)[Count],
                       const double (&weights)[Count]) {
@@ -337,20 +337,26 @@ void stepper::combine(int32_t to, int32_t y, const int32_t (&slots)[Count],
   for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
     const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(b) * state_record;
     const std::ptrdiff_t da = static_cast<std::ptrdiff_t>(b) * derivative_record;
-    double sum[state_record];
-    for (int32_t k = 0; k < state_record; ++k) sum[k] = from[at + k];
+    double px = from[at], py = from[at + 1], pa = from[at + 2];
+    double vx = from[at + 3], vy = from[at + 4], va = from[at + 5];
+#pragma GCC unroll 4
     for (int32_t j = 0; j < Count; ++j) {
       const double w = weights[j];
       const double* r = rates[j] + at;
       const double* a = accelerations[j] + da;
-      sum[0] += w * r[0];
-      sum[1] += w * r[1];
-      sum[2] += w * r[2];
-      sum[3] += w * a[0];
-      sum[4] += w * a[1];
-      sum[5] += w * a[2];
+      px += w * r[0];
+      py += w * r[1];
+      pa += w * r[2];
+      vx += w * a[0];
+      vy += w * a[1];
+      va += w * a[2];
     }
-    for (int32_t k = 0; k < state_record; ++k) out[at + k] = sum[k];
+    out[at] = px;
+    out[at + 1] = py;
+    out[at + 2] = pa;
+    out[at + 3] = vx;
+    out[at + 4] = vy;
+    out[at + 5] = va;
   }
 }
 
