@@ -215,7 +215,8 @@ double stepper::fixed_step_size() const {
   double fastest = 0.0;
   for (int32_t i = 0, bodies = host_->body_count(); i < bodies; ++i) {
     if (host_->motion_mode(i) != 0) continue;
-    fastest = std::fmax(fastest, std::fabs(state_of(current, i)[5]));
+    const double rate = std::fabs(state_of(current, i)[5]);
+    if (rate > fastest) fastest = rate;
   }
   const double parts = std::ceil(fastest * h / max_turn_per_step);
   return parts > 1.0 ? h / std::fmin(parts, max_step_parts) : h;

@@ -429,6 +429,7 @@ void world::mark_new_contacts(object_list& previous, object_list& current) {
     matched_previous_ = previous.stamp();
     matched_current_ = current.stamp();
   }
+  if (!switching_drives_) return;
   object_list& driven = the_stepper->driven_constraints;
   for (int32_t k = 0; k < driven.count(); ++k) {
     engagement e = engagements_.value<engagement>(k);
