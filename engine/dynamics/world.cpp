@@ -116,6 +116,7 @@ void world::undo_run_state() {
   valued_constraints_.free();
   valued_forces_.release();
   restituting_drives_.free();
+  drives_ask_[0] = drives_ask_[1] = -1;
   free_stepper();
 }
 
@@ -337,11 +338,18 @@ void world::solve_forces(object_list& entries, double t, bool first) {
 
 bool world::evaluation_repeatable() { return the_model().formulas.count() == 0 && !solver.met_singular; }
 
+// Without formulas, what the restitution factors read (the drives' targets
+// and kinds, the elasticities, the settings) stays as it is for the run: the
+// answer for each phase kind is kept once found.
 bool world::drives_ask_impulses(bool at_start) {
-  for (int32_t i = 0; i < restituting_drives_.count(); ++i) {
-    if (restituting_drives_.at<drive>(i)->restitution_factor(at_start ? 1 : 0) != 0.0) return true;
+  int32_t& kept = drives_ask_[at_start ? 1 : 0];
+  if (kept >= 0) return kept != 0;
+  bool asks = false;
+  for (int32_t i = 0; i < restituting_drives_.count() && !asks; ++i) {
+    asks = restituting_drives_.at<drive>(i)->restitution_factor(at_start ? 1 : 0) != 0.0;
   }
-  return false;
+  if (the_model().formulas.count() == 0) kept = asks ? 1 : 0;
+  return asks;
 }
 
 namespace {
