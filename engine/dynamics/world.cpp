@@ -623,7 +623,8 @@ void world::store_rates(double* states, double* derivatives) {
 }
 
 void world::merge_contacts() {
-  for (int32_t i = 0; i < body_count(); ++i) body_at(i).merge_contacts();
+  const object_list& bodies = the_model().bodies;
+  for (int32_t i = 0, n = bodies.count(); i < n; ++i) bodies.at<body_base>(i)->merge_contacts();
 }
 
 void world::set_time(double t) { the_model().set_time(t); }
