@@ -47,17 +47,22 @@ void world::construct_model() {
   set_current_model(nullptr);
 }
 
+namespace {
+
+bool finite_state(const body_state& s) {
+  return std::isfinite(s.pose.x) && std::isfinite(s.pose.y) && std::isfinite(s.pose.angle) &&
+         std::isfinite(s.velocity.x) && std::isfinite(s.velocity.y) && std::isfinite(s.velocity.angle);
+}
+
+}  // namespace
+
 // A body whose pose or velocity is no longer finite ends the run: such a
 // state is never written to the history as numbers.
 void world::check_finite_states() {
-  world_model& m = the_model();
-  for (int32_t i = 0; i < m.bodies.count(); ++i) {
-    body_base& b = *m.bodies.at<body_base>(i);
-    const body_state& st = b.state();
-    for (double v : {st.pose.x, st.pose.y, st.pose.angle, st.velocity.x, st.velocity.y,
-                     st.velocity.angle}) {
-      if (!std::isfinite(v)) raise_step_failure(b.id);
-    }
+  const object_list& bodies = the_model().bodies;
+  for (int32_t i = 0, n = bodies.count(); i < n; ++i) {
+    body_base& b = *bodies.at<body_base>(i);
+    if (!finite_state(b.state())) raise_step_failure(b.id);
   }
 }
 
