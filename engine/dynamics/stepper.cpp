@@ -70,7 +70,7 @@ void stepper::reset(int32_t type) {
 }
 
 void stepper::drop_sub_objects() {
-  for (object_list* list : {&start_contacts, &current_contacts, &midpoint_contacts}) {
+  for (object_list* list : {&contact_lists_[0], &contact_lists_[1], &midpoint_contacts}) {
     release_contact_list(*list);
     list->free();
   }
@@ -215,7 +215,8 @@ double stepper::fixed_step_size() const {
   double fastest = 0.0;
   for (int32_t i = 0, bodies = host_->body_count(); i < bodies; ++i) {
     if (host_->motion_mode(i) != 0) continue;
-    fastest = std::fmax(fastest, std::fabs(state_of(current, i)[5]));
+    const double rate = std::fabs(state_of(current, i)[5]);
+    if (rate > fastest) fastest = rate;
   }
   const double parts = std::ceil(fastest * h / max_turn_per_step);
   return parts > 1.0 ? h / std::fmin(parts, max_step_parts) : h;
@@ -288,9 +289,9 @@ void stepper::euler_step(int32_t from, int32_t to, object_list& contacts, double
 void stepper::fixed_step(int32_t& slot) {
   const int32_t s = slot;
   double largest = 0.0, companion = 0.0;
-  euler_step(s, slot_after(s, 1), start_contacts, step, time, true);
-  detect_contacts(slot_after(s, 1), current_contacts, time + step);
-  measure_errors(step, &start_contacts, current_contacts, largest, companion);
+  euler_step(s, slot_after(s, 1), start_contacts(), step, time, true);
+  detect_contacts(slot_after(s, 1), current_contacts(), time + step);
+  measure_errors(step, &start_contacts(), current_contacts(), largest, companion);
   slot = slot_after(s, 1);
   keep_deviation(largest, companion);
 }
@@ -299,16 +300,16 @@ void stepper::doubling_step(int32_t& slot) {
   const int32_t s = slot;
   const double hh = step * 0.5;
   double largest = 0.0, companion = 0.0;
-  euler_step(s, slot_after(s, 1), start_contacts, hh, time, true);
+  euler_step(s, slot_after(s, 1), start_contacts(), hh, time, true);
   detect_contacts(slot_after(s, 1), midpoint_contacts, time + hh);
-  measure_errors(hh, &start_contacts, midpoint_contacts, largest, companion);
+  measure_errors(hh, &start_contacts(), midpoint_contacts, largest, companion);
   const bool collided =
       collision_phase(slot_after(s, 1), slot_after(s, 4), midpoint_contacts) == impacts_resolved;
   const int32_t middle = collided ? slot_after(s, 4) : slot_after(s, 1);
   euler_step(middle, slot_after(s, 2), midpoint_contacts, hh, time + hh, false);
-  detect_contacts(slot_after(s, 2), current_contacts, time + step);
-  measure_errors(hh, &midpoint_contacts, current_contacts, largest, companion);
-  euler_step(s, slot_after(s, 1), start_contacts, step, time, false);
+  detect_contacts(slot_after(s, 2), current_contacts(), time + step);
+  measure_errors(hh, &midpoint_contacts, current_contacts(), largest, companion);
+  euler_step(s, slot_after(s, 1), start_contacts(), step, time, false);
   load_slot(slot_after(s, 2));
   slot = slot_after(s, 2);
   estimate_error(slot_after(s, 2), slot_after(s, 1), largest, companion);
@@ -322,7 +323,7 @@ void stepper::copy_slot(int32_t from, int32_t to) {
 
 // Record by record in one pass: each record's sum is taken in the order of
 // the stages, from slot y's record, so that slot to may be one of the
-// slots read.
+// slots read. The sums stay in registers: the stages' loop is unrolled.
 template <int32_t Count>
 void stepper::combine(int32_t to, int32_t y, const int32_t (&slots)[Count],
                       const double (&weights)[Count]) {
@@ -337,61 +338,72 @@ void stepper::combine(int32_t to, int32_t y, const int32_t (&slots)[Count],
   for (int32_t b = 0, bodies = host_->body_count(); b < bodies; ++b) {
     const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(b) * state_record;
     const std::ptrdiff_t da = static_cast<std::ptrdiff_t>(b) * derivative_record;
-    double sum[state_record];
-    for (int32_t k = 0; k < state_record; ++k) sum[k] = from[at + k];
+    double px = from[at], py = from[at + 1], pa = from[at + 2];
+    double vx = from[at + 3], vy = from[at + 4], va = from[at + 5];
+#pragma GCC unroll 4
     for (int32_t j = 0; j < Count; ++j) {
       const double w = weights[j];
       const double* r = rates[j] + at;
       const double* a = accelerations[j] + da;
-      sum[0] += w * r[0];
-      sum[1] += w * r[1];
-      sum[2] += w * r[2];
-      sum[3] += w * a[0];
-      sum[4] += w * a[1];
-      sum[5] += w * a[2];
+      px += w * r[0];
+      py += w * r[1];
+      pa += w * r[2];
+      vx += w * a[0];
+      vy += w * a[1];
+      va += w * a[2];
     }
-    for (int32_t k = 0; k < state_record; ++k) out[at + k] = sum[k];
+    out[at] = px;
+    out[at + 1] = py;
+    out[at + 2] = pa;
+    out[at + 3] = vx;
+    out[at + 4] = vy;
+    out[at + 5] = va;
   }
 }
 
+// Each stage's state is combined straight into the slot that keeps its
+// rates (record by record, so a combination may overwrite a slot it reads):
+// the evaluation then reads and writes that one slot.
 void stepper::merson_step(int32_t& slot) {
   const int32_t s = slot;
-  const int32_t stage = slot_after(s, 1), result = slot_after(s, 2);
+  const int32_t result = slot_after(s, 2);
   const int32_t k1 = start_rates_slot(s), k_mid = slot_after(s, 4), k4 = slot_after(s, 5);
   const double h = step, t1 = time + h;
   const double half = h * 0.5, third = h * (1.0 / 3.0), sixth = h * (1.0 / 6.0),
                eighth = h * 0.125;
 
-  evaluate_start(s, k1, start_contacts, t1 - h);
+  evaluate_start(s, k1, start_contacts(), t1 - h);
   const int32_t s1[] = {k1};
   const double w1[] = {third};
-  combine(stage, s, s1, w1);
+  combine(k_mid, s, s1, w1);
 
-  evaluate_stage(stage, k_mid, t1 - 2.0 * third);
+  evaluate_stage(k_mid, t1 - 2.0 * third);
   const int32_t s2[] = {k1, k_mid};
   const double w2[] = {sixth, sixth};
-  combine(stage, s, s2, w2);
+  combine(k_mid, s, s2, w2);
 
-  evaluate_stage(stage, k_mid, t1 - 2.0 * third);
+  evaluate_stage(k_mid, t1 - 2.0 * third);
   const double w3[] = {eighth, 3.0 * eighth};
-  combine(stage, s, s2, w3);
+  combine(k4, s, s2, w3);
 
-  evaluate_stage(stage, k4, t1 - half);
+  evaluate_stage(k4, t1 - half);
   const int32_t s4[] = {k1, k_mid, k4};
   const double w4[] = {half, -3.0 * half, 4.0 * half};
-  combine(stage, s, s4, w4);
+  combine(k_mid, s, s4, w4);
 
-  evaluate_stage(stage, k_mid, t1);
+  evaluate_stage(k_mid, t1);
   const double w5[] = {sixth, 4.0 * sixth, sixth};
   const int32_t s5[] = {k1, k4, k_mid};
   combine(result, s, s5, w5);
 
   double largest = 0.0, companion = 0.0;
-  detect_contacts(result, current_contacts, t1);
-  measure_errors(h, &start_contacts, current_contacts, largest, companion);
+  detect_contacts(result, current_contacts(), t1);
+  measure_errors(h, &start_contacts(), current_contacts(), largest, companion);
   slot = result;
+  // The last stage's state, against which the result's error is measured,
+  // stays in its slot: the free bodies' records are as it was combined.
   if (settings().variable_step) {
-    estimate_error(result, stage, largest, companion);
+    estimate_error(result, k_mid, largest, companion);
   } else {
     keep_deviation(largest, companion);
   }
@@ -415,7 +427,7 @@ bool stepper::accept_step() {
     deviation_threshold = deviation;
     return true;
   }
-  host_->retire_contacts(current_contacts);
+  host_->retire_contacts(current_contacts());
   next_step = step = step * 0.5;
   if (step < 1e-4 * s.integration_step && s.accuracy_warnings) raise_error(code_step_too_small);
   return false;
@@ -437,7 +449,7 @@ bool stepper::impact_inside_step() {
   // The contact closes at its separation rate: back up by the time it took
   // to go that deep, by at least a tenth and at most seven eighths.
   const double inside = deviation_companion < 0.0 ? entered / -deviation_companion : step * 0.5;
-  host_->retire_contacts(current_contacts);
+  host_->retire_contacts(current_contacts());
   next_step = step = std::clamp(step - inside, step * 0.125, step * 0.9);
   return true;
 }
@@ -469,10 +481,10 @@ void stepper::start(double t0) {
   current = 0;
   rates_slot = -1;
   store_slot(0);
-  release_contact_list(current_contacts);
-  detect_contacts(0, current_contacts, t0);
+  release_contact_list(current_contacts());
+  detect_contacts(0, current_contacts(), t0);
   double largest = 0.0, companion = 0.0;
-  measure_errors(step, nullptr, current_contacts, largest, companion);
+  measure_errors(step, nullptr, current_contacts(), largest, companion);
   deviation_threshold = std::fabs(largest);
 }
 
@@ -480,8 +492,8 @@ void stepper::evaluate(int32_t from, int32_t to, object_list& contacts, double t
   solve_at(from, to, contacts, t, first, false);
 }
 
-void stepper::evaluate_stage(int32_t from, int32_t to, double t) {
-  solve_at(from, to, start_contacts, t, false, true);
+void stepper::evaluate_stage(int32_t slot, double t) {
+  solve_at(slot, slot, start_contacts(), t, false, true);
 }
 
 void stepper::solve_at(int32_t from, int32_t to, object_list& contacts, double t, bool first,
@@ -526,20 +538,21 @@ impact_outcome stepper::collision_phase(int32_t from, int32_t to, object_list& c
 void stepper::step_to(double previous_frame_time, double frame_time, bool assemble) {
   bool lands = choose_step(frame_time);
   if (assemble) {
-    evaluate_frame_end(current_contacts, previous_frame_time, true);
+    evaluate_frame_end(current_contacts(), previous_frame_time, true);
     return;
   }
   // A step that no longer moves the time on (below what the time can resolve,
   // or not a number) would repeat for ever.
   if (!(time + step > time)) raise_step_failure();
-  host_->mark_new_contacts(start_contacts, current_contacts);
-  host_->retire_contacts(start_contacts);
-  start_contacts.append_all(current_contacts);
-  while (current_contacts.count() > 0) current_contacts.pop();
+  host_->mark_new_contacts(start_contacts(), current_contacts());
+  host_->retire_contacts(start_contacts());
+  // The contacts just found start this step: the lists swap their roles, so
+  // that the list the frame's end solved is the one this step solves.
+  start_list_ = 1 - start_list_;
 
   // Impulses that are all 0 or round-off leave the state where it is: the
   // step starts from the slot that the frame's last evaluation filled.
-  const impact_outcome impacts = collision_phase(current, slot_after(current, 5), start_contacts);
+  const impact_outcome impacts = collision_phase(current, slot_after(current, 5), start_contacts());
   if (impacts == impacts_resolved) current = slot_after(current, 5);
   if (impacts != impacts_none) host_->merge_contacts();
   violated_this_frame = violated_at_start;
@@ -559,8 +572,8 @@ void stepper::step_to(double previous_frame_time, double frame_time, bool assemb
   time = lands ? frame_time : time + step;
   if (time == frame_time) {
     // The contacts found at the step's end start from the forces just solved.
-    host_->mark_new_contacts(start_contacts, current_contacts);
-    evaluate_frame_end(current_contacts, frame_time, false);
+    host_->mark_new_contacts(start_contacts(), current_contacts());
+    evaluate_frame_end(current_contacts(), frame_time, false);
   }
 }
 

@@ -162,8 +162,9 @@ class stepper : public model_object {
   double** states = nullptr;
   double** derivatives = nullptr;
   object_list driven_constraints;
-  object_list start_contacts;
-  object_list current_contacts;
+  // The contacts of the step's start and those found at its end.
+  object_list& start_contacts() { return contact_lists_[start_list_]; }
+  object_list& current_contacts() { return contact_lists_[1 - start_list_]; }
   object_list midpoint_contacts;
   double time = 0.0;
   double step = 0.0;
@@ -188,9 +189,10 @@ class stepper : public model_object {
   void fixed_step(int32_t& slot);
   void doubling_step(int32_t& slot);
   void merson_step(int32_t& slot);
-  // The evaluation of a Kutta-Merson stage after the first, from start_contacts:
-  // the constraints' stabilising feedback stays that of the step's start.
-  void evaluate_stage(int32_t from, int32_t to, double t);
+  // The evaluation of a Kutta-Merson stage after the first, of the state in
+  // slot into its rates, from start_contacts: the constraints' stabilising
+  // feedback stays that of the step's start.
+  void evaluate_stage(int32_t slot, double t);
   void solve_at(int32_t from, int32_t to, object_list& contacts, double t, bool first, bool held);
   // Slot to = slot y + the weighted sum of the slots' derivatives.
   template <int32_t Count>
@@ -200,6 +202,9 @@ class stepper : public model_object {
   world_settings& settings() const;
 
   stepper_host* host_ = nullptr;
+  // The lists of start_contacts and current_contacts.
+  object_list contact_lists_[2];
+  int32_t start_list_ = 0;
 };
 
 inline int32_t slot_after(int32_t s, int32_t k) { return (s + k) % slot_count; }

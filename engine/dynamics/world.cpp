@@ -47,17 +47,22 @@ void world::construct_model() {
   set_current_model(nullptr);
 }
 
+namespace {
+
+bool finite_state(const body_state& s) {
+  return std::isfinite(s.pose.x) && std::isfinite(s.pose.y) && std::isfinite(s.pose.angle) &&
+         std::isfinite(s.velocity.x) && std::isfinite(s.velocity.y) && std::isfinite(s.velocity.angle);
+}
+
+}  // namespace
+
 // A body whose pose or velocity is no longer finite ends the run: such a
 // state is never written to the history as numbers.
 void world::check_finite_states() {
-  world_model& m = the_model();
-  for (int32_t i = 0; i < m.bodies.count(); ++i) {
-    body_base& b = *m.bodies.at<body_base>(i);
-    const body_state& st = b.state();
-    for (double v : {st.pose.x, st.pose.y, st.pose.angle, st.velocity.x, st.velocity.y,
-                     st.velocity.angle}) {
-      if (!std::isfinite(v)) raise_step_failure(b.id);
-    }
+  const object_list& bodies = the_model().bodies;
+  for (int32_t i = 0, n = bodies.count(); i < n; ++i) {
+    body_base& b = *bodies.at<body_base>(i);
+    if (!finite_state(b.state())) raise_step_failure(b.id);
   }
 }
 
@@ -116,6 +121,7 @@ void world::undo_run_state() {
   valued_constraints_.free();
   valued_forces_.release();
   restituting_drives_.free();
+  drives_ask_[0] = drives_ask_[1] = -1;
   free_stepper();
 }
 
@@ -337,11 +343,18 @@ void world::solve_forces(object_list& entries, double t, bool first) {
 
 bool world::evaluation_repeatable() { return the_model().formulas.count() == 0 && !solver.met_singular; }
 
+// Without formulas, what the restitution factors read (the drives' targets
+// and kinds, the elasticities, the settings) stays as it is for the run: the
+// answer for each phase kind is kept once found.
 bool world::drives_ask_impulses(bool at_start) {
-  for (int32_t i = 0; i < restituting_drives_.count(); ++i) {
-    if (restituting_drives_.at<drive>(i)->restitution_factor(at_start ? 1 : 0) != 0.0) return true;
+  int32_t& kept = drives_ask_[at_start ? 1 : 0];
+  if (kept >= 0) return kept != 0;
+  bool asks = false;
+  for (int32_t i = 0; i < restituting_drives_.count() && !asks; ++i) {
+    asks = restituting_drives_.at<drive>(i)->restitution_factor(at_start ? 1 : 0) != 0.0;
   }
-  return false;
+  if (the_model().formulas.count() == 0) kept = asks ? 1 : 0;
+  return asks;
 }
 
 namespace {
@@ -429,6 +442,7 @@ void world::mark_new_contacts(object_list& previous, object_list& current) {
     matched_previous_ = previous.stamp();
     matched_current_ = current.stamp();
   }
+  if (!switching_drives_) return;
   object_list& driven = the_stepper->driven_constraints;
   for (int32_t k = 0; k < driven.count(); ++k) {
     engagement e = engagements_.value<engagement>(k);
@@ -490,7 +504,7 @@ double world::contact_count_of(int32_t id) {
   model_object* body = the_model().object_by_id(id);
   if (the_stepper == nullptr || body == nullptr) return 0.0;
   double count = 0.0;
-  object_list& entries = the_stepper->start_contacts;
+  object_list& entries = the_stepper->start_contacts();
   for (int32_t i = 0; i < entries.count(); ++i) {
     constraint& c = *entries.at<constraint>(i);
     body_base *a, *b;
@@ -505,7 +519,7 @@ vec2 world::contact_force_on(int32_t id, int32_t k, int32_t kind) {
   if (body == nullptr) return {0.0, 0.0};
   if (kind == 3) return body->contact_force(0, k);
   if (the_stepper == nullptr) return {0.0, 0.0};
-  object_list& entries = the_stepper->start_contacts;
+  object_list& entries = the_stepper->start_contacts();
   int32_t seen = 0;
   for (int32_t i = 0; i < entries.count(); ++i) {
     constraint& c = *entries.at<constraint>(i);
@@ -533,7 +547,7 @@ vec2 world::contact_force_between(int32_t first, int32_t second, int32_t kind) {
   }
   vec2 sum{0.0, 0.0};
   if (the_stepper == nullptr) return sum;
-  object_list& entries = the_stepper->start_contacts;
+  object_list& entries = the_stepper->start_contacts();
   for (int32_t i = 0; i < entries.count(); ++i) {
     constraint& c = *entries.at<constraint>(i);
     body_base *a, *b;
@@ -614,7 +628,8 @@ void world::store_rates(double* states, double* derivatives) {
 }
 
 void world::merge_contacts() {
-  for (int32_t i = 0; i < body_count(); ++i) body_at(i).merge_contacts();
+  const object_list& bodies = the_model().bodies;
+  for (int32_t i = 0, n = bodies.count(); i < n; ++i) bodies.at<body_base>(i)->merge_contacts();
 }
 
 void world::set_time(double t) { the_model().set_time(t); }

@@ -157,6 +157,9 @@ private:
   // The drives of the model's constraints that may ask for an impulse (of
   // position and velocity kinds: the others' restitution factor is 0).
   object_list restituting_drives_;
+  // drives_ask_impulses' kept answers, between phases and at the start (-1
+  // while none is kept).
+  int32_t drives_ask_[2] = {-1, -1};
   // Whether active_list and group_list hold the islands of the contact
   // manager's last pass, and their version: a new one whenever the lists
   // are made anew or a link in them changed (the contact manager's version,

@@ -302,30 +302,45 @@ TEST(Stepper, StepTooSmallRaises2135OnlyOnce) {
   raise_error(raise_rearm);
 }
 
-// Step doubling: the error of the two half steps is their whole difference
-// from the full step, so every accepted step's true local error stays within
-// the acceptance threshold (a tenth of the integration tolerance).
-TEST(Stepper, DoublingEulerKeepsAcceptedStepsWithinTolerance) {
-  oscillators world(1, 0, true);
-  world_settings& s = world.settings_;
-  s.frame_step = 0.1;
-  s.integration_step = 0.101;
-  s.integration_tolerance = 1e-4;
-  stepper& st = world.the_stepper;
-  st.start(0.0);
-  st.step_to(0.0, 0.0, true);
-  double worst = 0.0;
-  for (int32_t n = 1; n <= 3; ++n) {
-    while (st.time < 0.1 * n) {
-      const double* before = st.state_of(st.current, 0);
-      const double x0 = before[0], v0 = before[3];
-      st.step_to(0.1 * (n - 1), 0.1 * n, false);
-      const double h = st.step;
-      const double exact = x0 * std::cos(h) + v0 * std::sin(h);
-      worst = std::fmax(worst, std::fabs(world.position() - exact));
+// With a variable step, every accepted step's true local error (against the
+// exact motion from the step's start) stays about within the acceptance
+// threshold, a tenth of the integration tolerance, and no step is cut far
+// below what that needs. Step doubling takes the whole difference of the two
+// half steps from the full step as the error; Kutta-Merson a fifth of the
+// difference between its result and its last stage's state, which follows
+// the local error of a linear system such as this one.
+TEST(Stepper, VariableStepsKeepAcceptedStepsWithinTolerance) {
+  struct error_case {
+    int32_t integrator;
+    double frame_step;
+    double integration_step;
+    double smallest_step;  // at least
+  };
+  for (const error_case c : {error_case{0, 0.1, 0.101, 1e-3}, error_case{3, 1.0, 1.0, 0.1}}) {
+    SCOPED_TRACE(c.integrator);
+    oscillators world(1, c.integrator, true);
+    world_settings& s = world.settings_;
+    s.frame_step = c.frame_step;
+    s.integration_step = c.integration_step;
+    s.integration_tolerance = 1e-4;
+    stepper& st = world.the_stepper;
+    st.start(0.0);
+    st.step_to(0.0, 0.0, true);
+    double worst = 0.0, smallest = c.integration_step;
+    for (int32_t n = 1; n <= 3; ++n) {
+      while (st.time < c.frame_step * n) {
+        const double* before = st.state_of(st.current, 0);
+        const double x0 = before[0], v0 = before[3];
+        st.step_to(c.frame_step * (n - 1), c.frame_step * n, false);
+        const double h = st.step;
+        const double exact = x0 * std::cos(h) + v0 * std::sin(h);
+        worst = std::fmax(worst, std::fabs(world.position() - exact));
+        smallest = std::fmin(smallest, h);
+      }
     }
+    EXPECT_LT(worst, 1.2 * 0.1 * s.integration_tolerance);
+    EXPECT_GT(smallest, c.smallest_step);
   }
-  EXPECT_LT(worst, 1.2 * 0.1 * s.integration_tolerance);
 }
 
 TEST(Stepper, PrescribedBodiesKeepTheirMotionAndAreNotEstimated) {
