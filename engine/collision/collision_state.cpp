@@ -262,7 +262,7 @@ bool collision_state::search_pair(shape_holder* s1, shape_holder* s2, search_res
     found = kept->result;
     return kept->touching;
   }
-  pair_search search(workspace, corners, s1, s2, small_tolerance);
+  rectangle_search search(workspace, corners, s1, s2, small_tolerance);
   const bool touching = search.run(found);
   // A search that posts a warning is made again, to post it again.
   if (search.warned()) return touching;

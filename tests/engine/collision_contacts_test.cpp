@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "base/engine_codes.h"
+#include "collision/pair_search.h"
 #include "engine_world_fixture.h"
 #include "objects/body_base.h"
 #include "objects/constraint.h"
@@ -300,6 +302,37 @@ TEST_F(Contacts, SquareWhollyInsideALargerOneIsReportedContainerFirst) {
   EXPECT_EQ(warning.code, code_shape_inside);
   EXPECT_EQ(warning.first_index, 2);
   EXPECT_EQ(warning.second_index, 1);
+}
+
+// Two rectangles' search, built for their fixed corner count, answers what
+// the search of any two polygons answers, bit for bit.
+TEST_F(Contacts, TheRectangleSearchAnswersAsTheGeneralSearch) {
+  const struct {
+    const char* what;
+    bool touching;
+    std::vector<scene_body> bodies;
+  } cases[] = {
+      {"resting flat", true, {{1, false, 4, 0.2, 0, -0.1, 0}, {2, false, 0.4, 0.4, 0.5, 0.19, 0}}},
+      {"tilted corner", true, {{1, false, 4, 0.2, 0, -0.1, 0}, {2, false, 0.4, 0.4, 0.5, 0.17, 0.3}}},
+      {"crossing squares", true, {{1, false, 1, 1, 0, 0, 0.2}, {2, false, 1, 1, 0.8, 0.3, -0.4}}},
+      {"corner through a side", true, {{1, false, 1, 1, 0, 0, 0}, {2, false, 0.3, 0.3, 0.6, 0.1, quarter}}},
+      {"diamonds apart", false, {{1, false, 1, 1, 0, 0, quarter}, {2, false, 1, 1, 1, 1, quarter}}},
+      {"one inside the other", false, {{1, false, 0.2, 0.2, 0, 0, 0}, {2, false, 1, 1, 0, 0, 0}}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(read(world_text(c.bodies)), 0) << c.what;
+    world& w = *world_of_handle(handle);
+    w.reset_run();
+    shape_holder* s1 = &object<rect_body>(1)->shape;
+    shape_holder* s2 = &object<rect_body>(2)->shape;
+    collision_state& cs = w.collisions;
+    search_result general{}, rectangles{};
+    EXPECT_EQ(pair_search(cs.workspace, cs.corners, s1, s2, 0.001).run(general), c.touching) << c.what;
+    EXPECT_EQ(rectangle_search(cs.workspace, cs.corners, s1, s2, 0.001).run(rectangles), c.touching)
+        << c.what;
+    EXPECT_EQ(std::memcmp(&general, &rectangles, sizeof general), 0) << c.what;
+    clear_world(handle);
+  }
 }
 
 }  // namespace
