@@ -109,32 +109,37 @@ vec2 pair_search_of<rectangles>::centroid(int32_t k) const {
 template <bool rectangles>
 bool pair_search_of<rectangles>::inner_runs(int32_t k) {
   const int32_t o = 1 - k;
+  const int32_t n = count(o);
   shape_[o]->bounding_box();
   int32_t open_edges = 0, open_edge = none;
-  for (int32_t i = 0; i < count(k); ++i) {
+  const int32_t edges = count(k);
+#pragma GCC unroll 4
+  for (int32_t i = 0; i < edges; ++i) {
     vec2 a, b;
     edge(k, i, a, b);
     const edge_side side(a, b);
-    uint16_t& f = first(k)[i];
-    uint16_t& l = last(k)[i];
-    f = none;
+    int32_t f = none, l = none;
     int state = 0;
-    for (int32_t j = 0; j < count(o); ++j) {
+    // Unrolled for a rectangle's four corners.
+#pragma GCC unroll 4
+    for (int32_t j = 0; j < n; ++j) {
       const bool in = side.left_of(vertex(o, j)) != 0;
       if (in && state == 0) {
-        f = l = static_cast<uint16_t>(j);
+        f = l = j;
         state = 1;
       } else if (in && state == 1) {
-        l = static_cast<uint16_t>(j);
+        l = j;
       } else if (!in && state == 1) {
         state = 2;
       } else if (in && state == 2) {
-        f = static_cast<uint16_t>(j);
+        f = j;
         state = 3;
       }
     }
+    if (f == 0 && l == n - 1) f = n;
+    first(k)[i] = static_cast<uint16_t>(f);
+    last(k)[i] = static_cast<uint16_t>(l);
     if (f == none) return false;
-    if (f == 0 && l == count(o) - 1) f = static_cast<uint16_t>(count(o));
     if (!full(k, i)) {
       ++open_edges;
       open_edge = i;
@@ -148,12 +153,14 @@ bool pair_search_of<rectangles>::inner_runs(int32_t k) {
 template <bool rectangles>
 void pair_search_of<rectangles>::inside_marks(int32_t k) {
   const int32_t o = 1 - k;
-  for (int32_t j = 0; j < count(o); ++j) inside(o)[j] = 1;
+  const int32_t n = count(o);
+#pragma GCC unroll 4
+  for (int32_t j = 0; j < n; ++j) inside(o)[j] = 1;
   bool all_full = true;
   for (int32_t i = 0; i < count(k); ++i) {
     if (full(k, i)) continue;
     all_full = false;
-    for (int32_t j = wrap(last(k)[i] + 1, count(o)); j != first(k)[i]; j = wrap(j + 1, count(o))) {
+    for (int32_t j = wrap(last(k)[i] + 1, n); j != first(k)[i]; j = wrap(j + 1, n)) {
       inside(o)[j] = 0;
     }
   }
@@ -200,13 +207,15 @@ void pair_search_of<rectangles>::crossings() {
 template <bool rectangles>
 double pair_search_of<rectangles>::edge_depth(int32_t k1, int32_t e) const {
   const int32_t k2 = 1 - k1;
+  const int32_t n = count(k2);
   vec2 a, b;
   edge(k1, e, a, b);
   const vec2 u = unit_along(a, b);
   double deepest = -1e200;
-  for (int32_t j = 0; j < count(k2); ++j) {
-    const bool counted = inside(k2)[j] || cross1(k2)[j] != none ||
-                         cross1(k2)[wrap(j - 1, count(k2))] != none;
+#pragma GCC unroll 4
+  for (int32_t j = 0; j < n; ++j) {
+    const bool counted =
+        inside(k2)[j] || cross1(k2)[j] != none || cross1(k2)[wrap(j - 1, n)] != none;
     if (counted) deepest = max_double(deepest, depth_of(u, a, vertex(k2, j)));
   }
   return deepest;
@@ -306,12 +315,14 @@ void pair_search_of<rectangles>::recheck_outside(int32_t k, int32_t e) {
 template <bool rectangles>
 void pair_search_of<rectangles>::contact_points(int32_t k, int32_t e, search_result& out) const {
   const int32_t o = 1 - k;
+  const int32_t n = count(o);
   vec2 a, b;
   edge(k, e, a, b);
   const vec2 u = unit_along(a, b);
   search_point* slots = out.points;
   slots[0] = slots[1] = {-2, {0, 0}, -1e200};
-  for (int32_t j = 0; j < count(o); ++j) {
+#pragma GCC unroll 4
+  for (int32_t j = 0; j < n; ++j) {
     for (uint16_t f : {cross1(o)[j], cross2(o)[j]}) {
       if (f == none || f == e || inner(k, f)) continue;
       vec2 p0, p1, q0, q1, x;
@@ -322,7 +333,8 @@ void pair_search_of<rectangles>::contact_points(int32_t k, int32_t e, search_res
       insert_point(slots, -1, x, depth_of(u, a, x));
     }
   }
-  for (int32_t j = 0; j < count(o); ++j) {
+#pragma GCC unroll 4
+  for (int32_t j = 0; j < n; ++j) {
     if (inside(o)[j]) {
       const vec2 p = vertex(o, j);
       insert_point(slots, j, p, depth_of(u, a, p));
