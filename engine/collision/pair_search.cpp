@@ -110,7 +110,8 @@ template <bool rectangles>
 bool pair_search_of<rectangles>::inner_runs(int32_t k) {
   const int32_t o = 1 - k;
   const int32_t n = count(o);
-  shape_[o]->bounding_box();
+  // A rectangle's box is its body's, which the pair pass has brought up to date.
+  if constexpr (!rectangles) shape_[o]->bounding_box();
   int32_t open_edges = 0, open_edge = none;
   const int32_t edges = count(k);
 #pragma GCC unroll 4
