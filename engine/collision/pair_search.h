@@ -51,7 +51,10 @@ class pair_search_of {
   uint16_t* cross1(int32_t k) const { return array(4 + k); }
   uint16_t* cross2(int32_t k) const { return array(6 + k); }
   uint16_t* inside(int32_t k) const { return array(8 + k); }
-  uint16_t* array(int i) const { return reinterpret_cast<uint16_t*>(workspace_.array(i)); }
+  uint16_t* array(int i) const {
+    if constexpr (rectangles) return held_[i];
+    else return reinterpret_cast<uint16_t*>(workspace_.array(i));
+  }
 
   vec2 vertex(int32_t k, int32_t j) const { return corners_[k][j]; }
   void edge(int32_t k, int32_t i, vec2& a, vec2& b) const;
@@ -80,6 +83,10 @@ class pair_search_of {
   uint16_t single_[2] = {none, none};
   bool warned_ = false;
   double small_tolerance_;
+  // Two rectangles' arrays, held by the search itself: the compiler sees
+  // them apart from every other store, so the unrolled loops keep fewer
+  // entries in memory.
+  mutable uint16_t held_[rectangles ? scratch_block::array_count : 1][4];
 };
 
 using pair_search = pair_search_of<false>;
