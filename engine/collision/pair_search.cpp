@@ -57,7 +57,6 @@ pair_search_of<rectangles>::pair_search_of(scratch_block& workspace, handle_list
   // world corners are read where the body keeps them.
   auto placed = [&](int32_t k) { return static_cast<rect_body*>(shape_[k]->owner)->placed_corners(); };
   if constexpr (rectangles) {
-    workspace_.reserve(4);
     corners_[0] = placed(0);
     corners_[1] = placed(1);
     return;

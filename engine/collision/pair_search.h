@@ -1,8 +1,9 @@
 // The narrow phase between two convex polygon shapes: a separating-edge test
 // over runs of vertices, the crossing edges, the reference edge along which
 // the other shape reaches in least, and the two deepest contact points.
-// Everything lives in the collision state's workspace, and the shapes' world
-// vertices are read once into its corner list.
+// Everything lives in the collision state's workspace (two rectangles' search
+// holds its few entries itself), and the shapes' world vertices are read once
+// into its corner list.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +36,8 @@ class pair_search_of {
  public:
   // Binds the two shapes, reserving the workspace for the larger vertex count
   // and copying the shapes' vertices into corners (a list of vec2), but for a
-  // rectangle's, read where its body keeps them.
+  // rectangle's, read where its body keeps them; two rectangles' search takes
+  // neither.
   pair_search_of(scratch_block& workspace, handle_list& corners, shape_holder* s0,
                  shape_holder* s1, double small_tolerance);
   // False when the shapes do not touch.
