@@ -225,16 +225,15 @@ void collision_state::pair_pass(const object_list& bodies, object_list& contacts
 }
 
 void collision_state::shape_pair(shape_holder* s1, shape_holder* s2, object_list& contacts) {
-  const bool c1 = s1->type_code() == object_type::circle_shape,
-             c2 = s2->type_code() == object_type::circle_shape;
+  const int32_t t1 = s1->type_code(), t2 = s2->type_code();
+  const bool c1 = t1 == object_type::circle_shape, c2 = t2 == object_type::circle_shape;
   if (c1 && c2) circle_circle(s1, s2, contacts);
   else if (c1) circle_polygon(s1, s2, contacts);
   else if (c2) circle_polygon(s2, s1, contacts);
-  else polygon_pair(s1, s2, contacts);
-}
-
-void collision_state::polygon_pair(shape_holder* s1, shape_holder* s2, object_list& contacts) {
-  if (shape_boxes_overlap(s1, s2)) polygon_contacts(s1, s2, contacts);
+  // A rectangle's shape box is its body's, which the pair pass has tested.
+  else if ((t1 == object_type::rect_shape && t2 == object_type::rect_shape) ||
+           shape_boxes_overlap(s1, s2))
+    polygon_contacts(s1, s2, contacts);
 }
 
 // The pair pass visits the pairs in increasing order of their first, then
@@ -253,23 +252,28 @@ const kept_search* collision_state::kept_search_of(int32_t first, int32_t second
 bool collision_state::search_pair(shape_holder* s1, shape_holder* s2, search_result& found) {
   if (s1->type_code() != object_type::rect_shape || s2->type_code() != object_type::rect_shape)
     return pair_search(workspace, corners, s1, s2, small_tolerance).run(found);
-  kept_search now;
-  now.first = s1->owner->list_index;
-  now.second = s2->owner->list_index;
-  std::memcpy(now.corners, static_cast<rect_body*>(s1->owner)->placed_corners(), 4 * sizeof(vec2));
-  std::memcpy(now.corners + 4, static_cast<rect_body*>(s2->owner)->placed_corners(), 4 * sizeof(vec2));
-  const kept_search* kept = kept_search_of(now.first, now.second);
-  if (kept && std::memcmp(kept->corners, now.corners, sizeof(now.corners)) == 0) {
+  const vec2* corners1 = static_cast<rect_body*>(s1->owner)->placed_corners();
+  const vec2* corners2 = static_cast<rect_body*>(s2->owner)->placed_corners();
+  constexpr std::size_t corner_bytes = 4 * sizeof(vec2);
+  const kept_search* kept = kept_search_of(s1->owner->list_index, s2->owner->list_index);
+  if (kept && std::memcmp(kept->corners, corners1, corner_bytes) == 0 &&
+      std::memcmp(kept->corners + 4, corners2, corner_bytes) == 0) {
     new_searches_.push_back(*kept);
     found = kept->result;
     return kept->touching;
   }
-  pair_search search(workspace, corners, s1, s2, small_tolerance);
-  now.touching = search.run(now.result);
+  rectangle_search search(workspace, corners, s1, s2, small_tolerance);
+  const bool touching = search.run(found);
   // A search that posts a warning is made again, to post it again.
-  if (!search.warned()) new_searches_.push_back(now);
-  found = now.result;
-  return now.touching;
+  if (search.warned()) return touching;
+  kept_search& now = new_searches_.emplace_back();
+  now.first = s1->owner->list_index;
+  now.second = s2->owner->list_index;
+  std::memcpy(now.corners, corners1, corner_bytes);
+  std::memcpy(now.corners + 4, corners2, corner_bytes);
+  now.touching = touching;
+  if (touching) now.result = found;
+  return touching;
 }
 
 void collision_state::polygon_contacts(shape_holder* s1, shape_holder* s2, object_list& contacts) {
@@ -571,17 +575,18 @@ int32_t collision_state::sort_body(int32_t i) {
 // A body's ends stop at the first neighbour in order, and the neighbours of a
 // body not yet re-sorted may still be out of place; so the passes repeat
 // until one moves nothing. A pass over lists in order would move nothing, so
-// checking the order in place of that last pass leaves the same lists and
-// overlap bits. Equal values pass each other only in the first pass of the
-// initial sort, so the repeated passes end.
+// checking the order in place of such a pass (a resting world's lists are
+// in order before the first) leaves the same lists and overlap bits. Equal
+// values pass each other only in the first pass of the initial sort, so the
+// repeated passes end.
 void collision_state::sort_all(int32_t body_count) {
   read_values();
-  int32_t swaps;
-  do {
-    swaps = 0;
+  while (initial_sort_ || !(in_order(axis_x) && in_order(axis_y))) {
+    int32_t swaps = 0;
     for (int32_t i = 0; i < body_count; ++i) swaps += sort_body(i);
     initial_sort_ = 0;
-  } while (swaps != 0 && !(in_order(axis_x) && in_order(axis_y)));
+    if (swaps == 0) break;
+  }
 }
 
 // Whether no endpoint of the list is below the one before it (not a number

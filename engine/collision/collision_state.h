@@ -107,7 +107,6 @@ class collision_state {
   void build_allowed_pairs(world_model& model);
   void pair_pass(const object_list& bodies, object_list& contacts);
   void shape_pair(shape_holder* s1, shape_holder* s2, object_list& contacts);
-  void polygon_pair(shape_holder* s1, shape_holder* s2, object_list& contacts);
   void polygon_contacts(shape_holder* s1, shape_holder* s2, object_list& contacts);
   void circle_polygon(shape_holder* circle, shape_holder* polygon, object_list& contacts);
   void circle_circle(shape_holder* s1, shape_holder* s2, object_list& contacts);

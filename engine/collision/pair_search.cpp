@@ -48,24 +48,32 @@ void insert_point(search_point slots[2], int32_t index, const vec2& p, double de
 
 }  // namespace
 
-pair_search::pair_search(scratch_block& workspace, handle_list& corners, shape_holder* s0,
-                         shape_holder* s1, double small_tolerance)
+template <bool rectangles>
+pair_search_of<rectangles>::pair_search_of(scratch_block& workspace, handle_list& corners,
+                                           shape_holder* s0, shape_holder* s1,
+                                           double small_tolerance)
     : workspace_(workspace), shape_{s0, s1}, small_tolerance_(small_tolerance) {
+  // A rectangle's one shape is its body's polygon, corner for corner, whose
+  // world corners are read where the body keeps them.
+  auto placed = [&](int32_t k) { return static_cast<rect_body*>(shape_[k]->owner)->placed_corners(); };
+  if constexpr (rectangles) {
+    corners_[0] = placed(0);
+    corners_[1] = placed(1);
+    return;
+  }
   n_[0] = s0->vertex_count();
   n_[1] = s1->vertex_count();
   workspace_.reserve(n_[0] > n_[1] ? n_[0] : n_[1]);
   // Only grown: a smaller request would shrink the list's block.
   if (corners.capacity() < n_[0] + n_[1]) corners.reserve(n_[0] + n_[1]);
   // Only the list's block is read: the corners are written into it directly.
-  // A rectangle's one shape is its body's polygon, corner for corner, whose
-  // world corners are read where the body keeps them.
   auto* at = static_cast<vec2*>(corners.data());
   for (int32_t k = 0; k < 2; ++k) {
     const int32_t type = shape_[k]->type_code();
     whole_body_[k] = type == object_type::rect_shape;
     has_inner_[k] = type == object_type::piece_shape;
     if (whole_body_[k]) {
-      corners_[k] = static_cast<rect_body*>(shape_[k]->owner)->placed_corners();
+      corners_[k] = placed(k);
       continue;
     }
     corners_[k] = at;
@@ -73,55 +81,65 @@ pair_search::pair_search(scratch_block& workspace, handle_list& corners, shape_h
   }
 }
 
-void pair_search::edge(int32_t k, int32_t i, vec2& a, vec2& b) const {
+template <bool rectangles>
+void pair_search_of<rectangles>::edge(int32_t k, int32_t i, vec2& a, vec2& b) const {
   a = vertex(k, i);
-  b = vertex(k, i + 1 < n_[k] ? i + 1 : 0);
+  b = vertex(k, i + 1 < count(k) ? i + 1 : 0);
 }
 
-bool pair_search::inner(int32_t k, int32_t i) const {
-  return has_inner_[k] && i != none && shape_[k]->inner_edge(i);
+template <bool rectangles>
+bool pair_search_of<rectangles>::inner(int32_t k, int32_t i) const {
+  return has_inner(k) && i != none && shape_[k]->inner_edge(i);
 }
 
-vec2 pair_search::centroid(int32_t k) const {
+template <bool rectangles>
+vec2 pair_search_of<rectangles>::centroid(int32_t k) const {
   if (shape_[k]->type_code() == object_type::piece_shape)
     return static_cast<piece_shape*>(shape_[k])->centroid();
   vec2 sum{0, 0};
-  for (int32_t j = 0; j < n_[k]; ++j) vec2_add(sum, vertex(k, j), sum);
-  vec2_scale(sum, 1.0 / n_[k], sum);
+  for (int32_t j = 0; j < count(k); ++j) vec2_add(sum, vertex(k, j), sum);
+  vec2_scale(sum, 1.0 / count(k), sum);
   return sum;
 }
 
 // For every edge of shape k, the cyclic run of the other shape's vertices on
 // its inner (left) side. An edge with no vertex inside separates the shapes:
 // answers false at the first such edge.
-bool pair_search::inner_runs(int32_t k) {
+template <bool rectangles>
+bool pair_search_of<rectangles>::inner_runs(int32_t k) {
   const int32_t o = 1 - k;
-  shape_[o]->bounding_box();
+  const int32_t n = count(o);
+  // A rectangle's box is its body's, which the pair pass has brought up to date.
+  if constexpr (!rectangles) shape_[o]->bounding_box();
   int32_t open_edges = 0, open_edge = none;
-  for (int32_t i = 0; i < n_[k]; ++i) {
+  const int32_t edges = count(k);
+#pragma GCC unroll 4
+  for (int32_t i = 0; i < edges; ++i) {
     vec2 a, b;
     edge(k, i, a, b);
     const edge_side side(a, b);
-    uint16_t& f = first(k)[i];
-    uint16_t& l = last(k)[i];
-    f = none;
+    int32_t f = none, l = none;
     int state = 0;
-    for (int32_t j = 0; j < n_[o]; ++j) {
+    // Unrolled for a rectangle's four corners.
+#pragma GCC unroll 4
+    for (int32_t j = 0; j < n; ++j) {
       const bool in = side.left_of(vertex(o, j)) != 0;
       if (in && state == 0) {
-        f = l = static_cast<uint16_t>(j);
+        f = l = j;
         state = 1;
       } else if (in && state == 1) {
-        l = static_cast<uint16_t>(j);
+        l = j;
       } else if (!in && state == 1) {
         state = 2;
       } else if (in && state == 2) {
-        f = static_cast<uint16_t>(j);
+        f = j;
         state = 3;
       }
     }
+    if (f == 0 && l == n - 1) f = n;
+    first(k)[i] = static_cast<uint16_t>(f);
+    last(k)[i] = static_cast<uint16_t>(l);
     if (f == none) return false;
-    if (f == 0 && l == n_[o] - 1) f = static_cast<uint16_t>(n_[o]);
     if (!full(k, i)) {
       ++open_edges;
       open_edge = i;
@@ -132,14 +150,17 @@ bool pair_search::inner_runs(int32_t k) {
 }
 
 // Marks the other shape's vertices that lie inside every edge of shape k.
-void pair_search::inside_marks(int32_t k) {
+template <bool rectangles>
+void pair_search_of<rectangles>::inside_marks(int32_t k) {
   const int32_t o = 1 - k;
-  for (int32_t j = 0; j < n_[o]; ++j) inside(o)[j] = 1;
+  const int32_t n = count(o);
+#pragma GCC unroll 4
+  for (int32_t j = 0; j < n; ++j) inside(o)[j] = 1;
   bool all_full = true;
-  for (int32_t i = 0; i < n_[k]; ++i) {
+  for (int32_t i = 0; i < count(k); ++i) {
     if (full(k, i)) continue;
     all_full = false;
-    for (int32_t j = wrap(last(k)[i] + 1, n_[o]); j != first(k)[i]; j = wrap(j + 1, n_[o])) {
+    for (int32_t j = wrap(last(k)[i] + 1, n); j != first(k)[i]; j = wrap(j + 1, n)) {
       inside(o)[j] = 0;
     }
   }
@@ -149,15 +170,16 @@ void pair_search::inside_marks(int32_t k) {
   }
 }
 
-void pair_search::crossings() {
+template <bool rectangles>
+void pair_search_of<rectangles>::crossings() {
   int32_t a_shape;
   if (single_[0] != none) a_shape = 0;
   else if (single_[1] != none) a_shape = 1;
-  else a_shape = n_[0] < n_[1] ? 0 : 1;
+  else a_shape = count(0) < count(1) ? 0 : 1;
   const int32_t b_shape = 1 - a_shape;
-  const int32_t na = n_[a_shape], nb = n_[b_shape];
+  const int32_t na = count(a_shape), nb = count(b_shape);
   for (int32_t k = 0; k < 2; ++k) {
-    for (int32_t i = 0; i < n_[k]; ++i) cross1(k)[i] = cross2(k)[i] = none;
+    for (int32_t i = 0; i < count(k); ++i) cross1(k)[i] = cross2(k)[i] = none;
   }
   if (single_[a_shape] != none) {
     const uint16_t s = single_[a_shape];
@@ -182,22 +204,26 @@ void pair_search::crossings() {
 }
 
 // How far shape 1 - k1 reaches into shape k1 across the line of edge e.
-double pair_search::edge_depth(int32_t k1, int32_t e) const {
+template <bool rectangles>
+double pair_search_of<rectangles>::edge_depth(int32_t k1, int32_t e) const {
   const int32_t k2 = 1 - k1;
+  const int32_t n = count(k2);
   vec2 a, b;
   edge(k1, e, a, b);
   const vec2 u = unit_along(a, b);
   double deepest = -1e200;
-  for (int32_t j = 0; j < n_[k2]; ++j) {
-    const bool counted = inside(k2)[j] || cross1(k2)[j] != none ||
-                         cross1(k2)[wrap(j - 1, n_[k2])] != none;
+#pragma GCC unroll 4
+  for (int32_t j = 0; j < n; ++j) {
+    const bool counted =
+        inside(k2)[j] || cross1(k2)[j] != none || cross1(k2)[wrap(j - 1, n)] != none;
     if (counted) deepest = max_double(deepest, depth_of(u, a, vertex(k2, j)));
   }
   return deepest;
 }
 
-double pair_search::least_depth_edge(int32_t k, int32_t e0, int32_t& e) const {
-  const int32_t n = n_[k];
+template <bool rectangles>
+double pair_search_of<rectangles>::least_depth_edge(int32_t k, int32_t e0, int32_t& e) const {
+  const int32_t n = count(k);
   double best = edge_depth(k, e0);
   e = e0;
   // Measures edge i; false when it is deeper than the best so far.
@@ -225,13 +251,14 @@ double pair_search::least_depth_edge(int32_t k, int32_t e0, int32_t& e) const {
   return best;
 }
 
-bool pair_search::reference_edge(int32_t& chosen, int32_t& e) {
+template <bool rectangles>
+bool pair_search_of<rectangles>::reference_edge(int32_t& chosen, int32_t& e) {
   double depth[2];
   int32_t edge_of[2];
   bool all[2], inner_cross[2];
   for (int32_t k = 0; k < 2; ++k) {
     int32_t start = -1;
-    for (int32_t i = 0; i < n_[k] && start < 0; ++i) {
+    for (int32_t i = 0; i < count(k) && start < 0; ++i) {
       if (cross1(k)[i] != none && !inner(k, i)) start = i;
     }
     if (start < 0) return false;
@@ -265,33 +292,37 @@ bool pair_search::reference_edge(int32_t& chosen, int32_t& e) {
 
 // Incident vertices outside the reference edge's run that still lie inside
 // the reference body as a whole are marked too.
-void pair_search::recheck_outside(int32_t k, int32_t e) {
+template <bool rectangles>
+void pair_search_of<rectangles>::recheck_outside(int32_t k, int32_t e) {
   const int32_t o = 1 - k;
   if (full(k, e)) return;
   auto* reference_body = static_cast<body*>(shape_[k]->owner);
   auto in_body = [&](const vec2& p) {
-    if (!whole_body_[k]) return reference_body->contains(p);
+    if (!whole_body(k)) return reference_body->contains(p);
     // Strictly outside the corners' box every edge's part of the crossing
     // count is decided by comparisons alone and the count is even: the full
     // test answers outside.
     const double* box = shape_[k]->bounding_box();
     if (p.x < box[box_min_x] || p.x > box[box_max_x] || p.y < box[box_min_y] || p.y > box[box_max_y])
       return false;
-    return point_in_polygon(p, n_[k], [&](int32_t i) { return vertex(k, i); }) != 0;
+    return point_in_polygon(p, count(k), [&](int32_t i) { return vertex(k, i); }) != 0;
   };
-  for (int32_t j = wrap(last(k)[e] + 1, n_[o]); j != first(k)[e]; j = wrap(j + 1, n_[o])) {
+  for (int32_t j = wrap(last(k)[e] + 1, count(o)); j != first(k)[e]; j = wrap(j + 1, count(o))) {
     if (!inside(o)[j] && in_body(vertex(o, j))) inside(o)[j] = 1;
   }
 }
 
-void pair_search::contact_points(int32_t k, int32_t e, search_result& out) const {
+template <bool rectangles>
+void pair_search_of<rectangles>::contact_points(int32_t k, int32_t e, search_result& out) const {
   const int32_t o = 1 - k;
+  const int32_t n = count(o);
   vec2 a, b;
   edge(k, e, a, b);
   const vec2 u = unit_along(a, b);
   search_point* slots = out.points;
   slots[0] = slots[1] = {-2, {0, 0}, -1e200};
-  for (int32_t j = 0; j < n_[o]; ++j) {
+#pragma GCC unroll 4
+  for (int32_t j = 0; j < n; ++j) {
     for (uint16_t f : {cross1(o)[j], cross2(o)[j]}) {
       if (f == none || f == e || inner(k, f)) continue;
       vec2 p0, p1, q0, q1, x;
@@ -302,7 +333,8 @@ void pair_search::contact_points(int32_t k, int32_t e, search_result& out) const
       insert_point(slots, -1, x, depth_of(u, a, x));
     }
   }
-  for (int32_t j = 0; j < n_[o]; ++j) {
+#pragma GCC unroll 4
+  for (int32_t j = 0; j < n; ++j) {
     if (inside(o)[j]) {
       const vec2 p = vertex(o, j);
       insert_point(slots, j, p, depth_of(u, a, p));
@@ -311,7 +343,8 @@ void pair_search::contact_points(int32_t k, int32_t e, search_result& out) const
   out.count = (slots[0].index != -2) + (slots[1].index != -2);
 }
 
-bool pair_search::run(search_result& out) {
+template <bool rectangles>
+bool pair_search_of<rectangles>::run(search_result& out) {
   if (!inner_runs(0) || !inner_runs(1)) return false;
   inside_marks(0);
   inside_marks(1);
@@ -324,5 +357,8 @@ bool pair_search::run(search_result& out) {
   contact_points(k, e, out);
   return true;
 }
+
+template class pair_search_of<false>;
+template class pair_search_of<true>;
 
 }  // namespace qleng

@@ -12,9 +12,4 @@ int segment_box_overlap(const segment_ends& s, const box& b) {
   return 1;
 }
 
-int box_pair_overlap(const box& a, const box& b) {
-  if (b.min_x > a.max_x || a.min_x > b.max_x || b.min_y > a.max_y) return 0;
-  return b.max_y >= a.min_y ? 1 : 0;
-}
-
 }  // namespace qleng

@@ -22,7 +22,11 @@ struct segment_ends {
 // 1 when the segment's extent and the box overlap; touching counts.
 int segment_box_overlap(const segment_ends& s, const box& b);
 
-// 1 when the two boxes overlap; touching counts.
-int box_pair_overlap(const box& a, const box& b);
+// 1 when the two boxes overlap; touching counts. Inline: the pair pass asks
+// it for every candidate pair.
+inline int box_pair_overlap(const box& a, const box& b) {
+  if (b.min_x > a.max_x || a.min_x > b.max_x || b.min_y > a.max_y) return 0;
+  return b.max_y >= a.min_y ? 1 : 0;
+}
 
 }  // namespace qleng

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "base/engine_codes.h"
+#include "collision/pair_search.h"
 #include "engine_world_fixture.h"
 #include "objects/body_base.h"
 #include "objects/constraint.h"
@@ -300,6 +303,82 @@ TEST_F(Contacts, SquareWhollyInsideALargerOneIsReportedContainerFirst) {
   EXPECT_EQ(warning.code, code_shape_inside);
   EXPECT_EQ(warning.first_index, 2);
   EXPECT_EQ(warning.second_index, 1);
+}
+
+// Whether two searches answered alike: the same reference edge and the same
+// points, bit for bit.
+bool same_answer(const search_result& a, const search_result& b) {
+  if (a.reference != b.reference || a.edge != b.edge || a.count != b.count) return false;
+  for (int32_t k = 0; k < a.count; ++k) {
+    const search_point& p = a.points[k];
+    const search_point& q = b.points[k];
+    if (p.index != q.index || std::memcmp(&p.point, &q.point, sizeof p.point) != 0 ||
+        std::memcmp(&p.depth, &q.depth, sizeof p.depth) != 0)
+      return false;
+  }
+  return true;
+}
+
+// Two rectangles' search, built for their fixed corner count, answers what
+// the search of any two polygons answers.
+TEST_F(Contacts, TheRectangleSearchAnswersAsTheGeneralSearch) {
+  const struct {
+    const char* what;
+    bool touching;
+    std::vector<scene_body> bodies;
+  } cases[] = {
+      {"resting flat", true, {{1, false, 4, 0.2, 0, -0.1, 0}, {2, false, 0.4, 0.4, 0.5, 0.19, 0}}},
+      // Binary fractions: each reaches exactly as deep into the other.
+      {"equally deep", true, {{1, false, 4, 0.5, 0, -0.25, 0}, {2, false, 0.5, 0.5, 0.5, 0.125, 0}}},
+      {"tilted corner", true, {{1, false, 4, 0.2, 0, -0.1, 0}, {2, false, 0.4, 0.4, 0.5, 0.17, 0.3}}},
+      {"crossing squares", true, {{1, false, 1, 1, 0, 0, 0.2}, {2, false, 1, 1, 0.8, 0.3, -0.4}}},
+      {"corner through a side", true, {{1, false, 1, 1, 0, 0, 0}, {2, false, 0.3, 0.3, 0.6, 0.1, quarter}}},
+      {"diamonds apart", false, {{1, false, 1, 1, 0, 0, quarter}, {2, false, 1, 1, 1, 1, quarter}}},
+      {"one inside the other", false, {{1, false, 0.2, 0.2, 0, 0, 0}, {2, false, 1, 1, 0, 0, 0}}},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(read(world_text(c.bodies)), 0) << c.what;
+    world& w = *world_of_handle(handle);
+    w.reset_run();
+    shape_holder* s1 = &object<rect_body>(1)->shape;
+    shape_holder* s2 = &object<rect_body>(2)->shape;
+    collision_state& cs = w.collisions;
+    search_result general{}, rectangles{};
+    EXPECT_EQ(pair_search(cs.workspace, cs.corners, s1, s2, 0.001).run(general), c.touching) << c.what;
+    EXPECT_EQ(rectangle_search(cs.workspace, cs.corners, s1, s2, 0.001).run(rectangles), c.touching)
+        << c.what;
+    if (c.touching) {
+      EXPECT_TRUE(same_answer(general, rectangles)) << c.what;
+    }
+    clear_world(handle);
+  }
+}
+
+// The same over many placements of a square about a plank: turned, shifted,
+// touching, crossing and apart.
+TEST_F(Contacts, TheRectangleSearchAnswersAsTheGeneralSearchWhereverTheSquareLies) {
+  ASSERT_EQ(read(world_text({{1, false, 1, 0.2, 0, 0, 0.1}, {2, false, 0.3, 0.3, 0, 0, 0}})), 0);
+  world& w = *world_of_handle(handle);
+  w.reset_run();
+  shape_holder* s1 = &object<rect_body>(1)->shape;
+  shape_holder* s2 = &object<rect_body>(2)->shape;
+  collision_state& cs = w.collisions;
+  std::mt19937 random(16);
+  std::uniform_real_distribution<double> along(-0.8, 0.8), across(-0.35, 0.35), turn(-3.2, 3.2);
+  int touching = 0;
+  for (int n = 0; n < 2000; ++n) {
+    object<body_base>(2)->set_state(body_state{{along(random), across(random), turn(random)}, {0, 0, 0}});
+    search_result general{}, rectangles{};
+    const bool found = pair_search(cs.workspace, cs.corners, s1, s2, 0.001).run(general);
+    ASSERT_EQ(rectangle_search(cs.workspace, cs.corners, s1, s2, 0.001).run(rectangles), found) << n;
+    if (found) {
+      ASSERT_TRUE(same_answer(general, rectangles)) << n;
+    }
+    touching += found;
+  }
+  // Both kinds of placement are met often.
+  EXPECT_GT(touching, 400);
+  EXPECT_LT(touching, 1600);
 }
 
 }  // namespace
