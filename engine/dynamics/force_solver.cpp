@@ -181,9 +181,13 @@ void force_solver::solve(const object_list& links, int64_t links_version, contac
                          int32_t mode, bool at_start, bool warn) {
   met_singular = false;
   solved_islands.clear();
+  joint_islands.clear();
   for_each_island(links, links_version, true, [&](int32_t n, int32_t first, int32_t last) {
     solved_islands.push_back({first, last});
-    build_right_sides(manager, mode, at_start);
+    joint_pass* pass = fitting_joint_pass(mode);
+    const bool by_pass = pass != nullptr && take_joint_sides(*pass, manager, at_start);
+    joint_islands.push_back(by_pass);
+    if (!by_pass) build_right_sides(manager, mode, at_start);
     // Impulses with nothing to stop are all 0, whatever the coupling: every
     // solve path answers x = 0 for b = 0 (the joints of a fixed step ask no
     // impulse after the start).
@@ -191,7 +195,7 @@ void force_solver::solve(const object_list& links, int64_t links_version, contac
       for (int32_t i = 0; i < n; ++i) variables.at<drive>(i)->store_result(mode, 0.0);
       return;
     }
-    assemble(manager);
+    assemble(manager, by_pass);
     scale();
     // Without one-sided variables the solve answers every force anew.
     warm_start = mode_ends[2] > mode_ends[0] && (mode == 1 ? take_solved_forces(n) : take_solved_impulses(n));
@@ -221,7 +225,11 @@ void force_solver::apply_solved(const object_list& links, int32_t mode) {
   for (size_t island = 0; island < solved_islands.size(); ++island) {
     const auto [first, end] = solved_islands[island];
     through_owners(at, first);
-    flat_plans[island].apply_forces(plans[island].links, plans[island].drives, plans[island].numbers);
+    if (joint_islands[island]) {
+      joint_passes[island].apply_forces();
+    } else {
+      flat_plans[island].apply_forces(plans[island].links, plans[island].drives, plans[island].numbers);
+    }
     at = end;
   }
   through_owners(at, links.count());
@@ -314,8 +322,6 @@ void force_solver::list_planned_variables(const island_plan& p, const object_lis
 void force_solver::build_right_sides(contact_manager& manager, int32_t mode, bool at_start) {
   const int32_t n = variables.count();
   largest_rhs = 0.0;
-  double smallest_mass = 1e200, largest_mass = 0.0;
-  int32_t lightest = -1, heaviest = -1;
   // The variables of one constraint follow each other and read its summed
   // levels, taken once for them.
   // Contacts' drives are one-sided or friction variables, which follow the
@@ -331,6 +337,24 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
       largest_rhs = larger(largest_rhs, std::fabs(rhs[i]));
     }
   }
+  warn_of_mass_ratio(manager);
+  for (int32_t i = 0; i < n; ++i) friction_partner[i] = -1;
+  auto* partners = plan->partners.data();
+  for (int32_t i = mode_ends[0]; i < mode_ends[2]; ++i) {
+    const drive* end = variables.at<drive>(i)->owner->chain_end_drive();
+    if (partners[i].first != end) partners[i] = {end, end == nullptr ? -1 : number_of(end)};
+    friction_partner[i] = partners[i].second;
+  }
+  for (int32_t i = mode_ends[2]; i < n; ++i) {
+    double kinetic = 0.0;
+    variables.at<drive>(i)->friction_coefficients(static_coefficient[i], kinetic);
+    companion[i] = kinetic;
+  }
+}
+
+void force_solver::warn_of_mass_ratio(contact_manager& manager) {
+  double smallest_mass = 1e200, largest_mass = 0.0;
+  int32_t lightest = -1, heaviest = -1;
   for (int32_t index : plan->variable_bodies) {
     if (!manager.body_is_free(index)) continue;
     body_base& body = *manager.body(index);
@@ -346,18 +370,32 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
     }
   }
   if (1e5 * smallest_mass < largest_mass) post_warning(code_mass_ratio, lightest, heaviest);
-  for (int32_t i = 0; i < n; ++i) friction_partner[i] = -1;
-  auto* partners = plan->partners.data();
-  for (int32_t i = mode_ends[0]; i < mode_ends[2]; ++i) {
-    const drive* end = variables.at<drive>(i)->owner->chain_end_drive();
-    if (partners[i].first != end) partners[i] = {end, end == nullptr ? -1 : number_of(end)};
-    friction_partner[i] = partners[i].second;
+}
+
+joint_pass* force_solver::fitting_joint_pass(int32_t mode) {
+  // The pass takes its slot layout from a walked plan whose slots are its
+  // variables, all of them equalities.
+  const island_plan& p = *plan;
+  if (!use_joint_pass || mode != 1 || !p.walked || !p.slot_variables.empty() ||
+      mode_ends[0] != variables.count()) {
+    return nullptr;
   }
-  for (int32_t i = mode_ends[2]; i < n; ++i) {
-    double kinetic = 0.0;
-    variables.at<drive>(i)->friction_coefficients(static_coefficient[i], kinetic);
-    companion[i] = kinetic;
+  const auto island = static_cast<size_t>(plan - plans.data());
+  if (joint_passes.size() <= island) joint_passes.resize(island + 1);
+  joint_pass& pass = joint_passes[island];
+  return pass.takes(p.version, p.drives) ? &pass : nullptr;
+}
+
+bool force_solver::take_joint_sides(joint_pass& pass, contact_manager& manager, bool at_start) {
+  const int32_t n = variables.count();
+  slot_terms.resize(static_cast<size_t>(n) * coupling_term_count);
+  slot_first_bodies.resize(static_cast<size_t>(n));
+  if (!pass.take_sides(at_start, rhs, companion, slot_terms.data(), slot_first_bodies.data(), largest_rhs)) {
+    return false;
   }
+  take_body_inertia();
+  warn_of_mass_ratio(manager);
+  return true;
 }
 
 inline double force_solver::right_side_of(int32_t i, int32_t mode, bool at_start, const pair_levels& levels,
@@ -673,6 +711,11 @@ void force_solver::take_slot_terms() {
     }
   }
   flat.slot_terms(slot_terms.data(), slot_first_bodies.data());
+  take_body_inertia();
+}
+
+void force_solver::take_body_inertia() {
+  const island_plan& p = *plan;
   const size_t body_count = p.bodies.size();
   body_roots.resize(body_count);
   body_inertia.resize(2 * body_count);
@@ -708,7 +751,7 @@ void force_solver::place_sides() {
   p.sides_stamp = ++last_sides_stamp;
 }
 
-void force_solver::assemble(contact_manager& manager) {
+void force_solver::assemble(contact_manager& manager, bool terms_taken) {
   const int32_t n = variables.count();
   if (!plan->walked) walk_links(manager);
   const island_plan& p = *plan;
@@ -718,7 +761,7 @@ void force_solver::assemble(contact_manager& manager) {
     written_count = n;
     written_version = p.version;
   }
-  take_slot_terms();
+  if (!terms_taken) take_slot_terms();
   place_sides();
   // The entries are summed apart from A, then written over it once.
   entry_values.resize(static_cast<size_t>(n) + p.pattern.size());

@@ -13,6 +13,7 @@
 #include "base/object_list.h"
 #include "dynamics/drive_numbers.h"
 #include "dynamics/flat_plan.h"
+#include "dynamics/joint_pass.h"
 #include "math/band_lu.h"
 #include "objects/constraint.h"
 
@@ -80,6 +81,13 @@ class force_solver {
   std::vector<std::pair<int32_t, int32_t>> solved_islands;
   // Per plan: its flat arrays.
   std::vector<flat_plan> flat_plans;
+  // Per plan: the pass for an island of pin joints alone; and per solved
+  // island, whether that pass took its forces (it then hands them on).
+  std::vector<joint_pass> joint_passes;
+  std::vector<bool> joint_islands;
+  // Whether islands of pin joints alone take the pass (tests compare it
+  // with the general path).
+  bool use_joint_pass = true;
 
   // Records the pattern of A's first n rows and columns, for a caller that
   // fills A itself (assembly records it as it goes).
@@ -341,6 +349,15 @@ class force_solver {
   // The variables of the plan of the island at links[at] into the lists.
   void list_planned_variables(const island_plan& p, const object_list& links, int32_t at);
   void build_right_sides(contact_manager& manager, int32_t mode, bool at_start);
+  // Posts the mass ratio warning when the island's free bodies' masses lie
+  // more than 1e5 apart.
+  void warn_of_mass_ratio(contact_manager& manager);
+  // The pass of the selected plan when its island is one of pin joints
+  // alone and a force solve takes it, else null.
+  joint_pass* fitting_joint_pass(int32_t mode);
+  // The right sides and slot terms from the pass; false when it declines
+  // this evaluation.
+  bool take_joint_sides(joint_pass& pass, contact_manager& manager, bool at_start);
   // Variable i's right-hand side from its constraint's summed levels.
   double right_side_of(int32_t i, int32_t mode, bool at_start, const pair_levels& levels, const contact_gains& gains,
                        double& companion_value);
@@ -351,7 +368,8 @@ class force_solver {
   // before, 0 where none) into x; answers whether any one-sided variable had
   // one.
   bool take_solved_impulses(int32_t n);
-  void assemble(contact_manager& manager);
+  // Assembles A from the slot terms, taking them first unless taken.
+  void assemble(contact_manager& manager, bool terms_taken);
   void index_by_owner(int32_t n);
   // Makes plan the island's plan numbered island, its links from links[at]
   // to the closing null at end, starting it anew when the island changed
@@ -390,6 +408,8 @@ class force_solver {
   // Each slot's terms and first body's group, each body's group, inverse
   // mass and moment, into the work storage.
   void take_slot_terms();
+  // Each plan body's group, inverse mass and moment.
+  void take_body_inertia();
   // Points the plan's runs and sums at the terms of the sides their bodies
   // are on, unless they are there for the groups of take_slot_terms.
   void place_sides();
