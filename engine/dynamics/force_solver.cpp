@@ -195,18 +195,24 @@ void force_solver::solve(const object_list& links, int64_t links_version, contac
       for (int32_t i = 0; i < n; ++i) variables.at<drive>(i)->store_result(mode, 0.0);
       return;
     }
-    assemble(manager, by_pass);
-    scale();
-    // Without one-sided variables the solve answers every force anew.
-    warm_start = mode_ends[2] > mode_ends[0] && (mode == 1 ? take_solved_forces(n) : take_solved_impulses(n));
-    scale_start = warm_start && mode == 2;
-    // The plan's assembly lets the sweeps work in body space, for this solve
-    // only (also when it ends by an error).
-    assembled_from_plan = true;
-    guarded_pass_on([&] { solve_system(n, warn); }, [&] { assembled_from_plan = false; });
-    assembled_from_plan = false;
+    if (!(by_pass && solve_joint_blocks(*pass, n))) {
+      solve_assembled(manager, n, mode, by_pass, warn);
+    }
     for (int32_t i = 0; i < n; ++i) variables.at<drive>(i)->store_result(mode, forces[i]);
   });
+}
+
+void force_solver::solve_assembled(contact_manager& manager, int32_t n, int32_t mode, bool terms_taken, bool warn) {
+  assemble(manager, terms_taken);
+  scale();
+  // Without one-sided variables the solve answers every force anew.
+  warm_start = mode_ends[2] > mode_ends[0] && (mode == 1 ? take_solved_forces(n) : take_solved_impulses(n));
+  scale_start = warm_start && mode == 2;
+  // The plan's assembly lets the sweeps work in body space, for this solve
+  // only (also when it ends by an error).
+  assembled_from_plan = true;
+  guarded_pass_on([&] { solve_system(n, warn); }, [&] { assembled_from_plan = false; });
+  assembled_from_plan = false;
 }
 
 void force_solver::apply_solved(const object_list& links, int32_t mode) {
@@ -393,8 +399,18 @@ bool force_solver::take_joint_sides(joint_pass& pass, contact_manager& manager, 
   if (!pass.take_sides(at_start, rhs, companion, slot_terms.data(), slot_first_bodies.data(), largest_rhs)) {
     return false;
   }
-  take_body_inertia();
   warn_of_mass_ratio(manager);
+  return true;
+}
+
+bool force_solver::solve_joint_blocks(joint_pass& pass, int32_t n) {
+  take_plan_pattern();
+  if (!build_work_band(n, true) || coupling_slots.empty() ||
+      !pass.assembles_for(band, band_orders, plan->bodies) ||
+      pass.solve(band, slot_terms.data(), rhs, forces) != 0) {
+    return false;
+  }
+  count_solve();
   return true;
 }
 
@@ -761,7 +777,11 @@ void force_solver::assemble(contact_manager& manager, bool terms_taken) {
     written_count = n;
     written_version = p.version;
   }
-  if (!terms_taken) take_slot_terms();
+  if (terms_taken) {
+    take_body_inertia();
+  } else {
+    take_slot_terms();
+  }
   place_sides();
   // The entries are summed apart from A, then written over it once.
   entry_values.resize(static_cast<size_t>(n) + p.pattern.size());
@@ -953,6 +973,7 @@ bool force_solver::build_work_band(int32_t k, bool plain) {
       }
       band_pays = band.order();
       band_version = plan->version;
+      ++band_orders;
       coupling_slots.clear();
       band_sums_stamp = 0;
       if (band_pays && band.paired()) find_coupling_slots();
@@ -1054,11 +1075,15 @@ int32_t force_solver::solve_from_entries(int32_t k) {
   return band.solve_blocks(entry_values.data(), band_couplings.data(), rhs, forces);
 }
 
-bool force_solver::linear_solve(int32_t k, bool warn) {
+void force_solver::count_solve() {
   if (statistics != nullptr) {
     ++statistics->solves;
     ++statistics->total_solves;
   }
+}
+
+bool force_solver::linear_solve(int32_t k, bool warn) {
+  count_solve();
   if (solve_work_system(k) == 0) return false;
   write_coupling();
   build_work_system(k);

@@ -281,6 +281,8 @@ class force_solver {
   // found for (0: none).
   int64_t band_version = 0;
   bool band_pays = false;
+  // Counts the numberings found for plans' bands.
+  int64_t band_orders = 0;
   // For a band of pairs found for a plan: each pair entry's slot in the
   // band's blocks (empty: no such band); the plan's pair sums aimed at those
   // slots, for the sides placed at band_sums_stamp; and the blocks of the
@@ -358,6 +360,15 @@ class force_solver {
   // The right sides and slot terms from the pass; false when it declines
   // this evaluation.
   bool take_joint_sides(joint_pass& pass, contact_manager& manager, bool at_start);
+  // Solves the island by the pass's assembly straight into the band of
+  // pairs; false when that band is not the island's or its solve needs more
+  // than the paired elimination (the general solve then takes it).
+  bool solve_joint_blocks(joint_pass& pass, int32_t n);
+  // Assembles and solves the island's n variables (the slot terms taken
+  // already when terms_taken).
+  void solve_assembled(contact_manager& manager, int32_t n, int32_t mode, bool terms_taken, bool warn);
+  // Counts a linear solve.
+  void count_solve();
   // Variable i's right-hand side from its constraint's summed levels.
   double right_side_of(int32_t i, int32_t mode, bool at_start, const pair_levels& levels, const contact_gains& gains,
                        double& companion_value);
@@ -368,7 +379,8 @@ class force_solver {
   // before, 0 where none) into x; answers whether any one-sided variable had
   // one.
   bool take_solved_impulses(int32_t n);
-  // Assembles A from the slot terms, taking them first unless taken.
+  // Assembles A from the slot terms, taking them first unless taken (then
+  // only the bodies' inertia).
   void assemble(contact_manager& manager, bool terms_taken);
   void index_by_owner(int32_t n);
   // Makes plan the island's plan numbered island, its links from links[at]

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "formula/formula_levels.h"
+#include "math/band_lu.h"
 #include "objects/attachment.h"
 #include "objects/body_base.h"
 #include "objects/constraint.h"
@@ -44,6 +45,7 @@ bool joint_pass::takes(int64_t version, const std::vector<drive*>& drives) {
 bool joint_pass::take(const std::vector<drive*>& drives) {
   bodies_.clear();
   joints_.clear();
+  blocks_order_ = 0;
   const auto n = static_cast<int32_t>(drives.size());
   for (int32_t i = 0; i < n;) {
     pass_joint joint{};
@@ -59,7 +61,8 @@ bool joint_pass::take_joint(const std::vector<drive*>& drives, int32_t first, pa
   if (c.group != nullptr || c.contact != 0 || c.pair_count != 1 || c.pairs[0] == nullptr) return false;
   point_pair& pair = *c.pairs[0];
   if (pair.mode != pair_frame || pair.third != nullptr || pair.a == nullptr || pair.b == nullptr ||
-      pair.body_a() == nullptr || pair.body_b() == nullptr || !constant_frame(pair)) {
+      pair.body_a() == nullptr || pair.body_b() == nullptr || pair.body_a() == pair.body_b() ||
+      !constant_frame(pair)) {
     return false;
   }
   // Every drive that moves the pair is one of the joint's variables, which
@@ -90,7 +93,7 @@ int32_t joint_pass::body_entry(body_base* body) {
   for (auto k = static_cast<int32_t>(bodies_.size()); k-- > 0;) {
     if (bodies_[k].body == body) return k;
   }
-  bodies_.push_back({body, {}, {}, {}, {}, {}});
+  bodies_.push_back({body, {}, {}, {}, {}, {}, false, 0.0, 0.0});
   return static_cast<int32_t>(bodies_.size()) - 1;
 }
 
@@ -117,17 +120,17 @@ bool joint_pass::take_sides(bool at_start, double* rhs, double* companion, doubl
     entry.velocity = body.state_.velocity;
     entry.acceleration = body.acceleration();
   }
-  for (const pass_joint& joint : joints_) {
-    if (!plain_joint(joint)) return false;
-  }
   largest = 0.0;
+  // A joint found no longer plain leaves the evaluation to the general
+  // path, which takes every right side anew.
   for (pass_joint& joint : joints_) {
+    if (!plain_joint(joint)) return false;
     const pass_body& on_a = bodies_[joint.body_a];
     const pass_body& on_b = bodies_[joint.body_b];
     const fixed_point_motion a = fixed_point_levels(on_a.f, on_a.pose, on_a.velocity, joint.a->local);
     const fixed_point_motion b = fixed_point_levels(on_b.f, on_b.pose, on_b.velocity, joint.b->local);
     const point_pair& pair = *joint.pair;
-    pair_motion m;
+    pair_motion& m = motion_;
     m.u = joint.u = frame_direction(pair);
     m.length = pair.length;
     m.d = difference_of(b.pose, a.pose);
@@ -162,6 +165,97 @@ bool joint_pass::take_sides(bool at_start, double* rhs, double* companion, doubl
     }
   }
   return true;
+}
+
+bool joint_pass::assembles_for(const band_lu& band, int64_t order, const std::vector<body_base*>& coupled) {
+  if (order != blocks_order_) {
+    blocks_order_ = order;
+    take_blocks(band, coupled);
+  }
+  return !products_.empty();
+}
+
+void joint_pass::take_blocks(const band_lu& band, const std::vector<body_base*>& coupled) {
+  products_.clear();
+  std::vector<body_base*> sorted = coupled;
+  std::sort(sorted.begin(), sorted.end());
+  for (pass_body& entry : bodies_) entry.coupled = std::binary_search(sorted.begin(), sorted.end(), entry.body);
+  const auto n = static_cast<int64_t>(drives_.size());
+  const auto slots = static_cast<int32_t>(n / 2 * band_lu::pair_couplings);
+  std::vector<int32_t> rows(slots), columns(slots);
+  band.coupling_entries(rows.data(), columns.data());
+  std::vector<std::pair<int64_t, int32_t>> keyed;
+  for (int32_t k = 0; k < slots; ++k) {
+    if (columns[k] >= 0) keyed.push_back({std::min(rows[k], columns[k]) * n + std::max(rows[k], columns[k]), k});
+  }
+  std::sort(keyed.begin(), keyed.end());
+  entries_.resize(static_cast<size_t>(n + slots + 1));
+  if (!take_products(keyed)) products_.clear();
+}
+
+bool joint_pass::take_products(const std::vector<std::pair<int64_t, int32_t>>& slots) {
+  const auto n = static_cast<int64_t>(drives_.size());
+  const auto unused = static_cast<int32_t>(entries_.size()) - 1;
+  // Entry (v, w) of A: the diagonal at v, an entry off it in its slot past
+  // the diagonal; -2 where it has none.
+  auto target = [&](int32_t v, int32_t w) -> int32_t {
+    if (v == w) return v;
+    const int64_t key = std::min(v, w) * n + std::max(v, w);
+    const auto at = std::lower_bound(slots.begin(), slots.end(), std::pair<int64_t, int32_t>{key, 0});
+    return at != slots.end() && at->first == key ? static_cast<int32_t>(n) + at->second : -2;
+  };
+  // Per body: the joints and their sides there.
+  std::vector<std::vector<std::pair<int32_t, int32_t>>> touching(bodies_.size());
+  for (size_t j = 0; j < joints_.size(); ++j) {
+    const int32_t on[2] = {joints_[j].body_a, joints_[j].body_b};
+    for (int32_t side = 0; side < 2; ++side) {
+      if (bodies_[on[side]].coupled) touching[on[side]].push_back({static_cast<int32_t>(j), side});
+    }
+  }
+  for (size_t body = 0; body < touching.size(); ++body) {
+    const auto& sides = touching[body];
+    for (size_t p = 0; p < sides.size(); ++p) {
+      for (size_t q = p; q < sides.size(); ++q) {
+        const auto [j, side_j] = sides[p];
+        const auto [k, side_k] = sides[q];
+        const int32_t v = joints_[j].first, w = joints_[k].first;
+        block_product product{static_cast<int32_t>(body),
+                              v * coupling_term_count + 3 * side_j,
+                              w * coupling_term_count + 3 * side_k,
+                              {target(v, w), target(v, w + 1), target(v + 1, w), target(v + 1, w + 1)}};
+        if (p == q) product.targets[2] = unused;
+        if (std::find(product.targets, product.targets + 4, -2) != product.targets + 4) return false;
+        products_.push_back(product);
+      }
+    }
+  }
+  return true;
+}
+
+int32_t joint_pass::solve(band_lu& band, const double* terms, const double* rhs, double* forces) {
+  for (pass_body& entry : bodies_) {
+    if (!entry.coupled) continue;
+    entry.inverse_mass = 1 / entry.body->mass();
+    entry.inverse_moment = 1 / entry.body->moment();
+  }
+  std::fill(entries_.begin(), entries_.end(), 0.0);
+  double* entries = entries_.data();
+  for (const block_product& product : products_) {
+    const pass_body& body = bodies_[product.body];
+    const double m = body.inverse_mass, i = body.inverse_moment;
+    const double* a = terms + product.first;
+    const double* b = terms + product.second;
+    // All four before any is added: the sums do not wait on the stores.
+    const double c00 = side_coupling(a, b, m, i), c01 = side_coupling(a, b + coupling_term_count, m, i);
+    const double c10 = side_coupling(a + coupling_term_count, b, m, i);
+    const double c11 = side_coupling(a + coupling_term_count, b + coupling_term_count, m, i);
+    const int32_t* at = product.targets;
+    entries[at[0]] += c00;
+    entries[at[1]] += c01;
+    entries[at[2]] += c10;
+    entries[at[3]] += c11;
+  }
+  return band.solve_blocks(entries, entries + drives_.size(), rhs, forces);
 }
 
 void joint_pass::apply_forces() {

@@ -9,12 +9,15 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "math/engine_vector.h"
+#include "objects/pair_residual.h"
 
 namespace qleng {
 
+class band_lu;
 class body_base;
 class constraint;
 class drive;
@@ -39,6 +42,15 @@ class joint_pass {
   // takes the evaluation.
   bool take_sides(bool at_start, double* rhs, double* companion, double* terms, body_base** first_groups,
                   double& largest);
+  // Whether the pass assembles A for band, a band of pairs ordered for the
+  // island (the numbering of stamp order) whose rows couple through the
+  // bodies coupled: each entry of A has its slot. The products are taken
+  // anew for another numbering.
+  bool assembles_for(const band_lu& band, int64_t order, const std::vector<body_base*>& coupled);
+  // A = J M^-1 J^T from the terms of the last take_sides (each row's six at
+  // its slot), as the band's diagonal and blocks, and its solve for rhs
+  // into forces: answers band_lu::solve_blocks's code.
+  int32_t solve(band_lu& band, const double* terms, const double* rhs, double* forces);
   // Hands the drives' solved forces to the bodies and their constraints, at
   // the lever arms of the last take_sides.
   void apply_forces();
@@ -49,6 +61,17 @@ class joint_pass {
     frame f;
     vec3 pose, velocity, acceleration;
     vec3 sum;  // of the solved forces on it
+    bool coupled;  // whether rows couple through it
+    double inverse_mass, inverse_moment;
+  };
+  // The couplings of one joint's two rows with another's (or its own)
+  // through a body both act on: their terms at the body's sides (from first
+  // and second in the slot terms, each row's six on), into the entries
+  // targets (row by row of the first).
+  struct block_product {
+    int32_t body;
+    int32_t first, second;
+    int32_t targets[4];
   };
   struct pass_joint {
     constraint* owner;
@@ -69,6 +92,10 @@ class joint_pass {
   // pass reads.
   static bool plain_body(const body_base& body);
   bool plain_joint(const pass_joint& joint) const;
+  void take_blocks(const band_lu& band, const std::vector<body_base*>& coupled);
+  // The products through each coupled body into products_, with the
+  // entries of slots (of row pairs, smaller row first) as their targets.
+  bool take_products(const std::vector<std::pair<int64_t, int32_t>>& slots);
 
   int64_t version_ = 0;
   uint64_t described_ = 0;
@@ -76,6 +103,14 @@ class joint_pass {
   bool fits_ = false;
   std::vector<pass_body> bodies_;
   std::vector<pass_joint> joints_;
+  int64_t blocks_order_ = 0;
+  std::vector<block_product> products_;
+  // A's diagonal, then the band's blocks, then one entry that takes what
+  // belongs to none (a joint's own rows couple once off the diagonal).
+  std::vector<double> entries_;
+  // The motion a joint's residuals read: what the frame's residuals do not
+  // read stays as it is.
+  pair_motion motion_;
 };
 
 }  // namespace qleng
