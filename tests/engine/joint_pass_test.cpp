@@ -84,14 +84,17 @@ struct evaluation {
 class JointPass : public engine_world {
  protected:
   world& the_world() { return *world_of_handle(handle); }
-  void run_frames(int32_t frames) {
+  // Runs frames 0 to frames; answers the first code other than 0 (0: none).
+  int32_t run_frames(int32_t frames) {
     std::vector<uint8_t> buffer(QLENG_HISTORY_HEADER_BYTES + (frames + 1) * 256 * 8, 0);
+    int32_t first = 0;
     for (int32_t n = 0; n <= frames; ++n) {
       int32_t status[13];
-      ASSERT_EQ(run_world(handle, nullptr, buffer.data(), static_cast<int32_t>(buffer.size()), nullptr, nullptr,
-                          status),
-                0);
+      const int32_t code =
+          run_world(handle, nullptr, buffer.data(), static_cast<int32_t>(buffer.size()), nullptr, nullptr, status);
+      if (first == 0) first = code;
     }
+    return first;
   }
   // One force evaluation of the state states, by the pass where it fits
   // and use_pass asks it.
@@ -143,7 +146,7 @@ TEST_F(JointPass, PinIslandsGiveTheForcesOfTheGeneralPath) {
     TearDown();
     SetUp();
     ASSERT_EQ(read(c.text), 0);
-    run_frames(20);
+    ASSERT_EQ(run_frames(20), 0);
     const std::vector<double> states = current_states();
     const evaluation pass = evaluate(states, true);
     const evaluation general = evaluate(states, false);
@@ -180,10 +183,35 @@ TEST_F(JointPass, OtherIslandsTakeTheGeneralPath) {
     TearDown();
     SetUp();
     ASSERT_EQ(read(c.text), 0);
-    run_frames(30);
+    ASSERT_EQ(run_frames(30), 0);
     EXPECT_FALSE(the_world().solver.joint_islands.at(0));
     EXPECT_GE(the_world().solver.plans.at(0).drives.size(), c.variables);
   }
+}
+
+// A straight chain pinned to the ground at both ends: its pins' rows along
+// the line are one more than its bars (A is singular until it sags). The
+// pass's paired elimination meets the singular system, and the general
+// solve takes it with the outcome and forces it gives without the pass.
+TEST_F(JointPass, ASingularChainIsSolvedAsWithoutThePass) {
+  pinned_bars bridge = horizontal_chain(10);
+  bridge.ground_last = true;
+  const std::string text = bars_world(bridge);
+  int32_t codes[2];
+  std::vector<double> states[2];
+  for (const bool use_pass : {true, false}) {
+    TearDown();
+    SetUp();
+    ASSERT_EQ(read(text), 0);
+    the_world().solver.use_joint_pass = use_pass;
+    codes[use_pass ? 0 : 1] = run_frames(0);
+    EXPECT_TRUE(the_world().solver.met_singular);
+    run_frames(5);
+    EXPECT_EQ(the_world().solver.joint_islands.at(0), use_pass);
+    states[use_pass ? 0 : 1] = current_states();
+  }
+  EXPECT_EQ(codes[0], codes[1]);
+  expect_same_values(states[0], states[1], "state");
 }
 
 }  // namespace
