@@ -93,6 +93,7 @@ void force_solver::release() {
   variable_entries.free();
   plans.clear();
   flat_plans.clear();
+  joint_passes.clear();
   plan = nullptr;
   collected_version = 0;
   planned_islands = 0;

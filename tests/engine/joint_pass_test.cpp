@@ -96,6 +96,13 @@ class JointPass : public engine_world {
     }
     return first;
   }
+  // A world of text made afresh and run to frame frames without a warning.
+  void run_afresh(const std::string& text, int32_t frames) {
+    TearDown();
+    SetUp();
+    ASSERT_EQ(read(text), 0);
+    ASSERT_EQ(run_frames(frames), 0);
+  }
   // One force evaluation of the state states, by the pass where it fits
   // and use_pass asks it.
   evaluation evaluate(const std::vector<double>& states, bool use_pass) {
@@ -143,10 +150,8 @@ TEST_F(JointPass, PinIslandsGiveTheForcesOfTheGeneralPath) {
   };
   for (const scene_case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    ASSERT_EQ(read(c.text), 0);
-    ASSERT_EQ(run_frames(20), 0);
+    run_afresh(c.text, 20);
+    if (HasFatalFailure()) return;
     const std::vector<double> states = current_states();
     const evaluation pass = evaluate(states, true);
     const evaluation general = evaluate(states, false);
@@ -180,10 +185,8 @@ TEST_F(JointPass, OtherIslandsTakeTheGeneralPath) {
   };
   for (const scene_case& c : cases) {
     SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    ASSERT_EQ(read(c.text), 0);
-    ASSERT_EQ(run_frames(30), 0);
+    run_afresh(c.text, 30);
+    if (HasFatalFailure()) return;
     EXPECT_FALSE(the_world().solver.joint_islands.at(0));
     EXPECT_GE(the_world().solver.plans.at(0).drives.size(), c.variables);
   }
