@@ -23,6 +23,11 @@ constexpr int32_t pin_force_mode = 1;
 
 vec3 difference_of(const vec3& p, const vec3& q) { return {p.x - q.x, p.y - q.y, p.angle - q.angle}; }
 
+// A joint's point: its pose, lever arm from its body's centre and velocity.
+struct point_motion {
+  vec3 pose, offset, velocity;
+};
+
 // The direction of a pin's frame: its attachment's, kept constant.
 bool constant_frame(const point_pair& pair) {
   return pair.link == nullptr || pair.link->cache_mode == cache_constant;
@@ -127,8 +132,9 @@ bool joint_pass::take_sides(bool at_start, double* rhs, double* companion, doubl
     if (!plain_joint(joint)) return false;
     const pass_body& on_a = bodies_[joint.body_a];
     const pass_body& on_b = bodies_[joint.body_b];
-    const fixed_point_motion a = fixed_point_levels(on_a.f, on_a.pose, on_a.velocity, joint.a->local);
-    const fixed_point_motion b = fixed_point_levels(on_b.f, on_b.pose, on_b.velocity, joint.b->local);
+    point_motion a, b;
+    fixed_point_levels(on_a.f, on_a.pose, on_a.velocity, joint.a->local, a.pose, a.offset, a.velocity);
+    fixed_point_levels(on_b.f, on_b.pose, on_b.velocity, joint.b->local, b.pose, b.offset, b.velocity);
     const point_pair& pair = *joint.pair;
     pair_motion& m = motion_;
     m.u = joint.u = frame_direction(pair);

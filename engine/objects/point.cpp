@@ -211,14 +211,15 @@ void point::refresh_levels(int32_t level) {
     return;
   }
   const vec3 v = on->state_.velocity;
-  const fixed_point_motion m = fixed_point_levels(on->reference_frame(), on->pose(), v, local);
-  world = m.pose;
-  centre = m.offset;
-  velocity = m.velocity;
+  vec3 pose, offset, vel;
+  fixed_point_levels(on->reference_frame(), on->pose(), v, local, pose, offset, vel);
+  world = pose;
+  centre = offset;
+  velocity = vel;
   world_cache.mark(epochs.state);
   velocity_cache.mark(epochs.state);
   if (level < 2) return;
-  acceleration = fixed_point_acceleration(m.offset, v.angle, on->acceleration());
+  acceleration = fixed_point_acceleration(offset, v.angle, on->acceleration());
   acceleration_cache.mark(epochs.force);
 }
 

@@ -9,19 +9,16 @@
 
 namespace qleng {
 
-struct fixed_point_motion {
-  vec3 pose, offset, velocity;
-};
-
 // Pose, lever arm and velocity of the point at local on the body of frame f,
-// centre pose centre and velocity v.
-[[gnu::always_inline]] inline fixed_point_motion fixed_point_levels(const frame& f, const vec3& centre,
-                                                                    const vec3& v, const vec3& local) {
+// centre pose centre and velocity v. The outputs are the caller's locals,
+// each built from the ones before as they stand.
+[[gnu::always_inline]] inline void fixed_point_levels(const frame& f, const vec3& centre, const vec3& v,
+                                                      const vec3& local, vec3& pose, vec3& offset, vec3& velocity) {
   vec2 p;
   frame_apply(p, f, vec2{local.x, local.y});
-  const vec3 pose{p.x, p.y, f.angle + local.angle};
-  const vec3 offset{pose.x - centre.x, pose.y - centre.y, pose.angle - centre.angle};
-  return {pose, offset, {v.x - v.angle * offset.y, v.y + v.angle * offset.x, v.angle}};
+  pose = {p.x, p.y, f.angle + local.angle};
+  offset = {pose.x - centre.x, pose.y - centre.y, pose.angle - centre.angle};
+  velocity = {v.x - v.angle * offset.y, v.y + v.angle * offset.x, v.angle};
 }
 
 // The acceleration of a point at lever arm offset on a body turning at w
