@@ -3,9 +3,11 @@
 // through equality drives of its first and second components in the
 // ground's frame. For such an island the pass takes every body's state once
 // and every joint's points, residuals, right sides and coupling terms from
-// it, and hands the solved forces back at the lever arms it found, where the
-// general path walks each pair's points and caches; the assembly and the
-// solve stay the force solver's.
+// it, assembles A's 2 x 2 blocks straight into the band of pairs the force
+// solver found for the island, solves them by its paired elimination, and
+// hands the solved forces back at the lever arms it found, where the general
+// path walks each pair's points and caches. A system the paired elimination
+// does not take goes to the force solver's general solve.
 #pragma once
 
 #include <cstdint>
