@@ -103,6 +103,7 @@ void force_solver::release() {
   variable_entries.free();
   plans.clear();
   flat_plans.clear();
+  joint_passes.clear();
   plan = nullptr;
   collected_version = 0;
   planned_islands = 0;
@@ -191,9 +192,13 @@ void force_solver::solve(const object_list& links, int64_t links_version, contac
                          int32_t mode, bool at_start, bool warn) {
   met_singular = false;
   solved_islands.clear();
+  joint_islands.clear();
   for_each_island(links, links_version, true, [&](int32_t n, int32_t first, int32_t last) {
     solved_islands.push_back({first, last});
-    build_right_sides(manager, mode, at_start);
+    joint_pass* pass = fitting_joint_pass(mode);
+    const bool by_pass = pass != nullptr && take_joint_sides(*pass, manager, at_start);
+    joint_islands.push_back(by_pass);
+    if (!by_pass) build_right_sides(manager, mode, at_start);
     // Impulses with nothing to stop are all 0, whatever the coupling: every
     // solve path answers x = 0 for b = 0 (the joints of a fixed step ask no
     // impulse after the start).
@@ -201,18 +206,24 @@ void force_solver::solve(const object_list& links, int64_t links_version, contac
       for (int32_t i = 0; i < n; ++i) variables.at<drive>(i)->store_result(mode, 0.0);
       return;
     }
-    assemble(manager);
-    scale();
-    // Without one-sided variables the solve answers every force anew.
-    warm_start = mode_ends[2] > mode_ends[0] && (mode == 1 ? take_solved_forces(n) : take_solved_impulses(n));
-    scale_start = warm_start && mode == 2;
-    // The plan's assembly lets the sweeps work in body space, for this solve
-    // only (also when it ends by an error).
-    assembled_from_plan = true;
-    guarded_pass_on([&] { solve_system(n, warn); }, [&] { assembled_from_plan = false; });
-    assembled_from_plan = false;
+    if (!(by_pass && solve_joint_blocks(*pass, n))) {
+      solve_assembled(manager, n, mode, by_pass, warn);
+    }
     for (int32_t i = 0; i < n; ++i) variables.at<drive>(i)->store_result(mode, forces[i]);
   });
+}
+
+void force_solver::solve_assembled(contact_manager& manager, int32_t n, int32_t mode, bool terms_taken, bool warn) {
+  assemble(manager, terms_taken);
+  scale();
+  // Without one-sided variables the solve answers every force anew.
+  warm_start = mode_ends[2] > mode_ends[0] && (mode == 1 ? take_solved_forces(n) : take_solved_impulses(n));
+  scale_start = warm_start && mode == 2;
+  // The plan's assembly lets the sweeps work in body space, for this solve
+  // only (also when it ends by an error).
+  assembled_from_plan = true;
+  guarded_pass_on([&] { solve_system(n, warn); }, [&] { assembled_from_plan = false; });
+  assembled_from_plan = false;
 }
 
 void force_solver::apply_solved(const object_list& links, int32_t mode) {
@@ -231,7 +242,11 @@ void force_solver::apply_solved(const object_list& links, int32_t mode) {
   for (size_t island = 0; island < solved_islands.size(); ++island) {
     const auto [first, end] = solved_islands[island];
     through_owners(at, first);
-    flat_plans[island].apply_forces(plans[island].links, plans[island].numbers, plans[island].contents);
+    if (joint_islands[island]) {
+      joint_passes[island].apply_forces();
+    } else {
+      flat_plans[island].apply_forces(plans[island].links, plans[island].numbers, plans[island].contents);
+    }
     at = end;
   }
   through_owners(at, links.count());
@@ -324,8 +339,6 @@ void force_solver::list_planned_variables(const island_plan& p, const object_lis
 void force_solver::build_right_sides(contact_manager& manager, int32_t mode, bool at_start) {
   const int32_t n = variables.count();
   largest_rhs = 0.0;
-  double smallest_mass = 1e200, largest_mass = 0.0;
-  int32_t lightest = -1, heaviest = -1;
   // The variables of one constraint follow each other and read its summed
   // levels, taken once for them.
   // Contacts' drives are one-sided or friction variables, which follow the
@@ -341,6 +354,24 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
       largest_rhs = larger(largest_rhs, std::fabs(rhs[i]));
     }
   }
+  warn_of_mass_ratio(manager);
+  for (int32_t i = 0; i < n; ++i) friction_partner[i] = -1;
+  auto* partners = plan->partners.data();
+  for (int32_t i = mode_ends[0]; i < mode_ends[2]; ++i) {
+    const drive* end = variables.at<drive>(i)->owner->chain_end_drive();
+    if (partners[i].first != end) partners[i] = {end, end == nullptr ? -1 : number_of(end)};
+    friction_partner[i] = partners[i].second;
+  }
+  for (int32_t i = mode_ends[2]; i < n; ++i) {
+    double kinetic = 0.0;
+    variables.at<drive>(i)->friction_coefficients(static_coefficient[i], kinetic);
+    companion[i] = kinetic;
+  }
+}
+
+void force_solver::warn_of_mass_ratio(contact_manager& manager) {
+  double smallest_mass = 1e200, largest_mass = 0.0;
+  int32_t lightest = -1, heaviest = -1;
   for (int32_t index : plan->variable_bodies) {
     if (!manager.body_is_free(index)) continue;
     body_base& body = *manager.body(index);
@@ -356,18 +387,42 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
     }
   }
   if (1e5 * smallest_mass < largest_mass) post_warning(code_mass_ratio, lightest, heaviest);
-  for (int32_t i = 0; i < n; ++i) friction_partner[i] = -1;
-  auto* partners = plan->partners.data();
-  for (int32_t i = mode_ends[0]; i < mode_ends[2]; ++i) {
-    const drive* end = variables.at<drive>(i)->owner->chain_end_drive();
-    if (partners[i].first != end) partners[i] = {end, end == nullptr ? -1 : number_of(end)};
-    friction_partner[i] = partners[i].second;
+}
+
+joint_pass* force_solver::fitting_joint_pass(int32_t mode) {
+  // The pass takes its slot layout from a walked plan whose slots are its
+  // variables, all of them equalities.
+  const island_plan& p = *plan;
+  if (!use_joint_pass || mode != 1 || !p.walked || !p.slot_variables.empty() ||
+      mode_ends[0] != variables.count()) {
+    return nullptr;
   }
-  for (int32_t i = mode_ends[2]; i < n; ++i) {
-    double kinetic = 0.0;
-    variables.at<drive>(i)->friction_coefficients(static_coefficient[i], kinetic);
-    companion[i] = kinetic;
+  const auto island = static_cast<size_t>(plan - plans.data());
+  if (joint_passes.size() <= island) joint_passes.resize(island + 1);
+  joint_pass& pass = joint_passes[island];
+  return pass.takes(p.version, p.drives) ? &pass : nullptr;
+}
+
+bool force_solver::take_joint_sides(joint_pass& pass, contact_manager& manager, bool at_start) {
+  const int32_t n = variables.count();
+  slot_terms.resize(static_cast<size_t>(n) * coupling_term_count);
+  slot_first_bodies.resize(static_cast<size_t>(n));
+  if (!pass.take_sides(at_start, rhs, companion, slot_terms.data(), slot_first_bodies.data(), largest_rhs)) {
+    return false;
   }
+  warn_of_mass_ratio(manager);
+  return true;
+}
+
+bool force_solver::solve_joint_blocks(joint_pass& pass, int32_t n) {
+  take_plan_pattern();
+  if (!build_work_band(n, true) || coupling_slots.empty() ||
+      !pass.assembles_for(band, band_orders, plan->bodies) ||
+      pass.solve(band, slot_terms.data(), rhs, forces) != 0) {
+    return false;
+  }
+  count_solve();
+  return true;
 }
 
 inline double force_solver::right_side_of(int32_t i, int32_t mode, bool at_start, const pair_levels& levels,
@@ -684,6 +739,11 @@ void force_solver::take_slot_terms() {
     }
   }
   flat.slot_terms(slot_terms.data(), slot_first_bodies.data());
+  take_body_inertia();
+}
+
+void force_solver::take_body_inertia() {
+  const island_plan& p = *plan;
   const size_t body_count = p.bodies.size();
   size_to(body_roots, body_count);
   size_to(body_inertia, 2 * body_count);
@@ -719,7 +779,7 @@ void force_solver::place_sides() {
   p.sides_stamp = ++last_sides_stamp;
 }
 
-void force_solver::assemble(contact_manager& manager) {
+void force_solver::assemble(contact_manager& manager, bool terms_taken) {
   const int32_t n = variables.count();
   if (!plan->walked) walk_links(manager);
   const island_plan& p = *plan;
@@ -729,7 +789,11 @@ void force_solver::assemble(contact_manager& manager) {
     written_count = n;
     written_version = p.version;
   }
-  take_slot_terms();
+  if (terms_taken) {
+    take_body_inertia();
+  } else {
+    take_slot_terms();
+  }
   place_sides();
   // The entries are summed apart from A, then written over it once.
   size_to(entry_values, static_cast<size_t>(n) + p.pattern.size());
@@ -932,6 +996,7 @@ bool force_solver::build_work_band(int32_t k, bool plain) {
       }
       band_pays = band.order();
       band_version = plan->version;
+      ++band_orders;
       coupling_slots.clear();
       band_sums_stamp = 0;
       if (band_pays && band.paired()) find_coupling_slots();
@@ -1033,11 +1098,15 @@ int32_t force_solver::solve_from_entries(int32_t k) {
   return band.solve_blocks(entry_values.data(), band_couplings.data(), rhs, forces);
 }
 
-bool force_solver::linear_solve(int32_t k, bool warn) {
+void force_solver::count_solve() {
   if (statistics != nullptr) {
     ++statistics->solves;
     ++statistics->total_solves;
   }
+}
+
+bool force_solver::linear_solve(int32_t k, bool warn) {
+  count_solve();
   if (solve_work_system(k) == 0) return false;
   write_coupling();
   build_work_system(k);

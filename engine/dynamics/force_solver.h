@@ -13,6 +13,7 @@
 #include "base/object_list.h"
 #include "dynamics/drive_numbers.h"
 #include "dynamics/flat_plan.h"
+#include "dynamics/joint_pass.h"
 #include "math/band_lu.h"
 #include "objects/constraint.h"
 
@@ -83,6 +84,13 @@ class force_solver {
   std::vector<std::pair<int32_t, int32_t>> solved_islands;
   // Per plan: its flat arrays.
   std::vector<flat_plan> flat_plans;
+  // Per plan: the pass for an island of pin joints alone; and per solved
+  // island, whether that pass took its forces (it then hands them on).
+  std::vector<joint_pass> joint_passes;
+  std::vector<bool> joint_islands;
+  // Whether islands of pin joints alone take the pass (tests compare it
+  // with the general path).
+  bool use_joint_pass = true;
 
   // Records the pattern of A's first n rows and columns, for a caller that
   // fills A itself (assembly records it as it goes).
@@ -278,6 +286,8 @@ class force_solver {
   // found for (0: none).
   int64_t band_version = 0;
   bool band_pays = false;
+  // Counts the numberings found for plans' bands.
+  int64_t band_orders = 0;
   // For a band of pairs found for a plan: each pair entry's slot in the
   // band's blocks (empty: no such band); the plan's pair sums aimed at those
   // slots, for the sides placed at band_sums_stamp; and the blocks of the
@@ -359,6 +369,24 @@ class force_solver {
   // The variables of the plan of the island at links[at] into the lists.
   void list_planned_variables(const island_plan& p, const object_list& links, int32_t at);
   void build_right_sides(contact_manager& manager, int32_t mode, bool at_start);
+  // Posts the mass ratio warning when the island's free bodies' masses lie
+  // more than 1e5 apart.
+  void warn_of_mass_ratio(contact_manager& manager);
+  // The pass of the selected plan when its island is one of pin joints
+  // alone and a force solve takes it, else null.
+  joint_pass* fitting_joint_pass(int32_t mode);
+  // The right sides and slot terms from the pass; false when it declines
+  // this evaluation.
+  bool take_joint_sides(joint_pass& pass, contact_manager& manager, bool at_start);
+  // Solves the island by the pass's assembly straight into the band of
+  // pairs; false when that band is not the island's or its solve needs more
+  // than the paired elimination (the general solve then takes it).
+  bool solve_joint_blocks(joint_pass& pass, int32_t n);
+  // Assembles and solves the island's n variables (the slot terms taken
+  // already when terms_taken).
+  void solve_assembled(contact_manager& manager, int32_t n, int32_t mode, bool terms_taken, bool warn);
+  // Counts a linear solve.
+  void count_solve();
   // Variable i's right-hand side from its constraint's summed levels.
   double right_side_of(int32_t i, int32_t mode, bool at_start, const pair_levels& levels, const contact_gains& gains,
                        double& companion_value);
@@ -369,7 +397,9 @@ class force_solver {
   // before, 0 where none) into x; answers whether any one-sided variable had
   // one.
   bool take_solved_impulses(int32_t n);
-  void assemble(contact_manager& manager);
+  // Assembles A from the slot terms, taking them first unless taken (then
+  // only the bodies' inertia).
+  void assemble(contact_manager& manager, bool terms_taken);
   void index_by_owner(int32_t n);
   // Makes plan the island's plan numbered island, its links from links[at]
   // to the closing null at end, starting it anew when the island changed
@@ -408,6 +438,8 @@ class force_solver {
   // Each slot's terms and first body's group, each body's group, inverse
   // mass and moment, into the work storage.
   void take_slot_terms();
+  // Each plan body's group, inverse mass and moment.
+  void take_body_inertia();
   // Points the plan's runs and sums at the terms of the sides their bodies
   // are on, unless they are there for the groups of take_slot_terms.
   void place_sides();

@@ -10,6 +10,7 @@
 #include "math/vec2_ops.h"
 #include "objects/body_base.h"
 #include "objects/engine_registry.h"
+#include "objects/point_kinematics.h"
 #include "objects/token_reader.h"
 #include "objects/world_model.h"
 
@@ -209,20 +210,16 @@ void point::refresh_levels(int32_t level) {
     if (level >= 2) world_acceleration();
     return;
   }
-  const vec3 pose = point_pose_on(on, local);
-  const vec3& c = on->pose();
-  const vec3 offset{pose.x - c.x, pose.y - c.y, pose.angle - c.angle};
   const vec3 v = on->state_.velocity;
-  const vec3 vel{v.x - v.angle * offset.y, v.y + v.angle * offset.x, v.angle};
+  vec3 pose, offset, vel;
+  fixed_point_levels(on->reference_frame(), on->pose(), v, local, pose, offset, vel);
   world = pose;
   centre = offset;
   velocity = vel;
   world_cache.mark(epochs.state);
   velocity_cache.mark(epochs.state);
   if (level < 2) return;
-  const vec3 a = on->acceleration();
-  const double w2 = v.angle * v.angle;
-  acceleration = {a.x - w2 * offset.x - a.angle * offset.y, a.y - w2 * offset.y + a.angle * offset.x, a.angle};
+  acceleration = fixed_point_acceleration(offset, v.angle, on->acceleration());
   acceleration_cache.mark(epochs.force);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "math/vec2_ops.h"
 #include "objects/body_base.h"
 
 namespace qleng {
@@ -25,6 +26,18 @@ body_base* coupling_terms(drive& d, int32_t k, double* terms);
 // assembly takes one).
 inline void copy_coupling_terms(const double* from, double* to) {
   std::memcpy(to, from, sizeof(double) * coupling_term_count);
+}
+
+// The terms of a force along dir acting at lever arms r0 and r1 from the
+// centres of the two sides' bodies: each side's direction and lever term,
+// side 1's the direction reversed, which reverses its terms exactly.
+inline void terms_along(const vec2& dir, const vec2& r0, const vec2& r1, double* out) {
+  out[0] = dir.x;
+  out[1] = dir.y;
+  out[2] = vec2_cross(r0, dir);
+  out[3] = -dir.x;
+  out[4] = -dir.y;
+  out[5] = -vec2_cross(r1, dir);
 }
 
 // The coupling term between drive A at attachment a of its constraint and

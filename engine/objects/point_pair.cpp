@@ -25,17 +25,6 @@ vec2 plane_part(const vec3& v) { return {v.x, v.y}; }
 
 bool point_of_type(const point* p, int32_t code) { return p && p->type_code() == code; }
 
-// The terms of a force along dir: each side's direction and lever term,
-// side 1's the direction reversed, which reverses its terms exactly.
-void terms_along(const vec2& dir, const vec2& r0, const vec2& r1, double* out) {
-  out[0] = dir.x;
-  out[1] = dir.y;
-  out[2] = vec2_cross(r0, dir);
-  out[3] = -dir.x;
-  out[4] = -dir.y;
-  out[5] = -vec2_cross(r1, dir);
-}
-
 }  // namespace
 
 vec2 attachment_rotation_now(attachment& att) {

@@ -63,6 +63,9 @@ class point_pair : public model_object {
   // with values kept in registers: every solved force goes through it.
   vec3 transform_terms(const vec3& local) {
     state();
+    return turned_by(u, local);
+  }
+  static vec3 turned_by(const vec2& u, const vec3& local) {
     if (u.x == 1) return local;
     return {u.x * local.x - u.y * local.y, u.y * local.x + u.x * local.y, local.angle};
   }

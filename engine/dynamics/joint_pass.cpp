@@ -1,0 +1,287 @@
+#include "dynamics/joint_pass.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "formula/formula_levels.h"
+#include "math/band_lu.h"
+#include "objects/attachment.h"
+#include "objects/body_base.h"
+#include "objects/constraint.h"
+#include "objects/drive.h"
+#include "objects/pair_residual.h"
+#include "objects/point.h"
+#include "objects/point_coupling.h"
+#include "objects/point_kinematics.h"
+#include "objects/point_pair.h"
+
+namespace qleng {
+
+namespace {
+
+constexpr int32_t pin_force_mode = 1;
+
+vec3 difference_of(const vec3& p, const vec3& q) { return {p.x - q.x, p.y - q.y, p.angle - q.angle}; }
+
+// A joint's point: its pose, lever arm from its body's centre and velocity.
+struct point_motion {
+  vec3 pose, offset, velocity;
+};
+
+// The direction of a pin's frame: its attachment's, kept constant.
+bool constant_frame(const point_pair& pair) {
+  return pair.link == nullptr || pair.link->cache_mode == cache_constant;
+}
+
+vec2 frame_direction(const point_pair& pair) { return pair.link ? pair.link->direction : vec2{1, 0}; }
+
+}  // namespace
+
+bool joint_pass::takes(int64_t version, const std::vector<drive*>& drives) {
+  if (version != version_ || described_ != constraint::described_setups || drives != drives_) {
+    version_ = version;
+    described_ = constraint::described_setups;
+    drives_ = drives;
+    fits_ = take(drives);
+  }
+  return fits_;
+}
+
+bool joint_pass::take(const std::vector<drive*>& drives) {
+  bodies_.clear();
+  joints_.clear();
+  blocks_order_ = 0;
+  const auto n = static_cast<int32_t>(drives.size());
+  for (int32_t i = 0; i < n;) {
+    pass_joint joint{};
+    if (!take_joint(drives, i, joint)) return false;
+    joints_.push_back(joint);
+    i += joint.count;
+  }
+  return !joints_.empty();
+}
+
+bool joint_pass::take_joint(const std::vector<drive*>& drives, int32_t first, pass_joint& joint) {
+  constraint& c = *drives[first]->owner;
+  if (c.group != nullptr || c.contact != 0 || c.pair_count != 1 || c.pairs[0] == nullptr) return false;
+  point_pair& pair = *c.pairs[0];
+  if (pair.mode != pair_frame || pair.third != nullptr || pair.a == nullptr || pair.b == nullptr ||
+      pair.body_a() == nullptr || pair.body_b() == nullptr || pair.body_a() == pair.body_b() ||
+      !constant_frame(pair)) {
+    return false;
+  }
+  // Every drive that moves the pair is one of the joint's variables, which
+  // follow each other.
+  int32_t count = 0;
+  bool components[2] = {false, false};
+  for (int32_t k = 0; k < c.drive_count; ++k) {
+    const drive& d = *c.drives[k];
+    if (d.kind < drive_position) continue;
+    const int32_t i = first + count;
+    if (i >= static_cast<int32_t>(drives.size()) || drives[i] != &d || d.sub_kind != drive_equal ||
+        holds_formula(d.target) || (d.component != component_first && d.component != component_second) ||
+        components[d.component]) {
+      return false;
+    }
+    components[d.component] = true;
+    ++count;
+  }
+  // A pin holds both components.
+  if (count != 2) return false;
+  joint = {&c, &pair, pair.a, pair.b, body_entry(pair.body_a()), body_entry(pair.body_b()), first, count, {1, 0},
+           {}};
+  return plain_joint(joint);
+}
+
+int32_t joint_pass::body_entry(body_base* body) {
+  // A chain's joints name the bodies of the joints just before them.
+  for (auto k = static_cast<int32_t>(bodies_.size()); k-- > 0;) {
+    if (bodies_[k].body == body) return k;
+  }
+  bodies_.push_back({body, {}, {}, {}, {}, {}, false, 0.0, 0.0});
+  return static_cast<int32_t>(bodies_.size()) - 1;
+}
+
+bool joint_pass::plain_body(const body_base& body) {
+  return body.root_ == nullptr && body.next_ == nullptr && body.offset_flag == 0 && body.motion_mode == 0;
+}
+
+bool joint_pass::plain_joint(const pass_joint& joint) const {
+  const point_pair& pair = *joint.pair;
+  auto plain_point = [](const point& p, const body_base* on) {
+    return p.body == on && p.refresh == 0 && p.local_fixed && !p.follows_body;
+  };
+  return pair.a == joint.a && pair.b == joint.b && pair.mode == pair_frame && constant_frame(pair) &&
+         plain_point(*joint.a, bodies_[joint.body_a].body) && plain_point(*joint.b, bodies_[joint.body_b].body);
+}
+
+bool joint_pass::take_sides(bool at_start, double* rhs, double* companion, double* terms, body_base** first_groups,
+                            double& largest) {
+  for (pass_body& entry : bodies_) {
+    body_base& body = *entry.body;
+    if (!plain_body(body)) return false;
+    entry.f = body.reference_frame();
+    entry.pose = body.pose();
+    entry.velocity = body.state_.velocity;
+    entry.acceleration = body.acceleration();
+  }
+  largest = 0.0;
+  // A joint found no longer plain leaves the evaluation to the general
+  // path, which takes every right side anew.
+  for (pass_joint& joint : joints_) {
+    if (!plain_joint(joint)) return false;
+    const pass_body& on_a = bodies_[joint.body_a];
+    const pass_body& on_b = bodies_[joint.body_b];
+    point_motion a, b;
+    fixed_point_levels(on_a.f, on_a.pose, on_a.velocity, joint.a->local, a.pose, a.offset, a.velocity);
+    fixed_point_levels(on_b.f, on_b.pose, on_b.velocity, joint.b->local, b.pose, b.offset, b.velocity);
+    const point_pair& pair = *joint.pair;
+    pair_motion& m = motion_;
+    m.u = joint.u = frame_direction(pair);
+    m.length = pair.length;
+    m.d = difference_of(b.pose, a.pose);
+    m.dv = difference_of(b.velocity, a.velocity);
+    m.da = difference_of(fixed_point_acceleration(b.offset, on_b.velocity.angle, on_b.acceleration),
+                         fixed_point_acceleration(a.offset, on_a.velocity.angle, on_a.acceleration));
+    m.wA = a.velocity.angle;
+    m.wB = b.velocity.angle;
+    m.alA = on_a.acceleration.angle;
+    m.alB = on_b.acceleration.angle;
+    m.rA = on_a.body->radius;
+    m.rB = on_b.body->radius;
+    m.value = pair.value;
+    m.w_body = on_a.velocity.angle;
+    m.al_body = on_a.acceleration.angle;
+    vec3 residuals[3];
+    pair_residuals(pair_frame, m, 2, residuals);
+    const pair_levels levels{residuals[0], residuals[1], residuals[2]};
+    // The force acts at B's point on both bodies.
+    joint.lever[0] = {b.pose.x - on_a.pose.x, b.pose.y - on_a.pose.y};
+    joint.lever[1] = {b.offset.x, b.offset.y};
+    const vec2 across{-joint.u.y, joint.u.x};
+    for (int32_t i = joint.first; i < joint.first + joint.count; ++i) {
+      drive& d = *drives_[i];
+      double c = 0.0;
+      rhs[i] = d.right_hand_side(pin_force_mode, c, at_start ? 1 : 0, levels);
+      companion[i] = c;
+      largest = std::max(largest, std::fabs(rhs[i]));
+      terms_along(d.component == component_second ? across : joint.u, joint.lever[0], joint.lever[1],
+                  terms + static_cast<size_t>(i) * coupling_term_count);
+      first_groups[i] = on_a.body;
+    }
+  }
+  return true;
+}
+
+bool joint_pass::assembles_for(const band_lu& band, int64_t order, const std::vector<body_base*>& coupled) {
+  if (order != blocks_order_) {
+    blocks_order_ = order;
+    take_blocks(band, coupled);
+  }
+  return !products_.empty();
+}
+
+void joint_pass::take_blocks(const band_lu& band, const std::vector<body_base*>& coupled) {
+  products_.clear();
+  std::vector<body_base*> sorted = coupled;
+  std::sort(sorted.begin(), sorted.end());
+  for (pass_body& entry : bodies_) entry.coupled = std::binary_search(sorted.begin(), sorted.end(), entry.body);
+  const auto n = static_cast<int64_t>(drives_.size());
+  const auto slots = static_cast<int32_t>(n / 2 * band_lu::pair_couplings);
+  std::vector<int32_t> rows(slots), columns(slots);
+  band.coupling_entries(rows.data(), columns.data());
+  std::vector<std::pair<int64_t, int32_t>> keyed;
+  for (int32_t k = 0; k < slots; ++k) {
+    if (columns[k] >= 0) keyed.push_back({std::min(rows[k], columns[k]) * n + std::max(rows[k], columns[k]), k});
+  }
+  std::sort(keyed.begin(), keyed.end());
+  entries_.resize(static_cast<size_t>(n + slots + 1));
+  if (!take_products(keyed)) products_.clear();
+}
+
+bool joint_pass::take_products(const std::vector<std::pair<int64_t, int32_t>>& slots) {
+  const auto n = static_cast<int64_t>(drives_.size());
+  const auto unused = static_cast<int32_t>(entries_.size()) - 1;
+  // Entry (v, w) of A: the diagonal at v, an entry off it in its slot past
+  // the diagonal; -2 where it has none.
+  auto target = [&](int32_t v, int32_t w) -> int32_t {
+    if (v == w) return v;
+    const int64_t key = std::min(v, w) * n + std::max(v, w);
+    const auto at = std::lower_bound(slots.begin(), slots.end(), std::pair<int64_t, int32_t>{key, 0});
+    return at != slots.end() && at->first == key ? static_cast<int32_t>(n) + at->second : -2;
+  };
+  // Per body: the joints and their sides there.
+  std::vector<std::vector<std::pair<int32_t, int32_t>>> touching(bodies_.size());
+  for (size_t j = 0; j < joints_.size(); ++j) {
+    const int32_t on[2] = {joints_[j].body_a, joints_[j].body_b};
+    for (int32_t side = 0; side < 2; ++side) {
+      if (bodies_[on[side]].coupled) touching[on[side]].push_back({static_cast<int32_t>(j), side});
+    }
+  }
+  for (size_t body = 0; body < touching.size(); ++body) {
+    const auto& sides = touching[body];
+    for (size_t p = 0; p < sides.size(); ++p) {
+      for (size_t q = p; q < sides.size(); ++q) {
+        const auto [j, side_j] = sides[p];
+        const auto [k, side_k] = sides[q];
+        const int32_t v = joints_[j].first, w = joints_[k].first;
+        block_product product{static_cast<int32_t>(body),
+                              v * coupling_term_count + 3 * side_j,
+                              w * coupling_term_count + 3 * side_k,
+                              {target(v, w), target(v, w + 1), target(v + 1, w), target(v + 1, w + 1)}};
+        if (p == q) product.targets[2] = unused;
+        if (std::find(product.targets, product.targets + 4, -2) != product.targets + 4) return false;
+        products_.push_back(product);
+      }
+    }
+  }
+  return true;
+}
+
+int32_t joint_pass::solve(band_lu& band, const double* terms, const double* rhs, double* forces) {
+  for (pass_body& entry : bodies_) {
+    if (!entry.coupled) continue;
+    entry.inverse_mass = 1 / entry.body->mass();
+    entry.inverse_moment = 1 / entry.body->moment();
+  }
+  std::fill(entries_.begin(), entries_.end(), 0.0);
+  double* entries = entries_.data();
+  for (const block_product& product : products_) {
+    const pass_body& body = bodies_[product.body];
+    const double m = body.inverse_mass, i = body.inverse_moment;
+    const double* a = terms + product.first;
+    const double* b = terms + product.second;
+    // All four before any is added: the sums do not wait on the stores.
+    const double c00 = side_coupling(a, b, m, i), c01 = side_coupling(a, b + coupling_term_count, m, i);
+    const double c10 = side_coupling(a + coupling_term_count, b, m, i);
+    const double c11 = side_coupling(a + coupling_term_count, b + coupling_term_count, m, i);
+    const int32_t* at = product.targets;
+    entries[at[0]] += c00;
+    entries[at[1]] += c01;
+    entries[at[2]] += c10;
+    entries[at[3]] += c11;
+  }
+  return band.solve_blocks(entries, entries + drives_.size(), rhs, forces);
+}
+
+void joint_pass::apply_forces() {
+  for (pass_body& entry : bodies_) entry.sum = {0, 0, 0};
+  bool moved = false;
+  for (const pass_joint& joint : joints_) {
+    double local[3] = {0, 0, 0};
+    for (int32_t i = joint.first; i < joint.first + joint.count; ++i) local[drives_[i]->component] = drives_[i]->force;
+    joint.owner->accumulated[pin_force_mode] = {local[0], local[1], local[2]};
+    if (!point_pair::force_to_apply(local)) continue;
+    const vec3 on_b = point_pair::turned_by(joint.u, {local[0], local[1], local[2]});
+    const vec3 on_a{-on_b.x, -on_b.y, -on_b.angle};
+    vec3& sum_b = bodies_[joint.body_b].sum;
+    vec3& sum_a = bodies_[joint.body_a].sum;
+    sum_b = {sum_b.x + on_b.x, sum_b.y + on_b.y, sum_b.angle + body_base::torque_about(on_b, joint.lever[1])};
+    sum_a = {sum_a.x + on_a.x, sum_a.y + on_a.y, sum_a.angle + body_base::torque_about(on_a, joint.lever[0])};
+    moved = true;
+  }
+  if (!moved) return;
+  for (pass_body& entry : bodies_) entry.body->add_force_sum(force_applied_other, entry.sum);
+}
+
+}  // namespace qleng

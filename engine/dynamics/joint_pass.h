@@ -1,0 +1,118 @@
+// The evaluation of an island of pin joints alone in one flat pass. A pin
+// holds two points together, each fixed on a free body or on the ground,
+// through equality drives of its first and second components in the
+// ground's frame. For such an island the pass takes every body's state once
+// and every joint's points, residuals, right sides and coupling terms from
+// it, assembles A's 2 x 2 blocks straight into the band of pairs the force
+// solver found for the island, solves them by its paired elimination, and
+// hands the solved forces back at the lever arms it found, where the general
+// path walks each pair's points and caches. A system the paired elimination
+// does not take goes to the force solver's general solve.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "math/engine_vector.h"
+#include "objects/pair_residual.h"
+
+namespace qleng {
+
+class band_lu;
+class body_base;
+class constraint;
+class drive;
+class point;
+class point_pair;
+
+class joint_pass {
+ public:
+  // Whether the variables drives (those of a plan of that version, in
+  // their order) are the drives of pin joints alone: each an equality of
+  // the first or second component, without a formula target, of a
+  // constraint whose only pair joins two points in the frame of the ground
+  // (a constant direction), every moving drive of it a variable. The table
+  // is taken anew when the version, the drives or the described
+  // constraints changed since the last look.
+  bool takes(int64_t version, const std::vector<drive*>& drives);
+  // Each variable's right side and companion, its coupling terms and its
+  // first body's rigid group (the force solver's slot layout, one slot per
+  // variable), and the largest right side's magnitude into largest. False,
+  // with nothing handed to the drives, when a body or point is no longer
+  // plain (welded, moved by formulas, placed anew): the general path then
+  // takes the evaluation.
+  bool take_sides(bool at_start, double* rhs, double* companion, double* terms, body_base** first_groups,
+                  double& largest);
+  // Whether the pass assembles A for band, a band of pairs ordered for the
+  // island (the numbering of stamp order) whose rows couple through the
+  // bodies coupled: each entry of A has its slot. The products are taken
+  // anew for another numbering.
+  bool assembles_for(const band_lu& band, int64_t order, const std::vector<body_base*>& coupled);
+  // A = J M^-1 J^T from the terms of the last take_sides (each row's six at
+  // its slot), as the band's diagonal and blocks, and its solve for rhs
+  // into forces: answers band_lu::solve_blocks's code.
+  int32_t solve(band_lu& band, const double* terms, const double* rhs, double* forces);
+  // Hands the drives' solved forces to the bodies and their constraints, at
+  // the lever arms of the last take_sides.
+  void apply_forces();
+
+ private:
+  struct pass_body {
+    body_base* body;
+    frame f;
+    vec3 pose, velocity, acceleration;
+    vec3 sum;  // of the solved forces on it
+    bool coupled;  // whether rows couple through it
+    double inverse_mass, inverse_moment;
+  };
+  // The couplings of one joint's two rows with another's (or its own)
+  // through a body both act on: their terms at the body's sides (from first
+  // and second in the slot terms, each row's six on), into the entries
+  // targets (row by row of the first).
+  struct block_product {
+    int32_t body;
+    int32_t first, second;
+    int32_t targets[4];
+  };
+  struct pass_joint {
+    constraint* owner;
+    point_pair* pair;
+    point* a;
+    point* b;
+    int32_t body_a, body_b;  // in bodies_
+    int32_t first, count;    // its variables
+    vec2 u;
+    vec2 lever[2];  // of the force's point from each body's centre
+  };
+  // Takes the table of drives; false when they are not pin joints alone.
+  bool take(const std::vector<drive*>& drives);
+  // A joint of the variables from first on; false when they are not one.
+  bool take_joint(const std::vector<drive*>& drives, int32_t first, pass_joint& joint);
+  int32_t body_entry(body_base* body);
+  // Whether the body's state and the point's place are still those the
+  // pass reads.
+  static bool plain_body(const body_base& body);
+  bool plain_joint(const pass_joint& joint) const;
+  void take_blocks(const band_lu& band, const std::vector<body_base*>& coupled);
+  // The products through each coupled body into products_, with the
+  // entries of slots (of row pairs, smaller row first) as their targets.
+  bool take_products(const std::vector<std::pair<int64_t, int32_t>>& slots);
+
+  int64_t version_ = 0;
+  uint64_t described_ = 0;
+  std::vector<drive*> drives_;
+  bool fits_ = false;
+  std::vector<pass_body> bodies_;
+  std::vector<pass_joint> joints_;
+  int64_t blocks_order_ = 0;
+  std::vector<block_product> products_;
+  // A's diagonal, then the band's blocks, then one entry that takes what
+  // belongs to none (a joint's own rows couple once off the diagonal).
+  std::vector<double> entries_;
+  // The motion a joint's residuals read: what the frame's residuals do not
+  // read stays as it is.
+  pair_motion motion_;
+};
+
+}  // namespace qleng

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dynamics/world.h"
+#include "engine_world_fixture.h"
+#include "fixture_file.h"
+#include "objects/body_base.h"
+#include "objects/drive.h"
+
+namespace qleng {
+namespace {
+
+// Bars of mass 1 pinned end to end at the given points, the first and last
+// pins optionally to the ground; gravity 9.81 as a value drive at each
+// bar's centre. Integration at 0.001 s, frames every 0.01 s.
+struct pinned_bars {
+  std::vector<double> ends;  // x0, y0, x1, y1, ... of the pins in turn
+  bool ground_first, ground_last;
+};
+
+std::string pin_record(int id, int a, int b, const std::string& drives) {
+  return std::to_string(id) + " 1310  2 0  0 0 0 1 0 0 0 0  0 0 0 0  2 " + std::to_string(a) + " " +
+         std::to_string(b) + "  " + drives + "\n-1\n";
+}
+
+constexpr const char* pin_drives = "2  1 0 0 0  0 0 0 0 0 0 0  1 0 1 0  0 0 0 0 0 0 0";
+
+// first_drives are those of the first pin.
+std::string bars_world(const pinned_bars& s, const std::string& first_drives = pin_drives) {
+  std::ostringstream out;
+  out.precision(17);
+  out << "0\n0 41  2 24  2.0 0.001 3 0 0.05 0.01 0 1 0 0.05 1 1 0.05 7 0  0 0 0 0 0 0 0 0\n-1\n";
+  const auto bars = static_cast<int>(s.ends.size() / 2) - 1;
+  int next_point = 100, next_constraint = 500;
+  auto point_at = [&](int body, double x, double y) {
+    out << ++next_point << " 1500  2 6  " << body << " " << x << " " << y << " 0  0 0\n-1\n";
+    return next_point;
+  };
+  std::vector<int> left(bars), right(bars);
+  for (int i = 0; i < bars; ++i) {
+    const double x0 = s.ends[2 * i], y0 = s.ends[2 * i + 1], x1 = s.ends[2 * i + 2], y1 = s.ends[2 * i + 3];
+    const double length = std::hypot(x1 - x0, y1 - y0), angle = std::atan2(y1 - y0, x1 - x0);
+    out << i + 1 << " 1202  2 4  0.1 0  0 0\n  1200  2 24  " << (x0 + x1) / 2 << " " << (y0 + y1) / 2 << " "
+        << angle << "  0 0 0  1 " << length * length / 12 + 1e-3 << "  0 0  0 0 0 0  0 0 0  0  0 0 0\n-1\n";
+    left[i] = point_at(i + 1, -length / 2, 0);
+    right[i] = point_at(i + 1, length / 2, 0);
+    const int centre = point_at(i + 1, 0, 0);
+    out << ++next_constraint << " 1310  2 0  0 0 0 1 0 0 0 0  0 0 0 0  1 " << centre
+        << "  1  0 0 1 -9.81  0 0 0 0 0 0 0\n-1\n";
+  }
+  if (s.ground_first) {
+    out << pin_record(++next_constraint, point_at(0, s.ends[0], s.ends[1]), left[0], first_drives);
+  }
+  for (int i = 0; i + 1 < bars; ++i) out << pin_record(++next_constraint, right[i], left[i + 1], pin_drives);
+  if (s.ground_last) {
+    out << pin_record(++next_constraint, right[bars - 1], point_at(0, s.ends[2 * bars], s.ends[2 * bars + 1]),
+                      pin_drives);
+  }
+  return out.str();
+}
+
+// A chain of n bars of length 0.1 hanging from the origin, released
+// horizontal.
+pinned_bars horizontal_chain(int n) {
+  pinned_bars s{{}, true, false};
+  for (int i = 0; i <= n; ++i) s.ends.insert(s.ends.end(), {0.1 * i, 0.0});
+  return s;
+}
+
+// A four-bar loop: crank, coupler and rocker over a ground of 3.
+const pinned_bars four_bar_loop{{0, 0, 0, 1, 1.5, 2.2, 3, 0}, true, true};
+
+// The solved forces of an island of one plan and every body's acceleration.
+struct evaluation {
+  std::vector<double> forces, accelerations;
+  bool by_pass;
+};
+
+class JointPass : public engine_world {
+ protected:
+  world& the_world() { return *world_of_handle(handle); }
+  // Runs frames 0 to frames; answers the first code other than 0 (0: none).
+  int32_t run_frames(int32_t frames) {
+    std::vector<uint8_t> buffer(QLENG_HISTORY_HEADER_BYTES + (frames + 1) * 256 * 8, 0);
+    int32_t first = 0;
+    for (int32_t n = 0; n <= frames; ++n) {
+      int32_t status[13];
+      const int32_t code =
+          run_world(handle, nullptr, buffer.data(), static_cast<int32_t>(buffer.size()), nullptr, nullptr, status);
+      if (first == 0) first = code;
+    }
+    return first;
+  }
+  // A world of text made afresh and run to frame frames without a warning.
+  void run_afresh(const std::string& text, int32_t frames) {
+    TearDown();
+    SetUp();
+    ASSERT_EQ(read(text), 0);
+    ASSERT_EQ(run_frames(frames), 0);
+  }
+  // One force evaluation of the state states, by the pass where it fits
+  // and use_pass asks it.
+  evaluation evaluate(const std::vector<double>& states, bool use_pass) {
+    world& w = the_world();
+    w.solver.use_joint_pass = use_pass;
+    w.load_states(states.data());
+    object_list no_contacts;
+    w.solve_forces(no_contacts, model().time(), false);
+    evaluation e;
+    for (const drive* d : w.solver.plans.at(0).drives) e.forces.push_back(d->force);
+    const object_list& bodies = model().bodies;
+    for (int32_t i = 0; i < bodies.count(); ++i) {
+      const vec3& a = bodies.at<body_base>(i)->acceleration();
+      e.accelerations.insert(e.accelerations.end(), {a.x, a.y, a.angle});
+    }
+    e.by_pass = w.solver.joint_islands.at(0);
+    no_contacts.free();
+    return e;
+  }
+  std::vector<double> current_states() {
+    std::vector<double> states(static_cast<size_t>(model().bodies.count()) * 6);
+    the_world().store_states(states.data());
+    return states;
+  }
+};
+
+void expect_same_values(const std::vector<double>& pass, const std::vector<double>& general, const char* what) {
+  ASSERT_EQ(pass.size(), general.size());
+  double largest = 0;
+  for (double v : general) largest = std::max(largest, std::fabs(v));
+  for (size_t i = 0; i < pass.size(); ++i) EXPECT_NEAR(pass[i], general[i], 1e-12 * largest) << what << " " << i;
+}
+
+// Moving islands of pins alone: the pass gives the forces and accelerations
+// of the general path.
+TEST_F(JointPass, PinIslandsGiveTheForcesOfTheGeneralPath) {
+  struct scene_case {
+    const char* name;
+    std::string text;
+  };
+  const scene_case cases[] = {
+      {"pendulum", fixture("pendulum.txt")},
+      {"chain of 10", bars_world(horizontal_chain(10))},
+      {"four-bar loop", bars_world(four_bar_loop)},
+  };
+  for (const scene_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    run_afresh(c.text, 20);
+    if (HasFatalFailure()) return;
+    const std::vector<double> states = current_states();
+    const evaluation pass = evaluate(states, true);
+    const evaluation general = evaluate(states, false);
+    EXPECT_TRUE(pass.by_pass);
+    EXPECT_FALSE(general.by_pass);
+    expect_same_values(pass.forces, general.forces, "force");
+    expect_same_values(pass.accelerations, general.accelerations, "acceleration");
+    // The bars turn: the comparison is of forces that change.
+    EXPECT_GT(std::fabs(states[5]), 0.01);
+  }
+}
+
+// Islands that hold more than pins take the general path.
+TEST_F(JointPass, OtherIslandsTakeTheGeneralPath) {
+  std::string pinned_box = fixture("box_rest.txt");
+  // The box pinned at its top left corner swings onto the plank.
+  pinned_box += "30 1500  2 6  1 -0.2 0.2 0  0 0\n-1\n31 1500  2 6  0 -0.2 0.45 0  0 0\n-1\n" +
+                pin_record(40, 31, 30, pin_drives);
+  struct scene_case {
+    const char* name;
+    std::string text;
+    size_t variables;  // of the island at least
+  };
+  const scene_case cases[] = {
+      {"pin and contact", pinned_box, 3},
+      // The chain's top pin moves along x.
+      {"formula target", bars_world(horizontal_chain(3), "2  1 0 0 \"0.01*t\"  0 0 0 0 0 0 0  1 0 1 0  0 0 0 0 0 0 0"),
+       6},
+      // The chain's top bar slides along the x axis at a fixed angle.
+      {"slider", bars_world(horizontal_chain(3), "2  1 0 1 0  0 0 0 0 0 0 0  1 0 2 0  0 0 0 0 0 0 0"), 6},
+  };
+  for (const scene_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    run_afresh(c.text, 30);
+    if (HasFatalFailure()) return;
+    EXPECT_FALSE(the_world().solver.joint_islands.at(0));
+    EXPECT_GE(the_world().solver.plans.at(0).drives.size(), c.variables);
+  }
+}
+
+// A straight chain pinned to the ground at both ends: its pins' rows along
+// the line are one more than its bars (A is singular until it sags). The
+// pass's paired elimination meets the singular system, and the general
+// solve takes it with the outcome and forces it gives without the pass.
+TEST_F(JointPass, ASingularChainIsSolvedAsWithoutThePass) {
+  pinned_bars bridge = horizontal_chain(10);
+  bridge.ground_last = true;
+  const std::string text = bars_world(bridge);
+  int32_t codes[2];
+  std::vector<double> states[2];
+  for (const bool use_pass : {true, false}) {
+    TearDown();
+    SetUp();
+    ASSERT_EQ(read(text), 0);
+    the_world().solver.use_joint_pass = use_pass;
+    codes[use_pass ? 0 : 1] = run_frames(0);
+    EXPECT_TRUE(the_world().solver.met_singular);
+    run_frames(5);
+    EXPECT_EQ(the_world().solver.joint_islands.at(0), use_pass);
+    states[use_pass ? 0 : 1] = current_states();
+  }
+  EXPECT_EQ(codes[0], codes[1]);
+  expect_same_values(states[0], states[1], "state");
+}
+
+}  // namespace
+}  // namespace qleng
