@@ -1349,19 +1349,18 @@ struct force_solver::body_row_products {
   double product(int32_t i, const double*) const { return solver.body_row_times_forces(i); }
   void changed(int32_t i, double change) {
     const force_solver::body_row& row = solver.body_rows[i];
-    double* v = solver.body_motion.data() + 3 * row.body[0];
-    double* w = solver.body_motion.data() + 3 * row.body[1];
-    const double* r = row.response;
-    v[0] += r[0] * change;
-    v[1] += r[1] * change;
-    v[2] += r[2] * change;
-    w[0] += r[3] * change;
-    w[1] += r[4] * change;
-    w[2] += r[5] * change;
+    for (int32_t k = 0; k < 2; ++k) {
+      motion& m = solver.body_motion[row.body[k]];
+      m.xy += row.response[k].xy * change;
+      m.turn += row.response[k].turn * change;
+    }
   }
   // The forces were all multiplied by scale: so is the bodies' motion.
   void scaled(double scale) {
-    for (double& v : solver.body_motion) v *= scale;
+    for (motion& m : solver.body_motion) {
+      m.xy *= scale;
+      m.turn *= scale;
+    }
   }
 };
 
@@ -1371,7 +1370,7 @@ bool force_solver::find_body_row_runs(int32_t n) {
   // A row of one body takes its second entry at a body of no motion past
   // the plan's, with terms 0.
   const int32_t still = static_cast<int32_t>(p.bodies.size());
-  body_rows.assign(n, body_row{{still, still}, {}, {}});
+  body_rows.assign(n, body_row{{}, {}, {still, still}});
   body_row_runs.assign(2 * static_cast<size_t>(n), -1);
   for (size_t at = 0; at < p.runs.size(); ++at) {
     const coupling_run& run = p.runs[at];
@@ -1399,26 +1398,21 @@ bool force_solver::list_body_rows(int32_t n) {
       if (at < 0) continue;
       // The drive's terms at the side of its constraint the body is on.
       const double* terms = slot_terms.data() + p.runs[at].own_at;
-      double* t = row.terms + 3 * k;
-      std::copy(terms, terms + 3, t);
       // Rows of the other sign were negated.
-      if (i >= first_other && i < end_other) {
-        for (int32_t c = 0; c < 3; ++c) t[c] = -t[c];
-      }
+      const double sign = i >= first_other && i < end_other ? -1.0 : 1.0;
+      motion& t = row.terms[k];
+      t = {lane_pair{terms[0], terms[1]} * sign, terms[2] * sign};
       const double* inertia = body_inertia.data() + 2 * row.body[k];
-      double* r = row.response + 3 * k;
-      r[0] = t[0] * inertia[0];
-      r[1] = t[1] * inertia[0];
-      r[2] = t[2] * inertia[1];
+      row.response[k] = {t.xy * inertia[0], t.turn * inertia[1]};
     }
   }
   take_diagonal(n);
-  body_motion.resize(3 * (p.bodies.size() + 1));
+  body_motion.resize(p.bodies.size() + 1);
   return true;
 }
 
 void force_solver::accumulate_body_motion(int32_t n) {
-  std::fill(body_motion.begin(), body_motion.end(), 0.0);
+  std::fill(body_motion.begin(), body_motion.end(), motion{});
   body_row_products rows{*this};
   for (int32_t i = 0; i < n; ++i) {
     if (forces[i] != 0.0) rows.changed(i, forces[i]);
@@ -1427,10 +1421,10 @@ void force_solver::accumulate_body_motion(int32_t n) {
 
 inline double force_solver::body_row_times_forces(int32_t i) const {
   const body_row& row = body_rows[i];
-  const double* v = body_motion.data() + 3 * row.body[0];
-  const double* w = body_motion.data() + 3 * row.body[1];
-  const double* t = row.terms;
-  return (t[0] * v[0] + t[1] * v[1] + t[2] * v[2]) + (t[3] * w[0] + t[4] * w[1] + t[5] * w[2]);
+  const motion& v = body_motion[row.body[0]];
+  const motion& w = body_motion[row.body[1]];
+  const lane_pair a = row.terms[0].xy * v.xy, b = row.terms[1].xy * w.xy;
+  return (a[0] + a[1] + row.terms[0].turn * v.turn) + (b[0] + b[1] + row.terms[1].turn * w.turn);
 }
 
 double force_solver::swept_row_times_forces(int32_t i) const {
