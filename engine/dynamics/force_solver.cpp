@@ -1467,42 +1467,50 @@ void force_solver::scale_to_rows(Rows& rows, int32_t n) {
 
 template <class Rows>
 void force_solver::sweep_rows(Rows& rows, int32_t n, int32_t e, int32_t m) {
+  // The arrays of the visits, held in locals: a visit's stores then leave
+  // the compiler no member of the solver to load again.
+  double* const x = forces;
+  const double* const b = rhs;
+  const double* const diagonal = work_solution;
+  const double* const inverse = inverse_diagonal.data();
+  const int32_t* const partner = friction_partner;
+  const double* const weight = companion;  // of a normal force; a friction's kinetic coefficient
+  const double* const sticking = static_coefficient;
   // The normal forces that bound each friction variable are kept summed in r.
-  double* normal = work_rhs;
+  double* const normal = work_rhs;
   for (int32_t i = m; i < n; ++i) normal[i] = 0.0;
   for (int32_t u = e; u < m; ++u) {
-    if (friction_partner[u] >= 0) normal[friction_partner[u]] += companion[u] * forces[u];
+    if (partner[u] >= 0) normal[partner[u]] += weight[u] * x[u];
   }
   // Each class of variables in turn, in the order of their numbers, so that
   // a visit asks no class.
-  auto equality = [](int32_t, double force) { return force; };
-  auto one_sided = [&](int32_t i, double force) {
+  auto equality = [](int32_t, double, double force) { return force; };
+  auto one_sided = [&](int32_t i, double before, double force) {
     force = larger(force, 0.0);
-    if (friction_partner[i] >= 0) normal[friction_partner[i]] += companion[i] * (force - forces[i]);
+    if (partner[i] >= 0) normal[partner[i]] += weight[i] * (force - before);
     return force;
   };
-  auto friction = [&](int32_t i, double force) {
-    return std::fabs(force) > static_coefficient[i] * normal[i] ? std::copysign(companion[i] * normal[i], force)
-                                                                : force;
+  auto friction = [&](int32_t i, double, double force) {
+    return std::fabs(force) > sticking[i] * normal[i] ? std::copysign(weight[i] * normal[i], force) : force;
   };
   // A variable that couples to nothing moves nothing, and its force does
   // not change: a friction force takes none. The visits below then leave it
   // as it is (its reciprocal diagonal is 0), without a test.
   for (int32_t i = m; i < n; ++i) {
-    if (inverse_diagonal[i] == 0.0) forces[i] = 0.0;
+    if (inverse[i] == 0.0) x[i] = 0.0;
   }
   for (int32_t sweep = 0; sweep < sweep_limit; ++sweep) {
     double largest_change = 0.0, largest_force = 0.0, largest_row_change = 0.0;
     auto visit = [&](int32_t from, int32_t to, auto project) {
       for (int32_t i = from; i < to; ++i) {
-        const double x = forces[i];
-        const double force = project(i, x + (rhs[i] - rows.product(i, forces)) * inverse_diagonal[i]);
-        const double change = std::fabs(force - x);
+        const double before = x[i];
+        const double force = project(i, before, before + (b[i] - rows.product(i, x)) * inverse[i]);
+        const double change = std::fabs(force - before);
         largest_change = larger(largest_change, change);
-        largest_row_change = larger(largest_row_change, change * work_solution[i]);
+        largest_row_change = larger(largest_row_change, change * diagonal[i]);
         largest_force = larger(largest_force, std::fabs(force));
-        if (force != x) rows.changed(i, force - x);
-        forces[i] = force;
+        if (force != before) rows.changed(i, force - before);
+        x[i] = force;
       }
     };
     visit(0, e, equality);
