@@ -1350,7 +1350,7 @@ struct force_solver::body_row_products {
   void changed(int32_t i, double change) {
     const force_solver::body_row& row = solver.body_rows[i];
     for (int32_t k = 0; k < 2; ++k) {
-      motion& m = solver.body_motion[row.body[k]];
+      motion& m = *row.motion_of[k];
       m.xy += row.response[k].xy * change;
       m.turn += row.response[k].turn * change;
     }
@@ -1370,7 +1370,7 @@ bool force_solver::find_body_row_runs(int32_t n) {
   // A row of one body takes its second entry at a body of no motion past
   // the plan's, with terms 0.
   const int32_t still = static_cast<int32_t>(p.bodies.size());
-  body_rows.assign(n, body_row{{}, {}, {still, still}});
+  body_rows.assign(n, body_row{{}, {}, {still, still}, {}});
   body_row_runs.assign(2 * static_cast<size_t>(n), -1);
   for (size_t at = 0; at < p.runs.size(); ++at) {
     const coupling_run& run = p.runs[at];
@@ -1390,10 +1390,12 @@ bool force_solver::list_body_rows(int32_t n) {
     body_rows_version = p.version;
   }
   if (!body_rows_fit) return false;
+  body_motion.resize(p.bodies.size() + 1);
   const int32_t first_other = mode_ends[1], end_other = mode_ends[2];
   for (int32_t i = 0; i < n; ++i) {
     body_row& row = body_rows[i];
     for (int32_t k = 0; k < 2; ++k) {
+      row.motion_of[k] = &body_motion[row.body[k]];
       const int32_t at = body_row_runs[2 * i + k];
       if (at < 0) continue;
       // The drive's terms at the side of its constraint the body is on.
@@ -1407,7 +1409,6 @@ bool force_solver::list_body_rows(int32_t n) {
     }
   }
   take_diagonal(n);
-  body_motion.resize(p.bodies.size() + 1);
   return true;
 }
 
@@ -1421,8 +1422,8 @@ void force_solver::accumulate_body_motion(int32_t n) {
 
 inline double force_solver::body_row_times_forces(int32_t i) const {
   const body_row& row = body_rows[i];
-  const motion& v = body_motion[row.body[0]];
-  const motion& w = body_motion[row.body[1]];
+  const motion& v = *row.motion_of[0];
+  const motion& w = *row.motion_of[1];
   const lane_pair a = row.terms[0].xy * v.xy, b = row.terms[1].xy * w.xy;
   return (a[0] + a[1] + row.terms[0].turn * v.turn) + (b[0] + b[1] + row.terms[1].turn * w.turn);
 }
