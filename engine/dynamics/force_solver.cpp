@@ -1440,19 +1440,18 @@ struct force_solver::body_row_products {
   double product(int32_t i, const double*) const { return solver.body_row_times_forces(i); }
   void changed(int32_t i, double change) {
     const force_solver::body_row& row = solver.body_rows[i];
-    double* v = solver.body_motion.data() + 3 * row.body[0];
-    double* w = solver.body_motion.data() + 3 * row.body[1];
-    const double* r = row.response;
-    v[0] += r[0] * change;
-    v[1] += r[1] * change;
-    v[2] += r[2] * change;
-    w[0] += r[3] * change;
-    w[1] += r[4] * change;
-    w[2] += r[5] * change;
+    for (int32_t k = 0; k < 2; ++k) {
+      motion& m = *row.motion_of[k];
+      m.xy += row.response[k].xy * change;
+      m.turn += row.response[k].turn * change;
+    }
   }
   // The forces were all multiplied by scale: so is the bodies' motion.
   void scaled(double scale) {
-    for (double& v : solver.body_motion) v *= scale;
+    for (motion& m : solver.body_motion) {
+      m.xy *= scale;
+      m.turn *= scale;
+    }
   }
 };
 
@@ -1462,7 +1461,7 @@ bool force_solver::find_body_row_runs(int32_t n) {
   // A row of one body takes its second entry at a body of no motion past
   // the plan's, with terms 0.
   const int32_t still = static_cast<int32_t>(p.bodies.size());
-  body_rows.assign(n, body_row{{still, still}, {}, {}});
+  body_rows.assign(n, body_row{{}, {}, {still, still}, {}});
   body_row_runs.assign(2 * static_cast<size_t>(n), -1);
   for (size_t at = 0; at < p.runs.size(); ++at) {
     const coupling_run& run = p.runs[at];
@@ -1510,24 +1509,22 @@ bool force_solver::body_rows_fit_plan(int32_t n) {
 
 template <bool sum_diagonal>
 void force_solver::fill_body_rows(int32_t n, double* diagonal) {
+  // The rows point at their bodies' motion: it takes its size first.
+  size_to(body_motion, plan->bodies.size() + 1);
   const double* slots = slot_terms.data();
   const double* inertia = body_inertia.data();
   const body_row_side* side = body_row_sides.data();
   for (int32_t i = 0; i < n; ++i) {
     body_row& row = body_rows[i];
     for (int32_t k = 0; k < 2; ++k, ++side) {
+      row.motion_of[k] = &body_motion[row.body[k]];
       if (side->terms_at < 0) continue;
       // The drive's terms at the side of its constraint the body is on.
       const double* terms = slots + side->terms_at;
       const double inverse_mass = inertia[side->inertia_at], inverse_moment = inertia[side->inertia_at + 1];
-      double* t = row.terms + 3 * k;
-      double* r = row.response + 3 * k;
-      t[0] = terms[0];
-      t[1] = terms[1];
-      t[2] = terms[2];
-      r[0] = terms[0] * inverse_mass;
-      r[1] = terms[1] * inverse_mass;
-      r[2] = terms[2] * inverse_moment;
+      motion& t = row.terms[k];
+      t = {lane_pair{terms[0], terms[1]}, terms[2]};
+      row.response[k] = {t.xy * inverse_mass, t.turn * inverse_moment};
       if constexpr (sum_diagonal) diagonal[i] += side_coupling(terms, terms, inverse_mass, inverse_moment);
     }
   }
@@ -1536,10 +1533,7 @@ void force_solver::fill_body_rows(int32_t n, double* diagonal) {
     body_row& row = body_rows[i];
     for (int32_t k = 0; k < 2; ++k) {
       if (body_row_sides[2 * i + k].terms_at < 0) continue;
-      for (int32_t c = 3 * k; c < 3 * k + 3; ++c) {
-        row.terms[c] = -row.terms[c];
-        row.response[c] = -row.response[c];
-      }
+      for (motion* m : {&row.terms[k], &row.response[k]}) *m = {-m->xy, -m->turn};
     }
   }
 }
@@ -1550,12 +1544,11 @@ bool force_solver::list_body_rows(int32_t n) {
     fill_body_rows<false>(n, nullptr);
   }
   take_diagonal(n);
-  size_to(body_motion, 3 * (plan->bodies.size() + 1));
   return true;
 }
 
 void force_solver::accumulate_body_motion(int32_t n) {
-  std::fill(body_motion.begin(), body_motion.end(), 0.0);
+  std::fill(body_motion.begin(), body_motion.end(), motion{});
   body_row_products rows{*this};
   for (int32_t i = 0; i < n; ++i) {
     if (forces[i] != 0.0) rows.changed(i, forces[i]);
@@ -1564,10 +1557,10 @@ void force_solver::accumulate_body_motion(int32_t n) {
 
 inline double force_solver::body_row_times_forces(int32_t i) const {
   const body_row& row = body_rows[i];
-  const double* v = body_motion.data() + 3 * row.body[0];
-  const double* w = body_motion.data() + 3 * row.body[1];
-  const double* t = row.terms;
-  return (t[0] * v[0] + t[1] * v[1] + t[2] * v[2]) + (t[3] * w[0] + t[4] * w[1] + t[5] * w[2]);
+  const motion& v = *row.motion_of[0];
+  const motion& w = *row.motion_of[1];
+  const lane_pair a = row.terms[0].xy * v.xy, b = row.terms[1].xy * w.xy;
+  return (a[0] + a[1] + row.terms[0].turn * v.turn) + (b[0] + b[1] + row.terms[1].turn * w.turn);
 }
 
 double force_solver::swept_row_times_forces(int32_t i) const {
@@ -1610,42 +1603,50 @@ void force_solver::scale_to_rows(Rows& rows, int32_t n) {
 
 template <class Rows>
 void force_solver::sweep_rows(Rows& rows, int32_t n, int32_t e, int32_t m) {
+  // The arrays of the visits, held in locals: a visit's stores then leave
+  // the compiler no member of the solver to load again.
+  double* const x = forces;
+  const double* const b = rhs;
+  const double* const diagonal = work_solution;
+  const double* const inverse = inverse_diagonal.data();
+  const int32_t* const partner = friction_partner;
+  const double* const weight = companion;  // of a normal force; a friction's kinetic coefficient
+  const double* const sticking = static_coefficient;
   // The normal forces that bound each friction variable are kept summed in r.
-  double* normal = work_rhs;
+  double* const normal = work_rhs;
   for (int32_t i = m; i < n; ++i) normal[i] = 0.0;
   for (int32_t u = e; u < m; ++u) {
-    if (friction_partner[u] >= 0) normal[friction_partner[u]] += companion[u] * forces[u];
+    if (partner[u] >= 0) normal[partner[u]] += weight[u] * x[u];
   }
   // Each class of variables in turn, in the order of their numbers, so that
   // a visit asks no class.
-  auto equality = [](int32_t, double force) { return force; };
-  auto one_sided = [&](int32_t i, double force) {
+  auto equality = [](int32_t, double, double force) { return force; };
+  auto one_sided = [&](int32_t i, double before, double force) {
     force = larger(force, 0.0);
-    if (friction_partner[i] >= 0) normal[friction_partner[i]] += companion[i] * (force - forces[i]);
+    if (partner[i] >= 0) normal[partner[i]] += weight[i] * (force - before);
     return force;
   };
-  auto friction = [&](int32_t i, double force) {
-    return std::fabs(force) > static_coefficient[i] * normal[i] ? std::copysign(companion[i] * normal[i], force)
-                                                                : force;
+  auto friction = [&](int32_t i, double, double force) {
+    return std::fabs(force) > sticking[i] * normal[i] ? std::copysign(weight[i] * normal[i], force) : force;
   };
   // A variable that couples to nothing moves nothing, and its force does
   // not change: a friction force takes none. The visits below then leave it
   // as it is (its reciprocal diagonal is 0), without a test.
   for (int32_t i = m; i < n; ++i) {
-    if (inverse_diagonal[i] == 0.0) forces[i] = 0.0;
+    if (inverse[i] == 0.0) x[i] = 0.0;
   }
   for (int32_t sweep = 0; sweep < sweep_limit; ++sweep) {
     double largest_change = 0.0, largest_force = 0.0, largest_row_change = 0.0;
     auto visit = [&](int32_t from, int32_t to, auto project) {
       for (int32_t i = from; i < to; ++i) {
-        const double x = forces[i];
-        const double force = project(i, x + (rhs[i] - rows.product(i, forces)) * inverse_diagonal[i]);
-        const double change = std::fabs(force - x);
+        const double before = x[i];
+        const double force = project(i, before, before + (b[i] - rows.product(i, x)) * inverse[i]);
+        const double change = std::fabs(force - before);
         largest_change = larger(largest_change, change);
-        largest_row_change = larger(largest_row_change, change * work_solution[i]);
+        largest_row_change = larger(largest_row_change, change * diagonal[i]);
         largest_force = larger(largest_force, std::fabs(force));
-        if (force != x) rows.changed(i, force - x);
-        forces[i] = force;
+        if (force != before) rows.changed(i, force - before);
+        x[i] = force;
       }
     };
     visit(0, e, equality);

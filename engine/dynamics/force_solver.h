@@ -315,17 +315,25 @@ class force_solver {
   std::vector<double> body_inertia;  // per plan body: inverse mass, inverse moment
   std::vector<double> entry_values;  // per plan entry: its sum
 
+  // A body's motion, or a row's terms or response at a body: x and y
+  // together, so that a visit moves them in one step, and turn.
+  using lane_pair = double __attribute__((vector_size(16)));
+  struct motion {
+    lane_pair xy;
+    double turn;
+  };
   // Sweeps in body space: row i's product is the sum over the (at most
   // two) bodies it couples through of its terms there times the body's
   // motion (the sum of each row's response, inverse inertia times terms,
   // times its force), whatever the number of rows the body couples.
   struct body_row {
+    motion terms[2];
+    motion response[2];
     int32_t body[2];
-    double terms[6];
-    double response[6];
+    motion* motion_of[2];  // the bodies' entries of body_motion, set as the rows are listed
   };
   std::vector<body_row> body_rows;
-  std::vector<double> body_motion;  // per plan body and the still one: x, y and turn
+  std::vector<motion> body_motion;  // per plan body and the still one
   // Whether the system being solved comes from the plan's assembly (so that
   // body rows can be listed), and whether they are listed for it.
   bool assembled_from_plan = false;
