@@ -389,9 +389,9 @@ void world::clear_impulses() {
 impact_outcome world::resolve_impacts(object_list& entries, bool at_start) {
   object_list& links = prepare_contact_phase(entries);
   if (links.at(0) == nullptr) return impacts_none;
+  // Impulses that are all 0 give no body anything: there is nothing to apply.
   if (!links_ask_impulses(links, at_start)) {
     clear_impulses();
-    apply_link_results(links, solve_impulses_mode);
     return impacts_zero;
   }
   solve_phase(links, solve_impulses_mode, at_start, false);
