@@ -26,16 +26,18 @@ class flat_plan {
   // moving drives are all variables sums its force per rigid group, and
   // each group takes its sum once; any other link goes through its
   // constraint. The arrays are taken anew when the links or drives differ
-  // from those taken; numbers are the drives' own.
+  // from those of the last two takings (contacts take turns with their
+  // objects from one step to the next); numbers are the drives' own.
   void apply_forces(const std::vector<const body_link*>& links, const std::vector<drive*>& drives,
                     const drive_numbers& numbers);
 
   // The coupling terms of each slot (a drive at an attachment of its
-  // constraint): sources_stand answers whether the sources taken are those
-  // of the plan version and its variables, else take_source is given each
-  // slot in turn from slot 0; slot_terms then writes each slot's terms
+  // constraint): sources_stand answers whether the sources in use, or those
+  // used before them (which then come into use), are those of the plan
+  // version and its variables, else take_source is given each slot in turn
+  // from slot 0; slot_terms then writes each slot's terms
   // (coupling_term_count apart) and its first attached body's rigid group.
-  bool sources_stand(int64_t version, const std::vector<drive*>& drives) const;
+  bool sources_stand(int64_t version, const std::vector<drive*>& drives);
   void start_sources(int64_t version, const std::vector<drive*>& drives);
   void take_source(drive& d, int32_t attachment);
   void slot_terms(double* terms, body_base** first_groups) const;
@@ -78,25 +80,38 @@ class flat_plan {
     drive* d;
     int32_t attachment;
   };
-  int64_t sources_version_ = 0;
-  std::vector<drive*> source_drives_;
-  std::vector<slot_source> sources_;
+  struct source_set {
+    int64_t version = 0;
+    std::vector<drive*> drives;
+    std::vector<slot_source> sources;
+    bool of(int64_t v, const std::vector<drive*>& d) const { return version == v && v != 0 && drives == d; }
+  };
+  // The sources in use and those before them.
+  source_set sources_, sources_before_;
 
-  std::vector<const body_link*> links_;
-  std::vector<drive*> drives_;
-  bool taken_ = false;
-  // The count of constraint setups when the links last stood.
-  uint64_t checked_setups_ = 0;
-  std::vector<flat_link> flat_;
-  std::vector<const body_link*> other_links_;
-  std::vector<flat_drive> drive_list_;
-  // The rigid groups the sums are of, and by a group's body index the
-  // taking that gave it an entry and that entry.
-  std::vector<body_base*> roots_;
-  uint64_t taking_ = 0;
+  // The arrays taken for one set of links and drives.
+  struct taking {
+    std::vector<const body_link*> links;
+    std::vector<drive*> drives;
+    bool taken = false;
+    // The count of constraint setups when the links last stood.
+    uint64_t checked_setups = 0;
+    std::vector<flat_link> flat;
+    std::vector<const body_link*> other_links;
+    std::vector<flat_drive> drive_list;
+    // The rigid groups the sums are of.
+    std::vector<body_base*> roots;
+    std::vector<vec3> sums;
+    bool holds(const std::vector<const body_link*>& l, const std::vector<drive*>& d) const {
+      return taken && l == links && d == drives;
+    }
+  };
+  // The taking in use and the one before it.
+  taking now_, before_;
+  // By a group's body index: the taking that gave it an entry and that entry.
+  uint64_t takings_ = 0;
   std::vector<uint64_t> root_marks_;
   std::vector<int32_t> root_sums_;
-  std::vector<vec3> sums_;
 };
 
 }  // namespace qleng
