@@ -140,8 +140,12 @@ void collision_state::find_contacts(world_model& model, object_list& contacts) {
   last_searches_.swap(new_searches_);
 }
 
+// Kept last first: detections take the kept contacts from the end, so that
+// a steady contact set hands each contact the object of its own place two
+// steps before (the steps' lists take turns with the objects), whose
+// drives the solver's plans of that step still hold.
 void collision_state::keep_contacts(object_list& contacts) {
-  for (int32_t i = 0; i < contacts.count(); ++i) {
+  for (int32_t i = contacts.count() - 1; i >= 0; --i) {
     auto* entry = contacts.at<model_object>(i);
     guarded([&] { kept_contacts_.append(entry); }, [&] { release_engine_object(entry); });
   }

@@ -255,7 +255,7 @@ void force_solver::apply_solved(const object_list& links, int32_t mode) {
 int32_t force_solver::collect_island(const object_list& links, int32_t at, int32_t island, bool& kept) {
   int32_t end = at;
   while (end < links.count() && links.at(end) != nullptr) ++end;
-  const island_plan* last = static_cast<int32_t>(plans.size()) > island ? &plans[island] : nullptr;
+  island_plan* last = static_cast<int32_t>(plans.size()) > island ? &plans[island] : nullptr;
   kept = last != nullptr && last->walked && same_links(*last, links, at, end);
   // One pass over the links takes each constraint's drives of classes 0 to
   // 3 in its order; they are then numbered class by class, each class in
@@ -279,6 +279,13 @@ int32_t force_solver::collect_island(const object_list& links, int32_t at, int32
     }
   }
   kept = kept && collected == last->collected;
+  if (!kept && last != nullptr && last->walked && last->before.version == last->version) {
+    last->swap_objects();
+    kept = same_links(*last, links, at, end) && collected == last->collected;
+    // The lists hold the variables of the objects just set aside.
+    if (kept) listed_version = 0;
+    if (!kept) last->swap_objects();
+  }
   // Room for the linear program too, whose equality variables come in two
   // parts; friction-only islands need their own count as well.
   ensure_capacity(static_cast<int32_t>(collected.size()) + equality + 4);
@@ -539,6 +546,8 @@ void force_solver::change_plan(const object_list& links, int32_t at, int32_t end
   // island could seem to match.
   const bool walked = plan->walked && same_shape;
   plan->walked = false;
+  plan->swap_objects();
+  plan->before.version = plan->version;
   plan->owners.clear();
   for (int32_t l = at; l < end; ++l) plan->owners.push_back(links.at<body_link>(l)->owner);
   plan->drives.assign(n, nullptr);

@@ -254,6 +254,30 @@ class force_solver {
     // order, and their entries: row i's from row_starts[i] to
     // row_starts[i + 1].
     std::vector<int32_t> row_starts, row_columns, row_entries;
+    // The objects the plan had before its last ones, and the plan version
+    // they were of: contacts take turns with their objects from one step to
+    // the next, so that an island of the step before last has them again.
+    struct objects {
+      int64_t version = 0;
+      std::vector<const constraint*> owners;
+      std::vector<collected_drive> collected;
+      std::vector<drive*> drives;
+      drive_numbers numbers;
+      std::vector<std::pair<const drive*, int32_t>> partners;
+      bool steady = false;
+      int64_t contents = 0;
+    };
+    objects before;
+    // Exchanges the plan's objects with those it had before.
+    void swap_objects() {
+      std::swap(owners, before.owners);
+      std::swap(collected, before.collected);
+      std::swap(drives, before.drives);
+      std::swap(numbers, before.numbers);
+      std::swap(partners, before.partners);
+      std::swap(steady, before.steady);
+      std::swap(contents, before.contents);
+    }
   };
   std::vector<island_plan> plans;
   island_plan* plan = nullptr;

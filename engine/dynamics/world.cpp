@@ -361,10 +361,10 @@ namespace {
 
 // An impact's velocity change that would move its contact by less than this
 // part of the constraint tolerance within one step is no impact: closed
-// contacts ask for their stabilised separation rates (about 1e-11 m/s in a
-// settling stack), which the impulse sweeps cannot settle and which move
-// nothing.
-constexpr double negligible_impact = 1e-11;
+// contacts ask for their stabilised separation rates (1e-11 to 1e-8 m/s
+// while a stack settles), which the impulse sweeps cannot settle and which
+// move a contact by far less than the force solve's feedback holds it to.
+constexpr double negligible_impact = 1e-9;
 
 double smallest_impact(const world_settings& s) {
   return std::fmax(round_off_velocity, negligible_impact * s.constraint_tolerance / s.integration_step);
@@ -402,9 +402,9 @@ void world::clear_impulses() {
 impact_outcome world::resolve_impacts(object_list& entries, bool at_start) {
   object_list& links = prepare_contact_phase(entries);
   if (links.at(0) == nullptr) return impacts_none;
+  // Impulses that are all 0 give no body anything: there is nothing to apply.
   if (!links_ask_impulses(links, at_start)) {
     clear_impulses();
-    apply_link_results(links, solve_impulses_mode);
     return impacts_zero;
   }
   solve_phase(links, solve_impulses_mode, at_start, false);
