@@ -10,6 +10,7 @@
 #include "math/vec2_ops.h"
 #include "objects/body_base.h"
 #include "objects/engine_registry.h"
+#include "objects/point_kinematics.h"
 #include "objects/token_reader.h"
 #include "objects/world_model.h"
 
@@ -196,34 +197,35 @@ const vec3& point::refresh_acceleration() {
   return acceleration;
 }
 
-// A point fixed on a free body (its own rigid group, its reference at its
-// centre of mass, moved by no formula) takes every level from the body's
-// frame and state in one pass, each value built from the ones before as
-// they stand; any other point takes them one by one.
+// A point fixed on a free body takes every level from the body's frame and
+// state in one pass; any other point takes them one by one.
 void point::refresh_levels(int32_t level) {
+  if (refresh_fixed_levels(level)) return;
+  world_pose();
+  world_velocity();
+  if (level >= 2) world_acceleration();
+}
+
+// A point fixed on a free body (its own rigid group, its reference at its
+// centre of mass, moved by no formula): each value built from the ones
+// before as they stand.
+bool point::refresh_fixed_levels(int32_t level) {
   body_base* const on = body;
   if (on == nullptr || refresh != 0 || !local_fixed || follows_body || on->root_ != nullptr ||
       on->next_ != nullptr || on->offset_flag != 0 || on->motion_mode != 0) {
-    world_pose();
-    world_velocity();
-    if (level >= 2) world_acceleration();
-    return;
+    return false;
   }
-  const vec3 pose = point_pose_on(on, local);
-  const vec3& c = on->pose();
-  const vec3 offset{pose.x - c.x, pose.y - c.y, pose.angle - c.angle};
   const vec3 v = on->state_.velocity;
-  const vec3 vel{v.x - v.angle * offset.y, v.y + v.angle * offset.x, v.angle};
-  world = pose;
-  centre = offset;
-  velocity = vel;
+  const fixed_point_motion m = fixed_point_levels(on->reference_frame(), on->pose(), v, local);
+  world = m.pose;
+  centre = m.offset;
+  velocity = m.velocity;
   world_cache.mark(epochs.state);
   velocity_cache.mark(epochs.state);
-  if (level < 2) return;
-  const vec3 a = on->acceleration();
-  const double w2 = v.angle * v.angle;
-  acceleration = {a.x - w2 * offset.x - a.angle * offset.y, a.y - w2 * offset.y + a.angle * offset.x, a.angle};
+  if (level < 2) return true;
+  acceleration = fixed_point_acceleration(m.offset, v.angle, on->acceleration());
   acceleration_cache.mark(epochs.force);
+  return true;
 }
 
 uint16_t point::update_position() {

@@ -54,6 +54,11 @@ class point : public model_object {
       refresh_acceleration();
   }
 
+  // The levels up to level (as update_levels) of a point fixed on a free
+  // body, computed and kept in one pass; false, with nothing computed, for
+  // any other point.
+  bool refresh_fixed_levels(int32_t level);
+
   // Bring a value up to date and answer the body stamp it was computed at
   // (the position stamp; for the acceleration the acceleration stamp).
   uint16_t update_position();
