@@ -10,7 +10,6 @@
 #include "math/vec2_ops.h"
 #include "objects/body_base.h"
 #include "objects/engine_registry.h"
-#include "objects/point_kinematics.h"
 #include "objects/token_reader.h"
 #include "objects/world_model.h"
 
@@ -45,6 +44,41 @@ vec3 point_velocity_at(body_base* body, const vec3& offset, bool reference) {
   const vec3& v = body->velocity();
   if (reference) return v;
   return {v.x - v.angle * offset.y, v.y + v.angle * offset.x, v.angle};
+}
+
+// refresh_fixed_levels, inline in refresh_levels.
+[[gnu::always_inline]] inline bool take_fixed_levels(point& p, int32_t level) {
+  body_base* const on = p.body;
+  if (on == nullptr || p.refresh != 0 || !(p.local_fixed || p.follows_body) || on->root_ != nullptr ||
+      on->next_ != nullptr || on->offset_flag != 0 || on->motion_mode != 0) {
+    return false;
+  }
+  const vec3 v = on->state_.velocity;
+  p.world_cache.mark(epochs.state);
+  p.velocity_cache.mark(epochs.state);
+  if (p.follows_body) {
+    // The body's reference, at its centre of mass: the body's own values.
+    p.world = on->pose();
+    p.centre = {0, 0, 0};
+    p.velocity = v;
+    if (level >= 2) {
+      p.acceleration = on->acceleration();
+      p.acceleration_cache.mark(epochs.force);
+    }
+    return true;
+  }
+  const vec3 pose = point_pose_on(on, p.local);
+  const vec3& c = on->pose();
+  const vec3 offset{pose.x - c.x, pose.y - c.y, pose.angle - c.angle};
+  p.world = pose;
+  p.centre = offset;
+  p.velocity = {v.x - v.angle * offset.y, v.y + v.angle * offset.x, v.angle};
+  if (level < 2) return true;
+  const vec3 a = on->acceleration();
+  const double w2 = v.angle * v.angle;
+  p.acceleration = {a.x - w2 * offset.x - a.angle * offset.y, a.y - w2 * offset.y + a.angle * offset.x, a.angle};
+  p.acceleration_cache.mark(epochs.force);
+  return true;
 }
 
 }  // namespace
@@ -197,35 +231,13 @@ const vec3& point::refresh_acceleration() {
   return acceleration;
 }
 
-// A point fixed on a free body takes every level from the body's frame and
-// state in one pass; any other point takes them one by one.
+bool point::refresh_fixed_levels(int32_t level) { return take_fixed_levels(*this, level); }
+
 void point::refresh_levels(int32_t level) {
-  if (refresh_fixed_levels(level)) return;
+  if (take_fixed_levels(*this, level)) return;
   world_pose();
   world_velocity();
   if (level >= 2) world_acceleration();
-}
-
-// A point fixed on a free body (its own rigid group, its reference at its
-// centre of mass, moved by no formula): each value built from the ones
-// before as they stand.
-bool point::refresh_fixed_levels(int32_t level) {
-  body_base* const on = body;
-  if (on == nullptr || refresh != 0 || !local_fixed || follows_body || on->root_ != nullptr ||
-      on->next_ != nullptr || on->offset_flag != 0 || on->motion_mode != 0) {
-    return false;
-  }
-  const vec3 v = on->state_.velocity;
-  const fixed_point_motion m = fixed_point_levels(on->reference_frame(), on->pose(), v, local);
-  world = m.pose;
-  centre = m.offset;
-  velocity = m.velocity;
-  world_cache.mark(epochs.state);
-  velocity_cache.mark(epochs.state);
-  if (level < 2) return true;
-  acceleration = fixed_point_acceleration(m.offset, v.angle, on->acceleration());
-  acceleration_cache.mark(epochs.force);
-  return true;
 }
 
 uint16_t point::update_position() {

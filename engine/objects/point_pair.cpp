@@ -221,7 +221,7 @@ pair_motion point_pair::motion(int32_t level) {
 }
 
 bool point_pair::refresh_pin_residuals(int32_t top) {
-  if (mode != pair_frame || third != nullptr || link == nullptr || link->cache_mode != cache_constant) return false;
+  if (third != nullptr || link == nullptr || link->cache_mode != cache_constant) return false;
   if (!a->refresh_fixed_levels(top) || !b->refresh_fixed_levels(top)) return false;
   // The values the other requests read, kept with the residuals.
   u = link->direction;
@@ -238,7 +238,7 @@ bool point_pair::refresh_pin_residuals(int32_t top) {
 }
 
 void point_pair::refresh_residuals(int32_t top) {
-  if (refresh_pin_residuals(top)) return;
+  if (mode == pair_frame && refresh_pin_residuals(top)) return;
   pair_residuals(mode, motion(top), top, res);
   const bool steady_points = steady();
   for (int32_t level = 0; level <= top; ++level) keep(res_cache[level], level, steady_points);
