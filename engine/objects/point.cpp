@@ -46,33 +46,39 @@ vec3 point_velocity_at(body_base* body, const vec3& offset, bool reference) {
   return {v.x - v.angle * offset.y, v.y + v.angle * offset.x, v.angle};
 }
 
+// The levels of a body's reference point on a free body, at its centre of
+// mass: the body's own values.
+bool take_reference_levels(point& p, body_base& on, int32_t level) {
+  p.world = on.pose();
+  p.centre = {0, 0, 0};
+  p.velocity = on.state_.velocity;
+  p.world_cache.mark(epochs.state);
+  p.velocity_cache.mark(epochs.state);
+  if (level < 2) return true;
+  p.acceleration = on.acceleration();
+  p.acceleration_cache.mark(epochs.force);
+  return true;
+}
+
 // refresh_fixed_levels, inline in refresh_levels.
 [[gnu::always_inline]] inline bool take_fixed_levels(point& p, int32_t level) {
   body_base* const on = p.body;
-  if (on == nullptr || p.refresh != 0 || !(p.local_fixed || p.follows_body) || on->root_ != nullptr ||
-      on->next_ != nullptr || on->offset_flag != 0 || on->motion_mode != 0) {
+  if (on == nullptr || p.refresh != 0 || on->root_ != nullptr || on->next_ != nullptr || on->offset_flag != 0 ||
+      on->motion_mode != 0) {
     return false;
   }
-  const vec3 v = on->state_.velocity;
-  p.world_cache.mark(epochs.state);
-  p.velocity_cache.mark(epochs.state);
-  if (p.follows_body) {
-    // The body's reference, at its centre of mass: the body's own values.
-    p.world = on->pose();
-    p.centre = {0, 0, 0};
-    p.velocity = v;
-    if (level >= 2) {
-      p.acceleration = on->acceleration();
-      p.acceleration_cache.mark(epochs.force);
-    }
-    return true;
-  }
+  if (p.follows_body) return take_reference_levels(p, *on, level);
+  if (!p.local_fixed) return false;
   const vec3 pose = point_pose_on(on, p.local);
   const vec3& c = on->pose();
   const vec3 offset{pose.x - c.x, pose.y - c.y, pose.angle - c.angle};
+  const vec3 v = on->state_.velocity;
+  const vec3 vel{v.x - v.angle * offset.y, v.y + v.angle * offset.x, v.angle};
   p.world = pose;
   p.centre = offset;
-  p.velocity = {v.x - v.angle * offset.y, v.y + v.angle * offset.x, v.angle};
+  p.velocity = vel;
+  p.world_cache.mark(epochs.state);
+  p.velocity_cache.mark(epochs.state);
   if (level < 2) return true;
   const vec3 a = on->acceleration();
   const double w2 = v.angle * v.angle;
