@@ -49,12 +49,6 @@ void gear_turning(const pair_motion& m, double& wu, double& alu) {
   alu = (dot(m.dac, t) - 2 * wu * dot(m.dvc, m.u)) / lc;
 }
 
-// Rotation into the frame of u = (c, s): (v.u, v.t); a frame at angle 0 copies.
-vec2 into_frame(const vec2& u, const vec2& v) {
-  if (u.x == 1) return v;
-  return {dot(v, u), dot(v, turned(u))};
-}
-
 }  // namespace
 
 bool pair_is_distance_mode(int32_t mode) {
@@ -166,30 +160,6 @@ void edge_residuals(int32_t mode, const pair_motion& m, int32_t top, vec3 out[3]
   out[2] = a;
 }
 
-// Components in the attachment's frame.
-void frame_residuals(const pair_motion& m, int32_t top, vec3 out[3]) {
-  const vec2 d = xy(m.d);
-  const vec2 r0 = into_frame(m.u, d);
-  out[0] = {r0.x, r0.y, m.d.angle};
-  if (top < 1) return;
-  // relative velocity of B seen from A's body, in the frame's axes
-  const vec2 dv = xy(m.dv);
-  vec2 rel = dv;
-  if (m.w_body != 0) rel = {dv.x + m.w_body * d.y, dv.y - m.w_body * d.x};
-  const vec2 r1 = into_frame(m.u, rel);
-  out[1] = {r1.x, r1.y, m.dv.angle};
-  if (top < 2) return;
-  // time derivative of the level-1 residual: the relative acceleration
-  // seen from A's body, plus the turning of the frame itself
-  const vec2 da = xy(m.da);
-  const double w = m.w_body, al = m.al_body;
-  vec2 y = da;
-  if (w != 0 || al != 0) y = {da.x + al * d.y + w * dv.y, da.y - al * d.x - w * dv.x};
-  y = into_frame(m.u, y);
-  if (m.w_ref != 0) y = {y.x + m.w_ref * r1.y, y.y - m.w_ref * r1.x};
-  out[2] = {y.x, y.y, m.da.angle};
-}
-
 // A point along a curve.
 void spline_residuals(const pair_motion& m, int32_t top, vec3 out[3]) {
   const vec2 d = xy(m.d), u = m.u, t = turned(m.u);
@@ -227,7 +197,7 @@ void gear_residuals(const pair_motion& m, int32_t top, vec3 out[3]) {
 
 void pair_residuals(int32_t mode, const pair_motion& m, int32_t top, vec3 out[3]) {
   if (mode == pair_frame) {
-    frame_residuals(m, top, out);
+    frame_residuals(m.d, m.dv, m.da, m.u, m.w_body, m.al_body, m.w_ref, top, out);
   } else if (pair_is_distance_mode(mode)) {
     distance_residuals(mode, m, top, out);
   } else if (pair_is_edge_mode(mode)) {

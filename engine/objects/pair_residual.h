@@ -66,6 +66,42 @@ void pair_line_direction(int32_t mode, const vec2& d, vec2& u, double& length);
 // turned a quarter turn counter-clockwise and negated.
 vec2 pair_edge_direction(const vec2& a, const vec2& third);
 
+// Rotation of v into the frame of u = (c, s): (v.u, v.t) with t the quarter
+// turn of u; a frame at angle 0 copies.
+inline vec2 into_frame(const vec2& u, const vec2& v) {
+  if (u.x == 1) return v;
+  return {v.x * u.x + v.y * u.y, v.x * -u.y + v.y * u.x};
+}
+
+// The residuals of the frame mode, of levels 0 to top, from the separation
+// of B from A and its two rates, the frame's direction u, the turning of
+// A's body (rate w, acceleration al) and of the frame's reference body
+// (rate w_ref, 0 for a frame that does not turn with a body). Inline: a
+// pin's residuals come straight from its points' levels.
+[[gnu::always_inline]] inline void frame_residuals(const vec3& sep, const vec3& rate, const vec3& accel,
+                                                   const vec2& u, double w, double al, double w_ref,
+                                                   int32_t top, vec3 out[3]) {
+  const vec2 d{sep.x, sep.y};
+  const vec2 r0 = into_frame(u, d);
+  out[0] = {r0.x, r0.y, sep.angle};
+  if (top < 1) return;
+  // relative velocity of B seen from A's body, in the frame's axes
+  const vec2 dv{rate.x, rate.y};
+  vec2 rel = dv;
+  if (w != 0) rel = {dv.x + w * d.y, dv.y - w * d.x};
+  const vec2 r1 = into_frame(u, rel);
+  out[1] = {r1.x, r1.y, rate.angle};
+  if (top < 2) return;
+  // time derivative of the level-1 residual: the relative acceleration
+  // seen from A's body, plus the turning of the frame itself
+  const vec2 da{accel.x, accel.y};
+  vec2 y = da;
+  if (w != 0 || al != 0) y = {da.x + al * d.y + w * dv.y, da.y - al * d.x - w * dv.x};
+  y = into_frame(u, y);
+  if (w_ref != 0) y = {y.x + w_ref * r1.y, y.y - w_ref * r1.x};
+  out[2] = {y.x, y.y, accel.angle};
+}
+
 // The residuals of levels 0 to top (0 pose, 1 velocity, 2 acceleration) into
 // out, in one pass: the higher levels share what the lower ones compute.
 void pair_residuals(int32_t mode, const pair_motion& m, int32_t top, vec3 out[3]);

@@ -47,6 +47,40 @@ vec3 point_velocity_at(body_base* body, const vec3& offset, bool reference) {
   return {v.x - v.angle * offset.y, v.y + v.angle * offset.x, v.angle};
 }
 
+// The levels of a body's reference point on a free body, at its centre of
+// mass: the body's own values.
+bool take_reference_levels(point& p, body_base& on, int32_t level) {
+  p.world = on.pose();
+  p.centre = {0, 0, 0};
+  p.velocity = on.state_.velocity;
+  p.world_cache.mark(epochs.state);
+  p.velocity_cache.mark(epochs.state);
+  if (level < 2) return true;
+  p.acceleration = on.acceleration();
+  p.acceleration_cache.mark(epochs.force);
+  return true;
+}
+
+// refresh_fixed_levels, inline in refresh_levels.
+[[gnu::always_inline]] inline bool take_fixed_levels(point& p, int32_t level) {
+  body_base* const on = p.body;
+  if (on == nullptr || p.refresh != 0 || on->root_ != nullptr || on->next_ != nullptr || on->offset_flag != 0 ||
+      on->motion_mode != 0) {
+    return false;
+  }
+  if (p.follows_body) return take_reference_levels(p, *on, level);
+  if (!p.local_fixed) return false;
+  vec3 pose, offset, velocity;
+  fixed_point_levels(on->reference_frame(), on->pose(), v, p.local, pose, offset, velocity);
+  p.world = pose;
+  p.centre = offset;
+  p.velocity = velocity;
+  if (level < 2) return true;
+  p.acceleration = fixed_point_acceleration(offset, v.angle, on->acceleration());
+  p.acceleration_cache.mark(epochs.force);
+  return true;
+}
+
 }  // namespace
 
 point::point() = default;
@@ -197,30 +231,13 @@ const vec3& point::refresh_acceleration() {
   return acceleration;
 }
 
-// A point fixed on a free body (its own rigid group, its reference at its
-// centre of mass, moved by no formula) takes every level from the body's
-// frame and state in one pass, each value built from the ones before as
-// they stand; any other point takes them one by one.
+bool point::refresh_fixed_levels(int32_t level) { return take_fixed_levels(*this, level); }
+
 void point::refresh_levels(int32_t level) {
-  body_base* const on = body;
-  if (on == nullptr || refresh != 0 || !local_fixed || follows_body || on->root_ != nullptr ||
-      on->next_ != nullptr || on->offset_flag != 0 || on->motion_mode != 0) {
-    world_pose();
-    world_velocity();
-    if (level >= 2) world_acceleration();
-    return;
-  }
-  const vec3 v = on->state_.velocity;
-  vec3 pose, offset, vel;
-  fixed_point_levels(on->reference_frame(), on->pose(), v, local, pose, offset, vel);
-  world = pose;
-  centre = offset;
-  velocity = vel;
-  world_cache.mark(epochs.state);
-  velocity_cache.mark(epochs.state);
-  if (level < 2) return;
-  acceleration = fixed_point_acceleration(offset, v.angle, on->acceleration());
-  acceleration_cache.mark(epochs.force);
+  if (take_fixed_levels(*this, level)) return;
+  world_pose();
+  world_velocity();
+  if (level >= 2) world_acceleration();
 }
 
 uint16_t point::update_position() {

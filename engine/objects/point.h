@@ -45,14 +45,23 @@ class point : public model_object {
   }
 
   // The pose, velocity and, from level 2, the acceleration, brought up to
-  // date together: a pair's residuals read them at once. Pose and velocity
-  // current (a lower level asked in this state) leave only the acceleration.
+  // date together: a pair's residuals read them at once. A point fixed on a
+  // free body takes them in one pass, any other one by one. Pose and
+  // velocity current (a lower level asked in this state) leave only the
+  // acceleration.
   void update_levels(int32_t level) {
     if (!world_cache.current(epochs.state) || !velocity_cache.current(epochs.state))
       refresh_levels(level);
     else if (level >= 2 && !acceleration_cache.current(epochs.force))
       refresh_acceleration();
   }
+
+  // The levels up to level (as update_levels) of a point fixed on a free
+  // body (its own rigid group, its reference at its centre of mass, moved
+  // by no formula), computed and kept in one pass, each value built from
+  // the ones before as they stand; false, with nothing computed, for any
+  // other point.
+  bool refresh_fixed_levels(int32_t level);
 
   // Bring a value up to date and answer the body stamp it was computed at
   // (the position stamp; for the acceleration the acceleration stamp).

@@ -209,7 +209,25 @@ pair_motion point_pair::motion(int32_t level) {
   return m;
 }
 
+bool point_pair::refresh_pin_residuals(int32_t top) {
+  if (third != nullptr || link == nullptr || link->cache_mode != cache_constant) return false;
+  if (!a->refresh_fixed_levels(top) || !b->refresh_fixed_levels(top)) return false;
+  // The values the other requests read, kept with the residuals.
+  u = link->direction;
+  direction_cache.mark(epochs.state);
+  sep = pose_difference(b->world, a->world);
+  sep_cache.mark(epochs.state);
+  body_base& on = *a->body;
+  const vec3 rate = top >= 1 ? pose_difference(b->velocity, a->velocity) : vec3{};
+  const vec3 accel = top >= 2 ? pose_difference(b->acceleration, a->acceleration) : vec3{};
+  frame_residuals(sep, rate, accel, u, on.state_.velocity.angle, top >= 2 ? on.acceleration().angle : 0.0, 0.0,
+                  top, res);
+  for (int32_t level = 0; level <= top; ++level) res_cache[level].mark(epoch_of(level));
+  return true;
+}
+
 void point_pair::refresh_residuals(int32_t top) {
+  if (mode == pair_frame && refresh_pin_residuals(top)) return;
   pair_residuals(mode, motion(top), top, res);
   const bool steady_points = steady();
   for (int32_t level = 0; level <= top; ++level) keep(res_cache[level], level, steady_points);

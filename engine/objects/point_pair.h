@@ -150,6 +150,11 @@ class point_pair : public model_object {
   // The residuals of levels 0 to top from one gathering of the pair's motion
   // at level top (which holds everything the lower levels read).
   void refresh_residuals(int32_t top);
+  // refresh_residuals of a pin (a pair of the frame mode): at a constant
+  // direction between two points fixed on free bodies, whose levels come
+  // straight from the bodies' frames and states; false, with the residuals
+  // left to the general path, for any other pair.
+  bool refresh_pin_residuals(int32_t top);
   void mode_from_link();
   // Modes -8 and -9 compute nothing and keep their last values. Inline:
   // every request of a kept value asks it.

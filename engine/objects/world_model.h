@@ -81,8 +81,9 @@ class world_model : public engine_object, public formula_world {
   void reset_states();
   void free_all();
 
-  // The model's time, the one value of the world variables.
-  double time() override { return world_vars.value_at(0); }
+  // The model's time, the one value of the world variables. Final, so that
+  // a read through the model is a plain load: every drive reads it.
+  double time() final { return world_vars.value_at(0); }
   // A new time is a new state for everything derived from it (formula
   // offsets, drive targets, switched constraints); without formulas the same
   // time again changes nothing.

@@ -209,6 +209,10 @@ TEST(Physics, PinnedPendulumKeepsItsExactPeriodAndEnergy) {
     SCOPED_TRACE(c.settings);
     check_swing(run_fixture("pendulum.txt", 300, fixed, c.settings), c);
   }
+  // The pin measured in a frame turned half a radian from the ground's:
+  // its two components hold the point all the same.
+  SCOPED_TRACE("pin in a turned frame");
+  check_swing(run_fixture("pendulum.txt", 300, "20 1310  2 0  0 0 0 1", "20 1310  2 0  0 0 0.5 1"), cases[0]);
   SCOPED_TRACE("pin first");
   const std::string text = fixture("pendulum.txt");
   const size_t body_at = text.find("1 1202"), pin_at = text.find("20 1310");
