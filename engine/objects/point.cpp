@@ -70,11 +70,14 @@ bool take_reference_levels(point& p, body_base& on, int32_t level) {
   }
   if (p.follows_body) return take_reference_levels(p, *on, level);
   if (!p.local_fixed) return false;
+  const vec3 v = on->state_.velocity;
   vec3 pose, offset, velocity;
   fixed_point_levels(on->reference_frame(), on->pose(), v, p.local, pose, offset, velocity);
   p.world = pose;
   p.centre = offset;
   p.velocity = velocity;
+  p.world_cache.mark(epochs.state);
+  p.velocity_cache.mark(epochs.state);
   if (level < 2) return true;
   p.acceleration = fixed_point_acceleration(offset, v.angle, on->acceleration());
   p.acceleration_cache.mark(epochs.force);
