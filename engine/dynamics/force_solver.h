@@ -265,7 +265,6 @@ class force_solver {
       drive_numbers numbers;
       std::vector<std::pair<const drive*, int32_t>> partners;
       bool steady = false;
-      int64_t contents = 0;
     };
     objects before;
     // Exchanges the plan's objects with those it had before.
@@ -276,7 +275,6 @@ class force_solver {
       std::swap(numbers, before.numbers);
       std::swap(partners, before.partners);
       std::swap(steady, before.steady);
-      std::swap(contents, before.contents);
     }
   };
   std::vector<island_plan> plans;
