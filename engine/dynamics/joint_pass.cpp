@@ -154,24 +154,13 @@ bool joint_pass::take_sides(bool at_start, double* rhs, double* companion, doubl
     fixed_point_levels(on_a.f, on_a.pose, on_a.velocity, joint.a->local, a.pose, a.offset, a.velocity);
     fixed_point_levels(on_b.f, on_b.pose, on_b.velocity, joint.b->local, b.pose, b.offset, b.velocity);
     const point_pair& pair = *joint.pair;
-    pair_motion& m = motion_;
-    m.u = joint.u = frame_direction(pair);
-    m.length = pair.length;
-    m.d = difference_of(b.pose, a.pose);
-    m.dv = difference_of(b.velocity, a.velocity);
-    m.da = difference_of(fixed_point_acceleration(b.offset, on_b.velocity.angle, on_b.acceleration),
-                         fixed_point_acceleration(a.offset, on_a.velocity.angle, on_a.acceleration));
-    m.wA = a.velocity.angle;
-    m.wB = b.velocity.angle;
-    m.alA = on_a.acceleration.angle;
-    m.alB = on_b.acceleration.angle;
-    m.rA = on_a.body->radius;
-    m.rB = on_b.body->radius;
-    m.value = pair.value;
-    m.w_body = on_a.velocity.angle;
-    m.al_body = on_a.acceleration.angle;
+    joint.u = frame_direction(pair);
+    const vec3 da = difference_of(fixed_point_acceleration(b.offset, on_b.velocity.angle, on_b.acceleration),
+                                  fixed_point_acceleration(a.offset, on_a.velocity.angle, on_a.acceleration));
+    // The frame is the ground's: it does not turn.
     vec3 residuals[3];
-    pair_residuals(pair_frame, m, 2, residuals);
+    frame_residuals(difference_of(b.pose, a.pose), difference_of(b.velocity, a.velocity), da, joint.u,
+                    on_a.velocity.angle, on_a.acceleration.angle, 0.0, 2, residuals);
     const pair_levels levels{residuals[0], residuals[1], residuals[2]};
     // The force acts at B's point on both bodies.
     joint.lever[0] = {b.pose.x - on_a.pose.x, b.pose.y - on_a.pose.y};
