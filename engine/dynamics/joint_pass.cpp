@@ -14,6 +14,7 @@
 #include "objects/point_coupling.h"
 #include "objects/point_kinematics.h"
 #include "objects/point_pair.h"
+#include "objects/world_model.h"
 
 namespace qleng {
 
@@ -34,6 +35,20 @@ bool constant_frame(const point_pair& pair) {
 }
 
 vec2 frame_direction(const point_pair& pair) { return pair.link ? pair.link->direction : vec2{1, 0}; }
+
+// A pin drive's right side for forces. At a later stage of a step (held, at
+// time now) a position equality with a constant target takes its held
+// feedback straight, the target's acceleration level as it stands: the
+// drive's own right side comes to the same through its general dispatch.
+double pin_side(drive& d, const pair_levels& levels, bool at_start, bool held, double now, double& companion) {
+  if (!held || d.kind != drive_position || d.sub_kind != drive_equal || d.contact != 0 ||
+      holds_formula(d.target)) {
+    return d.right_hand_side(pin_force_mode, companion, at_start ? 1 : 0, levels);
+  }
+  companion = 1;
+  const double a = d.component == component_second ? levels.acceleration.y : levels.acceleration.x;
+  return d.held_side(d.target.stored_accel() - a, now);
+}
 
 }  // namespace
 
@@ -126,6 +141,9 @@ bool joint_pass::take_sides(bool at_start, double* rhs, double* companion, doubl
     entry.acceleration = body.acceleration();
   }
   largest = 0.0;
+  world_model& model = *current_model();
+  const bool held = model.settings.hold_feedback != 0;
+  const double now = model.time();
   // A joint found no longer plain leaves the evaluation to the general
   // path, which takes every right side anew.
   for (pass_joint& joint : joints_) {
@@ -136,24 +154,13 @@ bool joint_pass::take_sides(bool at_start, double* rhs, double* companion, doubl
     fixed_point_levels(on_a.f, on_a.pose, on_a.velocity, joint.a->local, a.pose, a.offset, a.velocity);
     fixed_point_levels(on_b.f, on_b.pose, on_b.velocity, joint.b->local, b.pose, b.offset, b.velocity);
     const point_pair& pair = *joint.pair;
-    pair_motion& m = motion_;
-    m.u = joint.u = frame_direction(pair);
-    m.length = pair.length;
-    m.d = difference_of(b.pose, a.pose);
-    m.dv = difference_of(b.velocity, a.velocity);
-    m.da = difference_of(fixed_point_acceleration(b.offset, on_b.velocity.angle, on_b.acceleration),
-                         fixed_point_acceleration(a.offset, on_a.velocity.angle, on_a.acceleration));
-    m.wA = a.velocity.angle;
-    m.wB = b.velocity.angle;
-    m.alA = on_a.acceleration.angle;
-    m.alB = on_b.acceleration.angle;
-    m.rA = on_a.body->radius;
-    m.rB = on_b.body->radius;
-    m.value = pair.value;
-    m.w_body = on_a.velocity.angle;
-    m.al_body = on_a.acceleration.angle;
+    joint.u = frame_direction(pair);
+    const vec3 da = difference_of(fixed_point_acceleration(b.offset, on_b.velocity.angle, on_b.acceleration),
+                                  fixed_point_acceleration(a.offset, on_a.velocity.angle, on_a.acceleration));
+    // The frame is the ground's: it does not turn.
     vec3 residuals[3];
-    pair_residuals(pair_frame, m, 2, residuals);
+    frame_residuals(difference_of(b.pose, a.pose), difference_of(b.velocity, a.velocity), da, joint.u,
+                    on_a.velocity.angle, on_a.acceleration.angle, 0.0, 2, residuals);
     const pair_levels levels{residuals[0], residuals[1], residuals[2]};
     // The force acts at B's point on both bodies.
     joint.lever[0] = {b.pose.x - on_a.pose.x, b.pose.y - on_a.pose.y};
@@ -162,7 +169,7 @@ bool joint_pass::take_sides(bool at_start, double* rhs, double* companion, doubl
     for (int32_t i = joint.first; i < joint.first + joint.count; ++i) {
       drive& d = *drives_[i];
       double c = 0.0;
-      rhs[i] = d.right_hand_side(pin_force_mode, c, at_start ? 1 : 0, levels);
+      rhs[i] = pin_side(d, levels, at_start, held, now, c);
       companion[i] = c;
       largest = std::max(largest, std::fabs(rhs[i]));
       terms_along(d.component == component_second ? across : joint.u, joint.lever[0], joint.lever[1],

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "math/engine_vector.h"
-#include "objects/pair_residual.h"
 
 namespace qleng {
 
@@ -110,9 +109,6 @@ class joint_pass {
   // A's diagonal, then the band's blocks, then one entry that takes what
   // belongs to none (a joint's own rows couple once off the diagonal).
   std::vector<double> entries_;
-  // The motion a joint's residuals read: what the frame's residuals do not
-  // read stays as it is.
-  pair_motion motion_;
 };
 
 }  // namespace qleng

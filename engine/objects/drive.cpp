@@ -263,9 +263,7 @@ double drive::right_hand_side(int32_t mode, double& companion, int32_t start, co
   // of the step's start at its own rate (its error obeys e'' = -feedback): a
   // stage's state lies off the constraint by the stage's own truncation, and
   // feedback on that would work on the bodies.
-  if (sub_kind == drive_equal && s.hold_feedback) {
-    return ea + working[held_feedback] + (now - working[held_time]) * working[held_rate];
-  }
+  if (sub_kind == drive_equal && s.hold_feedback) return held_side(ea, now);
   double ep = tx - P;
   if (kind == drive_position && component == component_angle && std::fabs(ep) > pi)
     ep = std::fmod(ep + pi, two_pi) - pi * (ep > 0 ? 1 : -1);

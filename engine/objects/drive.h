@@ -72,6 +72,13 @@ class drive : public model_object {
   // The same from its constraint's summed levels, which the drives of one
   // constraint share.
   double right_hand_side(int32_t mode, double& companion, int32_t start, const pair_levels& levels);
+  // An equality's right side for forces at a later stage of a step, from
+  // its acceleration error ea at time now: its feedback follows the one of
+  // the step's start at its own rate. Inline: a joint island's pass takes it
+  // for every drive at every such stage.
+  double held_side(double ea, double now) const {
+    return ea + working[held_feedback] + (now - working[held_time]) * working[held_rate];
+  }
   // A contact drive's right-hand side for forces (mode 1): its normal limits
   // the first component of its constraint's separation, its friction the
   // second's rate. Neither is an equality, so neither holds feedback over a
