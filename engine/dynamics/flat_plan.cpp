@@ -33,21 +33,22 @@ int32_t flat_plan::sum_of(body_base* body) {
     root_marks_.resize(index + 1, 0);
     root_sums_.resize(index + 1, 0);
   }
-  if (root_marks_[index] != taking_) {
-    root_marks_[index] = taking_;
-    root_sums_[index] = static_cast<int32_t>(roots_.size());
-    roots_.push_back(root);
+  if (root_marks_[index] != takings_) {
+    root_marks_[index] = takings_;
+    root_sums_[index] = static_cast<int32_t>(now_.roots.size());
+    now_.roots.push_back(root);
   }
   return root_sums_[index];
 }
 
 void flat_plan::take(const std::vector<const body_link*>& links, const drive_numbers& numbers, int64_t contents) {
-  taken_contents_ = 0;
-  flat_.clear();
-  other_links_.clear();
+  taking& t = now_;
+  t.contents = 0;
+  t.flat.clear();
+  t.other_links.clear();
   auto is_variable = [&](const drive* d) { return numbers.number_of(d) >= 0; };
-  roots_.clear();
-  ++taking_;
+  t.roots.clear();
+  ++takings_;
   for (const body_link* link : links) {
     constraint& c = *link->owner;
     point_pair* pair = c.group == nullptr ? c.pair_for(link->attachment) : nullptr;
@@ -64,30 +65,34 @@ void flat_plan::take(const std::vector<const body_link*>& links, const drive_num
       moved = true;
     }
     if (!flat || !moved) {
-      other_links_.push_back(link);
+      t.other_links.push_back(link);
       continue;
     }
-    flat_.push_back({link, pair, pair->body_a(), pair->body_b(), &c.accumulated[solved_force_mode],
-                     {force[0], force[1], force[2]}, c.drive_count, sum_of(pair->body_a()), sum_of(pair->body_b())});
+    t.flat.push_back({link, pair, pair->body_a(), pair->body_b(), &c.accumulated[solved_force_mode],
+                      {force[0], force[1], force[2]}, c.drive_count, sum_of(pair->body_a()), sum_of(pair->body_b())});
   }
-  sums_.resize(roots_.size());
-  checked_setups_ = constraint::setups;
-  taken_contents_ = contents;
+  t.sums.resize(t.roots.size());
+  t.checked_setups = constraint::setups;
+  t.contents = contents;
 }
 
 void flat_plan::apply_forces(const std::vector<const body_link*>& links, const drive_numbers& numbers,
                              int64_t contents) {
-  if (contents != taken_contents_ || contents == 0) take(links, numbers, contents);
-  std::fill(sums_.begin(), sums_.end(), vec3{0, 0, 0});
+  if (now_.contents != contents || contents == 0) {
+    std::swap(now_, before_);
+    if (now_.contents != contents) take(links, numbers, contents);
+  }
+  taking& t = now_;
+  std::fill(t.sums.begin(), t.sums.end(), vec3{0, 0, 0});
   bool moved = false;
   // Without a constraint set up since the last pass, every link stands.
-  const bool check = constraint::setups != checked_setups_;
-  checked_setups_ = constraint::setups;
-  for (const flat_link& f : flat_) {
+  const bool check = constraint::setups != t.checked_setups;
+  t.checked_setups = constraint::setups;
+  for (const flat_link& f : t.flat) {
     if (check && !stands(f)) {
       // Objects changed under the same links: this once through the
       // constraint, and the arrays taken anew next time.
-      taken_contents_ = 0;
+      t.contents = 0;
       apply_through_owner(*f.link);
       continue;
     }
@@ -102,37 +107,44 @@ void flat_plan::apply_forces(const std::vector<const body_link*>& links, const d
     const vec3 on_a{-on_b.x, -on_b.y, -on_b.angle};
     const vec3* lever = f.pair->lever;
     if (f.sum_b >= 0) {
-      sums_[f.sum_b] = sum_of_parts(
-          sums_[f.sum_b], {on_b.x, on_b.y, body_base::torque_about(on_b, vec2{lever[1].x, lever[1].y})});
+      t.sums[f.sum_b] = sum_of_parts(
+          t.sums[f.sum_b], {on_b.x, on_b.y, body_base::torque_about(on_b, vec2{lever[1].x, lever[1].y})});
     }
     if (f.sum_a >= 0) {
-      sums_[f.sum_a] = sum_of_parts(
-          sums_[f.sum_a], {on_a.x, on_a.y, body_base::torque_about(on_a, vec2{lever[0].x, lever[0].y})});
+      t.sums[f.sum_a] = sum_of_parts(
+          t.sums[f.sum_a], {on_a.x, on_a.y, body_base::torque_about(on_a, vec2{lever[0].x, lever[0].y})});
     }
     moved = true;
   }
   if (moved) {
-    for (size_t b = 0; b < roots_.size(); ++b) roots_[b]->add_force_sum(force_applied_other, sums_[b]);
+    for (size_t b = 0; b < t.roots.size(); ++b) t.roots[b]->add_force_sum(force_applied_other, t.sums[b]);
   }
-  for (const body_link* link : other_links_) apply_through_owner(*link);
+  for (const body_link* link : t.other_links) apply_through_owner(*link);
+}
+
+bool flat_plan::sources_stand(int64_t contents) {
+  if (contents == 0) return false;
+  if (sources_.contents == contents) return true;
+  std::swap(sources_, sources_before_);
+  return sources_.contents == contents;
 }
 
 void flat_plan::start_sources(int64_t contents) {
-  sources_contents_ = contents;
-  sources_.clear();
+  sources_.contents = contents;
+  sources_.sources.clear();
 }
 
 void flat_plan::take_source(drive& d, int32_t attachment) {
   constraint& c = *d.owner;
   point_pair* pair = c.group == nullptr ? c.pair_for(attachment) : nullptr;
-  sources_.push_back({pair, d.component == component_second, d.component == component_angle, &d, attachment});
+  sources_.sources.push_back({pair, d.component == component_second, d.component == component_angle, &d, attachment});
 }
 
 void flat_plan::slot_terms(double* terms, body_base** first_groups) const {
   // The pair whose terms the last slot took: they stand for the slots after
   // it of the same pair (a joint's or a contact's drives follow each other).
   const point_pair* taken = nullptr;
-  for (const slot_source& source : sources_) {
+  for (const slot_source& source : sources_.sources) {
     if (source.pair == nullptr) {
       *first_groups++ = coupling_terms(*source.d, source.attachment, terms);
       taken = nullptr;

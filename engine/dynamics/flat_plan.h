@@ -26,16 +26,19 @@ class flat_plan {
   // whose constraint's moving drives are all variables sums its force per
   // rigid group, and each group takes its sum once; any other link goes
   // through its constraint. contents names the links and drives (a new
-  // value: others); the arrays are taken anew for others than those taken.
+  // value: others); the arrays are taken anew for others than those of the
+  // last two takings (contacts take turns with their objects from one step
+  // to the next, so a steady contact set has the contents of two steps
+  // before).
   void apply_forces(const std::vector<const body_link*>& links, const drive_numbers& numbers, int64_t contents);
 
   // The coupling terms of each slot (a drive at an attachment of its
-  // constraint): sources_stand answers whether the sources taken are those
-  // of the plan's links and drives as contents names them, else
-  // take_source is given each slot in turn from slot 0; slot_terms then
-  // writes each slot's terms (coupling_term_count apart) and its first
-  // attached body's rigid group.
-  bool sources_stand(int64_t contents) const { return sources_contents_ == contents && contents != 0; }
+  // constraint): sources_stand answers whether the sources in use, or those
+  // used before them (which then come into use), are those of the plan's
+  // links and drives as contents names them, else take_source is given
+  // each slot in turn from slot 0; slot_terms then writes each slot's terms
+  // (coupling_term_count apart) and its first attached body's rigid group.
+  bool sources_stand(int64_t contents);
   void start_sources(int64_t contents);
   void take_source(drive& d, int32_t attachment);
   void slot_terms(double* terms, body_base** first_groups) const;
@@ -77,22 +80,31 @@ class flat_plan {
     drive* d;
     int32_t attachment;
   };
-  int64_t sources_contents_ = 0;
-  std::vector<slot_source> sources_;
+  // The sources taken for some contents (0: none).
+  struct source_set {
+    int64_t contents = 0;
+    std::vector<slot_source> sources;
+  };
+  // The sources in use and those before them.
+  source_set sources_, sources_before_;
 
-  // The contents the arrays were taken for (0: none).
-  int64_t taken_contents_ = 0;
-  // The count of constraint setups when the links last stood.
-  uint64_t checked_setups_ = 0;
-  std::vector<flat_link> flat_;
-  std::vector<const body_link*> other_links_;
-  // The rigid groups the sums are of, and by a group's body index the
-  // taking that gave it an entry and that entry.
-  std::vector<body_base*> roots_;
-  uint64_t taking_ = 0;
+  // The arrays taken for some contents (0: none).
+  struct taking {
+    int64_t contents = 0;
+    // The count of constraint setups when the links last stood.
+    uint64_t checked_setups = 0;
+    std::vector<flat_link> flat;
+    std::vector<const body_link*> other_links;
+    // The rigid groups the sums are of.
+    std::vector<body_base*> roots;
+    std::vector<vec3> sums;
+  };
+  // The taking in use and the one before it.
+  taking now_, before_;
+  // By a group's body index: the taking that gave it an entry and that entry.
+  uint64_t takings_ = 0;
   std::vector<uint64_t> root_marks_;
   std::vector<int32_t> root_sums_;
-  std::vector<vec3> sums_;
 };
 
 }  // namespace qleng

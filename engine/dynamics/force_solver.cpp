@@ -281,14 +281,11 @@ int32_t force_solver::collect_island(const object_list& links, int32_t at, int32
   kept = kept && collected == last->collected;
   if (!kept && last != nullptr && last->walked && last->before.version == last->version) {
     last->swap_objects();
+    // The links swap with the objects: kept only when the earlier links are
+    // those given now, for which the earlier contents then stand.
     kept = same_links(*last, links, at, end) && collected == last->collected;
-    // The lists hold the variables of the objects just set aside; the
-    // contents are others (the links the arrays of earlier contents were
-    // taken from may have been given back since).
-    if (kept) {
-      listed_version = 0;
-      last->contents = ++last_contents_stamp;
-    }
+    // The lists hold the variables of the objects just set aside.
+    if (kept) listed_version = 0;
     if (!kept) last->swap_objects();
   }
   // Room for the linear program too, whose equality variables come in two

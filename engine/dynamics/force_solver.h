@@ -219,7 +219,8 @@ class force_solver {
     std::vector<collected_drive> collected;
     std::vector<drive*> drives;
     std::vector<int32_t> entry_links;  // each variable's link among the island's
-    // Names the links and drives: a new stamp whenever either is taken anew.
+    // Names the links and drives: a new stamp whenever either is taken anew
+    // (the flat plan's arrays hold pointers to both).
     int64_t contents = 0;
     // The variables' numbers by drive.
     drive_numbers numbers;
@@ -254,12 +255,15 @@ class force_solver {
     // order, and their entries: row i's from row_starts[i] to
     // row_starts[i + 1].
     std::vector<int32_t> row_starts, row_columns, row_entries;
-    // The objects the plan had before its last ones, and the plan version
-    // they were of: contacts take turns with their objects from one step to
-    // the next, so that an island of the step before last has them again.
+    // The objects the plan had before its last ones, the links and contents
+    // they came with, and the plan version they were of: contacts take turns
+    // with their objects from one step to the next, so that an island of the
+    // step before last has them again.
     struct objects {
       int64_t version = 0;
       std::vector<const constraint*> owners;
+      std::vector<const body_link*> links;
+      int64_t contents = 0;
       std::vector<collected_drive> collected;
       std::vector<drive*> drives;
       drive_numbers numbers;
@@ -270,6 +274,8 @@ class force_solver {
     // Exchanges the plan's objects with those it had before.
     void swap_objects() {
       std::swap(owners, before.owners);
+      std::swap(links, before.links);
+      std::swap(contents, before.contents);
       std::swap(collected, before.collected);
       std::swap(drives, before.drives);
       std::swap(numbers, before.numbers);
