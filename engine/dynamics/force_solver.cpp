@@ -414,8 +414,8 @@ joint_pass* force_solver::fitting_joint_pass(int32_t mode) {
 
 bool force_solver::take_joint_sides(joint_pass& pass, contact_manager& manager, bool at_start) {
   const int32_t n = variables.count();
-  slot_terms.resize(static_cast<size_t>(n) * coupling_term_count);
-  slot_first_bodies.resize(static_cast<size_t>(n));
+  size_to(slot_terms, static_cast<size_t>(n) * coupling_term_count);
+  size_to(slot_first_bodies, static_cast<size_t>(n));
   if (!pass.take_sides(at_start, rhs, companion, slot_terms.data(), slot_first_bodies.data(), largest_rhs)) {
     return false;
   }
