@@ -22,8 +22,6 @@ namespace {
 
 constexpr int32_t pin_force_mode = 1;
 
-vec3 difference_of(const vec3& p, const vec3& q) { return {p.x - q.x, p.y - q.y, p.angle - q.angle}; }
-
 // A joint's point: its pose, lever arm from its body's centre and velocity.
 struct point_motion {
   vec3 pose, offset, velocity;
@@ -155,11 +153,11 @@ bool joint_pass::take_sides(bool at_start, double* rhs, double* companion, doubl
     fixed_point_levels(on_b.f, on_b.pose, on_b.velocity, joint.b->local, b.pose, b.offset, b.velocity);
     const point_pair& pair = *joint.pair;
     joint.u = frame_direction(pair);
-    const vec3 da = difference_of(fixed_point_acceleration(b.offset, on_b.velocity.angle, on_b.acceleration),
+    const vec3 da = pose_difference(fixed_point_acceleration(b.offset, on_b.velocity.angle, on_b.acceleration),
                                   fixed_point_acceleration(a.offset, on_a.velocity.angle, on_a.acceleration));
     // The frame is the ground's: it does not turn.
     vec3 residuals[3];
-    frame_residuals(difference_of(b.pose, a.pose), difference_of(b.velocity, a.velocity), da, joint.u,
+    frame_residuals(pose_difference(b.pose, a.pose), pose_difference(b.velocity, a.velocity), da, joint.u,
                     on_a.velocity.angle, on_a.acceleration.angle, 0.0, 2, residuals);
     const pair_levels levels{residuals[0], residuals[1], residuals[2]};
     // The force acts at B's point on both bodies.

@@ -24,8 +24,6 @@ object_maker_registration point_maker{object_type::point, &make_point, described
 object_maker_registration gear_point_maker{object_type::gear_point, &make_gear_point,
                                            described_code};
 
-vec3 minus(const vec3& a, const vec3& b) { return {a.x - b.x, a.y - b.y, a.angle - b.angle}; }
-
 // Steps 2 to 4 of the kinematics, inline so that the values stay in
 // registers (a vec3 handed back through memory field by field is read back
 // wide, and waits for the stores to drain). The pose of a local position on
@@ -206,7 +204,7 @@ void point::acceleration_from_centre() {
 const vec3& point::refresh_world() {
   const bool reference = at_body_reference();
   const vec3 pose = reference ? body->pose() : point_pose_on(body, local_position());
-  const vec3 offset = reference || !body ? vec3{0, 0, 0} : minus(pose, body->centre_pose());
+  const vec3 offset = reference || !body ? vec3{0, 0, 0} : pose_difference(pose, body->centre_pose());
   world = pose;
   centre = offset;
   keep(world_cache, epochs.state);

@@ -9,6 +9,9 @@
 
 namespace qleng {
 
+// The difference of two poses (or of their rates), component by component.
+inline vec3 pose_difference(const vec3& p, const vec3& q) { return {p.x - q.x, p.y - q.y, p.angle - q.angle}; }
+
 // Pose, lever arm and velocity of the point at local on the body of frame f,
 // centre pose centre and velocity v. The outputs are the caller's locals,
 // each built from the ones before as they stand.

@@ -11,6 +11,7 @@
 #include "objects/engine_registry.h"
 #include "objects/point.h"
 #include "objects/point_coupling.h"
+#include "objects/point_kinematics.h"
 
 namespace qleng {
 
@@ -20,7 +21,6 @@ model_object* make_point_pair() { return new point_pair(); }
 object_maker_registration point_pair_maker{object_type::point_pair, &make_point_pair,
                                            described_code};
 
-vec3 pose_difference(const vec3& p, const vec3& q) { return {p.x - q.x, p.y - q.y, p.angle - q.angle}; }
 vec2 plane_part(const vec3& v) { return {v.x, v.y}; }
 
 bool point_of_type(const point* p, int32_t code) { return p && p->type_code() == code; }
