@@ -271,10 +271,7 @@ const vec3& body_base::refresh_acceleration() {
   const bool group = r.next_ != nullptr;
   const double m = group ? r.composite_mass_ : r.mass_value.value();
   const double inertia = group ? r.composite_moment_ : r.moment_of_inertia.value();
-  const double inv_m = r.inverse_of_mass_.of(m), inv_i = r.inverse_of_moment_.of(inertia);
-  a = inv_m == 0 ? vec3{0, 0, a.angle} : vec3{a.x * inv_m, a.y * inv_m, a.angle};
-  a.angle = inv_i == 0 ? 0 : a.angle * inv_i;
-  r.acceleration_ = a;
+  r.acceleration_ = accelerated(a, r.inverse_of_mass_.of(m), r.inverse_of_moment_.of(inertia));
   return r.acceleration_;
 }
 
