@@ -379,23 +379,28 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
 }
 
 void force_solver::warn_of_mass_ratio(contact_manager& manager) {
-  double smallest_mass = 1e200, largest_mass = 0.0;
-  int32_t lightest = -1, heaviest = -1;
-  for (int32_t index : plan->variable_bodies) {
-    if (!manager.body_is_free(index)) continue;
-    body_base& body = *manager.body(index);
-    const double mass = body.mass();
-    if (!(mass > 0.0)) continue;
-    if (mass < smallest_mass) {
-      smallest_mass = mass;
-      lightest = body.id;
+  island_plan& p = *plan;
+  if (p.version == 0 || p.mass_ratio_version != p.version) {
+    double smallest_mass = 1e200, largest_mass = 0.0;
+    p.lightest = p.heaviest = -1;
+    for (int32_t index : p.variable_bodies) {
+      if (!manager.body_is_free(index)) continue;
+      body_base& body = *manager.body(index);
+      const double mass = body.mass();
+      if (!(mass > 0.0)) continue;
+      if (mass < smallest_mass) {
+        smallest_mass = mass;
+        p.lightest = body.id;
+      }
+      if (mass > largest_mass) {
+        largest_mass = mass;
+        p.heaviest = body.id;
+      }
     }
-    if (mass > largest_mass) {
-      largest_mass = mass;
-      heaviest = body.id;
-    }
+    p.mass_ratio_warns = 1e5 * smallest_mass < largest_mass;
+    p.mass_ratio_version = current_model()->formulas.count() == 0 ? p.version : 0;
   }
-  if (1e5 * smallest_mass < largest_mass) post_warning(code_mass_ratio, lightest, heaviest);
+  if (p.mass_ratio_warns) post_warning(code_mass_ratio, p.lightest, p.heaviest);
 }
 
 joint_pass* force_solver::fitting_joint_pass(int32_t mode) {

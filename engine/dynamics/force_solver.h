@@ -233,6 +233,11 @@ class force_solver {
     int32_t mode_ends[4] = {};
     bool walked = false;
     int64_t version = 0;
+    // The mass ratio warning's answer for the variables' bodies, kept for
+    // the plan version it was found at (0: none kept).
+    int64_t mass_ratio_version = 0;
+    bool mass_ratio_warns = false;
+    int32_t lightest = -1, heaviest = -1;
     // Where the island's links lie in the list it was last taken from (the
     // first and the closing null), and whether its constraints' engaged
     // drives change only when a constraint is set up anew: then an island of
@@ -406,7 +411,8 @@ class force_solver {
   void list_planned_variables(const island_plan& p, const object_list& links, int32_t at);
   void build_right_sides(contact_manager& manager, int32_t mode, bool at_start);
   // Posts the mass ratio warning when the island's free bodies' masses lie
-  // more than 1e5 apart.
+  // more than 1e5 apart. Without formulas the masses stay as they are for
+  // the run: the plan keeps its answer.
   void warn_of_mass_ratio(contact_manager& manager);
   // The pass of the selected plan when its island is one of pin joints
   // alone and a force solve takes it, else null.

@@ -24,24 +24,8 @@ void vec3_scaled(vec3& out, double s, const vec3& v) { out = {s * v.x, s * v.y, 
 // power and the square root agree.
 void vec2_copy(vec2& out, const vec2& v) { out = v; }
 
-void frame_from_pose(frame& out, double x, double y, double angle) {
-  frame_rotation(out, angle);
-  out.x = x;
-  out.y = y;
-}
-
-void frame_identity(frame& out) { out = {1.0, 0.0, 0.0, 0.0, 0.0}; }
-
 void frame_inverse(frame& out, const frame& f) {
   out = {f.cos, -f.sin, -(f.cos * f.x + f.sin * f.y), f.sin * f.x - f.cos * f.y, -f.angle};
-}
-
-void frame_rotation(frame& out, double angle) {
-  if (angle == 0.0) {
-    frame_identity(out);
-  } else {
-    out = {std::cos(angle), std::sin(angle), 0.0, 0.0, angle};
-  }
 }
 
 }  // namespace qleng

@@ -51,9 +51,20 @@ inline void frame_apply(vec2& out, const frame& f, const vec2& p) {
     out = {f.cos * p.x - f.sin * p.y + f.x, f.sin * p.x + f.cos * p.y + f.y};
   }
 }
-void frame_from_pose(frame& out, double x, double y, double angle);
-void frame_identity(frame& out);
+inline void frame_identity(frame& out) { out = {1.0, 0.0, 0.0, 0.0, 0.0}; }
+inline void frame_rotation(frame& out, double angle) {
+  if (angle == 0.0) {
+    frame_identity(out);
+  } else {
+    out = {std::cos(angle), std::sin(angle), 0.0, 0.0, angle};
+  }
+}
+// Inline: every body takes its frame anew at every evaluation that moves it.
+inline void frame_from_pose(frame& out, double x, double y, double angle) {
+  frame_rotation(out, angle);
+  out.x = x;
+  out.y = y;
+}
 void frame_inverse(frame& out, const frame& f);
-void frame_rotation(frame& out, double angle);
 
 }  // namespace qleng

@@ -254,20 +254,25 @@ const vec3& body_base::formula_rates() {
   return r->state_.velocity;
 }
 
+// The root's fields are read once into locals: the stores of the stamp and
+// the kept inverses would otherwise make every later read load them again.
 const vec3& body_base::refresh_acceleration() {
-  body_base* r = root();
-  r->acceleration_stamp_ = r->force_stamp;
-  if (!r->applied_flag && !r->contact_flag) return r->acceleration_;
-  vec3 a{0, 0, 0};
-  if (r->motion_mode == 0) {
-    if (r->applied_flag) a = r->applied_;
-    if (r->contact_flag) a = {a.x + r->contact_.x, a.y + r->contact_.y, a.angle + r->contact_.angle};
-    const double inv_m = r->inverse_of_mass_.of(r->mass()), inv_i = r->inverse_of_moment_.of(r->moment());
-    a = inv_m == 0 ? vec3{0, 0, a.angle} : vec3{a.x * inv_m, a.y * inv_m, a.angle};
-    a.angle = inv_i == 0 ? 0 : a.angle * inv_i;
+  body_base& r = *root();
+  r.acceleration_stamp_ = r.force_stamp;
+  const bool applied = r.applied_flag, contact = r.contact_flag;
+  if (!applied && !contact) return r.acceleration_;
+  if (r.motion_mode != 0) {
+    r.acceleration_ = vec3{0, 0, 0};
+    return r.acceleration_;
   }
-  r->acceleration_ = a;
-  return r->acceleration_;
+  vec3 a{0, 0, 0};
+  if (applied) a = r.applied_;
+  if (contact) a = {a.x + r.contact_.x, a.y + r.contact_.y, a.angle + r.contact_.angle};
+  const bool group = r.next_ != nullptr;
+  const double m = group ? r.composite_mass_ : r.mass_value.value();
+  const double inertia = group ? r.composite_moment_ : r.moment_of_inertia.value();
+  r.acceleration_ = accelerated(a, r.inverse_of_mass_.of(m), r.inverse_of_moment_.of(inertia));
+  return r.acceleration_;
 }
 
 uint16_t body_base::acceleration_stamp() {

@@ -74,10 +74,12 @@ class body_base : public model_object {
       root_->add_force_sum(kind, sum);
       return;
     }
+    const bool applied = kind == force_applied || kind == force_applied_other;
+    const bool follows = applied && acceleration_stamp_ == force_stamp && !contact_flag;
     force_stamp = next_stamp(force_stamp);
     advance_force_epoch();
     vec3* into = nullptr;
-    if (kind == force_applied || kind == force_applied_other) {
+    if (applied) {
       into = &applied_;
       applied_flag = true;
     } else if (kind == force_contact) {
@@ -85,6 +87,15 @@ class body_base : public model_object {
       contact_flag = true;
     }
     if (into) *into = {into->x + sum.x, into->y + sum.y, into->angle + sum.angle};
+    if (follows) follow_applied_forces();
+  }
+  // The acceleration of a free body's forces with the inverses of its mass
+  // and moment (0 for an infinite one).
+  static vec3 accelerated(const vec3& force, double inverse_mass, double inverse_moment) {
+    vec3 a = inverse_mass == 0 ? vec3{0, 0, force.angle}
+                               : vec3{force.x * inverse_mass, force.y * inverse_mass, force.angle};
+    a.angle = inverse_moment == 0 ? 0 : a.angle * inverse_moment;
+    return a;
   }
   // The torque of a force (x, y and a couple) about a centre it acts at
   // lever from.
@@ -218,6 +229,10 @@ class body_base : public model_object {
       }
       return inverse;
     }
+    // Whether the inverse is of the value, a constant, as it stands.
+    bool holds(const formula_value& value) const {
+      return !value.is_formula() && std::bit_cast<uint64_t>(value.stored_value()) == std::bit_cast<uint64_t>(x);
+    }
   };
   kept_inverse inverse_of_mass_, inverse_of_moment_;
   double radius = 1e200;
@@ -280,6 +295,18 @@ class body_base : public model_object {
   void clear_state();
   // The root's acceleration from its accumulated forces, when they changed.
   const vec3& refresh_acceleration();
+  // An applied force added to a root whose acceleration was current, with
+  // no contact force: the acceleration follows at once when the inverses
+  // kept are those of its constant mass and moment (a free body that no
+  // formula weighs), so that the evaluation's reads find it current.
+  void follow_applied_forces() {
+    if (motion_mode != 0 || next_ || !inverse_of_mass_.holds(mass_value) ||
+        !inverse_of_moment_.holds(moment_of_inertia)) {
+      return;
+    }
+    acceleration_ = accelerated(applied_, inverse_of_mass_.inverse, inverse_of_moment_.inverse);
+    acceleration_stamp_ = force_stamp;
+  }
   const vec3& formula_rates();
   const ::qleng::frame& refresh_frame();
 };

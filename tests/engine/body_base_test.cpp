@@ -132,7 +132,7 @@ TEST_F(Bodies, SetStateMovesTheFrameOnlyWithThePose) {
 
 // A move without a turn keeps the sine and cosine and moves the frame; a
 // turn after it takes new ones. A new mass or moment gives the next
-// acceleration at once.
+// acceleration at once, and so does every force added.
 TEST_F(Bodies, FrameAndAccelerationFollowEveryChange) {
   auto* rect = object<rect_body>(3);  // mass 6, moment 2.5
   rect->set_state(body_state{{-1, 0, 0.5}, {0, 0, 0}});
@@ -159,6 +159,13 @@ TEST_F(Bodies, FrameAndAccelerationFollowEveryChange) {
     rect->add_force(force_applied, {12, 0, 3}, {2, 3}, 0);
     EXPECT_DOUBLE_EQ(rect->acceleration().x, 12 / c.mass);
     EXPECT_DOUBLE_EQ(rect->acceleration().angle, 3 / c.moment);
+    // Forces added after a read, applied and then contact ones, count too.
+    rect->add_force(force_applied, {6, 0, -1}, {2, 3}, 0);
+    EXPECT_DOUBLE_EQ(rect->acceleration().x, 18 / c.mass);
+    EXPECT_DOUBLE_EQ(rect->acceleration().angle, 2 / c.moment);
+    rect->add_force(force_contact, {0, 6, 0}, {2, 3}, 0);
+    rect->add_force(force_applied, {0, 6, 0}, {2, 3}, 0);
+    EXPECT_DOUBLE_EQ(rect->acceleration().y, 12 / c.mass);
   }
 }
 

@@ -302,8 +302,8 @@ TEST(Physics, PendulumAtItsFrameStepKeepsItsEnergyForTwentySeconds) {
 namespace {
 
 // The pendulum with every warning switched on and further records added;
-// answers the first warning of its first frames.
-int32_t first_warning(const std::string& extra) {
+// answers the warning of each of its first frames.
+std::vector<int32_t> frame_warnings(const std::string& extra, int32_t frames) {
   std::string text = fixture("pendulum.txt");
   const size_t at = text.find("2.0 0.001");
   text.replace(at, 3, "1.0");
@@ -311,14 +311,21 @@ int32_t first_warning(const std::string& extra) {
   EXPECT_EQ(init_engine(), 0);
   void* w = new_world();
   EXPECT_EQ(read_world(w, text.data(), static_cast<int32_t>(text.size())), 0);
-  history h(4, 128);
-  int32_t found = 0;
-  for (int32_t n = 0; n < 4 && found == 0; ++n) {
+  history h(frames, 128);
+  std::vector<int32_t> found;
+  for (int32_t n = 0; n < frames; ++n) {
     int32_t status[13];
-    found = run_world(w, nullptr, h.bytes.data(), h.size(), nullptr, nullptr, status);
+    found.push_back(run_world(w, nullptr, h.bytes.data(), h.size(), nullptr, nullptr, status));
   }
   free_engine();
   return found;
+}
+
+int32_t first_warning(const std::string& extra) {
+  for (int32_t code : frame_warnings(extra, 4)) {
+    if (code != 0) return code;
+  }
+  return 0;
 }
 
 TEST(Physics, ConstraintAndMassWarnings) {
@@ -349,6 +356,9 @@ TEST(Physics, ConstraintAndMassWarnings) {
       {heavy_disc("1e5"), 0},  // the ratio test is strict
   };
   for (const warning_case& c : cases) EXPECT_EQ(first_warning(c.extra), c.code) << c.extra;
+  // A mass that its formula changes is judged at each time: 1e4 at the
+  // start, 1.1e5 from the end of the first frame step on.
+  EXPECT_EQ(frame_warnings(heavy_disc("\"1e4+1e7*t\""), 2), (std::vector<int32_t>{0, qleng::code_mass_ratio}));
 }
 
 }  // namespace
