@@ -35,16 +35,14 @@ bool constant_frame(const point_pair& pair) {
 vec2 frame_direction(const point_pair& pair) { return pair.link ? pair.link->direction : vec2{1, 0}; }
 
 // A pin drive's right side for forces. At a later stage of a step (held, at
-// time now) a position equality with a constant target takes its held
-// feedback straight, the target's acceleration level as it stands: the
-// drive's own right side comes to the same through its general dispatch.
-double pin_side(drive& d, const pair_levels& levels, bool at_start, bool held, double now, double& companion) {
-  if (!held || d.kind != drive_position || d.sub_kind != drive_equal || d.contact != 0 ||
-      holds_formula(d.target)) {
-    return d.right_hand_side(pin_force_mode, companion, at_start ? 1 : 0, levels);
-  }
+// time now) a position equality with a constant target (held_position)
+// takes its held feedback straight, the target's acceleration level as it
+// stands, a the pair's acceleration residual along the drive: the drive's
+// own right side comes to the same through its general dispatch.
+double pin_side(drive& d, const pair_levels& levels, double a, bool at_start, bool held_position, double now,
+                double& companion) {
+  if (!held_position) return d.right_hand_side(pin_force_mode, companion, at_start ? 1 : 0, levels);
   companion = 1;
-  const double a = d.component == component_second ? levels.acceleration.y : levels.acceleration.x;
   return d.held_side(d.target.stored_accel() - a, now);
 }
 
@@ -69,7 +67,7 @@ bool joint_pass::take(const std::vector<drive*>& drives) {
     pass_joint joint{};
     if (!take_joint(drives, i, joint)) return false;
     joints_.push_back(joint);
-    i += joint.count;
+    i += 2;
   }
   return !joints_.empty();
 }
@@ -87,21 +85,34 @@ bool joint_pass::take_joint(const std::vector<drive*>& drives, int32_t first, pa
   // follow each other.
   int32_t count = 0;
   bool components[2] = {false, false};
+  drive* rows[2] = {nullptr, nullptr};
+  bool position_rows = true;
   for (int32_t k = 0; k < c.drive_count; ++k) {
-    const drive& d = *c.drives[k];
+    drive& d = *c.drives[k];
     if (d.kind < drive_position) continue;
     const int32_t i = first + count;
-    if (i >= static_cast<int32_t>(drives.size()) || drives[i] != &d || d.sub_kind != drive_equal ||
+    if (count == 2 || i >= static_cast<int32_t>(drives.size()) || drives[i] != &d || d.sub_kind != drive_equal ||
         holds_formula(d.target) || (d.component != component_first && d.component != component_second) ||
         components[d.component]) {
       return false;
     }
     components[d.component] = true;
-    ++count;
+    rows[count++] = &d;
+    position_rows = position_rows && d.kind == drive_position && d.contact == 0;
   }
   // A pin holds both components.
   if (count != 2) return false;
-  joint = {&c, &pair, pair.a, pair.b, body_entry(pair.body_a()), body_entry(pair.body_b()), first, count, {1, 0},
+  joint = {&c,
+           &pair,
+           pair.a,
+           pair.b,
+           {rows[0], rows[1]},
+           body_entry(pair.body_a()),
+           body_entry(pair.body_b()),
+           first,
+           rows[0]->component == component_second,
+           position_rows,
+           {1, 0},
            {}};
   return plain_joint(joint);
 }
@@ -119,7 +130,7 @@ bool joint_pass::plain_body(const body_base& body) {
   return body.root_ == nullptr && body.next_ == nullptr && body.offset_flag == 0 && body.motion_mode == 0;
 }
 
-bool joint_pass::plain_joint(const pass_joint& joint) const {
+inline bool joint_pass::plain_joint(const pass_joint& joint) const {
   const point_pair& pair = *joint.pair;
   auto plain_point = [](const point& p, const body_base* on) {
     return p.body == on && p.refresh == 0 && p.local_fixed && !p.follows_body;
@@ -138,7 +149,7 @@ bool joint_pass::take_sides(bool at_start, double* rhs, double* companion, doubl
     entry.velocity = body.state_.velocity;
     entry.acceleration = body.acceleration();
   }
-  largest = 0.0;
+  double most = 0.0;
   world_model& model = *current_model();
   const bool held = model.settings.hold_feedback != 0;
   const double now = model.time();
@@ -164,17 +175,22 @@ bool joint_pass::take_sides(bool at_start, double* rhs, double* companion, doubl
     joint.lever[0] = {b.pose.x - on_a.pose.x, b.pose.y - on_a.pose.y};
     joint.lever[1] = {b.offset.x, b.offset.y};
     const vec2 across{-joint.u.y, joint.u.x};
-    for (int32_t i = joint.first; i < joint.first + joint.count; ++i) {
-      drive& d = *drives_[i];
+    const vec2 directions[2] = {joint.across_first ? across : joint.u, joint.across_first ? joint.u : across};
+    const double along[2] = {joint.across_first ? levels.acceleration.y : levels.acceleration.x,
+                             joint.across_first ? levels.acceleration.x : levels.acceleration.y};
+    const bool held_position = held && joint.position_rows;
+    for (int32_t r = 0; r < 2; ++r) {
+      const int32_t i = joint.first + r;
       double c = 0.0;
-      rhs[i] = pin_side(d, levels, at_start, held, now, c);
+      const double side = pin_side(*joint.rows[r], levels, along[r], at_start, held_position, now, c);
+      rhs[i] = side;
       companion[i] = c;
-      largest = std::max(largest, std::fabs(rhs[i]));
-      terms_along(d.component == component_second ? across : joint.u, joint.lever[0], joint.lever[1],
-                  terms + static_cast<size_t>(i) * coupling_term_count);
+      most = std::max(most, std::fabs(side));
+      terms_along(directions[r], joint.lever[0], joint.lever[1], terms + static_cast<size_t>(i) * coupling_term_count);
       first_groups[i] = on_a.body;
     }
   }
+  largest = most;
   return true;
 }
 
@@ -183,10 +199,11 @@ bool joint_pass::assembles_for(const band_lu& band, int64_t order, const std::ve
     blocks_order_ = order;
     take_blocks(band, coupled);
   }
-  return !products_.empty();
+  return !own_products_.empty();
 }
 
 void joint_pass::take_blocks(const band_lu& band, const std::vector<body_base*>& coupled) {
+  own_products_.clear();
   products_.clear();
   std::vector<body_base*> sorted = coupled;
   std::sort(sorted.begin(), sorted.end());
@@ -200,13 +217,15 @@ void joint_pass::take_blocks(const band_lu& band, const std::vector<body_base*>&
     if (columns[k] >= 0) keyed.push_back({std::min(rows[k], columns[k]) * n + std::max(rows[k], columns[k]), k});
   }
   std::sort(keyed.begin(), keyed.end());
-  entries_.resize(static_cast<size_t>(n + slots + 1));
-  if (!take_products(keyed)) products_.clear();
+  entries_.resize(static_cast<size_t>(n + slots));
+  if (!take_products(keyed)) {
+    own_products_.clear();
+    products_.clear();
+  }
 }
 
 bool joint_pass::take_products(const std::vector<std::pair<int64_t, int32_t>>& slots) {
   const auto n = static_cast<int64_t>(drives_.size());
-  const auto unused = static_cast<int32_t>(entries_.size()) - 1;
   // Entry (v, w) of A: the diagonal at v, an entry off it in its slot past
   // the diagonal; -2 where it has none.
   auto target = [&](int32_t v, int32_t w) -> int32_t {
@@ -223,19 +242,24 @@ bool joint_pass::take_products(const std::vector<std::pair<int64_t, int32_t>>& s
       if (bodies_[on[side]].coupled) touching[on[side]].push_back({static_cast<int32_t>(j), side});
     }
   }
+  auto all_found = [](const auto& targets) { return std::find(std::begin(targets), std::end(targets), -2) == std::end(targets); };
   for (size_t body = 0; body < touching.size(); ++body) {
     const auto& sides = touching[body];
     for (size_t p = 0; p < sides.size(); ++p) {
-      for (size_t q = p; q < sides.size(); ++q) {
-        const auto [j, side_j] = sides[p];
+      const auto [j, side_j] = sides[p];
+      const int32_t v = joints_[j].first;
+      const own_product own{static_cast<int32_t>(body), v * coupling_term_count + 3 * side_j,
+                            {target(v, v), target(v, v + 1), target(v + 1, v + 1)}};
+      if (!all_found(own.targets)) return false;
+      own_products_.push_back(own);
+      for (size_t q = p + 1; q < sides.size(); ++q) {
         const auto [k, side_k] = sides[q];
-        const int32_t v = joints_[j].first, w = joints_[k].first;
-        block_product product{static_cast<int32_t>(body),
-                              v * coupling_term_count + 3 * side_j,
-                              w * coupling_term_count + 3 * side_k,
-                              {target(v, w), target(v, w + 1), target(v + 1, w), target(v + 1, w + 1)}};
-        if (p == q) product.targets[2] = unused;
-        if (std::find(product.targets, product.targets + 4, -2) != product.targets + 4) return false;
+        const int32_t w = joints_[k].first;
+        const block_product product{static_cast<int32_t>(body),
+                                    v * coupling_term_count + 3 * side_j,
+                                    w * coupling_term_count + 3 * side_k,
+                                    {target(v, w), target(v, w + 1), target(v + 1, w), target(v + 1, w + 1)}};
+        if (!all_found(product.targets)) return false;
         products_.push_back(product);
       }
     }
@@ -249,8 +273,21 @@ int32_t joint_pass::solve(band_lu& band, const double* terms, const double* rhs,
     entry.inverse_mass = 1 / entry.body->mass();
     entry.inverse_moment = 1 / entry.body->moment();
   }
+  // Each entry sums at most two couplings (a joint joins two bodies), so
+  // the order of the products leaves the sums as they are.
   std::fill(entries_.begin(), entries_.end(), 0.0);
   double* entries = entries_.data();
+  for (const own_product& product : own_products_) {
+    const pass_body& body = bodies_[product.body];
+    const double m = body.inverse_mass, i = body.inverse_moment;
+    const double* a = terms + product.first;
+    const double c00 = side_coupling(a, a, m, i), c01 = side_coupling(a, a + coupling_term_count, m, i);
+    const double c11 = side_coupling(a + coupling_term_count, a + coupling_term_count, m, i);
+    const int32_t* at = product.targets;
+    entries[at[0]] += c00;
+    entries[at[1]] += c01;
+    entries[at[2]] += c11;
+  }
   for (const block_product& product : products_) {
     const pass_body& body = bodies_[product.body];
     const double m = body.inverse_mass, i = body.inverse_moment;
@@ -274,7 +311,8 @@ void joint_pass::apply_forces() {
   bool moved = false;
   for (const pass_joint& joint : joints_) {
     double local[3] = {0, 0, 0};
-    for (int32_t i = joint.first; i < joint.first + joint.count; ++i) local[drives_[i]->component] = drives_[i]->force;
+    local[joint.across_first ? 1 : 0] = joint.rows[0]->force;
+    local[joint.across_first ? 0 : 1] = joint.rows[1]->force;
     joint.owner->accumulated[pin_force_mode] = {local[0], local[1], local[2]};
     if (!point_pair::force_to_apply(local)) continue;
     const vec3 on_b = point_pair::turned_by(joint.u, {local[0], local[1], local[2]});

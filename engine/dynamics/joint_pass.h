@@ -65,22 +65,36 @@ class joint_pass {
     bool coupled;  // whether rows couple through it
     double inverse_mass, inverse_moment;
   };
-  // The couplings of one joint's two rows with another's (or its own)
-  // through a body both act on: their terms at the body's sides (from first
-  // and second in the slot terms, each row's six on), into the entries
-  // targets (row by row of the first).
+  // The couplings of one joint's two rows with another's through a body
+  // both act on: their terms at the body's sides (from first and second in
+  // the slot terms, each row's six on), into the entries targets (row by
+  // row of the first).
   struct block_product {
     int32_t body;
     int32_t first, second;
     int32_t targets[4];
+  };
+  // The same of a joint's rows with themselves at one side: A's entries
+  // there are symmetric, so three couplings make them (first row's
+  // diagonal, the one between the rows, second row's diagonal).
+  struct own_product {
+    int32_t body;
+    int32_t first;
+    int32_t targets[3];
   };
   struct pass_joint {
     constraint* owner;
     point_pair* pair;
     point* a;
     point* b;
+    drive* rows[2];          // its variables first and first + 1
     int32_t body_a, body_b;  // in bodies_
-    int32_t first, count;    // its variables
+    int32_t first;
+    // Whether its first variable holds the second component.
+    bool across_first;
+    // Whether both are position equalities, whose right side at a later
+    // stage of a step is their held feedback.
+    bool position_rows;
     vec2 u;
     vec2 lever[2];  // of the force's point from each body's centre
   };
@@ -94,8 +108,9 @@ class joint_pass {
   static bool plain_body(const body_base& body);
   bool plain_joint(const pass_joint& joint) const;
   void take_blocks(const band_lu& band, const std::vector<body_base*>& coupled);
-  // The products through each coupled body into products_, with the
-  // entries of slots (of row pairs, smaller row first) as their targets.
+  // The products through each coupled body into own_products_ and
+  // products_, with the entries of slots (of row pairs, smaller row first)
+  // as their targets.
   bool take_products(const std::vector<std::pair<int64_t, int32_t>>& slots);
 
   int64_t version_ = 0;
@@ -105,9 +120,9 @@ class joint_pass {
   std::vector<pass_body> bodies_;
   std::vector<pass_joint> joints_;
   int64_t blocks_order_ = 0;
+  std::vector<own_product> own_products_;
   std::vector<block_product> products_;
-  // A's diagonal, then the band's blocks, then one entry that takes what
-  // belongs to none (a joint's own rows couple once off the diagonal).
+  // A's diagonal, then the band's blocks.
   std::vector<double> entries_;
 };
 
