@@ -1,6 +1,7 @@
 #include "dynamics/joint_pass.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "formula/formula_levels.h"
@@ -163,7 +164,12 @@ bool joint_pass::take_sides(bool at_start, double* rhs, double* companion, doubl
     fixed_point_levels(on_a.f, on_a.pose, on_a.velocity, joint.a->local, a.pose, a.offset, a.velocity);
     fixed_point_levels(on_b.f, on_b.pose, on_b.velocity, joint.b->local, b.pose, b.offset, b.velocity);
     const point_pair& pair = *joint.pair;
-    joint.u = frame_direction(pair);
+    const vec2 u = frame_direction(pair);
+    if (std::bit_cast<uint64_t>(u.x) != std::bit_cast<uint64_t>(joint.u.x) ||
+        std::bit_cast<uint64_t>(u.y) != std::bit_cast<uint64_t>(joint.u.y)) {
+      directions_kept_ = false;
+    }
+    joint.u = u;
     const vec3 da = pose_difference(fixed_point_acceleration(b.offset, on_b.velocity.angle, on_b.acceleration),
                                   fixed_point_acceleration(a.offset, on_a.velocity.angle, on_a.acceleration));
     // The frame is the ground's: it does not turn.
@@ -205,6 +211,7 @@ bool joint_pass::assembles_for(const band_lu& band, int64_t order, const std::ve
 void joint_pass::take_blocks(const band_lu& band, const std::vector<body_base*>& coupled) {
   own_products_.clear();
   products_.clear();
+  directions_kept_ = false;
   std::vector<body_base*> sorted = coupled;
   std::sort(sorted.begin(), sorted.end());
   for (pass_body& entry : bodies_) entry.coupled = std::binary_search(sorted.begin(), sorted.end(), entry.body);
@@ -248,8 +255,10 @@ bool joint_pass::take_products(const std::vector<std::pair<int64_t, int32_t>>& s
     for (size_t p = 0; p < sides.size(); ++p) {
       const auto [j, side_j] = sides[p];
       const int32_t v = joints_[j].first;
-      const own_product own{static_cast<int32_t>(body), v * coupling_term_count + 3 * side_j,
-                            {target(v, v), target(v, v + 1), target(v + 1, v + 1)}};
+      const own_product own{static_cast<int32_t>(body),
+                            v * coupling_term_count + 3 * side_j,
+                            {target(v, v), target(v, v + 1), target(v + 1, v + 1)},
+                            {}};
       if (!all_found(own.targets)) return false;
       own_products_.push_back(own);
       for (size_t q = p + 1; q < sides.size(); ++q) {
@@ -258,7 +267,8 @@ bool joint_pass::take_products(const std::vector<std::pair<int64_t, int32_t>>& s
         const block_product product{static_cast<int32_t>(body),
                                     v * coupling_term_count + 3 * side_j,
                                     w * coupling_term_count + 3 * side_k,
-                                    {target(v, w), target(v, w + 1), target(v + 1, w), target(v + 1, w + 1)}};
+                                    {target(v, w), target(v, w + 1), target(v + 1, w), target(v + 1, w + 1)},
+                                    {}};
         if (!all_found(product.targets)) return false;
         products_.push_back(product);
       }
@@ -267,7 +277,27 @@ bool joint_pass::take_products(const std::vector<std::pair<int64_t, int32_t>>& s
   return true;
 }
 
+void joint_pass::keep_directions(const double* terms) {
+  constexpr int32_t next = coupling_term_count;
+  for (own_product& product : own_products_) {
+    const double* a = terms + product.first;
+    product.directions[0] = direction_product(a, a);
+    product.directions[1] = direction_product(a, a + next);
+    product.directions[2] = direction_product(a + next, a + next);
+  }
+  for (block_product& product : products_) {
+    const double* a = terms + product.first;
+    const double* b = terms + product.second;
+    product.directions[0] = direction_product(a, b);
+    product.directions[1] = direction_product(a, b + next);
+    product.directions[2] = direction_product(a + next, b);
+    product.directions[3] = direction_product(a + next, b + next);
+  }
+  directions_kept_ = true;
+}
+
 int32_t joint_pass::solve(band_lu& band, const double* terms, const double* rhs, double* forces) {
+  if (!directions_kept_) keep_directions(terms);
   for (pass_body& entry : bodies_) {
     if (!entry.coupled) continue;
     entry.inverse_mass = 1 / entry.body->mass();
@@ -280,9 +310,11 @@ int32_t joint_pass::solve(band_lu& band, const double* terms, const double* rhs,
   for (const own_product& product : own_products_) {
     const pass_body& body = bodies_[product.body];
     const double m = body.inverse_mass, i = body.inverse_moment;
-    const double* a = terms + product.first;
-    const double c00 = side_coupling(a, a, m, i), c01 = side_coupling(a, a + coupling_term_count, m, i);
-    const double c11 = side_coupling(a + coupling_term_count, a + coupling_term_count, m, i);
+    // The lever terms of its rows at the side.
+    const double l0 = terms[product.first + 2], l1 = terms[product.first + coupling_term_count + 2];
+    const double* d = product.directions;
+    const double c00 = coupling_of(d[0], l0, l0, m, i), c01 = coupling_of(d[1], l0, l1, m, i);
+    const double c11 = coupling_of(d[2], l1, l1, m, i);
     const int32_t* at = product.targets;
     entries[at[0]] += c00;
     entries[at[1]] += c01;
@@ -291,12 +323,12 @@ int32_t joint_pass::solve(band_lu& band, const double* terms, const double* rhs,
   for (const block_product& product : products_) {
     const pass_body& body = bodies_[product.body];
     const double m = body.inverse_mass, i = body.inverse_moment;
-    const double* a = terms + product.first;
-    const double* b = terms + product.second;
+    const double a0 = terms[product.first + 2], a1 = terms[product.first + coupling_term_count + 2];
+    const double b0 = terms[product.second + 2], b1 = terms[product.second + coupling_term_count + 2];
+    const double* d = product.directions;
     // All four before any is added: the sums do not wait on the stores.
-    const double c00 = side_coupling(a, b, m, i), c01 = side_coupling(a, b + coupling_term_count, m, i);
-    const double c10 = side_coupling(a + coupling_term_count, b, m, i);
-    const double c11 = side_coupling(a + coupling_term_count, b + coupling_term_count, m, i);
+    const double c00 = coupling_of(d[0], a0, b0, m, i), c01 = coupling_of(d[1], a0, b1, m, i);
+    const double c10 = coupling_of(d[2], a1, b0, m, i), c11 = coupling_of(d[3], a1, b1, m, i);
     const int32_t* at = product.targets;
     entries[at[0]] += c00;
     entries[at[1]] += c01;

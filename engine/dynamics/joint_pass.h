@@ -68,11 +68,12 @@ class joint_pass {
   // The couplings of one joint's two rows with another's through a body
   // both act on: their terms at the body's sides (from first and second in
   // the slot terms, each row's six on), into the entries targets (row by
-  // row of the first).
+  // row of the first), with their direction products as kept.
   struct block_product {
     int32_t body;
     int32_t first, second;
     int32_t targets[4];
+    double directions[4];
   };
   // The same of a joint's rows with themselves at one side: A's entries
   // there are symmetric, so three couplings make them (first row's
@@ -81,6 +82,7 @@ class joint_pass {
     int32_t body;
     int32_t first;
     int32_t targets[3];
+    double directions[3];
   };
   struct pass_joint {
     constraint* owner;
@@ -112,6 +114,8 @@ class joint_pass {
   // products_, with the entries of slots (of row pairs, smaller row first)
   // as their targets.
   bool take_products(const std::vector<std::pair<int64_t, int32_t>>& slots);
+  // The products' direction products from the slot terms.
+  void keep_directions(const double* terms);
 
   int64_t version_ = 0;
   uint64_t described_ = 0;
@@ -122,6 +126,9 @@ class joint_pass {
   int64_t blocks_order_ = 0;
   std::vector<own_product> own_products_;
   std::vector<block_product> products_;
+  // Whether the products' direction products are those of the joints'
+  // directions now: these are constant, and so are they.
+  bool directions_kept_ = false;
   // A's diagonal, then the band's blocks.
   std::vector<double> entries_;
 };

@@ -44,12 +44,22 @@ inline void terms_along(const vec2& dir, const vec2& r0, const vec2& r1, double*
 // drive B at attachment b of its constraint, through one body.
 double point_coupling(drive& A, int32_t a, drive& B, int32_t b, body_base& body);
 
+// The product of the directions of two drives' terms at one side each.
+inline double direction_product(const double* ta, const double* tb) { return ta[0] * tb[0] + ta[1] * tb[1]; }
+
+// A coupling through a body from its terms' direction product and their
+// lever terms, with the inverses of its mass and moment of inertia.
+inline double coupling_of(double directions, double lever_a, double lever_b, double inverse_mass,
+                          double inverse_moment) {
+  return directions * inverse_mass + lever_a * lever_b * inverse_moment;
+}
+
 // The coupling of two drives' terms at the sides of their constraints that
 // one body is on, with the inverses of its mass and moment of inertia.
 // Inline: the solver's assembly sums one per coupling step, its sides placed
 // beforehand.
 inline double side_coupling(const double* ta, const double* tb, double inverse_mass, double inverse_moment) {
-  return (ta[0] * tb[0] + ta[1] * tb[1]) * inverse_mass + ta[2] * tb[2] * inverse_moment;
+  return coupling_of(direction_product(ta, tb), ta[2], tb[2], inverse_mass, inverse_moment);
 }
 
 // The same from terms taken beforehand, through the body whose rigid group's
