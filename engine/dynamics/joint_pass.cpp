@@ -35,16 +35,13 @@ bool constant_frame(const point_pair& pair) {
 
 vec2 frame_direction(const point_pair& pair) { return pair.link ? pair.link->direction : vec2{1, 0}; }
 
-// A pin drive's right side for forces. At a later stage of a step (held, at
-// time now) a position equality with a constant target (held_position)
-// takes its held feedback straight, the target's acceleration level as it
-// stands, a the pair's acceleration residual along the drive: the drive's
-// own right side comes to the same through its general dispatch.
-double pin_side(drive& d, const pair_levels& levels, double a, bool at_start, bool held_position, double now,
-                double& companion) {
-  if (!held_position) return d.right_hand_side(pin_force_mode, companion, at_start ? 1 : 0, levels);
-  companion = 1;
-  return d.held_side(d.target.stored_accel() - a, now);
+// The residuals of a pin's pair in the ground's frame (which does not
+// turn), of B's point from A's, on A's body turning at w with acceleration
+// al.
+[[gnu::always_inline]] inline void pin_residuals(const point_motion& a, const point_motion& b, const vec3& da,
+                                                 const vec2& u, double w, double al, vec3 out[3]) {
+  frame_residuals(pose_difference(b.pose, a.pose), pose_difference(b.velocity, a.velocity), da, u, w, al, 0.0, 2,
+                  out);
 }
 
 }  // namespace
@@ -172,26 +169,40 @@ bool joint_pass::take_sides(bool at_start, double* rhs, double* companion, doubl
     joint.u = u;
     const vec3 da = pose_difference(fixed_point_acceleration(b.offset, on_b.velocity.angle, on_b.acceleration),
                                   fixed_point_acceleration(a.offset, on_a.velocity.angle, on_a.acceleration));
-    // The frame is the ground's: it does not turn.
-    vec3 residuals[3];
-    frame_residuals(pose_difference(b.pose, a.pose), pose_difference(b.velocity, a.velocity), da, joint.u,
-                    on_a.velocity.angle, on_a.acceleration.angle, 0.0, 2, residuals);
-    const pair_levels levels{residuals[0], residuals[1], residuals[2]};
+    const double w = on_a.velocity.angle, al = on_a.acceleration.angle;
+    double sides[2], companions[2] = {1, 1};
+    if (held && joint.position_rows) {
+      // At a later stage of a step (held, at time now) a position equality
+      // with a constant target takes its held feedback straight, the
+      // target's acceleration level as it stands: the drive's own right side
+      // comes to the same through its general dispatch. Only the
+      // acceleration residual is read.
+      vec3 residuals[3];
+      pin_residuals(a, b, da, u, w, al, residuals);
+      const vec3& y = residuals[2];
+      const double along[2] = {joint.across_first ? y.y : y.x, joint.across_first ? y.x : y.y};
+      for (int32_t r = 0; r < 2; ++r) {
+        const drive& d = *joint.rows[r];
+        sides[r] = d.held_side(d.target.stored_accel() - along[r], now);
+      }
+    } else {
+      vec3 residuals[3];
+      pin_residuals(a, b, da, u, w, al, residuals);
+      const pair_levels levels{residuals[0], residuals[1], residuals[2]};
+      for (int32_t r = 0; r < 2; ++r) {
+        sides[r] = joint.rows[r]->right_hand_side(pin_force_mode, companions[r], at_start ? 1 : 0, levels);
+      }
+    }
     // The force acts at B's point on both bodies.
     joint.lever[0] = {b.pose.x - on_a.pose.x, b.pose.y - on_a.pose.y};
     joint.lever[1] = {b.offset.x, b.offset.y};
-    const vec2 across{-joint.u.y, joint.u.x};
-    const vec2 directions[2] = {joint.across_first ? across : joint.u, joint.across_first ? joint.u : across};
-    const double along[2] = {joint.across_first ? levels.acceleration.y : levels.acceleration.x,
-                             joint.across_first ? levels.acceleration.x : levels.acceleration.y};
-    const bool held_position = held && joint.position_rows;
+    const vec2 across{-u.y, u.x};
+    const vec2 directions[2] = {joint.across_first ? across : u, joint.across_first ? u : across};
     for (int32_t r = 0; r < 2; ++r) {
       const int32_t i = joint.first + r;
-      double c = 0.0;
-      const double side = pin_side(*joint.rows[r], levels, along[r], at_start, held_position, now, c);
-      rhs[i] = side;
-      companion[i] = c;
-      most = std::max(most, std::fabs(side));
+      rhs[i] = sides[r];
+      companion[i] = companions[r];
+      most = std::max(most, std::fabs(sides[r]));
       terms_along(directions[r], joint.lever[0], joint.lever[1], terms + static_cast<size_t>(i) * coupling_term_count);
       first_groups[i] = on_a.body;
     }
