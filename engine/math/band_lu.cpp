@@ -194,7 +194,11 @@ double* band_lu::take_right_side(const double* right_side, double* solution) con
   // right side, which a symmetric elimination that fails must leave as it
   // was for the one with exchanges.
   double* x = !renumbered_ && solution != right_side ? solution : work_;
-  for (int32_t i = 0; i < n_; ++i) x[i] = right_side[numbered_[i]];
+  if (renumbered_) {
+    for (int32_t i = 0; i < n_; ++i) x[i] = right_side[numbered_[i]];
+  } else {
+    std::copy(right_side, right_side + n_, x);
+  }
   return x;
 }
 
