@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <type_traits>
 
 #include "formula/formula_levels.h"
 #include "math/band_lu.h"
@@ -42,6 +43,35 @@ vec2 frame_direction(const point_pair& pair) { return pair.link ? pair.link->dir
                                                  const vec2& u, double w, double al, vec3 out[3]) {
   frame_residuals(pose_difference(b.pose, a.pose), pose_difference(b.velocity, a.velocity), da, u, w, al, 0.0, 2,
                   out);
+}
+
+// Adds a coupling to its entry of A. The first of an entry's couplings (at
+// most two: a joint joins two bodies) is added to zero, not to what the
+// entry holds, so that A is not cleared before: the same sum as from a
+// cleared entry, a coupling of -0 giving +0.
+template <bool first>
+void add_coupling(double& entry, double c) {
+  entry = (first ? 0.0 : entry) + c;
+}
+
+// Orders products so that those that couple first into their entries come
+// first (as entries written tells, which it takes on) and answers how many
+// they are, or -1 when a product is first at some of its entries only.
+template <class Product>
+int64_t order_firsts(std::vector<Product>& products, std::vector<bool>& written) {
+  std::vector<Product> firsts, seconds;
+  for (const Product& product : products) {
+    const bool first = !written[product.targets[0]];
+    for (const int32_t t : product.targets) {
+      if (written[t] == first) return -1;
+      written[t] = true;
+    }
+    (first ? firsts : seconds).push_back(product);
+  }
+  const auto count = static_cast<int64_t>(firsts.size());
+  firsts.insert(firsts.end(), seconds.begin(), seconds.end());
+  products = std::move(firsts);
+  return count;
 }
 
 }  // namespace
@@ -235,7 +265,8 @@ void joint_pass::take_blocks(const band_lu& band, const std::vector<body_base*>&
     if (columns[k] >= 0) keyed.push_back({std::min(rows[k], columns[k]) * n + std::max(rows[k], columns[k]), k});
   }
   std::sort(keyed.begin(), keyed.end());
-  entries_.resize(static_cast<size_t>(n + slots));
+  // What no product targets stays 0.
+  entries_.assign(static_cast<size_t>(n + slots), 0.0);
   if (!take_products(keyed)) {
     own_products_.clear();
     products_.clear();
@@ -285,7 +316,10 @@ bool joint_pass::take_products(const std::vector<std::pair<int64_t, int32_t>>& s
       }
     }
   }
-  return true;
+  std::vector<bool> written(entries_.size(), false);
+  own_firsts_ = order_firsts(own_products_, written);
+  firsts_ = order_firsts(products_, written);
+  return own_firsts_ >= 0 && firsts_ >= 0;
 }
 
 void joint_pass::keep_directions(const double* terms) {
@@ -316,37 +350,53 @@ int32_t joint_pass::solve(band_lu& band, const double* terms, const double* rhs,
   }
   // Each entry sums at most two couplings (a joint joins two bodies), so
   // the order of the products leaves the sums as they are.
-  std::fill(entries_.begin(), entries_.end(), 0.0);
   double* entries = entries_.data();
-  for (const own_product& product : own_products_) {
-    const pass_body& body = bodies_[product.body];
-    const double m = body.inverse_mass, i = body.inverse_moment;
-    // The lever terms of its rows at the side.
-    const double l0 = terms[product.first + 2], l1 = terms[product.first + coupling_term_count + 2];
-    const double* d = product.directions;
-    const double c00 = coupling_of(d[0], l0, l0, m, i), c01 = coupling_of(d[1], l0, l1, m, i);
-    const double c11 = coupling_of(d[2], l1, l1, m, i);
-    const int32_t* at = product.targets;
-    entries[at[0]] += c00;
-    entries[at[1]] += c01;
-    entries[at[2]] += c11;
-  }
-  for (const block_product& product : products_) {
-    const pass_body& body = bodies_[product.body];
-    const double m = body.inverse_mass, i = body.inverse_moment;
-    const double a0 = terms[product.first + 2], a1 = terms[product.first + coupling_term_count + 2];
-    const double b0 = terms[product.second + 2], b1 = terms[product.second + coupling_term_count + 2];
-    const double* d = product.directions;
-    // All four before any is added: the sums do not wait on the stores.
-    const double c00 = coupling_of(d[0], a0, b0, m, i), c01 = coupling_of(d[1], a0, b1, m, i);
-    const double c10 = coupling_of(d[2], a1, b0, m, i), c11 = coupling_of(d[3], a1, b1, m, i);
-    const int32_t* at = product.targets;
-    entries[at[0]] += c00;
-    entries[at[1]] += c01;
-    entries[at[2]] += c10;
-    entries[at[3]] += c11;
-  }
+  // The products that couple first into their entries, then the others.
+  auto add_own = [&](auto first, const own_product* from, const own_product* to) {
+    for (const own_product* p = from; p != to; ++p) add_own_product<decltype(first)::value>(*p, terms, entries);
+  };
+  auto add_blocks = [&](auto first, const block_product* from, const block_product* to) {
+    for (const block_product* p = from; p != to; ++p) add_block_product<decltype(first)::value>(*p, terms, entries);
+  };
+  const own_product* own = own_products_.data();
+  const block_product* blocks = products_.data();
+  add_own(std::true_type{}, own, own + own_firsts_);
+  add_own(std::false_type{}, own + own_firsts_, own + own_products_.size());
+  add_blocks(std::true_type{}, blocks, blocks + firsts_);
+  add_blocks(std::false_type{}, blocks + firsts_, blocks + products_.size());
   return band.solve_blocks(entries, entries + drives_.size(), rhs, forces);
+}
+
+template <bool first>
+void joint_pass::add_own_product(const own_product& product, const double* terms, double* entries) const {
+  const pass_body& body = bodies_[product.body];
+  const double m = body.inverse_mass, i = body.inverse_moment;
+  // The lever terms of its rows at the side.
+  const double l0 = terms[product.first + 2], l1 = terms[product.first + coupling_term_count + 2];
+  const double* d = product.directions;
+  const double c00 = coupling_of(d[0], l0, l0, m, i), c01 = coupling_of(d[1], l0, l1, m, i);
+  const double c11 = coupling_of(d[2], l1, l1, m, i);
+  const int32_t* at = product.targets;
+  add_coupling<first>(entries[at[0]], c00);
+  add_coupling<first>(entries[at[1]], c01);
+  add_coupling<first>(entries[at[2]], c11);
+}
+
+template <bool first>
+void joint_pass::add_block_product(const block_product& product, const double* terms, double* entries) const {
+  const pass_body& body = bodies_[product.body];
+  const double m = body.inverse_mass, i = body.inverse_moment;
+  const double a0 = terms[product.first + 2], a1 = terms[product.first + coupling_term_count + 2];
+  const double b0 = terms[product.second + 2], b1 = terms[product.second + coupling_term_count + 2];
+  const double* d = product.directions;
+  // All four before any is added: the sums do not wait on the stores.
+  const double c00 = coupling_of(d[0], a0, b0, m, i), c01 = coupling_of(d[1], a0, b1, m, i);
+  const double c10 = coupling_of(d[2], a1, b0, m, i), c11 = coupling_of(d[3], a1, b1, m, i);
+  const int32_t* at = product.targets;
+  add_coupling<first>(entries[at[0]], c00);
+  add_coupling<first>(entries[at[1]], c01);
+  add_coupling<first>(entries[at[2]], c10);
+  add_coupling<first>(entries[at[3]], c11);
 }
 
 void joint_pass::apply_forces() {

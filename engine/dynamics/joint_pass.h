@@ -116,6 +116,12 @@ class joint_pass {
   bool take_products(const std::vector<std::pair<int64_t, int32_t>>& slots);
   // The products' direction products from the slot terms.
   void keep_directions(const double* terms);
+  // A product's couplings (from the slot terms) added into A's entries,
+  // the first into each of them when first.
+  template <bool first>
+  void add_own_product(const own_product& product, const double* terms, double* entries) const;
+  template <bool first>
+  void add_block_product(const block_product& product, const double* terms, double* entries) const;
 
   int64_t version_ = 0;
   uint64_t described_ = 0;
@@ -124,8 +130,10 @@ class joint_pass {
   std::vector<pass_body> bodies_;
   std::vector<pass_joint> joints_;
   int64_t blocks_order_ = 0;
+  // Each list's products that couple first into their entries come first.
   std::vector<own_product> own_products_;
   std::vector<block_product> products_;
+  int64_t own_firsts_ = 0, firsts_ = 0;
   // Whether the products' direction products are those of the joints'
   // directions now: these are constant, and so are they.
   bool directions_kept_ = false;
