@@ -150,7 +150,7 @@ int32_t joint_pass::body_entry(body_base* body) {
   for (auto k = static_cast<int32_t>(bodies_.size()); k-- > 0;) {
     if (bodies_[k].body == body) return k;
   }
-  bodies_.push_back({body, {}, {}, {}, {}, {}, false, 0.0, 0.0});
+  bodies_.push_back({body, {}, false, 0.0, 0.0});
   return static_cast<int32_t>(bodies_.size()) - 1;
 }
 
@@ -172,10 +172,10 @@ bool joint_pass::take_sides(bool at_start, double* rhs, double* companion, doubl
   for (pass_body& entry : bodies_) {
     body_base& body = *entry.body;
     if (!plain_body(body)) return false;
-    entry.f = body.reference_frame();
-    entry.pose = body.pose();
-    entry.velocity = body.state_.velocity;
-    entry.acceleration = body.acceleration();
+    // Their frames and accelerations current, the joints read them (and
+    // the states) from the bodies.
+    body.reference_frame();
+    body.acceleration();
   }
   double most = 0.0;
   world_model& model = *current_model();
@@ -185,11 +185,14 @@ bool joint_pass::take_sides(bool at_start, double* rhs, double* companion, doubl
   // path, which takes every right side anew.
   for (pass_joint& joint : joints_) {
     if (!plain_joint(joint)) return false;
-    const pass_body& on_a = bodies_[joint.body_a];
-    const pass_body& on_b = bodies_[joint.body_b];
+    const body_base& on_a = *bodies_[joint.body_a].body;
+    const body_base& on_b = *bodies_[joint.body_b].body;
+    const body_state &state_a = on_a.state_, &state_b = on_b.state_;
     point_motion a, b;
-    fixed_point_levels(on_a.f, on_a.pose, on_a.velocity, joint.a->local, a.pose, a.offset, a.velocity);
-    fixed_point_levels(on_b.f, on_b.pose, on_b.velocity, joint.b->local, b.pose, b.offset, b.velocity);
+    fixed_point_levels(on_a.frame_cache_, state_a.pose, state_a.velocity, joint.a->local, a.pose, a.offset,
+                       a.velocity);
+    fixed_point_levels(on_b.frame_cache_, state_b.pose, state_b.velocity, joint.b->local, b.pose, b.offset,
+                       b.velocity);
     const point_pair& pair = *joint.pair;
     const vec2 u = frame_direction(pair);
     if (std::bit_cast<uint64_t>(u.x) != std::bit_cast<uint64_t>(joint.u.x) ||
@@ -197,9 +200,9 @@ bool joint_pass::take_sides(bool at_start, double* rhs, double* companion, doubl
       directions_kept_ = false;
     }
     joint.u = u;
-    const vec3 da = pose_difference(fixed_point_acceleration(b.offset, on_b.velocity.angle, on_b.acceleration),
-                                  fixed_point_acceleration(a.offset, on_a.velocity.angle, on_a.acceleration));
-    const double w = on_a.velocity.angle, al = on_a.acceleration.angle;
+    const vec3 da = pose_difference(fixed_point_acceleration(b.offset, state_b.velocity.angle, on_b.acceleration_),
+                                  fixed_point_acceleration(a.offset, state_a.velocity.angle, on_a.acceleration_));
+    const double w = state_a.velocity.angle, al = on_a.acceleration_.angle;
     double sides[2], companions[2] = {1, 1};
     if (held && joint.position_rows) {
       // At a later stage of a step (held, at time now) a position equality
@@ -224,7 +227,7 @@ bool joint_pass::take_sides(bool at_start, double* rhs, double* companion, doubl
       }
     }
     // The force acts at B's point on both bodies.
-    joint.lever[0] = {b.pose.x - on_a.pose.x, b.pose.y - on_a.pose.y};
+    joint.lever[0] = {b.pose.x - state_a.pose.x, b.pose.y - state_a.pose.y};
     joint.lever[1] = {b.offset.x, b.offset.y};
     const vec2 across{-u.y, u.x};
     const vec2 directions[2] = {joint.across_first ? across : u, joint.across_first ? u : across};
@@ -234,7 +237,7 @@ bool joint_pass::take_sides(bool at_start, double* rhs, double* companion, doubl
       companion[i] = companions[r];
       most = std::max(most, std::fabs(sides[r]));
       terms_along(directions[r], joint.lever[0], joint.lever[1], terms + static_cast<size_t>(i) * coupling_term_count);
-      first_groups[i] = on_a.body;
+      first_groups[i] = bodies_[joint.body_a].body;
     }
   }
   largest = most;

@@ -59,8 +59,6 @@ class joint_pass {
  private:
   struct pass_body {
     body_base* body;
-    frame f;
-    vec3 pose, velocity, acceleration;
     vec3 sum;  // of the solved forces on it
     bool coupled;  // whether rows couple through it
     double inverse_mass, inverse_moment;
