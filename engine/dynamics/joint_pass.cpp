@@ -167,8 +167,7 @@ inline bool joint_pass::plain_joint(const pass_joint& joint) const {
          plain_point(*joint.a, bodies_[joint.body_a].body) && plain_point(*joint.b, bodies_[joint.body_b].body);
 }
 
-bool joint_pass::take_sides(bool at_start, double* rhs, double* companion, double* terms, body_base** first_groups,
-                            double& largest) {
+bool joint_pass::take_sides(bool at_start, double* rhs, double* companion, double* terms, double& largest) {
   for (pass_body& entry : bodies_) {
     body_base& body = *entry.body;
     if (!plain_body(body)) return false;
@@ -229,19 +228,37 @@ bool joint_pass::take_sides(bool at_start, double* rhs, double* companion, doubl
     // The force acts at B's point on both bodies.
     joint.lever[0] = {b.pose.x - state_a.pose.x, b.pose.y - state_a.pose.y};
     joint.lever[1] = {b.offset.x, b.offset.y};
-    const vec2 across{-u.y, u.x};
-    const vec2 directions[2] = {joint.across_first ? across : u, joint.across_first ? u : across};
     for (int32_t r = 0; r < 2; ++r) {
       const int32_t i = joint.first + r;
       rhs[i] = sides[r];
       companion[i] = companions[r];
       most = std::max(most, std::fabs(sides[r]));
-      terms_along(directions[r], joint.lever[0], joint.lever[1], terms + static_cast<size_t>(i) * coupling_term_count);
-      first_groups[i] = bodies_[joint.body_a].body;
+      lever_terms(row_direction(joint, r), joint.lever[0], joint.lever[1],
+                  terms + static_cast<size_t>(i) * coupling_term_count);
     }
   }
   largest = most;
   return true;
+}
+
+vec2 joint_pass::row_direction(const pass_joint& joint, int32_t r) {
+  const vec2 across{-joint.u.y, joint.u.x};
+  return (r == 0) == joint.across_first ? across : joint.u;
+}
+
+void joint_pass::give_directions(double* terms) const {
+  for (const pass_joint& joint : joints_) {
+    for (int32_t r = 0; r < 2; ++r) {
+      direction_terms(row_direction(joint, r), terms + static_cast<size_t>(joint.first + r) * coupling_term_count);
+    }
+  }
+}
+
+void joint_pass::give_terms(double* terms, body_base** first_groups) const {
+  give_directions(terms);
+  for (const pass_joint& joint : joints_) {
+    first_groups[joint.first] = first_groups[joint.first + 1] = bodies_[joint.body_a].body;
+  }
 }
 
 bool joint_pass::assembles_for(const band_lu& band, int64_t order, const std::vector<body_base*>& coupled) {
@@ -344,8 +361,11 @@ void joint_pass::keep_directions(const double* terms) {
   directions_kept_ = true;
 }
 
-int32_t joint_pass::solve(band_lu& band, const double* terms, const double* rhs, double* forces) {
-  if (!directions_kept_) keep_directions(terms);
+int32_t joint_pass::solve(band_lu& band, double* terms, const double* rhs, double* forces) {
+  if (!directions_kept_) {
+    give_directions(terms);
+    keep_directions(terms);
+  }
   for (pass_body& entry : bodies_) {
     if (!entry.coupled) continue;
     entry.inverse_mass = 1 / entry.body->mass();

@@ -35,23 +35,27 @@ class joint_pass {
   // is taken anew when the version, the drives or the described
   // constraints changed since the last look.
   bool takes(int64_t version, const std::vector<drive*>& drives);
-  // Each variable's right side and companion, its coupling terms and its
-  // first body's rigid group (the force solver's slot layout, one slot per
+  // Each variable's right side and companion and the lever terms of its
+  // coupling terms (the force solver's slot layout, one slot per
   // variable), and the largest right side's magnitude into largest. False,
   // with nothing handed to the drives, when a body or point is no longer
   // plain (welded, moved by formulas, placed anew): the general path then
   // takes the evaluation.
-  bool take_sides(bool at_start, double* rhs, double* companion, double* terms, body_base** first_groups,
-                  double& largest);
+  bool take_sides(bool at_start, double* rhs, double* companion, double* terms, double& largest);
+  // The rest of the coupling terms of the last take_sides (their
+  // directions) and each variable's first body's rigid group: the slot
+  // terms whole, for the general solve of the evaluation.
+  void give_terms(double* terms, body_base** first_groups) const;
   // Whether the pass assembles A for band, a band of pairs ordered for the
   // island (the numbering of stamp order) whose rows couple through the
   // bodies coupled: each entry of A has its slot. The products are taken
   // anew for another numbering.
   bool assembles_for(const band_lu& band, int64_t order, const std::vector<body_base*>& coupled);
   // A = J M^-1 J^T from the terms of the last take_sides (each row's six at
-  // its slot), as the band's diagonal and blocks, and its solve for rhs
-  // into forces: answers band_lu::solve_blocks's code.
-  int32_t solve(band_lu& band, const double* terms, const double* rhs, double* forces);
+  // its slot, the directions written into them when their kept products
+  // are taken anew), as the band's diagonal and blocks, and its solve for
+  // rhs into forces: answers band_lu::solve_blocks's code.
+  int32_t solve(band_lu& band, double* terms, const double* rhs, double* forces);
   // Hands the drives' solved forces to the bodies and their constraints, at
   // the lever arms of the last take_sides.
   void apply_forces();
@@ -112,6 +116,10 @@ class joint_pass {
   // products_, with the entries of slots (of row pairs, smaller row first)
   // as their targets.
   bool take_products(const std::vector<std::pair<int64_t, int32_t>>& slots);
+  // The direction of a joint's row r.
+  static vec2 row_direction(const pass_joint& joint, int32_t r);
+  // The variables' direction terms into the slot terms.
+  void give_directions(double* terms) const;
   // The products' direction products from the slot terms.
   void keep_directions(const double* terms);
   // A product's couplings (from the slot terms) added into A's entries,

@@ -30,14 +30,22 @@ inline void copy_coupling_terms(const double* from, double* to) {
 
 // The terms of a force along dir acting at lever arms r0 and r1 from the
 // centres of the two sides' bodies: each side's direction and lever term,
-// side 1's the direction reversed, which reverses its terms exactly.
-inline void terms_along(const vec2& dir, const vec2& r0, const vec2& r1, double* out) {
+// side 1's the direction reversed, which reverses its terms exactly. The
+// directions and the lever terms also apart, for a solver that keeps the
+// directions.
+inline void direction_terms(const vec2& dir, double* out) {
   out[0] = dir.x;
   out[1] = dir.y;
-  out[2] = vec2_cross(r0, dir);
   out[3] = -dir.x;
   out[4] = -dir.y;
+}
+inline void lever_terms(const vec2& dir, const vec2& r0, const vec2& r1, double* out) {
+  out[2] = vec2_cross(r0, dir);
   out[5] = -vec2_cross(r1, dir);
+}
+inline void terms_along(const vec2& dir, const vec2& r0, const vec2& r1, double* out) {
+  direction_terms(dir, out);
+  lever_terms(dir, r0, r1, out);
 }
 
 // The coupling term between drive A at attachment a of its constraint and
