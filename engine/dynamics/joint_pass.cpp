@@ -426,9 +426,8 @@ void joint_pass::apply_forces() {
   for (pass_body& entry : bodies_) entry.sum = {0, 0, 0};
   bool moved = false;
   for (const pass_joint& joint : joints_) {
-    double local[3] = {0, 0, 0};
-    local[joint.across_first ? 1 : 0] = joint.rows[0]->force;
-    local[joint.across_first ? 0 : 1] = joint.rows[1]->force;
+    const double first = joint.rows[0]->force, second = joint.rows[1]->force;
+    double local[3] = {joint.across_first ? second : first, joint.across_first ? first : second, 0};
     joint.owner->accumulated[pin_force_mode] = {local[0], local[1], local[2]};
     if (!point_pair::force_to_apply(local)) continue;
     const vec3 on_b = point_pair::turned_by(joint.u, {local[0], local[1], local[2]});
