@@ -135,6 +135,8 @@ bool joint_pass::take_joint(const std::vector<drive*>& drives, int32_t first, pa
            pair.a,
            pair.b,
            {rows[0], rows[1]},
+           pair.body_a(),
+           pair.body_b(),
            body_entry(pair.body_a()),
            body_entry(pair.body_b()),
            first,
@@ -164,7 +166,7 @@ inline bool joint_pass::plain_joint(const pass_joint& joint) const {
     return p.body == on && p.refresh == 0 && p.local_fixed && !p.follows_body;
   };
   return pair.a == joint.a && pair.b == joint.b && pair.mode == pair_frame && constant_frame(pair) &&
-         plain_point(*joint.a, bodies_[joint.body_a].body) && plain_point(*joint.b, bodies_[joint.body_b].body);
+         plain_point(*joint.a, joint.on_a) && plain_point(*joint.b, joint.on_b);
 }
 
 bool joint_pass::take_sides(bool at_start, double* rhs, double* companion, double* terms, double& largest) {
@@ -184,8 +186,8 @@ bool joint_pass::take_sides(bool at_start, double* rhs, double* companion, doubl
   // path, which takes every right side anew.
   for (pass_joint& joint : joints_) {
     if (!plain_joint(joint)) return false;
-    const body_base& on_a = *bodies_[joint.body_a].body;
-    const body_base& on_b = *bodies_[joint.body_b].body;
+    const body_base& on_a = *joint.on_a;
+    const body_base& on_b = *joint.on_b;
     const body_state &state_a = on_a.state_, &state_b = on_b.state_;
     point_motion a, b;
     fixed_point_levels(on_a.frame_cache_, state_a.pose, state_a.velocity, joint.a->local, a.pose, a.offset,

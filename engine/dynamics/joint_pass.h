@@ -92,6 +92,8 @@ class joint_pass {
     point* a;
     point* b;
     drive* rows[2];          // its variables first and first + 1
+    body_base* on_a;         // its pair's bodies
+    body_base* on_b;
     int32_t body_a, body_b;  // in bodies_
     int32_t first;
     // Whether its first variable holds the second component.
