@@ -207,6 +207,7 @@ void force_solver::solve(const object_list& links, int64_t links_version, contac
       return;
     }
     if (!(by_pass && solve_joint_blocks(*pass, n))) {
+      if (by_pass) pass->give_terms(slot_terms.data(), slot_first_bodies.data());
       solve_assembled(manager, n, mode, by_pass, warn);
     }
     for (int32_t i = 0; i < n; ++i) variables.at<drive>(i)->store_result(mode, forces[i]);
@@ -421,7 +422,7 @@ bool force_solver::take_joint_sides(joint_pass& pass, contact_manager& manager, 
   const int32_t n = variables.count();
   size_to(slot_terms, static_cast<size_t>(n) * coupling_term_count);
   size_to(slot_first_bodies, static_cast<size_t>(n));
-  if (!pass.take_sides(at_start, rhs, companion, slot_terms.data(), slot_first_bodies.data(), largest_rhs)) {
+  if (!pass.take_sides(at_start, rhs, companion, slot_terms.data(), largest_rhs)) {
     return false;
   }
   warn_of_mass_ratio(manager);

@@ -1,7 +1,9 @@
 #include "dynamics/joint_pass.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <type_traits>
 
 #include "formula/formula_levels.h"
 #include "math/band_lu.h"
@@ -34,18 +36,42 @@ bool constant_frame(const point_pair& pair) {
 
 vec2 frame_direction(const point_pair& pair) { return pair.link ? pair.link->direction : vec2{1, 0}; }
 
-// A pin drive's right side for forces. At a later stage of a step (held, at
-// time now) a position equality with a constant target takes its held
-// feedback straight, the target's acceleration level as it stands: the
-// drive's own right side comes to the same through its general dispatch.
-double pin_side(drive& d, const pair_levels& levels, bool at_start, bool held, double now, double& companion) {
-  if (!held || d.kind != drive_position || d.sub_kind != drive_equal || d.contact != 0 ||
-      holds_formula(d.target)) {
-    return d.right_hand_side(pin_force_mode, companion, at_start ? 1 : 0, levels);
+// The residuals of a pin's pair in the ground's frame (which does not
+// turn), of B's point from A's, on A's body turning at w with acceleration
+// al.
+[[gnu::always_inline]] inline void pin_residuals(const point_motion& a, const point_motion& b, const vec3& da,
+                                                 const vec2& u, double w, double al, vec3 out[3]) {
+  frame_residuals(pose_difference(b.pose, a.pose), pose_difference(b.velocity, a.velocity), da, u, w, al, 0.0, 2,
+                  out);
+}
+
+// Adds a coupling to its entry of A. The first of an entry's couplings (at
+// most two: a joint joins two bodies) is added to zero, not to what the
+// entry holds, so that A is not cleared before: the same sum as from a
+// cleared entry, a coupling of -0 giving +0.
+template <bool first>
+void add_coupling(double& entry, double c) {
+  entry = (first ? 0.0 : entry) + c;
+}
+
+// Orders products so that those that couple first into their entries come
+// first (as entries written tells, which it takes on) and answers how many
+// they are, or -1 when a product is first at some of its entries only.
+template <class Product>
+int64_t order_firsts(std::vector<Product>& products, std::vector<bool>& written) {
+  std::vector<Product> firsts, seconds;
+  for (const Product& product : products) {
+    const bool first = !written[product.targets[0]];
+    for (const int32_t t : product.targets) {
+      if (written[t] == first) return -1;
+      written[t] = true;
+    }
+    (first ? firsts : seconds).push_back(product);
   }
-  companion = 1;
-  const double a = d.component == component_second ? levels.acceleration.y : levels.acceleration.x;
-  return d.held_side(d.target.stored_accel() - a, now);
+  const auto count = static_cast<int64_t>(firsts.size());
+  firsts.insert(firsts.end(), seconds.begin(), seconds.end());
+  products = std::move(firsts);
+  return count;
 }
 
 }  // namespace
@@ -69,7 +95,7 @@ bool joint_pass::take(const std::vector<drive*>& drives) {
     pass_joint joint{};
     if (!take_joint(drives, i, joint)) return false;
     joints_.push_back(joint);
-    i += joint.count;
+    i += 2;
   }
   return !joints_.empty();
 }
@@ -87,21 +113,36 @@ bool joint_pass::take_joint(const std::vector<drive*>& drives, int32_t first, pa
   // follow each other.
   int32_t count = 0;
   bool components[2] = {false, false};
+  drive* rows[2] = {nullptr, nullptr};
+  bool position_rows = true;
   for (int32_t k = 0; k < c.drive_count; ++k) {
-    const drive& d = *c.drives[k];
+    drive& d = *c.drives[k];
     if (d.kind < drive_position) continue;
     const int32_t i = first + count;
-    if (i >= static_cast<int32_t>(drives.size()) || drives[i] != &d || d.sub_kind != drive_equal ||
+    if (count == 2 || i >= static_cast<int32_t>(drives.size()) || drives[i] != &d || d.sub_kind != drive_equal ||
         holds_formula(d.target) || (d.component != component_first && d.component != component_second) ||
         components[d.component]) {
       return false;
     }
     components[d.component] = true;
-    ++count;
+    rows[count++] = &d;
+    position_rows = position_rows && d.kind == drive_position && d.contact == 0;
   }
   // A pin holds both components.
   if (count != 2) return false;
-  joint = {&c, &pair, pair.a, pair.b, body_entry(pair.body_a()), body_entry(pair.body_b()), first, count, {1, 0},
+  joint = {&c,
+           &pair,
+           pair.a,
+           pair.b,
+           {rows[0], rows[1]},
+           pair.body_a(),
+           pair.body_b(),
+           body_entry(pair.body_a()),
+           body_entry(pair.body_b()),
+           first,
+           rows[0]->component == component_second,
+           position_rows,
+           {1, 0},
            {}};
   return plain_joint(joint);
 }
@@ -111,7 +152,7 @@ int32_t joint_pass::body_entry(body_base* body) {
   for (auto k = static_cast<int32_t>(bodies_.size()); k-- > 0;) {
     if (bodies_[k].body == body) return k;
   }
-  bodies_.push_back({body, {}, {}, {}, {}, {}, false, 0.0, 0.0});
+  bodies_.push_back({body, {}, false, 0.0, 0.0});
   return static_cast<int32_t>(bodies_.size()) - 1;
 }
 
@@ -119,26 +160,25 @@ bool joint_pass::plain_body(const body_base& body) {
   return body.root_ == nullptr && body.next_ == nullptr && body.offset_flag == 0 && body.motion_mode == 0;
 }
 
-bool joint_pass::plain_joint(const pass_joint& joint) const {
+inline bool joint_pass::plain_joint(const pass_joint& joint) const {
   const point_pair& pair = *joint.pair;
   auto plain_point = [](const point& p, const body_base* on) {
     return p.body == on && p.refresh == 0 && p.local_fixed && !p.follows_body;
   };
   return pair.a == joint.a && pair.b == joint.b && pair.mode == pair_frame && constant_frame(pair) &&
-         plain_point(*joint.a, bodies_[joint.body_a].body) && plain_point(*joint.b, bodies_[joint.body_b].body);
+         plain_point(*joint.a, joint.on_a) && plain_point(*joint.b, joint.on_b);
 }
 
-bool joint_pass::take_sides(bool at_start, double* rhs, double* companion, double* terms, body_base** first_groups,
-                            double& largest) {
+bool joint_pass::take_sides(bool at_start, double* rhs, double* companion, double* terms, double& largest) {
   for (pass_body& entry : bodies_) {
     body_base& body = *entry.body;
     if (!plain_body(body)) return false;
-    entry.f = body.reference_frame();
-    entry.pose = body.pose();
-    entry.velocity = body.state_.velocity;
-    entry.acceleration = body.acceleration();
+    // Their frames and accelerations current, the joints read them (and
+    // the states) from the bodies.
+    body.reference_frame();
+    body.acceleration();
   }
-  largest = 0.0;
+  double most = 0.0;
   world_model& model = *current_model();
   const bool held = model.settings.hold_feedback != 0;
   const double now = model.time();
@@ -146,36 +186,81 @@ bool joint_pass::take_sides(bool at_start, double* rhs, double* companion, doubl
   // path, which takes every right side anew.
   for (pass_joint& joint : joints_) {
     if (!plain_joint(joint)) return false;
-    const pass_body& on_a = bodies_[joint.body_a];
-    const pass_body& on_b = bodies_[joint.body_b];
+    const body_base& on_a = *joint.on_a;
+    const body_base& on_b = *joint.on_b;
+    const body_state &state_a = on_a.state_, &state_b = on_b.state_;
     point_motion a, b;
-    fixed_point_levels(on_a.f, on_a.pose, on_a.velocity, joint.a->local, a.pose, a.offset, a.velocity);
-    fixed_point_levels(on_b.f, on_b.pose, on_b.velocity, joint.b->local, b.pose, b.offset, b.velocity);
+    fixed_point_levels(on_a.frame_cache_, state_a.pose, state_a.velocity, joint.a->local, a.pose, a.offset,
+                       a.velocity);
+    fixed_point_levels(on_b.frame_cache_, state_b.pose, state_b.velocity, joint.b->local, b.pose, b.offset,
+                       b.velocity);
     const point_pair& pair = *joint.pair;
-    joint.u = frame_direction(pair);
-    const vec3 da = pose_difference(fixed_point_acceleration(b.offset, on_b.velocity.angle, on_b.acceleration),
-                                  fixed_point_acceleration(a.offset, on_a.velocity.angle, on_a.acceleration));
-    // The frame is the ground's: it does not turn.
-    vec3 residuals[3];
-    frame_residuals(pose_difference(b.pose, a.pose), pose_difference(b.velocity, a.velocity), da, joint.u,
-                    on_a.velocity.angle, on_a.acceleration.angle, 0.0, 2, residuals);
-    const pair_levels levels{residuals[0], residuals[1], residuals[2]};
+    const vec2 u = frame_direction(pair);
+    if (std::bit_cast<uint64_t>(u.x) != std::bit_cast<uint64_t>(joint.u.x) ||
+        std::bit_cast<uint64_t>(u.y) != std::bit_cast<uint64_t>(joint.u.y)) {
+      directions_kept_ = false;
+    }
+    joint.u = u;
+    const vec3 da = pose_difference(fixed_point_acceleration(b.offset, state_b.velocity.angle, on_b.acceleration_),
+                                  fixed_point_acceleration(a.offset, state_a.velocity.angle, on_a.acceleration_));
+    const double w = state_a.velocity.angle, al = on_a.acceleration_.angle;
+    double sides[2], companions[2] = {1, 1};
+    if (held && joint.position_rows) {
+      // At a later stage of a step (held, at time now) a position equality
+      // with a constant target takes its held feedback straight, the
+      // target's acceleration level as it stands: the drive's own right side
+      // comes to the same through its general dispatch. Only the
+      // acceleration residual is read.
+      vec3 residuals[3];
+      pin_residuals(a, b, da, u, w, al, residuals);
+      const vec3& y = residuals[2];
+      const double along[2] = {joint.across_first ? y.y : y.x, joint.across_first ? y.x : y.y};
+      for (int32_t r = 0; r < 2; ++r) {
+        const drive& d = *joint.rows[r];
+        sides[r] = d.held_side(d.target.stored_accel() - along[r], now);
+      }
+    } else {
+      vec3 residuals[3];
+      pin_residuals(a, b, da, u, w, al, residuals);
+      const pair_levels levels{residuals[0], residuals[1], residuals[2]};
+      for (int32_t r = 0; r < 2; ++r) {
+        sides[r] = joint.rows[r]->right_hand_side(pin_force_mode, companions[r], at_start ? 1 : 0, levels);
+      }
+    }
     // The force acts at B's point on both bodies.
-    joint.lever[0] = {b.pose.x - on_a.pose.x, b.pose.y - on_a.pose.y};
+    joint.lever[0] = {b.pose.x - state_a.pose.x, b.pose.y - state_a.pose.y};
     joint.lever[1] = {b.offset.x, b.offset.y};
-    const vec2 across{-joint.u.y, joint.u.x};
-    for (int32_t i = joint.first; i < joint.first + joint.count; ++i) {
-      drive& d = *drives_[i];
-      double c = 0.0;
-      rhs[i] = pin_side(d, levels, at_start, held, now, c);
-      companion[i] = c;
-      largest = std::max(largest, std::fabs(rhs[i]));
-      terms_along(d.component == component_second ? across : joint.u, joint.lever[0], joint.lever[1],
+    for (int32_t r = 0; r < 2; ++r) {
+      const int32_t i = joint.first + r;
+      rhs[i] = sides[r];
+      companion[i] = companions[r];
+      most = std::max(most, std::fabs(sides[r]));
+      lever_terms(row_direction(joint, r), joint.lever[0], joint.lever[1],
                   terms + static_cast<size_t>(i) * coupling_term_count);
-      first_groups[i] = on_a.body;
     }
   }
+  largest = most;
   return true;
+}
+
+vec2 joint_pass::row_direction(const pass_joint& joint, int32_t r) {
+  const vec2 across{-joint.u.y, joint.u.x};
+  return (r == 0) == joint.across_first ? across : joint.u;
+}
+
+void joint_pass::give_directions(double* terms) const {
+  for (const pass_joint& joint : joints_) {
+    for (int32_t r = 0; r < 2; ++r) {
+      direction_terms(row_direction(joint, r), terms + static_cast<size_t>(joint.first + r) * coupling_term_count);
+    }
+  }
+}
+
+void joint_pass::give_terms(double* terms, body_base** first_groups) const {
+  give_directions(terms);
+  for (const pass_joint& joint : joints_) {
+    first_groups[joint.first] = first_groups[joint.first + 1] = bodies_[joint.body_a].body;
+  }
 }
 
 bool joint_pass::assembles_for(const band_lu& band, int64_t order, const std::vector<body_base*>& coupled) {
@@ -183,11 +268,13 @@ bool joint_pass::assembles_for(const band_lu& band, int64_t order, const std::ve
     blocks_order_ = order;
     take_blocks(band, coupled);
   }
-  return !products_.empty();
+  return !own_products_.empty();
 }
 
 void joint_pass::take_blocks(const band_lu& band, const std::vector<body_base*>& coupled) {
+  own_products_.clear();
   products_.clear();
+  directions_kept_ = false;
   std::vector<body_base*> sorted = coupled;
   std::sort(sorted.begin(), sorted.end());
   for (pass_body& entry : bodies_) entry.coupled = std::binary_search(sorted.begin(), sorted.end(), entry.body);
@@ -200,13 +287,16 @@ void joint_pass::take_blocks(const band_lu& band, const std::vector<body_base*>&
     if (columns[k] >= 0) keyed.push_back({std::min(rows[k], columns[k]) * n + std::max(rows[k], columns[k]), k});
   }
   std::sort(keyed.begin(), keyed.end());
-  entries_.resize(static_cast<size_t>(n + slots + 1));
-  if (!take_products(keyed)) products_.clear();
+  // What no product targets stays 0.
+  entries_.assign(static_cast<size_t>(n + slots), 0.0);
+  if (!take_products(keyed)) {
+    own_products_.clear();
+    products_.clear();
+  }
 }
 
 bool joint_pass::take_products(const std::vector<std::pair<int64_t, int32_t>>& slots) {
   const auto n = static_cast<int64_t>(drives_.size());
-  const auto unused = static_cast<int32_t>(entries_.size()) - 1;
   // Entry (v, w) of A: the diagonal at v, an entry off it in its slot past
   // the diagonal; -2 where it has none.
   auto target = [&](int32_t v, int32_t w) -> int32_t {
@@ -223,58 +313,123 @@ bool joint_pass::take_products(const std::vector<std::pair<int64_t, int32_t>>& s
       if (bodies_[on[side]].coupled) touching[on[side]].push_back({static_cast<int32_t>(j), side});
     }
   }
+  auto all_found = [](const auto& targets) { return std::find(std::begin(targets), std::end(targets), -2) == std::end(targets); };
   for (size_t body = 0; body < touching.size(); ++body) {
     const auto& sides = touching[body];
     for (size_t p = 0; p < sides.size(); ++p) {
-      for (size_t q = p; q < sides.size(); ++q) {
-        const auto [j, side_j] = sides[p];
+      const auto [j, side_j] = sides[p];
+      const int32_t v = joints_[j].first;
+      const own_product own{static_cast<int32_t>(body),
+                            v * coupling_term_count + 3 * side_j,
+                            {target(v, v), target(v, v + 1), target(v + 1, v + 1)},
+                            {}};
+      if (!all_found(own.targets)) return false;
+      own_products_.push_back(own);
+      for (size_t q = p + 1; q < sides.size(); ++q) {
         const auto [k, side_k] = sides[q];
-        const int32_t v = joints_[j].first, w = joints_[k].first;
-        block_product product{static_cast<int32_t>(body),
-                              v * coupling_term_count + 3 * side_j,
-                              w * coupling_term_count + 3 * side_k,
-                              {target(v, w), target(v, w + 1), target(v + 1, w), target(v + 1, w + 1)}};
-        if (p == q) product.targets[2] = unused;
-        if (std::find(product.targets, product.targets + 4, -2) != product.targets + 4) return false;
+        const int32_t w = joints_[k].first;
+        const block_product product{static_cast<int32_t>(body),
+                                    v * coupling_term_count + 3 * side_j,
+                                    w * coupling_term_count + 3 * side_k,
+                                    {target(v, w), target(v, w + 1), target(v + 1, w), target(v + 1, w + 1)},
+                                    {}};
+        if (!all_found(product.targets)) return false;
         products_.push_back(product);
       }
     }
   }
-  return true;
+  std::vector<bool> written(entries_.size(), false);
+  own_firsts_ = order_firsts(own_products_, written);
+  firsts_ = order_firsts(products_, written);
+  return own_firsts_ >= 0 && firsts_ >= 0;
 }
 
-int32_t joint_pass::solve(band_lu& band, const double* terms, const double* rhs, double* forces) {
+void joint_pass::keep_directions(const double* terms) {
+  constexpr int32_t next = coupling_term_count;
+  for (own_product& product : own_products_) {
+    const double* a = terms + product.first;
+    product.directions[0] = direction_product(a, a);
+    product.directions[1] = direction_product(a, a + next);
+    product.directions[2] = direction_product(a + next, a + next);
+  }
+  for (block_product& product : products_) {
+    const double* a = terms + product.first;
+    const double* b = terms + product.second;
+    product.directions[0] = direction_product(a, b);
+    product.directions[1] = direction_product(a, b + next);
+    product.directions[2] = direction_product(a + next, b);
+    product.directions[3] = direction_product(a + next, b + next);
+  }
+  directions_kept_ = true;
+}
+
+int32_t joint_pass::solve(band_lu& band, double* terms, const double* rhs, double* forces) {
+  if (!directions_kept_) {
+    give_directions(terms);
+    keep_directions(terms);
+  }
   for (pass_body& entry : bodies_) {
     if (!entry.coupled) continue;
     entry.inverse_mass = 1 / entry.body->mass();
     entry.inverse_moment = 1 / entry.body->moment();
   }
-  std::fill(entries_.begin(), entries_.end(), 0.0);
+  // Each entry sums at most two couplings (a joint joins two bodies), so
+  // the order of the products leaves the sums as they are.
   double* entries = entries_.data();
-  for (const block_product& product : products_) {
-    const pass_body& body = bodies_[product.body];
-    const double m = body.inverse_mass, i = body.inverse_moment;
-    const double* a = terms + product.first;
-    const double* b = terms + product.second;
-    // All four before any is added: the sums do not wait on the stores.
-    const double c00 = side_coupling(a, b, m, i), c01 = side_coupling(a, b + coupling_term_count, m, i);
-    const double c10 = side_coupling(a + coupling_term_count, b, m, i);
-    const double c11 = side_coupling(a + coupling_term_count, b + coupling_term_count, m, i);
-    const int32_t* at = product.targets;
-    entries[at[0]] += c00;
-    entries[at[1]] += c01;
-    entries[at[2]] += c10;
-    entries[at[3]] += c11;
-  }
+  // The products that couple first into their entries, then the others.
+  auto add_own = [&](auto first, const own_product* from, const own_product* to) {
+    for (const own_product* p = from; p != to; ++p) add_own_product<decltype(first)::value>(*p, terms, entries);
+  };
+  auto add_blocks = [&](auto first, const block_product* from, const block_product* to) {
+    for (const block_product* p = from; p != to; ++p) add_block_product<decltype(first)::value>(*p, terms, entries);
+  };
+  const own_product* own = own_products_.data();
+  const block_product* blocks = products_.data();
+  add_own(std::true_type{}, own, own + own_firsts_);
+  add_own(std::false_type{}, own + own_firsts_, own + own_products_.size());
+  add_blocks(std::true_type{}, blocks, blocks + firsts_);
+  add_blocks(std::false_type{}, blocks + firsts_, blocks + products_.size());
   return band.solve_blocks(entries, entries + drives_.size(), rhs, forces);
+}
+
+template <bool first>
+void joint_pass::add_own_product(const own_product& product, const double* terms, double* entries) const {
+  const pass_body& body = bodies_[product.body];
+  const double m = body.inverse_mass, i = body.inverse_moment;
+  // The lever terms of its rows at the side.
+  const double l0 = terms[product.first + 2], l1 = terms[product.first + coupling_term_count + 2];
+  const double* d = product.directions;
+  const double c00 = coupling_of(d[0], l0, l0, m, i), c01 = coupling_of(d[1], l0, l1, m, i);
+  const double c11 = coupling_of(d[2], l1, l1, m, i);
+  const int32_t* at = product.targets;
+  add_coupling<first>(entries[at[0]], c00);
+  add_coupling<first>(entries[at[1]], c01);
+  add_coupling<first>(entries[at[2]], c11);
+}
+
+template <bool first>
+void joint_pass::add_block_product(const block_product& product, const double* terms, double* entries) const {
+  const pass_body& body = bodies_[product.body];
+  const double m = body.inverse_mass, i = body.inverse_moment;
+  const double a0 = terms[product.first + 2], a1 = terms[product.first + coupling_term_count + 2];
+  const double b0 = terms[product.second + 2], b1 = terms[product.second + coupling_term_count + 2];
+  const double* d = product.directions;
+  // All four before any is added: the sums do not wait on the stores.
+  const double c00 = coupling_of(d[0], a0, b0, m, i), c01 = coupling_of(d[1], a0, b1, m, i);
+  const double c10 = coupling_of(d[2], a1, b0, m, i), c11 = coupling_of(d[3], a1, b1, m, i);
+  const int32_t* at = product.targets;
+  add_coupling<first>(entries[at[0]], c00);
+  add_coupling<first>(entries[at[1]], c01);
+  add_coupling<first>(entries[at[2]], c10);
+  add_coupling<first>(entries[at[3]], c11);
 }
 
 void joint_pass::apply_forces() {
   for (pass_body& entry : bodies_) entry.sum = {0, 0, 0};
   bool moved = false;
   for (const pass_joint& joint : joints_) {
-    double local[3] = {0, 0, 0};
-    for (int32_t i = joint.first; i < joint.first + joint.count; ++i) local[drives_[i]->component] = drives_[i]->force;
+    const double first = joint.rows[0]->force, second = joint.rows[1]->force;
+    double local[3] = {joint.across_first ? second : first, joint.across_first ? first : second, 0};
     joint.owner->accumulated[pin_force_mode] = {local[0], local[1], local[2]};
     if (!point_pair::force_to_apply(local)) continue;
     const vec3 on_b = point_pair::turned_by(joint.u, {local[0], local[1], local[2]});

@@ -35,23 +35,27 @@ class joint_pass {
   // is taken anew when the version, the drives or the described
   // constraints changed since the last look.
   bool takes(int64_t version, const std::vector<drive*>& drives);
-  // Each variable's right side and companion, its coupling terms and its
-  // first body's rigid group (the force solver's slot layout, one slot per
+  // Each variable's right side and companion and the lever terms of its
+  // coupling terms (the force solver's slot layout, one slot per
   // variable), and the largest right side's magnitude into largest. False,
   // with nothing handed to the drives, when a body or point is no longer
   // plain (welded, moved by formulas, placed anew): the general path then
   // takes the evaluation.
-  bool take_sides(bool at_start, double* rhs, double* companion, double* terms, body_base** first_groups,
-                  double& largest);
+  bool take_sides(bool at_start, double* rhs, double* companion, double* terms, double& largest);
+  // The rest of the coupling terms of the last take_sides (their
+  // directions) and each variable's first body's rigid group: the slot
+  // terms whole, for the general solve of the evaluation.
+  void give_terms(double* terms, body_base** first_groups) const;
   // Whether the pass assembles A for band, a band of pairs ordered for the
   // island (the numbering of stamp order) whose rows couple through the
   // bodies coupled: each entry of A has its slot. The products are taken
   // anew for another numbering.
   bool assembles_for(const band_lu& band, int64_t order, const std::vector<body_base*>& coupled);
   // A = J M^-1 J^T from the terms of the last take_sides (each row's six at
-  // its slot), as the band's diagonal and blocks, and its solve for rhs
-  // into forces: answers band_lu::solve_blocks's code.
-  int32_t solve(band_lu& band, const double* terms, const double* rhs, double* forces);
+  // its slot, the directions written into them when their kept products
+  // are taken anew), as the band's diagonal and blocks, and its solve for
+  // rhs into forces: answers band_lu::solve_blocks's code.
+  int32_t solve(band_lu& band, double* terms, const double* rhs, double* forces);
   // Hands the drives' solved forces to the bodies and their constraints, at
   // the lever arms of the last take_sides.
   void apply_forces();
@@ -59,28 +63,44 @@ class joint_pass {
  private:
   struct pass_body {
     body_base* body;
-    frame f;
-    vec3 pose, velocity, acceleration;
     vec3 sum;  // of the solved forces on it
     bool coupled;  // whether rows couple through it
     double inverse_mass, inverse_moment;
   };
-  // The couplings of one joint's two rows with another's (or its own)
-  // through a body both act on: their terms at the body's sides (from first
-  // and second in the slot terms, each row's six on), into the entries
-  // targets (row by row of the first).
+  // The couplings of one joint's two rows with another's through a body
+  // both act on: their terms at the body's sides (from first and second in
+  // the slot terms, each row's six on), into the entries targets (row by
+  // row of the first), with their direction products as kept.
   struct block_product {
     int32_t body;
     int32_t first, second;
     int32_t targets[4];
+    double directions[4];
+  };
+  // The same of a joint's rows with themselves at one side: A's entries
+  // there are symmetric, so three couplings make them (first row's
+  // diagonal, the one between the rows, second row's diagonal).
+  struct own_product {
+    int32_t body;
+    int32_t first;
+    int32_t targets[3];
+    double directions[3];
   };
   struct pass_joint {
     constraint* owner;
     point_pair* pair;
     point* a;
     point* b;
+    drive* rows[2];          // its variables first and first + 1
+    body_base* on_a;         // its pair's bodies
+    body_base* on_b;
     int32_t body_a, body_b;  // in bodies_
-    int32_t first, count;    // its variables
+    int32_t first;
+    // Whether its first variable holds the second component.
+    bool across_first;
+    // Whether both are position equalities, whose right side at a later
+    // stage of a step is their held feedback.
+    bool position_rows;
     vec2 u;
     vec2 lever[2];  // of the force's point from each body's centre
   };
@@ -94,9 +114,22 @@ class joint_pass {
   static bool plain_body(const body_base& body);
   bool plain_joint(const pass_joint& joint) const;
   void take_blocks(const band_lu& band, const std::vector<body_base*>& coupled);
-  // The products through each coupled body into products_, with the
-  // entries of slots (of row pairs, smaller row first) as their targets.
+  // The products through each coupled body into own_products_ and
+  // products_, with the entries of slots (of row pairs, smaller row first)
+  // as their targets.
   bool take_products(const std::vector<std::pair<int64_t, int32_t>>& slots);
+  // The direction of a joint's row r.
+  static vec2 row_direction(const pass_joint& joint, int32_t r);
+  // The variables' direction terms into the slot terms.
+  void give_directions(double* terms) const;
+  // The products' direction products from the slot terms.
+  void keep_directions(const double* terms);
+  // A product's couplings (from the slot terms) added into A's entries,
+  // the first into each of them when first.
+  template <bool first>
+  void add_own_product(const own_product& product, const double* terms, double* entries) const;
+  template <bool first>
+  void add_block_product(const block_product& product, const double* terms, double* entries) const;
 
   int64_t version_ = 0;
   uint64_t described_ = 0;
@@ -105,9 +138,14 @@ class joint_pass {
   std::vector<pass_body> bodies_;
   std::vector<pass_joint> joints_;
   int64_t blocks_order_ = 0;
+  // Each list's products that couple first into their entries come first.
+  std::vector<own_product> own_products_;
   std::vector<block_product> products_;
-  // A's diagonal, then the band's blocks, then one entry that takes what
-  // belongs to none (a joint's own rows couple once off the diagonal).
+  int64_t own_firsts_ = 0, firsts_ = 0;
+  // Whether the products' direction products are those of the joints'
+  // directions now: these are constant, and so are they.
+  bool directions_kept_ = false;
+  // A's diagonal, then the band's blocks.
   std::vector<double> entries_;
 };
 

@@ -194,7 +194,11 @@ double* band_lu::take_right_side(const double* right_side, double* solution) con
   // right side, which a symmetric elimination that fails must leave as it
   // was for the one with exchanges.
   double* x = !renumbered_ && solution != right_side ? solution : work_;
-  for (int32_t i = 0; i < n_; ++i) x[i] = right_side[numbered_[i]];
+  if (renumbered_) {
+    for (int32_t i = 0; i < n_; ++i) x[i] = right_side[numbered_[i]];
+  } else {
+    std::copy(right_side, right_side + n_, x);
+  }
   return x;
 }
 
@@ -283,19 +287,21 @@ int32_t band_lu::solve_paired(const double* diagonal, const double* couplings, d
     ((largest = std::max(largest, std::fabs(values))), ...);
     return largest;
   };
-  // Of the last pair: B, W, B^T adj(D) B (its upper half), 1 / det D, z.
-  double last_coupling[4] = {}, last_w[4] = {}, last_product[3] = {}, last_inverse = 0.0, last_z[2] = {};
+  // Of the last pair: B and W where they are stored (none before the
+  // first), B^T adj(D) B (its upper half), 1 / det D, z.
+  static constexpr double none[4] = {};
+  const double* l = none;
+  const double* w = none;
+  double last_product[3] = {}, last_inverse = 0.0, last_z[2] = {};
   for (int32_t i = 0; i < n_; i += 2, couplings += pair_couplings) {
     const double a00 = diagonal[numbered_[i]], a01 = couplings[0], a11 = diagonal[numbered_[i + 1]];
     // B_k's rows, 0 past the last pair.
-    const double c[4] = {couplings[1], couplings[2], couplings[3], couplings[4]};
-    const double* l = last_coupling;
+    const double* c = couplings + 1;
     const double scale0 = largest_magnitude(a00, a01, c[0], c[1], l[0], l[2]);
     const double scale1 = largest_magnitude(a01, a11, c[2], c[3], l[1], l[3]);
     if (scale0 == 0.0 || scale1 == 0.0) return code_singular;
     const double p = a00 - last_product[0] * last_inverse, q = a01 - last_product[1] * last_inverse,
                  r = a11 - last_product[2] * last_inverse;
-    const double* w = last_w;
     const double z0 = x[i] - (w[0] * last_z[0] + w[2] * last_z[1]);
     const double z1 = x[i + 1] - (w[1] * last_z[0] + w[3] * last_z[1]);
     if (!(p >= band_singular_pivot * scale0)) return 1;
@@ -309,12 +315,13 @@ int32_t band_lu::solve_paired(const double* diagonal, const double* couplings, d
     last_product[2] = c[1] * e[1] + c[3] * e[3];
     last_inverse = inverse;
     double* next_w = rows_[i];
-    for (int32_t t = 0; t < 4; ++t) next_w[t] = last_w[t] = e[t] * inverse;
-    std::copy(c, c + 4, last_coupling);
+    for (int32_t t = 0; t < 4; ++t) next_w[t] = e[t] * inverse;
     x[i] = (r * z0 - q * z1) * inverse;
     x[i + 1] = (p * z1 - q * z0) * inverse;
     last_z[0] = z0;
     last_z[1] = z1;
+    l = c;
+    w = next_w;
   }
   for (int32_t i = n_ - 4; i >= 0; i -= 2) {
     const double* w = rows_[i];

@@ -195,26 +195,36 @@ TEST_F(JointPass, OtherIslandsTakeTheGeneralPath) {
 // A straight chain pinned to the ground at both ends: its pins' rows along
 // the line are one more than its bars (A is singular until it sags). The
 // pass's paired elimination meets the singular system, and the general
-// solve takes it with the outcome and forces it gives without the pass.
+// solve takes it with the outcome and forces it gives without the pass,
+// also beside an island of the general path, solved in the same storage
+// (a bar pinned by its right end to a moving point, the pin's first body
+// the bar's).
 TEST_F(JointPass, ASingularChainIsSolvedAsWithoutThePass) {
   pinned_bars bridge = horizontal_chain(10);
   bridge.ground_last = true;
-  const std::string text = bars_world(bridge);
-  int32_t codes[2];
-  std::vector<double> states[2];
-  for (const bool use_pass : {true, false}) {
-    TearDown();
-    SetUp();
-    ASSERT_EQ(read(text), 0);
-    the_world().solver.use_joint_pass = use_pass;
-    codes[use_pass ? 0 : 1] = run_frames(0);
-    EXPECT_TRUE(the_world().solver.met_singular);
-    run_frames(5);
-    EXPECT_EQ(the_world().solver.joint_islands.at(0), use_pass);
-    states[use_pass ? 0 : 1] = current_states();
+  const std::string moving_pin =
+      "20 1202  2 4  0.1 0  0 0\n  1200  2 24  4.95 0 0  0 0 0  1 0.00183  0 0  0 0 0 0  0 0 0  0  0 0 0\n-1\n"
+      "201 1500  2 6  20 0.05 0 0  0 0\n-1\n202 1500  2 6  0 5 0 0  0 0\n-1\n203 1500  2 6  20 0 0 0  0 0\n-1\n"
+      "601 1310  2 0  0 0 0 1 0 0 0 0  0 0 0 0  1 203  1  0 0 1 -9.81  0 0 0 0 0 0 0\n-1\n" +
+      pin_record(602, 201, 202, "2  1 0 0 \"0.01*t\"  0 0 0 0 0 0 0  1 0 1 0  0 0 0 0 0 0 0");
+  for (const std::string& text : {bars_world(bridge), bars_world(bridge) + moving_pin}) {
+    SCOPED_TRACE(text.size());
+    int32_t codes[2];
+    std::vector<double> states[2];
+    for (const bool use_pass : {true, false}) {
+      TearDown();
+      SetUp();
+      ASSERT_EQ(read(text), 0);
+      the_world().solver.use_joint_pass = use_pass;
+      codes[use_pass ? 0 : 1] = run_frames(0);
+      EXPECT_TRUE(the_world().solver.met_singular);
+      run_frames(5);
+      EXPECT_EQ(the_world().solver.joint_islands.at(0), use_pass);
+      states[use_pass ? 0 : 1] = current_states();
+    }
+    EXPECT_EQ(codes[0], codes[1]);
+    expect_same_values(states[0], states[1], "state");
   }
-  EXPECT_EQ(codes[0], codes[1]);
-  expect_same_values(states[0], states[1], "state");
 }
 
 }  // namespace
