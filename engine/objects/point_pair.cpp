@@ -226,8 +226,27 @@ bool point_pair::refresh_pin_residuals(int32_t top) {
   return true;
 }
 
+bool point_pair::refresh_edge_residuals(int32_t top) {
+  if (third == nullptr || !a->refresh_fixed_levels(top) || !b->refresh_fixed_levels(top) ||
+      !third->refresh_fixed_levels(0)) {
+    return false;
+  }
+  // The values the other requests read, kept with the residuals.
+  u = pair_edge_direction(plane_part(a->world), plane_part(third->world));
+  direction_cache.mark(epochs.state);
+  sep = pose_difference(b->world, a->world);
+  sep_cache.mark(epochs.state);
+  const vec3 rate = top >= 1 ? pose_difference(b->velocity, a->velocity) : vec3{};
+  const vec3 accel = top >= 2 ? pose_difference(b->acceleration, a->acceleration) : vec3{};
+  const double al = top >= 2 ? a->acceleration.angle : 0.0;
+  edge_residuals(pair_edge, {sep, rate, accel}, u, a->velocity.angle, al, 0.0, 0.0, 0.0, top, res);
+  for (int32_t level = 0; level <= top; ++level) res_cache[level].mark(epoch_of(level));
+  return true;
+}
+
 void point_pair::refresh_residuals(int32_t top) {
   if (mode == pair_frame && refresh_pin_residuals(top)) return;
+  if (mode == pair_edge && refresh_edge_residuals(top)) return;
   pair_residuals(mode, motion(top), top, res);
   const bool steady_points = steady();
   for (int32_t level = 0; level <= top; ++level) keep(res_cache[level], level, steady_points);

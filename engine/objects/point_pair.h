@@ -155,6 +155,10 @@ class point_pair : public model_object {
   // straight from the bodies' frames and states; false, with the residuals
   // left to the general path, for any other pair.
   bool refresh_pin_residuals(int32_t top);
+  // refresh_residuals of a point against an edge (mode -2) whose three
+  // points are fixed on free bodies, from their levels taken in one pass
+  // each; false, with the residuals left to the general path, otherwise.
+  bool refresh_edge_residuals(int32_t top);
   void mode_from_link();
   // Modes -8 and -9 compute nothing and keep their last values. Inline:
   // every request of a kept value asks it.
