@@ -241,6 +241,9 @@ bool point_pair::refresh_edge_residuals(int32_t top) {
   const double al = top >= 2 ? a->acceleration.angle : 0.0;
   edge_residuals(pair_edge, {sep, rate, accel}, u, a->velocity.angle, al, 0.0, 0.0, 0.0, top, res);
   for (int32_t level = 0; level <= top; ++level) res_cache[level].mark(epoch_of(level));
+  // The contact's point is B's: the lever arms come with the levels.
+  place_levers_at(plane_part(b->world));
+  lever_cache.mark(epochs.state);
   return true;
 }
 
@@ -300,17 +303,19 @@ vec2 point_pair::contact_point() {
   }
 }
 
+void point_pair::place_levers_at(const vec2& at) {
+  contact_at = at;
+  const vec3 c{at.x, at.y, 0};
+  lever[0] = pose_difference(c, body_a()->centre_pose());
+  lever[1] = pose_difference(c, body_b()->centre_pose());
+}
+
 const vec3& point_pair::lever_arm(int32_t which) {
   if (kept(lever_cache, 0)) return lever[which == 0 ? 0 : 1];
   body_base* ba = body_a();
-  body_base* bb = body_b();
   if (pair_is_contact_mode(mode)) {
     // From the value as it stands, not read back from the field just written.
-    const vec2 at = contact_point();
-    contact_at = at;
-    const vec3 c{at.x, at.y, 0};
-    lever[0] = pose_difference(c, ba->centre_pose());
-    lever[1] = pose_difference(c, bb->centre_pose());
+    place_levers_at(contact_point());
   } else if (mode == pair_frame || mode == pair_spline) {
     lever[0] = pose_difference(b->world_pose(), ba->centre_pose());
     lever[1] = b->centre_offset();

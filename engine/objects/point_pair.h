@@ -159,6 +159,8 @@ class point_pair : public model_object {
   // points are fixed on free bodies, from their levels taken in one pass
   // each; false, with the residuals left to the general path, otherwise.
   bool refresh_edge_residuals(int32_t top);
+  // A contact's lever arms from its point at (x, y), kept with that point.
+  void place_levers_at(const vec2& at);
   void mode_from_link();
   // Modes -8 and -9 compute nothing and keep their last values. Inline:
   // every request of a kept value asks it.
