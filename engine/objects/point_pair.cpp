@@ -227,19 +227,16 @@ bool point_pair::refresh_pin_residuals(int32_t top) {
 }
 
 bool point_pair::refresh_edge_residuals(int32_t top) {
-  if (third == nullptr || !a->refresh_fixed_levels(top) || !b->refresh_fixed_levels(top) ||
-      !third->refresh_fixed_levels(0)) {
-    return false;
-  }
-  // The values the other requests read, kept with the residuals.
-  u = pair_edge_direction(plane_part(a->world), plane_part(third->world));
-  direction_cache.mark(epochs.state);
-  sep = pose_difference(b->world, a->world);
-  sep_cache.mark(epochs.state);
+  if (third == nullptr || !steady()) return false;
+  // The points' levels are current from here on: read as they stand.
+  a->update_levels(top);
+  b->update_levels(top);
+  const vec2 dir = state();
+  const vec3 d = separation();
   const vec3 rate = top >= 1 ? pose_difference(b->velocity, a->velocity) : vec3{};
   const vec3 accel = top >= 2 ? pose_difference(b->acceleration, a->acceleration) : vec3{};
   const double al = top >= 2 ? a->acceleration.angle : 0.0;
-  edge_residuals(pair_edge, {sep, rate, accel}, u, a->velocity.angle, al, 0.0, 0.0, 0.0, top, res);
+  edge_residuals(pair_edge, {d, rate, accel}, dir, a->velocity.angle, al, 0.0, 0.0, 0.0, top, res);
   for (int32_t level = 0; level <= top; ++level) res_cache[level].mark(epoch_of(level));
   // The contact's point is B's: the lever arms come with the levels.
   place_levers_at(plane_part(b->world));

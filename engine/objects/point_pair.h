@@ -155,9 +155,10 @@ class point_pair : public model_object {
   // straight from the bodies' frames and states; false, with the residuals
   // left to the general path, for any other pair.
   bool refresh_pin_residuals(int32_t top);
-  // refresh_residuals of a point against an edge (mode -2) whose three
-  // points are fixed on free bodies, from their levels taken in one pass
-  // each; false, with the residuals left to the general path, otherwise.
+  // refresh_residuals of a point against an edge (mode -2) of steady points,
+  // straight from the points' levels without the general pair motion and
+  // its mode dispatch, the contact's lever arms with them; false, with the
+  // residuals left to the general path, otherwise.
   bool refresh_edge_residuals(int32_t top);
   // A contact's lever arms from its point at (x, y), kept with that point.
   void place_levers_at(const vec2& at);
