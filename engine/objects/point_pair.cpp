@@ -238,9 +238,12 @@ bool point_pair::refresh_edge_residuals(int32_t top) {
   const double al = top >= 2 ? a->acceleration.angle : 0.0;
   edge_residuals(pair_edge, {d, rate, accel}, dir, a->velocity.angle, al, 0.0, 0.0, 0.0, top, res);
   for (int32_t level = 0; level <= top; ++level) res_cache[level].mark(epoch_of(level));
-  // The contact's point is B's: the lever arms come with the levels.
+  // The contact's point is B's: the lever arms and the coupling terms come
+  // with the levels.
   place_levers_at(plane_part(b->world));
   lever_cache.mark(epochs.state);
+  place_terms(dir);
+  terms_cache.mark(epochs.state);
   return true;
 }
 
@@ -326,14 +329,19 @@ const vec3& point_pair::lever_arm(int32_t which) {
   return lever[which == 0 ? 0 : 1];
 }
 
+void point_pair::place_terms(const vec2& dir) {
+  const vec2 r1 = plane_part(lever[1]), r0 = plane_part(lever[0]);
+  terms_along(dir, r0, r1, terms[0]);
+  terms_along({-dir.y, dir.x}, r0, r1, terms[1]);
+}
+
 void point_pair::coupling_terms(bool second, double* out) {
   // A curve's direction follows the tracked point, searched on every request.
   if (mode == pair_spline || !kept(terms_cache, 0)) {
     const vec2 dir = state();
     // One request finds both sides' lever arms.
-    const vec2 r1 = plane_part(lever_arm(1)), r0 = plane_part(lever[0]);
-    terms_along(dir, r0, r1, terms[0]);
-    terms_along({-dir.y, dir.x}, r0, r1, terms[1]);
+    lever_arm(1);
+    place_terms(dir);
     keep(terms_cache, 0);
   }
   copy_coupling_terms(terms[second ? 1 : 0], out);

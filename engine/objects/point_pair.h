@@ -162,6 +162,9 @@ class point_pair : public model_object {
   bool refresh_edge_residuals(int32_t top);
   // A contact's lever arms from its point at (x, y), kept with that point.
   void place_levers_at(const vec2& at);
+  // The coupling terms of both components from the direction dir and the
+  // lever arms as they stand.
+  void place_terms(const vec2& dir);
   void mode_from_link();
   // Modes -8 and -9 compute nothing and keep their last values. Inline:
   // every request of a kept value asks it.
