@@ -110,6 +110,10 @@ const vec3& point_pair::separation() {
   return sep;
 }
 
+vec2 point_pair::edge_direction() {
+  return pair_edge_direction(plane_part(a->world_pose()), plane_part(third->world_pose()));
+}
+
 const vec2& point_pair::refresh_state() {
   if (idle()) return u;
   switch (mode) {
@@ -118,7 +122,7 @@ const vec2& point_pair::refresh_state() {
       break;
     case pair_edge: case pair_circle_edge: case pair_edge_value:
       // The edge's residuals read no length: distance() takes it when asked.
-      u = pair_edge_direction(plane_part(a->world_pose()), plane_part(third->world_pose()));
+      u = edge_direction();
       break;
     case pair_spline: {
       vec3 out;
@@ -231,8 +235,13 @@ bool point_pair::refresh_edge_residuals(int32_t top) {
   // The points' levels are current from here on: read as they stand.
   a->update_levels(top);
   b->update_levels(top);
-  const vec2 dir = state();
-  const vec3 d = separation();
+  // The values the other requests read, kept with the residuals.
+  const vec2 dir = edge_direction();
+  u = dir;
+  direction_cache.mark(epochs.state);
+  const vec3 d = pose_difference(b->world, a->world);
+  sep = d;
+  sep_cache.mark(epochs.state);
   const vec3 rate = top >= 1 ? pose_difference(b->velocity, a->velocity) : vec3{};
   const vec3 accel = top >= 2 ? pose_difference(b->acceleration, a->acceleration) : vec3{};
   const double al = top >= 2 ? a->acceleration.angle : 0.0;

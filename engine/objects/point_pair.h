@@ -141,6 +141,8 @@ class point_pair : public model_object {
   }
   static bool kept(const epoch_cache& cache, int32_t level) { return cache.current(epoch_of(level)); }
   const vec2& refresh_state();
+  // The edge modes' direction, from the edge's two ends.
+  vec2 edge_direction();
   pair_motion motion(int32_t level);
   // The level-0 residual of mode -6 follows the tracked curve point, which
   // is searched again on every request.
