@@ -111,7 +111,7 @@ const vec3& point_pair::separation() {
 }
 
 vec2 point_pair::edge_direction() {
-  return pair_edge_direction(plane_part(a->world_pose()), plane_part(third->world_pose()));
+  return pair_edge_direction(plane_part(a->world_pose()), third->world_position());
 }
 
 const vec2& point_pair::refresh_state() {
