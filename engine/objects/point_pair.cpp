@@ -232,28 +232,33 @@ bool point_pair::refresh_pin_residuals(int32_t top) {
 
 bool point_pair::refresh_edge_residuals(int32_t top) {
   if (third == nullptr || !steady()) return false;
+  // A residual of this state taken already placed the values of the pose
+  // (a higher level asked now reads them as they stand).
+  const bool placed = kept(res_cache[0], 0);
   // The points' levels are current from here on: read as they stand.
   a->update_levels(top);
   b->update_levels(top);
-  // The values the other requests read, kept with the residuals.
-  const vec2 dir = edge_direction();
-  u = dir;
-  direction_cache.mark(epochs.state);
-  const vec3 d = pose_difference(b->world, a->world);
-  sep = d;
-  sep_cache.mark(epochs.state);
+  if (!placed) place_edge_pose();
   const vec3 rate = top >= 1 ? pose_difference(b->velocity, a->velocity) : vec3{};
   const vec3 accel = top >= 2 ? pose_difference(b->acceleration, a->acceleration) : vec3{};
   const double al = top >= 2 ? a->acceleration.angle : 0.0;
-  edge_residuals(pair_edge, {d, rate, accel}, dir, a->velocity.angle, al, 0.0, 0.0, 0.0, top, res);
+  edge_residuals(pair_edge, {sep, rate, accel}, u, a->velocity.angle, al, 0.0, 0.0, 0.0, top, res);
   for (int32_t level = 0; level <= top; ++level) res_cache[level].mark(epoch_of(level));
+  return true;
+}
+
+void point_pair::place_edge_pose() {
+  // The values the other requests read, kept with the residuals.
+  u = edge_direction();
+  direction_cache.mark(epochs.state);
+  sep = pose_difference(b->world, a->world);
+  sep_cache.mark(epochs.state);
   // The contact's point is B's: the lever arms and the coupling terms come
-  // with the levels.
+  // with the pose.
   place_levers_at(plane_part(b->world));
   lever_cache.mark(epochs.state);
-  place_terms(dir);
+  place_terms(u);
   terms_cache.mark(epochs.state);
-  return true;
 }
 
 void point_pair::refresh_residuals(int32_t top) {
