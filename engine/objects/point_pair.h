@@ -159,13 +159,13 @@ class point_pair : public model_object {
   bool refresh_pin_residuals(int32_t top);
   // refresh_residuals of a point against an edge (mode -2) of steady points,
   // straight from the points' levels without the general pair motion and
-  // its mode dispatch, the contact's lever arms with them; false, with the
-  // residuals left to the general path, otherwise.
+  // its mode dispatch, the values of the pose placed with them once per
+  // state; false, with the residuals left to the general path, otherwise.
   bool refresh_edge_residuals(int32_t top);
   // The edge contact's values of the pose: direction, separation, lever
   // arms and coupling terms, from the points' current levels.
   void place_edge_pose();
-  // A contact's lever arms from its point at (x, y), kept with that point.
+  // A contact's lever arms from its point at, kept with that point.
   void place_levers_at(const vec2& at);
   // The coupling terms of both components from the direction dir and the
   // lever arms as they stand.
