@@ -133,31 +133,9 @@ void distance_residuals(int32_t mode, const pair_motion& m, int32_t top, vec3 ou
 
 // A point against an edge of A's body, the circle edge and the offset point
 // measured from B's radius or the value.
-void edge_residuals(int32_t mode, const pair_motion& m, int32_t top, vec3 out[3]) {
-  const vec2 d = xy(m.d), u = m.u, t = turned(m.u);
-  const double along = dot(d, u);
-  out[0] = {mode == pair_edge_value ? along - m.value : mode == pair_circle_edge ? along - m.rB : along, 0, 0};
-  if (top < 1) return;
-  const vec2 dv = xy(m.dv);
-  vec3 r{dot(dv, u), dot(dv, t), m.dv.angle};
-  if (m.wA != 0) {
-    r.x += m.wA * dot(d, t);
-    r.y -= m.wA * along;
-  }
-  if (mode == pair_circle_edge) r.y -= m.wB * m.rB;
-  if (mode == pair_edge_value) r.y -= m.wB * m.value;
-  out[1] = r;
-  if (top < 2) return;
-  const vec2 da = xy(m.da);
-  vec2 dd = d;
-  if (mode == pair_circle_edge) dd = minus(d, scaled(u, m.rB));
-  if (mode == pair_edge_value) dd = minus(d, scaled(u, m.value));
-  const double w = m.wA, al = m.alA;
-  vec3 a{dot(da, u) + 2 * w * dot(dv, t) + al * dot(dd, t) - w * w * dot(dd, u),
-         dot(da, t) - 2 * w * dot(dv, u) - al * dot(dd, u) - w * w * dot(dd, t), m.da.angle};
-  if (mode == pair_circle_edge) a.y -= m.alB * m.rB;
-  if (mode == pair_edge_value) a.y -= m.alB * m.value;
-  out[2] = a;
+void edge_mode_residuals(int32_t mode, const pair_motion& m, int32_t top, vec3 out[3]) {
+  const double side = mode == pair_circle_edge ? m.rB : m.value;
+  edge_residuals(mode, {m.d, m.dv, m.da}, m.u, m.wA, m.alA, m.wB, m.alB, side, top, out);
 }
 
 // A point along a curve.
@@ -201,7 +179,7 @@ void pair_residuals(int32_t mode, const pair_motion& m, int32_t top, vec3 out[3]
   } else if (pair_is_distance_mode(mode)) {
     distance_residuals(mode, m, top, out);
   } else if (pair_is_edge_mode(mode)) {
-    edge_residuals(mode, m, top, out);
+    edge_mode_residuals(mode, m, top, out);
   } else if (mode == pair_spline) {
     spline_residuals(m, top, out);
   } else if (mode == pair_gear) {

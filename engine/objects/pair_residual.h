@@ -102,6 +102,42 @@ inline vec2 into_frame(const vec2& u, const vec2& v) {
   out[2] = {y.x, y.y, accel.angle};
 }
 
+// The separation of B from A and its two rates.
+struct pair_separation {
+  vec3 d, dv, da;
+};
+
+// The residuals of the edge modes, of levels 0 to top: B's point against the
+// edge of A's body of direction u, from the separation and the turning of A
+// (rate w, acceleration al) and of B (wB, alB); the circle edge and the
+// offset point measure from side (B's radius, the value). Inline: a
+// contact's residuals come straight from its points' levels.
+[[gnu::always_inline]] inline void edge_residuals(int32_t mode, const pair_separation& s, const vec2& u, double w,
+                                                  double al, double wB, double alB, double side, int32_t top,
+                                                  vec3 out[3]) {
+  auto dot = [](const vec2& p, const vec2& q) { return p.x * q.x + p.y * q.y; };
+  const bool offset = mode == pair_circle_edge || mode == pair_edge_value;
+  const vec2 d{s.d.x, s.d.y}, t{-u.y, u.x};
+  const double along = dot(d, u);
+  out[0] = {offset ? along - side : along, 0, 0};
+  if (top < 1) return;
+  const vec2 dv{s.dv.x, s.dv.y};
+  vec3 r{dot(dv, u), dot(dv, t), s.dv.angle};
+  if (w != 0) {
+    r.x += w * dot(d, t);
+    r.y -= w * along;
+  }
+  if (offset) r.y -= wB * side;
+  out[1] = r;
+  if (top < 2) return;
+  const vec2 da{s.da.x, s.da.y};
+  const vec2 dd = offset ? vec2{d.x - u.x * side, d.y - u.y * side} : d;
+  vec3 a{dot(da, u) + 2 * w * dot(dv, t) + al * dot(dd, t) - w * w * dot(dd, u),
+         dot(da, t) - 2 * w * dot(dv, u) - al * dot(dd, u) - w * w * dot(dd, t), s.da.angle};
+  if (offset) a.y -= alB * side;
+  out[2] = a;
+}
+
 // The residuals of levels 0 to top (0 pose, 1 velocity, 2 acceleration) into
 // out, in one pass: the higher levels share what the lower ones compute.
 void pair_residuals(int32_t mode, const pair_motion& m, int32_t top, vec3 out[3]);

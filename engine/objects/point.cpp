@@ -234,6 +234,15 @@ const vec3& point::refresh_acceleration() {
 
 bool point::refresh_fixed_levels(int32_t level) { return take_fixed_levels(*this, level); }
 
+vec2 point::world_position() {
+  if (!world_cache.current(epochs.state) && body != nullptr && local_fixed && !at_body_reference()) {
+    const vec3 pose = point_pose_on(body, local);
+    return {pose.x, pose.y};
+  }
+  const vec3& pose = world_pose();
+  return {pose.x, pose.y};
+}
+
 void point::refresh_levels(int32_t level) {
   if (take_fixed_levels(*this, level)) return;
   world_pose();

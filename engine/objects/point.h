@@ -63,6 +63,11 @@ class point : public model_object {
   // other point.
   bool refresh_fixed_levels(int32_t level);
 
+  // The world position alone: the pose's while current, else, for a point
+  // at a fixed local position on a body, placed by the body's frame without
+  // the lever arm and velocity a refresh takes (and without keeping it).
+  vec2 world_position();
+
   // Bring a value up to date and answer the body stamp it was computed at
   // (the position stamp; for the acceleration the acceleration stamp).
   uint16_t update_position();

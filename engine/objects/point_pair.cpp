@@ -110,6 +110,10 @@ const vec3& point_pair::separation() {
   return sep;
 }
 
+vec2 point_pair::edge_direction() {
+  return pair_edge_direction(plane_part(a->world_pose()), third->world_position());
+}
+
 const vec2& point_pair::refresh_state() {
   if (idle()) return u;
   switch (mode) {
@@ -118,7 +122,7 @@ const vec2& point_pair::refresh_state() {
       break;
     case pair_edge: case pair_circle_edge: case pair_edge_value:
       // The edge's residuals read no length: distance() takes it when asked.
-      u = pair_edge_direction(plane_part(a->world_pose()), plane_part(third->world_pose()));
+      u = edge_direction();
       break;
     case pair_spline: {
       vec3 out;
@@ -226,8 +230,40 @@ bool point_pair::refresh_pin_residuals(int32_t top) {
   return true;
 }
 
+bool point_pair::refresh_edge_residuals(int32_t top) {
+  if (third == nullptr || !steady()) return false;
+  // A residual of this state taken already placed the values of the pose
+  // (a higher level asked now reads them as they stand).
+  const bool placed = kept(res_cache[0], 0);
+  // The points' levels are current from here on: read as they stand.
+  a->update_levels(top);
+  b->update_levels(top);
+  if (!placed) place_edge_pose();
+  const vec3 rate = top >= 1 ? pose_difference(b->velocity, a->velocity) : vec3{};
+  const vec3 accel = top >= 2 ? pose_difference(b->acceleration, a->acceleration) : vec3{};
+  const double al = top >= 2 ? a->acceleration.angle : 0.0;
+  edge_residuals(pair_edge, {sep, rate, accel}, u, a->velocity.angle, al, 0.0, 0.0, 0.0, top, res);
+  for (int32_t level = 0; level <= top; ++level) res_cache[level].mark(epoch_of(level));
+  return true;
+}
+
+void point_pair::place_edge_pose() {
+  // The values the other requests read, kept with the residuals.
+  u = edge_direction();
+  direction_cache.mark(epochs.state);
+  sep = pose_difference(b->world, a->world);
+  sep_cache.mark(epochs.state);
+  // The contact's point is B's: the lever arms and the coupling terms come
+  // with the pose.
+  place_levers_at(plane_part(b->world));
+  lever_cache.mark(epochs.state);
+  place_terms(u);
+  terms_cache.mark(epochs.state);
+}
+
 void point_pair::refresh_residuals(int32_t top) {
   if (mode == pair_frame && refresh_pin_residuals(top)) return;
+  if (mode == pair_edge && refresh_edge_residuals(top)) return;
   pair_residuals(mode, motion(top), top, res);
   const bool steady_points = steady();
   for (int32_t level = 0; level <= top; ++level) keep(res_cache[level], level, steady_points);
@@ -281,17 +317,19 @@ vec2 point_pair::contact_point() {
   }
 }
 
+void point_pair::place_levers_at(const vec2& at) {
+  contact_at = at;
+  const vec3 c{at.x, at.y, 0};
+  lever[0] = pose_difference(c, body_a()->centre_pose());
+  lever[1] = pose_difference(c, body_b()->centre_pose());
+}
+
 const vec3& point_pair::lever_arm(int32_t which) {
   if (kept(lever_cache, 0)) return lever[which == 0 ? 0 : 1];
   body_base* ba = body_a();
-  body_base* bb = body_b();
   if (pair_is_contact_mode(mode)) {
     // From the value as it stands, not read back from the field just written.
-    const vec2 at = contact_point();
-    contact_at = at;
-    const vec3 c{at.x, at.y, 0};
-    lever[0] = pose_difference(c, ba->centre_pose());
-    lever[1] = pose_difference(c, bb->centre_pose());
+    place_levers_at(contact_point());
   } else if (mode == pair_frame || mode == pair_spline) {
     lever[0] = pose_difference(b->world_pose(), ba->centre_pose());
     lever[1] = b->centre_offset();
@@ -305,14 +343,19 @@ const vec3& point_pair::lever_arm(int32_t which) {
   return lever[which == 0 ? 0 : 1];
 }
 
+void point_pair::place_terms(const vec2& dir) {
+  const vec2 r1 = plane_part(lever[1]), r0 = plane_part(lever[0]);
+  terms_along(dir, r0, r1, terms[0]);
+  terms_along({-dir.y, dir.x}, r0, r1, terms[1]);
+}
+
 void point_pair::coupling_terms(bool second, double* out) {
   // A curve's direction follows the tracked point, searched on every request.
   if (mode == pair_spline || !kept(terms_cache, 0)) {
     const vec2 dir = state();
     // One request finds both sides' lever arms.
-    const vec2 r1 = plane_part(lever_arm(1)), r0 = plane_part(lever[0]);
-    terms_along(dir, r0, r1, terms[0]);
-    terms_along({-dir.y, dir.x}, r0, r1, terms[1]);
+    lever_arm(1);
+    place_terms(dir);
     keep(terms_cache, 0);
   }
   copy_coupling_terms(terms[second ? 1 : 0], out);

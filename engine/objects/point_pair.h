@@ -141,6 +141,8 @@ class point_pair : public model_object {
   }
   static bool kept(const epoch_cache& cache, int32_t level) { return cache.current(epoch_of(level)); }
   const vec2& refresh_state();
+  // The edge modes' direction, from the edge's two ends.
+  vec2 edge_direction();
   pair_motion motion(int32_t level);
   // The level-0 residual of mode -6 follows the tracked curve point, which
   // is searched again on every request.
@@ -155,6 +157,19 @@ class point_pair : public model_object {
   // straight from the bodies' frames and states; false, with the residuals
   // left to the general path, for any other pair.
   bool refresh_pin_residuals(int32_t top);
+  // refresh_residuals of a point against an edge (mode -2) of steady points,
+  // straight from the points' levels without the general pair motion and
+  // its mode dispatch, the values of the pose placed with them once per
+  // state; false, with the residuals left to the general path, otherwise.
+  bool refresh_edge_residuals(int32_t top);
+  // The edge contact's values of the pose: direction, separation, lever
+  // arms and coupling terms, from the points' current levels.
+  void place_edge_pose();
+  // A contact's lever arms from its point at, kept with that point.
+  void place_levers_at(const vec2& at);
+  // The coupling terms of both components from the direction dir and the
+  // lever arms as they stand.
+  void place_terms(const vec2& dir);
   void mode_from_link();
   // Modes -8 and -9 compute nothing and keep their last values. Inline:
   // every request of a kept value asks it.

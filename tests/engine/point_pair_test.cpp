@@ -136,6 +136,29 @@ TEST_F(Pairs, EdgeResidualIsTheDistanceFromTheEdgeLine) {
   EXPECT_DOUBLE_EQ(pair->distance(), 2);
 }
 
+// An edge pair asked for its acceleration level first in each new state
+// answers what a pair asked level by level from the pose answers: nothing of
+// the last state's pose (direction, separation, lever arms) stays.
+TEST_F(Pairs, EdgeLevelsAskedFromTheTopFollowTheState) {
+  auto* a = object<body_base>(1);
+  auto* b = object<body_base>(2);
+  auto* fresh = static_cast<point_pair*>(new_engine_object(1303));
+  pair->attach_with(p(15), p(14), p(11), pair_edge);
+  fresh->attach_with(p(15), p(14), p(11), pair_edge);
+  for (double t : {0.1, 0.6}) {
+    move_bodies(*a, *b, t);
+    const vec3 top = pair->residual_acceleration(), rate = pair->residual_rate(), pose = pair->residual();
+    const vec3 lever = pair->lever_arm(0);
+    fresh->attach_with(p(15), p(14), p(11), pair_edge);
+    EXPECT_DOUBLE_EQ(pose.x, fresh->residual().x) << t;
+    EXPECT_DOUBLE_EQ(rate.y, fresh->residual_rate().y) << t;
+    EXPECT_DOUBLE_EQ(top.x, fresh->residual_acceleration().x) << t;
+    EXPECT_DOUBLE_EQ(top.y, fresh->residual_acceleration().y) << t;
+    EXPECT_DOUBLE_EQ(lever.y, fresh->lever_arm(0).y) << t;
+  }
+  release_engine_object(fresh);
+}
+
 TEST_F(Pairs, CoincidentPointsGiveFiniteLineTerms) {
   attachment line;
   pair->attach_points(p(11), p(11), &line);
