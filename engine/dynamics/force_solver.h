@@ -368,7 +368,7 @@ class force_solver {
   bool body_rows_listed = false;
   std::vector<double> inverse_diagonal;
   // Per one-sided variable of the sweeps: the entry of r its force adds to.
-  std::vector<int32_t> normal_entries;
+  std::vector<double*> normal_entries;
   // The plan version whose rows' bodies body_rows holds (0: none), whether
   // its coupling fits them, and each row's runs at its two bodies (-1: none):
   // the bodies and signs stay with the plan, the terms change at every
