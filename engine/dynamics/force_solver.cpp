@@ -1658,21 +1658,25 @@ void force_solver::sweep_rows(Rows& rows, int32_t n, int32_t e, int32_t m) {
     // first_larger: once a force is not a number, so are the sweeps' forces
     // wherever they stop).
     double largest_change = 0.0, largest_force = 0.0, largest_row_change = 0.0;
-    auto visit = [&](int32_t from, int32_t to, auto project) {
+    auto visit = [&](int32_t from, int32_t to, auto project, auto size) {
       for (int32_t i = from; i < to; ++i) {
         const double before = x[i];
         const double force = project(i, before, before + (b[i] - rows.product(i, x)) * inverse[i]);
         const double change = std::fabs(force - before);
         largest_change = first_larger(largest_change, change);
         largest_row_change = first_larger(largest_row_change, change * diagonal[i]);
-        largest_force = first_larger(largest_force, std::fabs(force));
+        largest_force = first_larger(largest_force, size(force));
         if (force != before) rows.changed(i, force - before);
         x[i] = force;
       }
     };
-    visit(0, e, equality);
-    visit(e, m, one_sided);
-    visit(m, n, friction);
+    // A one-sided force is its own size (at or above 0, or -0 or not a
+    // number, which leave the stop test as their sizes would).
+    auto magnitude = [](double force) { return std::fabs(force); };
+    auto itself = [](double force) { return force; };
+    visit(0, e, equality, magnitude);
+    visit(e, m, one_sided, itself);
+    visit(m, n, friction, magnitude);
     if (largest_change <= std::fmax(force_tolerance, sweep_settled * largest_force) ||
         largest_row_change <= row_settled)
       break;
