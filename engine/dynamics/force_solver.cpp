@@ -1632,16 +1632,16 @@ void force_solver::sweep_rows(Rows& rows, int32_t n, int32_t e, int32_t m) {
   // without a test.
   double* const normal = work_rhs;
   size_to(normal_entries, static_cast<size_t>(m - e));
-  double** const normal_of = normal_entries.data() - e;
-  for (int32_t u = e; u < m; ++u) normal_of[u] = normal + (friction_partner[u] >= 0 ? friction_partner[u] : u);
+  double** const normal_of = normal_entries.data();  // variable u's at u - e
+  for (int32_t u = e; u < m; ++u) normal_of[u - e] = normal + (friction_partner[u] >= 0 ? friction_partner[u] : u);
   for (int32_t i = m; i < n; ++i) normal[i] = 0.0;
-  for (int32_t u = e; u < m; ++u) *normal_of[u] += weight[u] * x[u];
+  for (int32_t u = e; u < m; ++u) *normal_of[u - e] += weight[u] * x[u];
   // Each class of variables in turn, in the order of their numbers, so that
   // a visit asks no class.
   auto equality = [](int32_t, double, double force) { return force; };
   auto one_sided = [&](int32_t i, double before, double force) {
     force = larger(force, 0.0);
-    *normal_of[i] += weight[i] * (force - before);
+    *normal_of[i - e] += weight[i] * (force - before);
     return force;
   };
   auto friction = [&](int32_t i, double, double force) {
