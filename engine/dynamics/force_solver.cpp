@@ -61,6 +61,10 @@ int64_t last_contents_stamp = 0;
 // As std::fmax where a is not a number, without the library call: a NaN b
 // leaves a.
 inline double larger(double a, double b) { return b > a ? b : a; }
+// The larger of a and b where neither is not a number, else b: a single
+// instruction on x86-64 that leaves it in a's register, where a running
+// maximum is kept.
+inline double first_larger(double a, double b) { return a > b ? a : b; }
 
 // Sizes v to size, testing inline whether it has that size already (the
 // work storage of an evaluation keeps the size of the last).
@@ -1626,21 +1630,24 @@ void force_solver::sweep_rows(Rows& rows, int32_t n, int32_t e, int32_t m) {
   const double* const b = rhs;
   const double* const diagonal = work_solution;
   const double* const inverse = inverse_diagonal.data();
-  const int32_t* const partner = friction_partner;
   const double* const weight = companion;  // of a normal force; a friction's kinetic coefficient
   const double* const sticking = static_coefficient;
-  // The normal forces that bound each friction variable are kept summed in r.
+  // The normal forces that bound each friction variable are kept summed in
+  // r, at the entry each one-sided variable adds to: its partner's, or its
+  // own (which nothing reads) when it bounds none, so that a visit adds
+  // without a test.
   double* const normal = work_rhs;
+  size_to(normal_entries, static_cast<size_t>(m - e));
+  double** const normal_of = normal_entries.data();  // variable u's at u - e
+  for (int32_t u = e; u < m; ++u) normal_of[u - e] = normal + (friction_partner[u] >= 0 ? friction_partner[u] : u);
   for (int32_t i = m; i < n; ++i) normal[i] = 0.0;
-  for (int32_t u = e; u < m; ++u) {
-    if (partner[u] >= 0) normal[partner[u]] += weight[u] * x[u];
-  }
+  for (int32_t u = e; u < m; ++u) *normal_of[u - e] += weight[u] * x[u];
   // Each class of variables in turn, in the order of their numbers, so that
   // a visit asks no class.
   auto equality = [](int32_t, double, double force) { return force; };
   auto one_sided = [&](int32_t i, double before, double force) {
     force = larger(force, 0.0);
-    if (partner[i] >= 0) normal[partner[i]] += weight[i] * (force - before);
+    *normal_of[i - e] += weight[i] * (force - before);
     return force;
   };
   auto friction = [&](int32_t i, double, double force) {
@@ -1653,22 +1660,29 @@ void force_solver::sweep_rows(Rows& rows, int32_t n, int32_t e, int32_t m) {
     if (inverse[i] == 0.0) x[i] = 0.0;
   }
   for (int32_t sweep = 0; sweep < sweep_limit; ++sweep) {
+    // The largest change, its move of its own row and the largest force (by
+    // first_larger: once a force is not a number, so are the sweeps' forces
+    // wherever they stop).
     double largest_change = 0.0, largest_force = 0.0, largest_row_change = 0.0;
-    auto visit = [&](int32_t from, int32_t to, auto project) {
+    auto visit = [&](int32_t from, int32_t to, auto project, auto size) {
       for (int32_t i = from; i < to; ++i) {
         const double before = x[i];
         const double force = project(i, before, before + (b[i] - rows.product(i, x)) * inverse[i]);
         const double change = std::fabs(force - before);
-        largest_change = larger(largest_change, change);
-        largest_row_change = larger(largest_row_change, change * diagonal[i]);
-        largest_force = larger(largest_force, std::fabs(force));
+        largest_change = first_larger(largest_change, change);
+        largest_row_change = first_larger(largest_row_change, change * diagonal[i]);
+        largest_force = first_larger(largest_force, size(force));
         if (force != before) rows.changed(i, force - before);
         x[i] = force;
       }
     };
-    visit(0, e, equality);
-    visit(e, m, one_sided);
-    visit(m, n, friction);
+    // A one-sided force is its own size (at or above 0, or -0 or not a
+    // number, which leave the stop test as their sizes would).
+    auto magnitude = [](double force) { return std::fabs(force); };
+    auto itself = [](double force) { return force; };
+    visit(0, e, equality, magnitude);
+    visit(e, m, one_sided, itself);
+    visit(m, n, friction, magnitude);
     if (largest_change <= std::fmax(force_tolerance, sweep_settled * largest_force) ||
         largest_row_change <= row_settled)
       break;

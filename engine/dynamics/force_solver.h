@@ -372,6 +372,8 @@ class force_solver {
   bool assembled_from_plan = false;
   bool body_rows_listed = false;
   std::vector<double> inverse_diagonal;
+  // Per one-sided variable of the sweeps: the entry of r its force adds to.
+  std::vector<double*> normal_entries;
   // The plan version whose rows' bodies body_rows holds (0: none), whether
   // its coupling fits them, and each row's runs at its two bodies (-1: none):
   // the bodies and signs stay with the plan, the terms change at every
