@@ -38,6 +38,14 @@ constexpr int32_t search_variable_limit = 24;
 // that still miss a row then take the program's start).
 constexpr int32_t sweep_limit = 100;
 constexpr int32_t sweep_rounds_alone = 10;
+// Sweeps from the last solve's forces at most (a stage's start from the
+// stage before, impulses from the step before). A solve cut short goes on
+// from where it ended at the next stage, against rows that changed little;
+// in a settling pile the sweeps past this many shrink the change by a few
+// per cent each (a slow mode of the pile the stages' sweeps follow
+// together). Sweeps from 0 or from the program's start keep sweep_limit:
+// they are the whole solve.
+constexpr int32_t warm_sweep_limit = 45;
 // Sweeps end once no force changes by more than this part of the largest,
 // or once no change moves its own row by more than row_settled (m/s^2 for
 // forces, m/s for impulses): impulses of resting contacts are round-off,
@@ -1317,7 +1325,7 @@ void force_solver::program_method(int32_t n, int32_t e, int32_t f, int32_t g) {
     if (!warm_start) std::fill(forces, forces + n, 0.0);
     for (int32_t i = e; i < m; ++i) forces[i] = std::fmax(forces[i], 0.0);
     if (warm_start) {
-      complementarity_sweeps(n, e, m);
+      complementarity_sweeps(n, e, m, warm_sweep_limit);
       return;
     }
     if (sweep_rounds(n, e, m, sweep_rounds_alone)) return;
@@ -1325,7 +1333,7 @@ void force_solver::program_method(int32_t n, int32_t e, int32_t f, int32_t g) {
   const bool feasible = normal_program(e, f);
   if (feasible && g == 0) return;
   for (int32_t phi = m; phi < n; ++phi) forces[phi] = 0.0;
-  complementarity_sweeps(n, e, m);
+  complementarity_sweeps(n, e, m, sweep_limit);
   if (feasible || forces_meet_rows(e, m)) return;
   if (!sweep_rounds(n, e, m, sweep_rounds_alone - 1)) {
     met_singular = true;
@@ -1335,7 +1343,7 @@ void force_solver::program_method(int32_t n, int32_t e, int32_t f, int32_t g) {
 
 bool force_solver::sweep_rounds(int32_t n, int32_t e, int32_t m, int32_t rounds) {
   for (int32_t round = 0; round < rounds; ++round) {
-    complementarity_sweeps(n, e, m);
+    complementarity_sweeps(n, e, m, sweep_limit);
     if (forces_meet_rows(e, m)) return true;
   }
   return false;
@@ -1588,7 +1596,7 @@ double force_solver::swept_row_times_forces(int32_t i) const {
   return body_rows_listed ? body_row_times_forces(i) : listed_row_times_forces(i);
 }
 
-void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
+void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m, int32_t limit) {
   // Each variable couples to few others: the sweeps visit only those, or
   // only its bodies when the plan's assembly lists them.
   if (assembled_from_plan && !body_rows_listed) body_rows_listed = list_body_rows(n);
@@ -1596,12 +1604,12 @@ void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m) {
     accumulate_body_motion(n);
     body_row_products rows{*this};
     if (scale_start) scale_to_rows(rows, n);
-    sweep_rows(rows, n, e, m);
+    sweep_rows(rows, n, e, m, limit);
   } else {
     list_couplings(n);
     listed_row_products rows{*this};
     if (scale_start) scale_to_rows(rows, n);
-    sweep_rows(rows, n, e, m);
+    sweep_rows(rows, n, e, m, limit);
   }
   scale_start = false;
 }
@@ -1623,7 +1631,7 @@ void force_solver::scale_to_rows(Rows& rows, int32_t n) {
 }
 
 template <class Rows>
-void force_solver::sweep_rows(Rows& rows, int32_t n, int32_t e, int32_t m) {
+void force_solver::sweep_rows(Rows& rows, int32_t n, int32_t e, int32_t m, int32_t limit) {
   // The arrays of the visits, held in locals: a visit's stores then leave
   // the compiler no member of the solver to load again.
   double* const x = forces;
@@ -1659,7 +1667,7 @@ void force_solver::sweep_rows(Rows& rows, int32_t n, int32_t e, int32_t m) {
   for (int32_t i = m; i < n; ++i) {
     if (inverse[i] == 0.0) x[i] = 0.0;
   }
-  for (int32_t sweep = 0; sweep < sweep_limit; ++sweep) {
+  for (int32_t sweep = 0; sweep < limit; ++sweep) {
     // The largest change, its move of its own row and the largest force (by
     // first_larger: once a force is not a number, so are the sweeps' forces
     // wherever they stop).

@@ -533,16 +533,17 @@ class force_solver {
   // Row i's list of coupled columns and their values.
   const int32_t* listed_columns(int32_t i) const { return coupled_columns[listed_rows[i]] + listed_offsets[i]; }
   const double* listed_values(int32_t i) const { return work_matrix[listed_rows[i]] + listed_offsets[i]; }
-  // Projected Gauss-Seidel sweeps over all n variables: one-sided ones past
-  // e kept at or above 0, friction ones past m within their bounds.
-  void complementarity_sweeps(int32_t n, int32_t e, int32_t m);
+  // Projected Gauss-Seidel sweeps over all n variables, limit at most:
+  // one-sided ones past e kept at or above 0, friction ones past m within
+  // their bounds.
+  void complementarity_sweeps(int32_t n, int32_t e, int32_t m, int32_t limit);
   // The row products of the sweeps: from the listed couplings, or in body
   // space; a force's change tells them what it moves.
   struct listed_row_products;
   struct body_row_products;
   // The sweeps with the row products of rows.
   template <class Rows>
-  void sweep_rows(Rows& rows, int32_t n, int32_t e, int32_t m);
+  void sweep_rows(Rows& rows, int32_t n, int32_t e, int32_t m, int32_t limit);
   // From the assembly plan: each variable's terms at each body it couples
   // through, as the sweeps in body space read them; false when the plan's
   // coupling is not a sum over two bodies of those terms (a drive reached at
