@@ -76,9 +76,9 @@ int64_t order_firsts(std::vector<Product>& products, std::vector<bool>& written)
 
 }  // namespace
 
-bool joint_pass::takes(int64_t version, const std::vector<drive*>& drives) {
-  if (version != version_ || described_ != constraint::described_setups || drives != drives_) {
-    version_ = version;
+bool joint_pass::takes(int64_t contents, const std::vector<drive*>& drives) {
+  if (contents != contents_ || contents == 0 || described_ != constraint::described_setups) {
+    contents_ = contents;
     described_ = constraint::described_setups;
     drives_ = drives;
     fits_ = take(drives);
