@@ -427,7 +427,7 @@ joint_pass* force_solver::fitting_joint_pass(int32_t mode) {
   const auto island = static_cast<size_t>(plan - plans.data());
   if (joint_passes.size() <= island) joint_passes.resize(island + 1);
   joint_pass& pass = joint_passes[island];
-  return pass.takes(p.version, p.drives) ? &pass : nullptr;
+  return pass.takes(p.contents, p.drives) ? &pass : nullptr;
 }
 
 bool force_solver::take_joint_sides(joint_pass& pass, contact_manager& manager, bool at_start) {

@@ -76,9 +76,9 @@ int64_t order_firsts(std::vector<Product>& products, std::vector<bool>& written)
 
 }  // namespace
 
-bool joint_pass::takes(int64_t version, const std::vector<drive*>& drives) {
-  if (version != version_ || described_ != constraint::described_setups || drives != drives_) {
-    version_ = version;
+bool joint_pass::takes(int64_t contents, const std::vector<drive*>& drives) {
+  if (contents != contents_ || contents == 0 || described_ != constraint::described_setups) {
+    contents_ = contents;
     described_ = constraint::described_setups;
     drives_ = drives;
     fits_ = take(drives);
@@ -368,10 +368,13 @@ int32_t joint_pass::solve(band_lu& band, double* terms, const double* rhs, doubl
     give_directions(terms);
     keep_directions(terms);
   }
+  // The bodies are plain (take_sides found them so): their own mass and
+  // moment, whose inverses the bodies keep for their accelerations.
   for (pass_body& entry : bodies_) {
     if (!entry.coupled) continue;
-    entry.inverse_mass = 1 / entry.body->mass();
-    entry.inverse_moment = 1 / entry.body->moment();
+    body_base& body = *entry.body;
+    entry.inverse_mass = body.inverse_of_mass_.of(body.mass_value.value());
+    entry.inverse_moment = body.inverse_of_moment_.of(body.moment_of_inertia.value());
   }
   // Each entry sums at most two couplings (a joint joins two bodies), so
   // the order of the products leaves the sums as they are.

@@ -27,14 +27,14 @@ class point_pair;
 
 class joint_pass {
  public:
-  // Whether the variables drives (those of a plan of that version, in
-  // their order) are the drives of pin joints alone: each an equality of
-  // the first or second component, without a formula target, of a
-  // constraint whose only pair joins two points in the frame of the ground
-  // (a constant direction), every moving drive of it a variable. The table
-  // is taken anew when the version, the drives or the described
-  // constraints changed since the last look.
-  bool takes(int64_t version, const std::vector<drive*>& drives);
+  // Whether the variables drives (those of a plan whose links and drives
+  // carry the contents stamp, in their order) are the drives of pin joints
+  // alone: each an equality of the first or second component, without a
+  // formula target, of a constraint whose only pair joins two points in the
+  // frame of the ground (a constant direction), every moving drive of it a
+  // variable. The table is taken anew when the contents or the described
+  // constraints changed since the last look (contents 0 names none).
+  bool takes(int64_t contents, const std::vector<drive*>& drives);
   // Each variable's right side and companion and the lever terms of its
   // coupling terms (the force solver's slot layout, one slot per
   // variable), and the largest right side's magnitude into largest. False,
@@ -131,7 +131,7 @@ class joint_pass {
   template <bool first>
   void add_block_product(const block_product& product, const double* terms, double* entries) const;
 
-  int64_t version_ = 0;
+  int64_t contents_ = 0;
   uint64_t described_ = 0;
   std::vector<drive*> drives_;
   bool fits_ = false;
