@@ -308,11 +308,24 @@ double drive::contact_force_side(const pair_levels& levels, const contact_gains&
 }
 
 void drive::friction_coefficients(double& static_coefficient, double& kinetic_coefficient) {
+  if (contact && coefficients_at == constraint::setups) {
+    static_coefficient = kept_coefficients[0];
+    kinetic_coefficient = kept_coefficients[1];
+    return;
+  }
   body_base *a, *b;
   owner->points_of(0, a, b);
   kinetic_coefficient = min_double(formula_now(a->kinetic_friction), formula_now(b->kinetic_friction));
   static_coefficient = min_double(formula_now(a->static_friction), formula_now(b->static_friction));
   if (static_coefficient < kinetic_coefficient) static_coefficient = kinetic_coefficient;
+  const auto constant = [](body_base* body) {
+    return !holds_formula(body->kinetic_friction) && !holds_formula(body->static_friction);
+  };
+  if (contact && constant(a) && constant(b)) {
+    kept_coefficients[0] = static_coefficient;
+    kept_coefficients[1] = kinetic_coefficient;
+    coefficients_at = constraint::setups;
+  }
 }
 
 void drive::direction(int32_t pair, int32_t which, vec2& out) {

@@ -131,6 +131,12 @@ class drive : public model_object {
   // step, its rate and the time it was solved at, in working.
   static constexpr int32_t held_feedback = 0, held_rate = 1, held_time = 2;
   double working[4] = {0, 0, 0, 0};
+  // A contact's friction coefficients (static, kinetic), kept while no
+  // constraint was reset or set up since (the count of constraint::setups
+  // they were taken at; 0: none kept): its bodies stand till then, and
+  // coefficients that hold no formula with them.
+  double kept_coefficients[2] = {0, 0};
+  uint64_t coefficients_at = 0;
 
  private:
   // The component as an index of the results, clamped to 0 to 2.

@@ -102,6 +102,41 @@ TEST_F(Drives, ImpulseRightHandSides) {
   release_engine_object(contact);
 }
 
+// A contact's friction coefficients follow a formula of its bodies at each
+// request, and the bodies of each setup.
+TEST_F(Drives, ContactFrictionFollowsItsBodies) {
+  std::string world = two_bodies();
+  const std::string second_friction = "0.6 0.3 0.5";  // static, kinetic of body 2
+  world.replace(world.find(second_friction), second_friction.size(), "0.6 \"t\" 0.5");
+  ASSERT_EQ(read_and_link(world), 0);
+  auto* contact = static_cast<constraint*>(new_engine_object(1302));
+  auto* a = object<body_base>(1);
+  auto* b = object<body_base>(2);
+  contact->setup_contact(a, b, 0, 0, nullptr, nullptr, contact_circles);
+  const struct {
+    double time, static_coefficient, kinetic;
+  } rows[] = {{0.1, 0.2, 0.1}, {0.25, 0.25, 0.25}, {0.1, 0.2, 0.1}};
+  for (const auto& r : rows) {
+    model().set_time(r.time);
+    double s = 0, k = 0;
+    contact->drives[1]->friction_coefficients(s, k);
+    EXPECT_DOUBLE_EQ(s, r.static_coefficient) << r.time;
+    EXPECT_DOUBLE_EQ(k, r.kinetic) << r.time;
+  }
+  // constant coefficients: the next setup takes the bodies' values anew
+  b->kinetic_friction.set_constant(0.3);
+  contact->setup_contact(a, b, 0, 0, nullptr, nullptr, contact_circles);
+  double s = 0, k = 0;
+  contact->drives[1]->friction_coefficients(s, k);
+  EXPECT_DOUBLE_EQ(k, 0.3);
+  a->kinetic_friction.set_constant(0.1);
+  contact->setup_contact(a, b, 0, 0, nullptr, nullptr, contact_circles);
+  contact->drives[1]->friction_coefficients(s, k);
+  EXPECT_DOUBLE_EQ(s, 0.2);
+  EXPECT_DOUBLE_EQ(k, 0.1);
+  release_engine_object(contact);
+}
+
 // A contact may overlap by the small tolerance before its normal drive holds
 // the bodies apart. With a fixed step, within that overlap it holds them
 // where they are instead of pulling them deeper, and beyond it pushes them
