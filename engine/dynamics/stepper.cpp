@@ -27,42 +27,10 @@ constexpr double max_step_parts = 64.0;
 // A fixed step that ends deeper in a contact than this fraction of the
 // constraint tolerance (beyond the depth it started with) is taken again up
 // to the estimated time of impact, down to min_impact_fraction of the step.
-// The step taken again ends where the contact that entered first is
-// impact_landing_depth of that allowance deep: inside, so that the next
-// collision phase finds and resolves it, and short of the allowance, so that
-// the step stands.
 constexpr double impact_depth_fraction = 0.01;
 constexpr double min_impact_fraction = 1.0 / 4096.0;
-constexpr double impact_landing_depth = 0.5;
 // Steps this close (relatively) give the drives the same gains up to round-off.
 constexpr double same_step = 1e-12;
-
-// The first fraction of a step h at which a contact's depth, going from d0
-// at rate r0 to d1 at rate r1, reaches target: on the cubic that meets those
-// four values (exact for a constant acceleration), searched in eight parts
-// and then halved. 0 when it starts at target, 1 when it never reaches it.
-double depth_crossing(double d0, double r0, double d1, double r1, double h, double target) {
-  if (!(d0 < target)) return 0.0;
-  auto depth = [&](double u) {
-    const double u2 = u * u, u3 = u2 * u;
-    return (2.0 * u3 - 3.0 * u2 + 1.0) * d0 + (u3 - 2.0 * u2 + u) * h * r0 +
-           (3.0 * u2 - 2.0 * u3) * d1 + (u3 - u2) * h * r1;
-  };
-  double below = 0.0, reached = 1.0;
-  for (int32_t k = 1; k <= 8; ++k) {
-    const double u = k * 0.125;
-    if (depth(u) >= target) {
-      reached = u;
-      break;
-    }
-    below = u;
-  }
-  for (int32_t i = 0; i < 40; ++i) {
-    const double u = 0.5 * (below + reached);
-    (depth(u) >= target ? reached : below) = u;
-  }
-  return reached;
-}
 
 model_object* make_stepper() { return alloc_object<stepper>(); }
 const object_maker_registration stepper_maker{stepper::code, &make_stepper};
@@ -106,7 +74,6 @@ void stepper::drop_sub_objects() {
     release_contact_list(*list);
     list->free();
   }
-  impact_samples_.free();
   driven_constraints.free();
   model_object::drop_sub_objects();
 }
@@ -473,46 +440,18 @@ void stepper::keep_deviation(double largest, double companion) {
 
 bool stepper::impact_inside_step() {
   const world_settings& s = settings();
-  const double allowed = impact_depth_fraction * s.constraint_tolerance;
   const double entered = deviation - deviation_threshold;
-  if (entered <= allowed || step <= min_impact_fraction * s.integration_step) {
+  if (entered <= impact_depth_fraction * s.constraint_tolerance ||
+      step <= min_impact_fraction * s.integration_step) {
     deviation_threshold = deviation;
     return false;
   }
-  const double landing = impact_landing(deviation_threshold + allowed,
-                                        deviation_threshold + impact_landing_depth * allowed);
+  // The contact closes at its separation rate: back up by the time it took
+  // to go that deep, by at least a tenth and at most seven eighths.
+  const double inside = deviation_companion < 0.0 ? entered / -deviation_companion : step * 0.5;
   host_->retire_contacts(current_contacts());
-  // Backed up by a tenth of the step at least, so that the retries end, and
-  // by all but a sixty-fourth at most.
-  next_step = step = std::clamp(landing, step * (1.0 / 64.0), step * 0.9);
+  next_step = step = std::clamp(step - inside, step * 0.125, step * 0.9);
   return true;
-}
-
-double stepper::impact_landing(double deep, double target) {
-  object_list& found = current_contacts();
-  impact_samples_.clear();
-  for (int32_t e = 0; e < found.count(); ++e) {
-    if (!(host_->limit_deviation(found.at(e)) > deep)) continue;
-    impact_sample end{e, 0, 0.0, 0.0};
-    end.depth = host_->limit_depth(found.at(e), end.rate);
-    if (end.depth > deep) impact_samples_.append(&end);
-  }
-  // The limit of a driven constraint led: it closes at its separation rate.
-  if (impact_samples_.count() == 0) {
-    const double inside =
-        deviation_companion < 0.0 ? (deviation - target) / -deviation_companion : step * 0.5;
-    return step - inside;
-  }
-  host_->set_time(time);
-  load_slot(current);
-  double first = 1.0;
-  for (int32_t k = 0; k < impact_samples_.count(); ++k) {
-    const impact_sample end = impact_samples_.value<impact_sample>(k);
-    double rate = 0.0;
-    const double depth = host_->limit_depth(found.at(end.index), rate);
-    first = std::fmin(first, depth_crossing(depth, rate, end.depth, end.rate, step, target));
-  }
-  return first * step;
 }
 
 void stepper::check_limits(int32_t slot, bool first) {

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "base/handle_list.h"
 #include "base/object_list.h"
 #include "base/type_codes.h"
 #include "dynamics/state_storage.h"
@@ -80,9 +79,6 @@ class stepper_host {
   virtual void drive_limits(void* entry, double h, double& deviation, double& companion) = 0;
   // The deviation drive_limits gives, without the companion (a rate).
   virtual double limit_deviation(void* entry) = 0;
-  // How far a contact entry lies inside its limit in the bodies' state
-  // (negative while apart), and the rate at which it goes deeper.
-  virtual double limit_depth(void* entry, double& rate) = 0;
   virtual void attached_ids(void* entry, int32_t& first, int32_t& second) = 0;
   // Folds in the deviations of driven constraints that have just engaged a
   // limit drive.
@@ -130,9 +126,6 @@ class stepper : public model_object {
   // With a fixed step: answers whether the step went deep into a contact and
   // is to be taken again, shorter, up to the impact.
   bool impact_inside_step();
-  // The time from the step's start at which the first of the contacts that
-  // end it deeper than deep reached target.
-  double impact_landing(double deep, double target);
   void keep_deviation(double largest, double companion);
   void check_limits(int32_t slot, bool first);
   // The slot that holds the state a step starts from with its accelerations.
@@ -211,15 +204,6 @@ class stepper : public model_object {
   stepper_host* host_ = nullptr;
   // The lists of start_contacts and current_contacts.
   object_list contact_lists_[2];
-  // The contacts that end a step too deep (their index in current_contacts),
-  // with their depths and rates there.
-  struct impact_sample {
-    int32_t index;
-    int32_t unused;
-    double depth;
-    double rate;
-  };
-  handle_list impact_samples_{sizeof(impact_sample)};
   int32_t start_list_ = 0;
 };
 

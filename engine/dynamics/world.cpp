@@ -477,10 +477,6 @@ void world::drive_limits(void* entry, double h, double& deviation, double& compa
 
 double world::limit_deviation(void* entry) { return static_cast<constraint*>(entry)->limit_deviation(); }
 
-double world::limit_depth(void* entry, double& rate) {
-  return static_cast<constraint*>(entry)->limit_depth(rate);
-}
-
 void world::attached_ids(void* entry, int32_t& first, int32_t& second) {
   body_base *a, *b;
   static_cast<constraint*>(entry)->points_of(0, a, b);

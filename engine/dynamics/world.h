@@ -88,7 +88,6 @@ public:
   void retire_contacts(object_list& contacts) override;
   void drive_limits(void* entry, double h, double& deviation, double& companion) override;
   double limit_deviation(void* entry) override;
-  double limit_depth(void* entry, double& rate) override;
   void attached_ids(void* entry, int32_t& first, int32_t& second) override;
   void engaged_deviations(double h, double& largest, double& companion) override;
 

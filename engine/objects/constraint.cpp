@@ -571,13 +571,6 @@ double constraint::limit_deviation() {
   return deviation;
 }
 
-double constraint::limit_depth(double& rate) {
-  double depth = rate = 0.0;
-  for (int32_t i = 0; i < drive_count; ++i)
-    if (drives[i]->is_limit()) depth = drives[i]->limit_depth(rate);
-  return depth;
-}
-
 vec3 constraint::force() {
   if (!is_active() || group) return {0, 0, 0};
   return plus(accumulated[0], accumulated[1]);

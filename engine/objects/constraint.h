@@ -153,9 +153,6 @@ class constraint : public model_object {
   // Out 1 of drive_limits alone (0 without limit drives), which reads no
   // rates.
   double limit_deviation();
-  // The limit drive's depth and its rate (drive::limit_depth; 0 without
-  // limit drives).
-  double limit_depth(double& rate);
   vec3 force();
   vec3 force_on(int32_t object_id);
   vec3 force_between(int32_t first_id, int32_t second_id);

@@ -168,12 +168,6 @@ double drive::limit_deviation() {
   return is_engaged() ? std::fabs(total_level(0) - engage_threshold()) : 0;
 }
 
-double drive::limit_depth(double& rate) {
-  const double inward = sub_kind == drive_at_least ? -1.0 : 1.0;
-  rate = inward * total_level(1);
-  return inward * (total_level(0) - engage_threshold());
-}
-
 inline double drive::elasticity(body_base* a, body_base* b) {
   // A contact's normal drive: its owner's type is a contact's.
   if (kind == drive_position && component == component_first && owner->contact) return a->min_elasticity(*b);

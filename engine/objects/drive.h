@@ -67,10 +67,6 @@ class drive : public model_object {
   bool rate_check(double h, double& out1, double& out2);
   // Out 1 of rate_check alone, which reads no rate.
   double limit_deviation();
-  // How far the separation lies beyond the engagement threshold (positive
-  // inside the limit, whether engaged or not), and the rate at which it goes
-  // deeper.
-  double limit_depth(double& rate);
   double restitution_factor(int32_t start);
   double right_hand_side(int32_t mode, double& companion, int32_t start);
   // The same from its constraint's summed levels, which the drives of one

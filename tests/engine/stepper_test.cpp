@@ -82,10 +82,6 @@ class oscillators : public stepper_host {
   void mark_new_contacts(object_list&, object_list&) override {}
   void drive_limits(void*, double, double&, double&) override {}
   double limit_deviation(void*) override { return 0.0; }
-  double limit_depth(void*, double& rate) override {
-    rate = 0.0;
-    return 0.0;
-  }
   void attached_ids(void*, int32_t&, int32_t&) override {}
   void engaged_deviations(double, double&, double&) override {}
 
@@ -253,78 +249,6 @@ TEST(Stepper, ImpulsesAboveRoundOffMoveTheStateAndAreEvaluated) {
   world.impulse = std::nan("");
   world.run_frame(3);
   EXPECT_TRUE(std::isnan(world.position()));
-}
-
-// Oscillators that meet a wall at x = wall: a body below it is in contact,
-// as deep as it lies below.
-class walled_oscillators : public oscillators {
- public:
-  explicit walled_oscillators(const std::vector<std::vector<double>>& starts)
-      : oscillators(static_cast<int32_t>(starts.size()), 3, false) {
-    states = starts;
-    for (size_t i = 0; i < starts.size(); ++i) ids.push_back(static_cast<int32_t>(i));
-  }
-  ~walled_oscillators() override {
-    retire_contacts(the_stepper.start_contacts());
-    retire_contacts(the_stepper.current_contacts());
-  }
-  double depth_of(void* entry, double& rate) {
-    const std::vector<double>& s = states[*static_cast<int32_t*>(entry)];
-    rate = -s[3];
-    return wall - s[0];
-  }
-  void find_contacts(object_list& found) override {
-    ++detections;
-    for (int32_t& id : ids) {
-      if (states[id][0] < wall) found.append(&id);
-    }
-  }
-  void drive_limits(void* entry, double, double& deviation, double& companion) override {
-    deviation = limit_deviation(entry);
-    depth_of(entry, companion);
-    companion = -companion;
-  }
-  double limit_deviation(void* entry) override {
-    double rate = 0.0;
-    return std::fabs(depth_of(entry, rate));
-  }
-  double limit_depth(void* entry, double& rate) override { return depth_of(entry, rate); }
-  void retire_contacts(object_list& contacts) override {
-    while (contacts.count() > 0) contacts.pop();
-  }
-
-  double wall = 0.5;
-  std::vector<int32_t> ids;
-  int32_t detections = 0;
-};
-
-// A fixed step that ends deep in a wall is taken again once, up to where
-// the body that reached the wall first is half the allowed entry deep
-// (0.01 of the constraint tolerance): its acceleration (x'' = -x) moves it
-// by several allowances over the step backed up, and a body that ends the
-// step deeper but reached the wall later does not decide.
-TEST(Stepper, AnImpactInsideAStepIsLandedOnByOneStepTakenAgain) {
-  struct landing_case {
-    const char* name;
-    std::vector<std::vector<double>> starts;  // the first body reaches the wall first
-  };
-  const landing_case cases[] = {
-      {"one body", {{0.51, 0, 0, -0.5, 0, 0}}},
-      {"a deeper body reaching the wall later", {{0.51, 0, 0, -0.5, 0, 0}, {0.56, 0, 0, -1.2, 0, 0}}},
-  };
-  for (const landing_case& c : cases) {
-    SCOPED_TRACE(c.name);
-    walled_oscillators world(c.starts);
-    world.settings_.frame_step = world.settings_.integration_step = 0.1;
-    world.run_frames(0);
-    const int32_t detections = world.detections;
-    world.the_stepper.step_to(0.0, 0.1, false);
-    EXPECT_EQ(world.detections - detections, 2);
-    const double allowed = 0.01 * world.settings_.constraint_tolerance;
-    const double* first = world.the_stepper.state_of(world.the_stepper.current, 0);
-    EXPECT_NEAR(world.wall - first[0], 0.5 * allowed, 0.01 * allowed);
-    EXPECT_NEAR(world.the_stepper.time, 0.02, 0.001);
-  }
 }
 
 TEST(Stepper, RemainderOfOneAndAHalfStepsIsSplitInHalves) {
