@@ -361,10 +361,12 @@ namespace {
 
 // An impact's velocity change that would move its contact by less than this
 // part of the constraint tolerance within one step is no impact: closed
-// contacts ask for their stabilised separation rates (1e-11 to 1e-8 m/s
-// while a stack settles), which the impulse sweeps cannot settle and which
-// move a contact by far less than the force solve's feedback holds it to.
-constexpr double negligible_impact = 1e-9;
+// contacts ask for their stabilised separation rates (1e-11 to 1e-7 m/s
+// while a stack or a pile settles), which the impulse sweeps cannot settle
+// (a resting pile's rows are redundant: 100 sweeps take a few 1e-8 m/s down
+// by a factor of four) and which move a contact by far less than the force
+// solve's feedback holds it to.
+constexpr double negligible_impact = 1e-8;
 
 double smallest_impact(const world_settings& s) {
   return std::fmax(round_off_velocity, negligible_impact * s.constraint_tolerance / s.integration_step);
