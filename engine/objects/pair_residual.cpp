@@ -112,25 +112,6 @@ vec3 distance_rate(int32_t mode, const pair_motion& m, double along, double acro
   }
 }
 
-// Along the line between the points: the length's rates serve both higher
-// levels.
-void distance_residuals(int32_t mode, const pair_motion& m, int32_t top, vec3 out[3]) {
-  const double len = m.length;
-  switch (mode) {
-    case pair_line: out[0] = {len, 0, m.d.angle}; break;
-    case pair_outer_value: out[0] = {len - m.value, 0, 0}; break;
-    case pair_vertex_circle: out[0] = {len - m.rA, 0, 0}; break;
-    case pair_circles: out[0] = {len - m.rB - m.rA, 0, 0}; break;
-    case pair_inner_value: out[0] = {m.value - len, 0, 0}; break;
-    case pair_inner_offsets: out[0] = {m.ox - len - m.oy, 0, 0}; break;
-    default: out[0] = {len - m.oy - m.ox, 0, 0}; break;  // offset circles
-  }
-  if (top < 1) return;
-  const line_rates r = rates_along_line(mode, m);
-  out[1] = distance_rate(mode, m, r.l1, r.across1, m.wA, m.wB);
-  if (top >= 2) out[2] = distance_rate(mode, m, r.l2, r.across2, m.alA, m.alB);
-}
-
 // A point against an edge of A's body, the circle edge and the offset point
 // measured from B's radius or the value.
 void edge_mode_residuals(int32_t mode, const pair_motion& m, int32_t top, vec3 out[3]) {
@@ -172,6 +153,23 @@ void gear_residuals(const pair_motion& m, int32_t top, vec3 out[3]) {
 }
 
 }  // namespace
+
+void distance_residuals(int32_t mode, const pair_motion& m, int32_t top, vec3 out[3]) {
+  const double len = m.length;
+  switch (mode) {
+    case pair_line: out[0] = {len, 0, m.d.angle}; break;
+    case pair_outer_value: out[0] = {len - m.value, 0, 0}; break;
+    case pair_vertex_circle: out[0] = {len - m.rA, 0, 0}; break;
+    case pair_circles: out[0] = {len - m.rB - m.rA, 0, 0}; break;
+    case pair_inner_value: out[0] = {m.value - len, 0, 0}; break;
+    case pair_inner_offsets: out[0] = {m.ox - len - m.oy, 0, 0}; break;
+    default: out[0] = {len - m.oy - m.ox, 0, 0}; break;  // offset circles
+  }
+  if (top < 1) return;
+  const line_rates r = rates_along_line(mode, m);
+  out[1] = distance_rate(mode, m, r.l1, r.across1, m.wA, m.wB);
+  if (top >= 2) out[2] = distance_rate(mode, m, r.l2, r.across2, m.alA, m.alB);
+}
 
 void pair_residuals(int32_t mode, const pair_motion& m, int32_t top, vec3 out[3]) {
   if (mode == pair_frame) {

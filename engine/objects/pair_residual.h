@@ -138,6 +138,11 @@ struct pair_separation {
   out[2] = a;
 }
 
+// The residuals of the distance modes, of levels 0 to top: along the line
+// between the points, the length's rates serving both higher levels (what
+// pair_residuals answers for them; a disc contact asks it directly).
+void distance_residuals(int32_t mode, const pair_motion& m, int32_t top, vec3 out[3]);
+
 // The residuals of levels 0 to top (0 pose, 1 velocity, 2 acceleration) into
 // out, in one pass: the higher levels share what the lower ones compute.
 void pair_residuals(int32_t mode, const pair_motion& m, int32_t top, vec3 out[3]);
