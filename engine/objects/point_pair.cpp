@@ -254,19 +254,9 @@ bool point_pair::refresh_contact_residuals(int32_t top) {
   const vec3 accel = top >= 2 ? pose_difference(b->acceleration, a->acceleration) : vec3{};
   const double al = top >= 2 ? a->acceleration.angle : 0.0;
   if constexpr (contact_mode == pair_circles) {
-    pair_motion m;
-    m.d = sep;
-    m.dv = rate;
-    m.da = accel;
-    m.u = u;
-    m.length = length;
-    m.wA = a->velocity.angle;
-    m.alA = al;
-    m.wB = b->velocity.angle;
-    m.alB = top >= 2 ? b->acceleration.angle : 0.0;
-    m.rA = a->body->radius;
-    m.rB = b->body->radius;
-    distance_residuals(contact_mode, m, top, res);
+    const double alB = top >= 2 ? b->acceleration.angle : 0.0;
+    circles_residuals({sep, rate, accel}, u, length, a->velocity.angle, al, b->velocity.angle, alB, a->body->radius,
+                      b->body->radius, top, res);
   } else if constexpr (contact_mode == pair_circle_edge) {
     const double alB = top >= 2 ? b->acceleration.angle : 0.0;
     edge_residuals(contact_mode, {sep, rate, accel}, u, a->velocity.angle, al, b->velocity.angle, alB,
