@@ -6,7 +6,6 @@ namespace qleng {
 namespace {
 
 double dot(const vec2& a, const vec2& b) { return a.x * b.x + a.y * b.y; }
-double cross(const vec2& a, const vec2& b) { return a.x * b.y - a.y * b.x; }
 vec2 xy(const vec3& v) { return {v.x, v.y}; }
 vec2 turned(const vec2& u) { return {-u.y, u.x}; }
 vec2 minus(const vec2& a, const vec2& b) { return {a.x - b.x, a.y - b.y}; }
@@ -14,29 +13,6 @@ vec2 scaled(const vec2& a, double s) { return {a.x * s, a.y * s}; }
 double length_of(const vec2& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
 bool along_minus_d(int32_t mode) { return mode == pair_inner_offsets || mode == pair_inner_value; }
-
-// The length's first and second rates and the parts of the rate and of the
-// acceleration across the line (d x d' / L, d x d'' / L). Coincident points
-// have zero length rates; the cross terms then use the kept direction.
-struct line_rates {
-  double l1 = 0, l2 = 0, across1 = 0, across2 = 0;
-};
-
-line_rates rates_along_line(int32_t mode, const pair_motion& m) {
-  line_rates r;
-  vec2 d = xy(m.d), dv = xy(m.dv), da = xy(m.da);
-  if (m.length < pair_min_length) {
-    vec2 n = along_minus_d(mode) ? scaled(m.u, -1) : m.u;
-    r.across1 = cross(n, dv);
-    r.across2 = cross(n, da);
-    return r;
-  }
-  r.l1 = dot(d, dv) / m.length;
-  r.l2 = (dot(dv, dv) + dot(d, da) - r.l1 * r.l1) / m.length;
-  r.across1 = cross(d, dv) / m.length;
-  r.across2 = cross(d, da) / m.length;
-  return r;
-}
 
 // Rate and acceleration of the rotation of the gear direction, from the
 // bodies' centres; zero while the centres coincide.
@@ -105,30 +81,10 @@ vec3 distance_rate(int32_t mode, const pair_motion& m, double along, double acro
     case pair_line: return {along, 0, 0};
     case pair_outer_value: return {along, across - turn_a * m.value, 0};
     case pair_vertex_circle: return {along, across - turn_a * m.rA, 0};
-    case pair_circles: return {along, across - turn_a * m.rA - turn_b * m.rB, 0};
     case pair_offset_circles: return {along, across - turn_a * m.ox - turn_b * m.oy, 0};
     case pair_inner_value: return {-along, -across - turn_a * m.value, 0};
     default: return {-along, -across - turn_a * m.ox - turn_b * m.oy, 0};  // inner offsets
   }
-}
-
-// Along the line between the points: the length's rates serve both higher
-// levels.
-void distance_residuals(int32_t mode, const pair_motion& m, int32_t top, vec3 out[3]) {
-  const double len = m.length;
-  switch (mode) {
-    case pair_line: out[0] = {len, 0, m.d.angle}; break;
-    case pair_outer_value: out[0] = {len - m.value, 0, 0}; break;
-    case pair_vertex_circle: out[0] = {len - m.rA, 0, 0}; break;
-    case pair_circles: out[0] = {len - m.rB - m.rA, 0, 0}; break;
-    case pair_inner_value: out[0] = {m.value - len, 0, 0}; break;
-    case pair_inner_offsets: out[0] = {m.ox - len - m.oy, 0, 0}; break;
-    default: out[0] = {len - m.oy - m.ox, 0, 0}; break;  // offset circles
-  }
-  if (top < 1) return;
-  const line_rates r = rates_along_line(mode, m);
-  out[1] = distance_rate(mode, m, r.l1, r.across1, m.wA, m.wB);
-  if (top >= 2) out[2] = distance_rate(mode, m, r.l2, r.across2, m.alA, m.alB);
 }
 
 // A point against an edge of A's body, the circle edge and the offset point
@@ -169,6 +125,26 @@ void gear_residuals(const pair_motion& m, int32_t top, vec3 out[3]) {
   const vec2 da = xy(m.da);
   out[2] = {dot(da, u) + 2 * wu * dot(dv, t) + alu * dot(d, t) - wu * wu * dot(d, u),
             dot(da, t) - 2 * wu * dot(dv, u) - alu * dot(d, u) - wu * wu * dot(d, t), m.alB - m.alA};
+}
+
+// Along the line between the points: the length's rates serve both higher
+// levels.
+void distance_residuals(int32_t mode, const pair_motion& m, int32_t top, vec3 out[3]) {
+  if (mode == pair_circles)
+    return circles_residuals({m.d, m.dv, m.da}, m.u, m.length, m.wA, m.alA, m.wB, m.alB, m.rA, m.rB, top, out);
+  const double len = m.length;
+  switch (mode) {
+    case pair_line: out[0] = {len, 0, m.d.angle}; break;
+    case pair_outer_value: out[0] = {len - m.value, 0, 0}; break;
+    case pair_vertex_circle: out[0] = {len - m.rA, 0, 0}; break;
+    case pair_inner_value: out[0] = {m.value - len, 0, 0}; break;
+    case pair_inner_offsets: out[0] = {m.ox - len - m.oy, 0, 0}; break;
+    default: out[0] = {len - m.oy - m.ox, 0, 0}; break;  // offset circles
+  }
+  if (top < 1) return;
+  const line_rates r = rates_along_line(along_minus_d(mode), {m.d, m.dv, m.da}, m.u, m.length);
+  out[1] = distance_rate(mode, m, r.l1, r.across1, m.wA, m.wB);
+  if (top >= 2) out[2] = distance_rate(mode, m, r.l2, r.across2, m.alA, m.alB);
 }
 
 }  // namespace

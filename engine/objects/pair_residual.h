@@ -107,6 +107,48 @@ struct pair_separation {
   vec3 d, dv, da;
 };
 
+// The length's first and second rates and the parts of the rate and of the
+// acceleration across the line (d x d' / L, d x d'' / L), for the line of
+// direction u and length length (u along -d when minus_d). Coincident points
+// have zero length rates; the cross terms then use the kept direction.
+struct line_rates {
+  double l1 = 0, l2 = 0, across1 = 0, across2 = 0;
+};
+
+[[gnu::always_inline]] inline line_rates rates_along_line(bool minus_d, const pair_separation& s, const vec2& u,
+                                                          double length) {
+  auto dot = [](const vec2& p, const vec2& q) { return p.x * q.x + p.y * q.y; };
+  auto cross = [](const vec2& p, const vec2& q) { return p.x * q.y - p.y * q.x; };
+  line_rates r;
+  const vec2 d{s.d.x, s.d.y}, dv{s.dv.x, s.dv.y}, da{s.da.x, s.da.y};
+  if (length < pair_min_length) {
+    const vec2 n = minus_d ? vec2{u.x * -1, u.y * -1} : u;
+    r.across1 = cross(n, dv);
+    r.across2 = cross(n, da);
+    return r;
+  }
+  r.l1 = dot(d, dv) / length;
+  r.l2 = (dot(dv, dv) + dot(d, da) - r.l1 * r.l1) / length;
+  r.across1 = cross(d, dv) / length;
+  r.across2 = cross(d, da) / length;
+  return r;
+}
+
+// The residuals of a disc against a disc, of levels 0 to top: the gap
+// between the circles of radii rA and rB along the line of direction u and
+// length length between their centres, and the contact points' slip, from
+// the separation and each disc's turning (rate w, acceleration al). Inline:
+// a contact's residuals come straight from its points' levels.
+[[gnu::always_inline]] inline void circles_residuals(const pair_separation& s, const vec2& u, double length,
+                                                     double wA, double alA, double wB, double alB, double rA,
+                                                     double rB, int32_t top, vec3 out[3]) {
+  out[0] = {length - rB - rA, 0, 0};
+  if (top < 1) return;
+  const line_rates r = rates_along_line(false, s, u, length);
+  out[1] = {r.l1, r.across1 - wA * rA - wB * rB, 0};
+  if (top >= 2) out[2] = {r.l2, r.across2 - alA * rA - alB * rB, 0};
+}
+
 // The residuals of the edge modes, of levels 0 to top: B's point against the
 // edge of A's body of direction u, from the separation and the turning of A
 // (rate w, acceleration al) and of B (wB, alB); the circle edge and the

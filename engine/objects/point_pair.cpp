@@ -25,6 +25,16 @@ vec2 plane_part(const vec3& v) { return {v.x, v.y}; }
 
 bool point_of_type(const point* p, int32_t code) { return p && p->type_code() == code; }
 
+// Two discs' contact point: on the line from A's centre pa along d to B's,
+// dividing it as their radii.
+vec2 circles_contact(const vec2& pa, const vec2& d, double rA, double rB) {
+  return {pa.x + d.x * rA / (rA + rB), pa.y + d.y * rA / (rA + rB)};
+}
+
+// A disc's contact point against an edge of direction u: its centre pb less
+// its radius along u.
+vec2 circle_edge_contact(const vec2& pb, double rB, const vec2& u) { return {pb.x - rB * u.x, pb.y - rB * u.y}; }
+
 }  // namespace
 
 vec2 attachment_rotation_now(attachment& att) {
@@ -230,40 +240,73 @@ bool point_pair::refresh_pin_residuals(int32_t top) {
   return true;
 }
 
-bool point_pair::refresh_edge_residuals(int32_t top) {
-  if (third == nullptr || !steady()) return false;
+template <int32_t contact_mode>
+bool point_pair::refresh_contact_residuals(int32_t top) {
+  if ((contact_mode != pair_circles && third == nullptr) || !steady()) return false;
   // A residual of this state taken already placed the values of the pose
   // (a higher level asked now reads them as they stand).
   const bool placed = kept(res_cache[0], 0);
   // The points' levels are current from here on: read as they stand.
   a->update_levels(top);
   b->update_levels(top);
-  if (!placed) place_edge_pose();
+  if (!placed) place_contact_pose<contact_mode>();
   const vec3 rate = top >= 1 ? pose_difference(b->velocity, a->velocity) : vec3{};
   const vec3 accel = top >= 2 ? pose_difference(b->acceleration, a->acceleration) : vec3{};
   const double al = top >= 2 ? a->acceleration.angle : 0.0;
-  edge_residuals(pair_edge, {sep, rate, accel}, u, a->velocity.angle, al, 0.0, 0.0, 0.0, top, res);
+  if constexpr (contact_mode == pair_circles) {
+    const double alB = top >= 2 ? b->acceleration.angle : 0.0;
+    circles_residuals({sep, rate, accel}, u, length, a->velocity.angle, al, b->velocity.angle, alB, a->body->radius,
+                      b->body->radius, top, res);
+  } else if constexpr (contact_mode == pair_circle_edge) {
+    const double alB = top >= 2 ? b->acceleration.angle : 0.0;
+    edge_residuals(contact_mode, {sep, rate, accel}, u, a->velocity.angle, al, b->velocity.angle, alB,
+                   b->body->radius, top, res);
+  } else {
+    edge_residuals(contact_mode, {sep, rate, accel}, u, a->velocity.angle, al, 0.0, 0.0, 0.0, top, res);
+  }
   for (int32_t level = 0; level <= top; ++level) res_cache[level].mark(epoch_of(level));
   return true;
 }
 
-void point_pair::place_edge_pose() {
+template <int32_t contact_mode>
+void point_pair::place_contact_pose() {
   // The values the other requests read, kept with the residuals.
-  u = edge_direction();
-  direction_cache.mark(epochs.state);
   sep = pose_difference(b->world, a->world);
   sep_cache.mark(epochs.state);
-  // The contact's point is B's: the lever arms and the coupling terms come
-  // with the pose.
-  place_levers_at(plane_part(b->world));
+  const vec2 pa = plane_part(a->world), pb = plane_part(b->world);
+  vec2 at = pb;
+  if constexpr (contact_mode == pair_circles) {
+    pair_line_direction(contact_mode, plane_part(sep), u, length);
+    at = circles_contact(pa, plane_part(sep), a->body->radius, b->body->radius);
+  } else {
+    u = edge_direction();
+    if constexpr (contact_mode == pair_circle_edge) at = circle_edge_contact(pb, b->body->radius, u);
+  }
+  direction_cache.mark(epochs.state);
+  // The lever arms and the coupling terms come with the pose.
+  place_levers_at(at);
   lever_cache.mark(epochs.state);
   place_terms(u);
   terms_cache.mark(epochs.state);
 }
 
 void point_pair::refresh_residuals(int32_t top) {
-  if (mode == pair_frame && refresh_pin_residuals(top)) return;
-  if (mode == pair_edge && refresh_edge_residuals(top)) return;
+  switch (mode) {
+    case pair_frame:
+      if (refresh_pin_residuals(top)) return;
+      break;
+    case pair_edge:
+      if (refresh_contact_residuals<pair_edge>(top)) return;
+      break;
+    case pair_circle_edge:
+      if (refresh_contact_residuals<pair_circle_edge>(top)) return;
+      break;
+    case pair_circles:
+      if (refresh_contact_residuals<pair_circles>(top)) return;
+      break;
+    default:
+      break;
+  }
   pair_residuals(mode, motion(top), top, res);
   const bool steady_points = steady();
   for (int32_t level = 0; level <= top; ++level) keep(res_cache[level], level, steady_points);
@@ -292,10 +335,8 @@ vec2 point_pair::contact_point() {
     case pair_outer_value: case pair_inner_value: case pair_vertex_circle: case pair_edge:
     case pair_line: case pair_frame:
       return pb;
-    case pair_circles: {
-      double rA = body_a()->radius, rB = body_b()->radius;
-      return {pa.x + d.x * rA / (rA + rB), pa.y + d.y * rA / (rA + rB)};
-    }
+    case pair_circles:
+      return circles_contact(pa, d, body_a()->radius, body_b()->radius);
     case pair_offset_circles: {
       const vec3& o = third->local_position();
       return {pa.x + d.x * o.x / (o.x + o.y), pa.y + d.y * o.x / (o.x + o.y)};
@@ -308,10 +349,8 @@ vec2 point_pair::contact_point() {
     }
     case pair_edge_value:
       return {pb.x - value * u.x, pb.y - value * u.y};
-    case pair_circle_edge: {
-      double rB = body_b()->radius;
-      return {pb.x - rB * u.x, pb.y - rB * u.y};
-    }
+    case pair_circle_edge:
+      return circle_edge_contact(pb, body_b()->radius, u);
     default:
       return {0, 0};
   }

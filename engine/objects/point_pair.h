@@ -157,14 +157,17 @@ class point_pair : public model_object {
   // straight from the bodies' frames and states; false, with the residuals
   // left to the general path, for any other pair.
   bool refresh_pin_residuals(int32_t top);
-  // refresh_residuals of a point against an edge (mode -2) of steady points,
-  // straight from the points' levels without the general pair motion and
-  // its mode dispatch, the values of the pose placed with them once per
-  // state; false, with the residuals left to the general path, otherwise.
-  bool refresh_edge_residuals(int32_t top);
-  // The edge contact's values of the pose: direction, separation, lever
-  // arms and coupling terms, from the points' current levels.
-  void place_edge_pose();
+  // refresh_residuals of a contact of steady points (contact_mode: a point
+  // or a disc against an edge, a disc against a disc), straight from the
+  // points' levels without the general pair motion and its mode dispatch,
+  // the values of the pose placed with them once per state; false, with the
+  // residuals left to the general path, otherwise.
+  template <int32_t contact_mode>
+  bool refresh_contact_residuals(int32_t top);
+  // The contact's values of the pose: direction, separation, lever arms and
+  // coupling terms, from the points' current levels.
+  template <int32_t contact_mode>
+  void place_contact_pose();
   // A contact's lever arms from its point at, kept with that point.
   void place_levers_at(const vec2& at);
   // The coupling terms of both components from the direction dir and the

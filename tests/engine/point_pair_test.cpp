@@ -62,17 +62,25 @@ TEST_F(Pairs, ResidualRatesFollowTheMovingBodies) {
   frame_of_a.reference = 1;
   frame_of_a.body = a;
   attachment line;
-  // frame of A's body, along the line, against an edge of A's body, a gear
+  // frame of A's body, along the line, against an edge of A's body, a gear,
+  // a disc against an edge of A's body, a disc against a disc (the discs'
+  // second level across the line and the disc edge's second level measure
+  // the contact points' motion, not the rates of the first level)
   const struct {
     attachment* link;
     int32_t edge_mode;
     const char* check1;
     const char* check2;
   } rows[] = {{&frame_of_a, 0, "xya", "xya"}, {&line, 0, "x", "x"}, {nullptr, pair_edge, "x", "xya"},
-              {&line, pair_gear, "xya", "xya"}};
+              {&line, pair_gear, "xya", "xya"}, {nullptr, pair_circle_edge, "x", ""},
+              {nullptr, pair_circles, "x", "x"}};
   for (const auto& r : rows) {
     if (r.edge_mode == pair_edge)
       pair->attach_with(p(15), p(14), p(11), pair_edge);
+    else if (r.edge_mode == pair_circle_edge)
+      pair->attach_with(p(15), p(12), p(11), pair_circle_edge);
+    else if (r.edge_mode == pair_circles)
+      pair->attach_with(p(11), p(12), nullptr, pair_circles);
     else if (r.edge_mode == pair_gear)
       pair->attach_points(p(17), p(11), r.link);
     else
@@ -136,25 +144,31 @@ TEST_F(Pairs, EdgeResidualIsTheDistanceFromTheEdgeLine) {
   EXPECT_DOUBLE_EQ(pair->distance(), 2);
 }
 
-// An edge pair asked for its acceleration level first in each new state
-// answers what a pair asked level by level from the pose answers: nothing of
-// the last state's pose (direction, separation, lever arms) stays.
-TEST_F(Pairs, EdgeLevelsAskedFromTheTopFollowTheState) {
+// A contact pair (a point or a disc against an edge, a disc against a disc)
+// asked for its acceleration level first in each new state answers what a
+// pair asked level by level from the pose answers: nothing of the last
+// state's pose (direction, separation, lever arms) stays.
+TEST_F(Pairs, ContactLevelsAskedFromTheTopFollowTheState) {
   auto* a = object<body_base>(1);
   auto* b = object<body_base>(2);
   auto* fresh = static_cast<point_pair*>(new_engine_object(1303));
-  pair->attach_with(p(15), p(14), p(11), pair_edge);
-  fresh->attach_with(p(15), p(14), p(11), pair_edge);
-  for (double t : {0.1, 0.6}) {
-    move_bodies(*a, *b, t);
-    const vec3 top = pair->residual_acceleration(), rate = pair->residual_rate(), pose = pair->residual();
-    const vec3 lever = pair->lever_arm(0);
-    fresh->attach_with(p(15), p(14), p(11), pair_edge);
-    EXPECT_DOUBLE_EQ(pose.x, fresh->residual().x) << t;
-    EXPECT_DOUBLE_EQ(rate.y, fresh->residual_rate().y) << t;
-    EXPECT_DOUBLE_EQ(top.x, fresh->residual_acceleration().x) << t;
-    EXPECT_DOUBLE_EQ(top.y, fresh->residual_acceleration().y) << t;
-    EXPECT_DOUBLE_EQ(lever.y, fresh->lever_arm(0).y) << t;
+  const struct {
+    int32_t mode, pa, pb, third;
+  } rows[] = {{pair_edge, 15, 14, 11}, {pair_circle_edge, 15, 12, 11}, {pair_circles, 11, 12, 0}};
+  for (const auto& r : rows) {
+    point* third = r.third ? p(r.third) : nullptr;
+    pair->attach_with(p(r.pa), p(r.pb), third, r.mode);
+    for (double t : {0.1, 0.6}) {
+      move_bodies(*a, *b, t);
+      const vec3 top = pair->residual_acceleration(), rate = pair->residual_rate(), pose = pair->residual();
+      const vec3 lever = pair->lever_arm(0);
+      fresh->attach_with(p(r.pa), p(r.pb), third, r.mode);
+      EXPECT_DOUBLE_EQ(pose.x, fresh->residual().x) << r.mode << " " << t;
+      EXPECT_DOUBLE_EQ(rate.y, fresh->residual_rate().y) << r.mode << " " << t;
+      EXPECT_DOUBLE_EQ(top.x, fresh->residual_acceleration().x) << r.mode << " " << t;
+      EXPECT_DOUBLE_EQ(top.y, fresh->residual_acceleration().y) << r.mode << " " << t;
+      EXPECT_DOUBLE_EQ(lever.y, fresh->lever_arm(0).y) << r.mode << " " << t;
+    }
   }
   release_engine_object(fresh);
 }
