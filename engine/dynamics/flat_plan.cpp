@@ -17,8 +17,6 @@ constexpr int32_t solved_force_mode = 1;
 // The force of a component no drive moves.
 constexpr double no_force = 0.0;
 
-vec3 sum_of_parts(const vec3& a, const vec3& b) { return {a.x + b.x, a.y + b.y, a.angle + b.angle}; }
-
 }  // namespace
 
 void flat_plan::apply_through_owner(const body_link& link) {
@@ -107,12 +105,10 @@ void flat_plan::apply_forces(const std::vector<const body_link*>& links, const d
     const vec3 on_a{-on_b.x, -on_b.y, -on_b.angle};
     const vec3* lever = f.pair->lever;
     if (f.sum_b >= 0) {
-      t.sums[f.sum_b] = sum_of_parts(
-          t.sums[f.sum_b], {on_b.x, on_b.y, body_base::torque_about(on_b, vec2{lever[1].x, lever[1].y})});
+      t.sums[f.sum_b] = body_base::with_force_at(t.sums[f.sum_b], on_b, vec2{lever[1].x, lever[1].y});
     }
     if (f.sum_a >= 0) {
-      t.sums[f.sum_a] = sum_of_parts(
-          t.sums[f.sum_a], {on_a.x, on_a.y, body_base::torque_about(on_a, vec2{lever[0].x, lever[0].y})});
+      t.sums[f.sum_a] = body_base::with_force_at(t.sums[f.sum_a], on_a, vec2{lever[0].x, lever[0].y});
     }
     moved = true;
   }

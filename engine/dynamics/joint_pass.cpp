@@ -80,7 +80,6 @@ bool joint_pass::takes(int64_t contents, const std::vector<drive*>& drives) {
   if (contents != contents_ || contents == 0 || described_ != constraint::described_setups) {
     contents_ = contents;
     described_ = constraint::described_setups;
-    drives_ = drives;
     fits_ = take(drives);
   }
   return fits_;
@@ -156,10 +155,6 @@ int32_t joint_pass::body_entry(body_base* body) {
   return static_cast<int32_t>(bodies_.size()) - 1;
 }
 
-bool joint_pass::plain_body(const body_base& body) {
-  return body.root_ == nullptr && body.next_ == nullptr && body.offset_flag == 0 && body.motion_mode == 0;
-}
-
 inline bool joint_pass::plain_joint(const pass_joint& joint) const {
   const point_pair& pair = *joint.pair;
   auto plain_point = [](const point& p, const body_base* on) {
@@ -172,7 +167,7 @@ inline bool joint_pass::plain_joint(const pass_joint& joint) const {
 bool joint_pass::take_sides(bool at_start, double* rhs, double* companion, double* terms, double& largest) {
   for (pass_body& entry : bodies_) {
     body_base& body = *entry.body;
-    if (!plain_body(body)) return false;
+    if (!body.plain_free()) return false;
     // Their frames and accelerations current, the joints read them (and
     // the states) from the bodies.
     body.reference_frame();
@@ -210,7 +205,8 @@ bool joint_pass::take_sides(bool at_start, double* rhs, double* companion, doubl
       // with a constant target takes its held feedback straight, the
       // target's acceleration level as it stands: the drive's own right side
       // comes to the same through its general dispatch. Only the
-      // acceleration residual is read.
+      // acceleration residual is read (the compiler drops the lower levels
+      // of this branch's own residuals).
       vec3 residuals[3];
       pin_residuals(a, b, da, u, w, al, residuals);
       const vec3& y = residuals[2];
@@ -278,7 +274,7 @@ void joint_pass::take_blocks(const band_lu& band, const std::vector<body_base*>&
   std::vector<body_base*> sorted = coupled;
   std::sort(sorted.begin(), sorted.end());
   for (pass_body& entry : bodies_) entry.coupled = std::binary_search(sorted.begin(), sorted.end(), entry.body);
-  const auto n = static_cast<int64_t>(drives_.size());
+  const auto n = variable_count();
   const auto slots = static_cast<int32_t>(n / 2 * band_lu::pair_couplings);
   std::vector<int32_t> rows(slots), columns(slots);
   band.coupling_entries(rows.data(), columns.data());
@@ -296,7 +292,7 @@ void joint_pass::take_blocks(const band_lu& band, const std::vector<body_base*>&
 }
 
 bool joint_pass::take_products(const std::vector<std::pair<int64_t, int32_t>>& slots) {
-  const auto n = static_cast<int64_t>(drives_.size());
+  const auto n = variable_count();
   // Entry (v, w) of A: the diagonal at v, an entry off it in its slot past
   // the diagonal; -2 where it has none.
   auto target = [&](int32_t v, int32_t w) -> int32_t {
@@ -392,7 +388,7 @@ int32_t joint_pass::solve(band_lu& band, double* terms, const double* rhs, doubl
   add_own(std::false_type{}, own + own_firsts_, own + own_products_.size());
   add_blocks(std::true_type{}, blocks, blocks + firsts_);
   add_blocks(std::false_type{}, blocks + firsts_, blocks + products_.size());
-  return band.solve_blocks(entries, entries + drives_.size(), rhs, forces);
+  return band.solve_blocks(entries, entries + variable_count(), rhs, forces);
 }
 
 template <bool first>
@@ -439,8 +435,8 @@ void joint_pass::apply_forces() {
     const vec3 on_a{-on_b.x, -on_b.y, -on_b.angle};
     vec3& sum_b = bodies_[joint.body_b].sum;
     vec3& sum_a = bodies_[joint.body_a].sum;
-    sum_b = {sum_b.x + on_b.x, sum_b.y + on_b.y, sum_b.angle + body_base::torque_about(on_b, joint.lever[1])};
-    sum_a = {sum_a.x + on_a.x, sum_a.y + on_a.y, sum_a.angle + body_base::torque_about(on_a, joint.lever[0])};
+    sum_b = body_base::with_force_at(sum_b, on_b, joint.lever[1]);
+    sum_a = body_base::with_force_at(sum_a, on_a, joint.lever[0]);
     moved = true;
   }
   if (!moved) return;

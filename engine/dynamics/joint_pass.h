@@ -109,9 +109,7 @@ class joint_pass {
   // A joint of the variables from first on; false when they are not one.
   bool take_joint(const std::vector<drive*>& drives, int32_t first, pass_joint& joint);
   int32_t body_entry(body_base* body);
-  // Whether the body's state and the point's place are still those the
-  // pass reads.
-  static bool plain_body(const body_base& body);
+  // Whether the joint's points are still placed as the pass reads them.
   bool plain_joint(const pass_joint& joint) const;
   void take_blocks(const band_lu& band, const std::vector<body_base*>& coupled);
   // The products through each coupled body into own_products_ and
@@ -131,9 +129,11 @@ class joint_pass {
   template <bool first>
   void add_block_product(const block_product& product, const double* terms, double* entries) const;
 
+  // The variables taken: each joint's two rows.
+  int64_t variable_count() const { return 2 * static_cast<int64_t>(joints_.size()); }
+
   int64_t contents_ = 0;
   uint64_t described_ = 0;
-  std::vector<drive*> drives_;
   bool fits_ = false;
   std::vector<pass_body> bodies_;
   std::vector<pass_joint> joints_;

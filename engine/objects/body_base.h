@@ -104,6 +104,11 @@ class body_base : public model_object {
     if (lever.x != 0 || lever.y != 0) torque += vec2_cross(lever, vec2{force.x, force.y});
     return torque;
   }
+  // A sum of forces about the centre of mass with force added, acting at
+  // lever from the centre.
+  static vec3 with_force_at(const vec3& sum, const vec3& force, const vec2& lever) {
+    return {sum.x + force.x, sum.y + force.y, sum.angle + torque_about(force, lever)};
+  }
   virtual int32_t piece_count();
   virtual shape_holder* piece(int32_t i);
   virtual int32_t vertex_count();
@@ -142,7 +147,7 @@ class body_base : public model_object {
   // states and the time is read by what is derived from them, so a state the
   // body already holds keeps those values (see take_state).
   void set_state(const body_state& centre, bool keep_held = false) {
-    if (root_ || motion_mode != 0 || offset_flag || next_) {
+    if (!plain_free()) {
       set_guided_state(centre, keep_held);
       return;
     }
@@ -151,6 +156,10 @@ class body_base : public model_object {
     check_mass_warning();
   }
   void set_state_from_frame(const body_state& reference);
+  // Whether the body is free and plain: its own rigid group, its reference
+  // at its centre of mass, moved by no formula. Its state, frame and
+  // accelerations are then its own values, read straight.
+  bool plain_free() const { return !root_ && motion_mode == 0 && !offset_flag && !next_; }
   // Pose and velocity of the formulas now. Inline: a body that formulas
   // move takes them at every evaluation.
   vec3 formula_pose() { return {position_x.value(), position_y.value(), position_angle.value()}; }

@@ -62,10 +62,7 @@ bool take_reference_levels(point& p, body_base& on, int32_t level) {
 // refresh_fixed_levels, inline in refresh_levels.
 [[gnu::always_inline]] inline bool take_fixed_levels(point& p, int32_t level) {
   body_base* const on = p.body;
-  if (on == nullptr || p.refresh != 0 || on->root_ != nullptr || on->next_ != nullptr || on->offset_flag != 0 ||
-      on->motion_mode != 0) {
-    return false;
-  }
+  if (on == nullptr || p.refresh != 0 || !on->plain_free()) return false;
   if (p.follows_body) return take_reference_levels(p, *on, level);
   if (!p.local_fixed) return false;
   const vec3 v = on->state_.velocity;
