@@ -177,6 +177,9 @@ bool joint_pass::take_sides(bool at_start, double* rhs, double* companion, doubl
   world_model& model = *current_model();
   const bool held = model.settings.hold_feedback != 0;
   const double now = model.time();
+  // The feedback gains of every position row at a stage not held.
+  double k1 = 0, k2 = 0;
+  if (!held) drive::constant_position_gains(model.settings, k1, k2);
   // A joint found no longer plain leaves the evaluation to the general
   // path, which takes every right side anew.
   for (pass_joint& joint : joints_) {
@@ -200,21 +203,31 @@ bool joint_pass::take_sides(bool at_start, double* rhs, double* companion, doubl
                                   fixed_point_acceleration(a.offset, state_a.velocity.angle, on_a.acceleration_));
     const double w = state_a.velocity.angle, al = on_a.acceleration_.angle;
     double sides[2], companions[2] = {1, 1};
-    if (held && joint.position_rows) {
-      // At a later stage of a step (held, at time now) a position equality
-      // with a constant target takes its held feedback straight, the
-      // target's acceleration level as it stands: the drive's own right side
-      // comes to the same through its general dispatch. Only the
-      // acceleration residual is read (the compiler drops the lower levels
-      // of this branch's own residuals).
+    // A position equality with a constant target: its right side as the
+    // drive's general dispatch takes it, the target's levels as they stand.
+    // At a later stage of a step (held) it takes its held feedback, and only
+    // the acceleration residual is read (the compiler drops the lower
+    // levels of that branch's own residuals).
+    auto position_sides = [&](auto held_stage) {
       vec3 residuals[3];
       pin_residuals(a, b, da, u, w, al, residuals);
-      const vec3& y = residuals[2];
-      const double along[2] = {joint.across_first ? y.y : y.x, joint.across_first ? y.x : y.y};
       for (int32_t r = 0; r < 2; ++r) {
-        const drive& d = *joint.rows[r];
-        sides[r] = d.held_side(d.target.stored_accel() - along[r], now);
+        drive& d = *joint.rows[r];
+        const bool across = (r == 0) == joint.across_first;
+        auto along = [across](const vec3& v) { return across ? v.y : v.x; };
+        const double ea = d.target.stored_accel() - along(residuals[2]);
+        if constexpr (decltype(held_stage)::value) {
+          sides[r] = d.held_side(ea, now);
+        } else {
+          sides[r] = d.fed_back_side(ea, d.target.stored_value() - along(residuals[0]),
+                                     d.target.stored_rate() - along(residuals[1]), k1, k2, now);
+        }
       }
+    };
+    if (joint.position_rows && held) {
+      position_sides(std::true_type{});
+    } else if (joint.position_rows) {
+      position_sides(std::false_type{});
     } else {
       vec3 residuals[3];
       pin_residuals(a, b, da, u, w, al, residuals);
@@ -223,16 +236,19 @@ bool joint_pass::take_sides(bool at_start, double* rhs, double* companion, doubl
         sides[r] = joint.rows[r]->right_hand_side(pin_force_mode, companions[r], at_start ? 1 : 0, levels);
       }
     }
-    // The force acts at B's point on both bodies.
-    joint.lever[0] = {b.pose.x - state_a.pose.x, b.pose.y - state_a.pose.y};
-    joint.lever[1] = {b.offset.x, b.offset.y};
-    for (int32_t r = 0; r < 2; ++r) {
-      const int32_t i = joint.first + r;
-      rhs[i] = sides[r];
-      companion[i] = companions[r];
+    // The force acts at B's point on both bodies. The lever arms and the
+    // rows' directions are taken in registers before any output is written:
+    // the stores through the slot arrays would otherwise reload them.
+    const vec2 lever_a{b.pose.x - state_a.pose.x, b.pose.y - state_a.pose.y}, lever_b{b.offset.x, b.offset.y};
+    joint.lever[0] = lever_a;
+    joint.lever[1] = lever_b;
+    const vec2 directions[2] = {row_direction(joint, 0), row_direction(joint, 1)};
+    const auto first = static_cast<size_t>(joint.first);
+    for (size_t r = 0; r < 2; ++r) {
+      rhs[first + r] = sides[r];
+      companion[first + r] = companions[r];
       most = std::max(most, std::fabs(sides[r]));
-      lever_terms(row_direction(joint, r), joint.lever[0], joint.lever[1],
-                  terms + static_cast<size_t>(i) * coupling_term_count);
+      lever_terms(directions[r], lever_a, lever_b, terms + (first + r) * coupling_term_count);
     }
   }
   largest = most;

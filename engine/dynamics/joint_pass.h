@@ -98,8 +98,8 @@ class joint_pass {
     int32_t first;
     // Whether its first variable holds the second component.
     bool across_first;
-    // Whether both are position equalities, whose right side at a later
-    // stage of a step is their held feedback.
+    // Whether both are position equalities (of constant targets), whose
+    // right sides the pass takes itself.
     bool position_rows;
     vec2 u;
     vec2 lever[2];  // of the force's point from each body's centre

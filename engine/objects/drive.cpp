@@ -209,6 +209,10 @@ inline double plain_time(const world_settings& s) {
 // The gains of any drive but a contact's (contact_gains holds those), which
 // the right-hand side inlines with the settings it has taken.
 inline void feedback_gains(const drive& drv, const world_settings& s, double& k1, double& k2, double tx, double P) {
+  if (drv.kind == drive_position && drv.sub_kind == drive_equal && !holds_formula(drv.target)) {
+    drive::constant_position_gains(s, k1, k2);
+    return;
+  }
   bool variable = s.variable_step != 0;
   k1 = k2 = 0;
   if (drv.sub_kind == drive_equal && !holds_formula(drv.target) && variable) return;
@@ -230,6 +234,15 @@ inline void feedback_gains(const drive& drv, const world_settings& s, double& k1
 }
 
 }  // namespace
+
+void drive::constant_position_gains(const world_settings& s, double& k1, double& k2) {
+  k1 = k2 = 0;
+  // A variable step keeps such an equality by its acceleration alone.
+  if (s.variable_step != 0) return;
+  const double T = plain_time(s);
+  k1 = position_gain(s.stage_factor, T);
+  k2 = position_rate_gain(s.stage_factor, T);
+}
 
 contact_gains::contact_gains(const world_settings& s) {
   const double g = s.stage_factor, T = plain_time(s), apart = 0.1 * s.current_step;
@@ -269,13 +282,7 @@ double drive::right_hand_side(int32_t mode, double& companion, int32_t start, co
     ep = std::fmod(ep + pi, two_pi) - pi * (ep > 0 ? 1 : -1);
   double k1, k2;
   feedback_gains(*this, s, k1, k2, tx, P);
-  double feedback = 0;
-  if (kind == drive_position) feedback += k1 * ep;
-  if (kind == drive_position || kind == drive_velocity) feedback += k2 * ev;
-  working[held_feedback] = feedback;
-  working[held_rate] = (kind == drive_position ? k1 * ev : 0.0) - k2 * feedback;
-  working[held_time] = now;
-  return ea + feedback;
+  return fed_back_side(ea, ep, ev, k1, k2, now);
 }
 
 double drive::contact_force_side(const pair_levels& levels, const contact_gains& gains, double& companion) {

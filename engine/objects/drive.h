@@ -79,6 +79,23 @@ class drive : public model_object {
   double held_side(double ea, double now) const {
     return ea + working[held_feedback] + (now - working[held_time]) * working[held_rate];
   }
+  // A drive's right side for forces at a step's start (or any stage not
+  // held), from its errors of acceleration ea, position ep and rate ev and
+  // its feedback gains k1 (position) and k2 (rate), at time now: keeps the
+  // feedback and its rate that the later stages hold. Inline: a joint
+  // island's pass takes it for every position equality at such a stage.
+  double fed_back_side(double ea, double ep, double ev, double k1, double k2, double now) {
+    double feedback = 0;
+    if (kind == drive_position) feedback += k1 * ep;
+    if (kind == drive_position || kind == drive_velocity) feedback += k2 * ev;
+    working[held_feedback] = feedback;
+    working[held_rate] = (kind == drive_position ? k1 * ev : 0.0) - k2 * feedback;
+    working[held_time] = now;
+    return ea + feedback;
+  }
+  // The feedback gains of a position equality of a constant target, the
+  // same for every such drive under the settings s.
+  static void constant_position_gains(const world_settings& s, double& k1, double& k2);
   // A contact drive's right-hand side for forces (mode 1): its normal limits
   // the first component of its constraint's separation, its friction the
   // second's rate. Neither is an equality, so neither holds feedback over a

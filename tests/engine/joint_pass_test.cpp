@@ -75,9 +75,11 @@ pinned_bars horizontal_chain(int n) {
 // A four-bar loop: crank, coupler and rocker over a ground of 3.
 const pinned_bars four_bar_loop{{0, 0, 0, 1, 1.5, 2.2, 3, 0}, true, true};
 
-// The solved forces of an island of one plan and every body's acceleration.
+// The solved forces of an island of one plan, the feedback its drives keep
+// for the later stages of a step (feedback, its rate and time, drive by
+// drive) and every body's acceleration.
 struct evaluation {
-  std::vector<double> forces, accelerations;
+  std::vector<double> forces, kept_feedback, accelerations;
   bool by_pass;
 };
 
@@ -104,15 +106,20 @@ class JointPass : public engine_world {
     ASSERT_EQ(run_frames(frames), 0);
   }
   // One force evaluation of the state states, by the pass where it fits
-  // and use_pass asks it.
-  evaluation evaluate(const std::vector<double>& states, bool use_pass) {
+  // and use_pass asks it, at a step's start or (held) a later stage.
+  evaluation evaluate(const std::vector<double>& states, bool use_pass, bool held) {
     world& w = the_world();
     w.solver.use_joint_pass = use_pass;
+    model().settings.hold_feedback = held ? 1 : 0;
     w.load_states(states.data());
     object_list no_contacts;
     w.solve_forces(no_contacts, model().time(), false);
     evaluation e;
-    for (const drive* d : w.solver.plans.at(0).drives) e.forces.push_back(d->force);
+    for (const drive* d : w.solver.plans.at(0).drives) {
+      e.forces.push_back(d->force);
+      e.kept_feedback.insert(e.kept_feedback.end(), {d->working[drive::held_feedback],
+                                                     d->working[drive::held_rate], d->working[drive::held_time]});
+    }
     const object_list& bodies = model().bodies;
     for (int32_t i = 0; i < bodies.count(); ++i) {
       const vec3& a = bodies.at<body_base>(i)->acceleration();
@@ -136,8 +143,10 @@ void expect_same_values(const std::vector<double>& pass, const std::vector<doubl
   for (size_t i = 0; i < pass.size(); ++i) EXPECT_NEAR(pass[i], general[i], 1e-12 * largest) << what << " " << i;
 }
 
-// Moving islands of pins alone: the pass gives the forces and accelerations
-// of the general path.
+// Moving islands of pins alone: the pass gives the forces, kept feedback
+// and accelerations of the general path, at a step's start (which sets the
+// feedback, here on a state off the joints) and at a later stage (which
+// holds it).
 TEST_F(JointPass, PinIslandsGiveTheForcesOfTheGeneralPath) {
   struct scene_case {
     const char* name;
@@ -152,15 +161,22 @@ TEST_F(JointPass, PinIslandsGiveTheForcesOfTheGeneralPath) {
     SCOPED_TRACE(c.name);
     run_afresh(c.text, 20);
     if (HasFatalFailure()) return;
-    const std::vector<double> states = current_states();
-    const evaluation pass = evaluate(states, true);
-    const evaluation general = evaluate(states, false);
-    EXPECT_TRUE(pass.by_pass);
-    EXPECT_FALSE(general.by_pass);
-    expect_same_values(pass.forces, general.forces, "force");
-    expect_same_values(pass.accelerations, general.accelerations, "acceleration");
+    std::vector<double> states = current_states();
     // The bars turn: the comparison is of forces that change.
     EXPECT_GT(std::fabs(states[5]), 0.01);
+    // Every body off its place on the joints by its own amount: the
+    // feedback is of errors that matter.
+    for (size_t i = 0; i < states.size(); i += 6) states[i] += 1e-4 * static_cast<double>(i / 6);
+    for (const bool held : {false, true}) {
+      SCOPED_TRACE(held ? "held" : "start");
+      const evaluation pass = evaluate(states, true, held);
+      const evaluation general = evaluate(states, false, held);
+      EXPECT_TRUE(pass.by_pass);
+      EXPECT_FALSE(general.by_pass);
+      expect_same_values(pass.forces, general.forces, "force");
+      expect_same_values(pass.kept_feedback, general.kept_feedback, "kept feedback");
+      expect_same_values(pass.accelerations, general.accelerations, "acceleration");
+    }
   }
 }
 
