@@ -40,6 +40,26 @@ TEST_F(Drives, AngularPositionErrorWrapsIntoOneTurn) {
   EXPECT_EQ(companion, 1);
 }
 
+// A position equality of a constant target at a step's start: its
+// acceleration error plus g^2/h^2 times its position error and 1.4 g/h times
+// its rate error, the feedback kept for the later stages; with a variable
+// step no feedback.
+TEST_F(Drives, AConstantPositionEqualityFeedsBackItsErrors) {
+  drive& d = with(0, {1, 0, 0, "0.5"});
+  place_second({1.5, 0, 0}, {0.3, 0, 0});
+  world_settings& s = model().settings;
+  const double g = s.stage_factor, h = 0.01;
+  const double ea = -d.owner->total_separation_acceleration().x;
+  const double feedback = g * g / (h * h) * (0.5 - 1.5) + 1.4 * g / h * (0 - 0.3);
+  double companion = 0;
+  EXPECT_NEAR(d.right_hand_side(1, companion, 0), ea + feedback, 1e-9 * std::fabs(feedback));
+  EXPECT_NEAR(d.working[drive::held_feedback], feedback, 1e-9 * std::fabs(feedback));
+  EXPECT_EQ(companion, 1);
+  s.variable_step = 1;
+  EXPECT_EQ(d.right_hand_side(1, companion, 0), ea);
+  EXPECT_EQ(d.working[drive::held_feedback], 0);
+}
+
 TEST_F(Drives, OneSidedLimitEngagesWithinTheWorkingTolerance) {
   drive& d = with(-1, {1, 1, 0});
   place_second({0.5, 0, 0}, {0, 0, 0});
