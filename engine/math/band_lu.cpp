@@ -213,17 +213,19 @@ void band_lu::lay_out_rows() {
 
 // Elimination.
 
-double* band_lu::take_right_side(const double* right_side, double* solution) const {
+double* band_lu::solution_room(const double* right_side, double* solution) const {
   // In the given numbering x is the solution itself, unless that is the
   // right side, which a symmetric elimination that fails must leave as it
   // was for the one with exchanges.
-  double* x = !renumbered_ && solution != right_side ? solution : work_;
+  return !renumbered_ && solution != right_side ? solution : work_;
+}
+
+void band_lu::take_right_side(const double* right_side, double* x) const {
   if (renumbered_) {
     for (int32_t i = 0; i < n_; ++i) x[i] = right_side[numbered_[i]];
   } else {
     std::copy(right_side, right_side + n_, x);
   }
-  return x;
 }
 
 void band_lu::give_solution(const double* x, double* solution) const {
@@ -233,17 +235,18 @@ void band_lu::give_solution(const double* x, double* solution) const {
 
 int32_t band_lu::decompose_and_solve(double* const* a, bool symmetric, const double* right_side,
                                      double* solution) {
-  double* x = take_right_side(right_side, solution);
+  double* x = solution_room(right_side, solution);
   int32_t result = 1;
   if (symmetric && paired_) {
     gather_blocks(a);
-    result = solve_paired(diagonal_, couplings_.data(), x);
+    result = solve_paired(diagonal_, couplings_.data(), right_side, x);
   } else if (symmetric) {
+    take_right_side(right_side, x);
     result = eliminate_symmetric(a, x);
     if (result == 0) back_substitute(x);
   }
   if (result == 1) {
-    x = take_right_side(right_side, solution);
+    take_right_side(right_side, x);
     result = take_rows(a) && eliminate() ? 0 : code_singular;
     if (result == 0) {
       forward_exchanged(x);
@@ -256,8 +259,8 @@ int32_t band_lu::decompose_and_solve(double* const* a, bool symmetric, const dou
 
 int32_t band_lu::solve_blocks(const double* diagonal, const double* couplings, const double* right_side,
                               double* solution) {
-  double* x = take_right_side(right_side, solution);
-  const int32_t result = solve_paired(diagonal, couplings, x);
+  double* x = solution_room(right_side, solution);
+  const int32_t result = solve_paired(diagonal, couplings, right_side, x);
   if (result == 0) give_solution(x, solution);
   return result;
 }
@@ -306,7 +309,8 @@ void band_lu::gather_blocks(double* const* a) {
 // elimination would meet are D_k's first entry and its determinant over
 // that, tested by the same bound. The pair's two rows go through lanes,
 // each lane doing a scalar's arithmetic.
-int32_t band_lu::solve_paired(const double* diagonal, const double* couplings, double* x) {
+int32_t band_lu::solve_paired(const double* diagonal, const double* couplings, const double* right_side,
+                              double* x) {
   // Of the last pair (none before the first): W's rows, B^T adj(D) B's
   // diagonal and the entry off it, 1 / det D, z, and the largest magnitude
   // of each of B's columns (the entries left of the diagonal in this
@@ -320,7 +324,8 @@ int32_t band_lu::solve_paired(const double* diagonal, const double* couplings, d
   double* const* band_rows = rows_;
   for (int32_t i = 0; i < n; i += 2, couplings += pair_couplings) {
     // D's diagonal and the entry off it, and B's rows, 0 past the last pair.
-    const lanes a = {diagonal[numbered[i]], diagonal[numbered[i + 1]]};
+    const int32_t row0 = numbered[i], row1 = numbered[i + 1];
+    const lanes a = {diagonal[row0], diagonal[row1]};
     const double a01 = couplings[0];
     const lanes b0 = load_lanes(couplings + 1), b1 = load_lanes(couplings + 3);
     // Each row's largest magnitude: of D's row, of B's row, and of the last
@@ -330,11 +335,12 @@ int32_t band_lu::solve_paired(const double* diagonal, const double* couplings, d
     const lanes rows = larger(larger(lanes{}, low_lanes(size0, size1)), high_lanes(size0, size1));
     const lanes own = larger(larger(lanes{}, magnitude(a)), both_lanes(std::fabs(a01)));
     const lanes scale = larger(larger(own, rows), last_columns);
-    if (scale[0] == 0.0 || scale[1] == 0.0) return code_singular;
+    const lane_bits zero_row = scale == 0.0;
+    if (zero_row[0] | zero_row[1]) return code_singular;
     // D: (p, r) its diagonal, q off it.
     const lanes pr = a - last_diagonal * last_inverse;
     const double q = a01 - last_off * last_inverse;
-    const lanes z = load_lanes(x + i) - (w0 * last_z[0] + w1 * last_z[1]);
+    const lanes z = lanes{right_side[row0], right_side[row1]} - (w0 * last_z[0] + w1 * last_z[1]);
     const double p = pr[0], r = pr[1];
     const lanes bound = band_singular_pivot * scale;
     if (!(p >= bound[0])) return 1;
@@ -349,8 +355,9 @@ int32_t band_lu::solve_paired(const double* diagonal, const double* couplings, d
     w0 = e0 * inverse;
     w1 = e1 * inverse;
     // W by columns where the pair's band row is, for the way back.
-    store_lanes(band_rows[i], low_lanes(w0, w1));
-    store_lanes(band_rows[i] + 2, high_lanes(w0, w1));
+    double* const kept = band_rows[i];
+    store_lanes(kept, low_lanes(w0, w1));
+    store_lanes(kept + 2, high_lanes(w0, w1));
     store_lanes(x + i, (swapped_lanes(pr) * z - q * swapped_lanes(z)) * inverse);
     last_z = z;
     last_columns = columns;
