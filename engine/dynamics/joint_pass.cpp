@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <type_traits>
+#include <map>
 
 #include "formula/formula_levels.h"
 #include "math/band_lu.h"
@@ -45,34 +45,9 @@ vec2 frame_direction(const point_pair& pair) { return pair.link ? pair.link->dir
                   out);
 }
 
-// Adds a coupling to its entry of A. The first of an entry's couplings (at
-// most two: a joint joins two bodies) is added to zero, not to what the
-// entry holds, so that A is not cleared before: the same sum as from a
-// cleared entry, a coupling of -0 giving +0.
-template <bool first>
-void add_coupling(double& entry, double c) {
-  entry = (first ? 0.0 : entry) + c;
-}
-
-// Orders products so that those that couple first into their entries come
-// first (as entries written tells, which it takes on) and answers how many
-// they are, or -1 when a product is first at some of its entries only.
-template <class Product>
-int64_t order_firsts(std::vector<Product>& products, std::vector<bool>& written) {
-  std::vector<Product> firsts, seconds;
-  for (const Product& product : products) {
-    const bool first = !written[product.targets[0]];
-    for (const int32_t t : product.targets) {
-      if (written[t] == first) return -1;
-      written[t] = true;
-    }
-    (first ? firsts : seconds).push_back(product);
-  }
-  const auto count = static_cast<int64_t>(firsts.size());
-  firsts.insert(firsts.end(), seconds.begin(), seconds.end());
-  products = std::move(firsts);
-  return count;
-}
+// The rows (of the first joint, of the second) of a product's couplings in
+// turn: a joint's own product takes the first three.
+constexpr int32_t coupling_rows[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
 
 }  // namespace
 
@@ -317,7 +292,7 @@ bool joint_pass::take_products(const std::vector<std::pair<int64_t, int32_t>>& s
     const auto at = std::lower_bound(slots.begin(), slots.end(), std::pair<int64_t, int32_t>{key, 0});
     return at != slots.end() && at->first == key ? static_cast<int32_t>(n) + at->second : -2;
   };
-  // Per body: the joints and their sides there.
+  // Per body: the joints and their sides there, in the joints' order.
   std::vector<std::vector<std::pair<int32_t, int32_t>>> touching(bodies_.size());
   for (size_t j = 0; j < joints_.size(); ++j) {
     const int32_t on[2] = {joints_[j].body_a, joints_[j].body_b};
@@ -325,52 +300,49 @@ bool joint_pass::take_products(const std::vector<std::pair<int64_t, int32_t>>& s
       if (bodies_[on[side]].coupled) touching[on[side]].push_back({static_cast<int32_t>(j), side});
     }
   }
-  auto all_found = [](const auto& targets) { return std::find(std::begin(targets), std::end(targets), -2) == std::end(targets); };
+  // Per pair of joints (the first before the second, or twice the same):
+  // its product, with the sides of the bodies both act on.
+  std::map<std::pair<int32_t, int32_t>, block_product> found;
+  auto add_side = [&](int32_t body, std::pair<int32_t, int32_t> j, std::pair<int32_t, int32_t> k) {
+    const int32_t v = joints_[j.first].first, w = joints_[k.first].first;
+    block_product& product = found.try_emplace({j.first, k.first}).first->second;
+    for (int32_t t = 0; t < 4; ++t) product.targets[t] = target(v + coupling_rows[t][0], w + coupling_rows[t][1]);
+    product.sides[product.side_count++] = {body, v * coupling_term_count + 3 * j.second,
+                                           w * coupling_term_count + 3 * k.second, {}};
+  };
   for (size_t body = 0; body < touching.size(); ++body) {
     const auto& sides = touching[body];
     for (size_t p = 0; p < sides.size(); ++p) {
-      const auto [j, side_j] = sides[p];
-      const int32_t v = joints_[j].first;
-      const own_product own{static_cast<int32_t>(body),
-                            v * coupling_term_count + 3 * side_j,
-                            {target(v, v), target(v, v + 1), target(v + 1, v + 1)},
-                            {}};
-      if (!all_found(own.targets)) return false;
-      own_products_.push_back(own);
-      for (size_t q = p + 1; q < sides.size(); ++q) {
-        const auto [k, side_k] = sides[q];
-        const int32_t w = joints_[k].first;
-        const block_product product{static_cast<int32_t>(body),
-                                    v * coupling_term_count + 3 * side_j,
-                                    w * coupling_term_count + 3 * side_k,
-                                    {target(v, w), target(v, w + 1), target(v + 1, w), target(v + 1, w + 1)},
-                                    {}};
-        if (!all_found(product.targets)) return false;
-        products_.push_back(product);
-      }
+      for (size_t q = p; q < sides.size(); ++q) add_side(static_cast<int32_t>(body), sides[p], sides[q]);
     }
   }
-  std::vector<bool> written(entries_.size(), false);
-  own_firsts_ = order_firsts(own_products_, written);
-  firsts_ = order_firsts(products_, written);
-  return own_firsts_ >= 0 && firsts_ >= 0;
+  for (auto& [joints, product] : found) {
+    if (std::find(std::begin(product.targets), std::end(product.targets), -2) != std::end(product.targets)) {
+      return false;
+    }
+    (joints.first == joints.second ? own_products_ : products_).push_back(product);
+  }
+  auto singles_first = [](std::vector<block_product>& products) {
+    const auto single = [](const block_product& product) { return product.side_count == 1; };
+    return std::stable_partition(products.begin(), products.end(), single) - products.begin();
+  };
+  own_singles_ = singles_first(own_products_);
+  singles_ = singles_first(products_);
+  return true;
 }
 
 void joint_pass::keep_directions(const double* terms) {
   constexpr int32_t next = coupling_term_count;
-  for (own_product& product : own_products_) {
-    const double* a = terms + product.first;
-    product.directions[0] = direction_product(a, a);
-    product.directions[1] = direction_product(a, a + next);
-    product.directions[2] = direction_product(a + next, a + next);
-  }
-  for (block_product& product : products_) {
-    const double* a = terms + product.first;
-    const double* b = terms + product.second;
-    product.directions[0] = direction_product(a, b);
-    product.directions[1] = direction_product(a, b + next);
-    product.directions[2] = direction_product(a + next, b);
-    product.directions[3] = direction_product(a + next, b + next);
+  for (auto* products : {&own_products_, &products_}) {
+    for (block_product& product : *products) {
+      for (int32_t s = 0; s < product.side_count; ++s) {
+        product_side& side = product.sides[s];
+        for (int32_t t = 0; t < 4; ++t) {
+          side.directions[t] = direction_product(terms + side.first + coupling_rows[t][0] * next,
+                                                 terms + side.second + coupling_rows[t][1] * next);
+        }
+      }
+    }
   }
   directions_kept_ = true;
 }
@@ -388,55 +360,45 @@ int32_t joint_pass::solve(band_lu& band, double* terms, const double* rhs, doubl
     entry.inverse_mass = body.inverse_of_mass_.of(body.mass_value.value());
     entry.inverse_moment = body.inverse_of_moment_.of(body.moment_of_inertia.value());
   }
-  // Each entry sums at most two couplings (a joint joins two bodies), so
-  // the order of the products leaves the sums as they are.
   double* entries = entries_.data();
-  // The products that couple first into their entries, then the others.
-  auto add_own = [&](auto first, const own_product* from, const own_product* to) {
-    for (const own_product* p = from; p != to; ++p) add_own_product<decltype(first)::value>(*p, terms, entries);
-  };
-  auto add_blocks = [&](auto first, const block_product* from, const block_product* to) {
-    for (const block_product* p = from; p != to; ++p) add_block_product<decltype(first)::value>(*p, terms, entries);
-  };
-  const own_product* own = own_products_.data();
+  const block_product* own = own_products_.data();
   const block_product* blocks = products_.data();
-  add_own(std::true_type{}, own, own + own_firsts_);
-  add_own(std::false_type{}, own + own_firsts_, own + own_products_.size());
-  add_blocks(std::true_type{}, blocks, blocks + firsts_);
-  add_blocks(std::false_type{}, blocks + firsts_, blocks + products_.size());
+  add_products<3, 1>(own, own + own_singles_, terms, entries);
+  add_products<3, 2>(own + own_singles_, own + own_products_.size(), terms, entries);
+  add_products<4, 1>(blocks, blocks + singles_, terms, entries);
+  add_products<4, 2>(blocks + singles_, blocks + products_.size(), terms, entries);
   return band.solve_blocks(entries, entries + variable_count(), rhs, forces);
 }
 
-template <bool first>
-void joint_pass::add_own_product(const own_product& product, const double* terms, double* entries) const {
-  const pass_body& body = bodies_[product.body];
-  const double m = body.inverse_mass, i = body.inverse_moment;
-  // The lever terms of its rows at the side.
-  const double l0 = terms[product.first + 2], l1 = terms[product.first + coupling_term_count + 2];
-  const double* d = product.directions;
-  const double c00 = coupling_of(d[0], l0, l0, m, i), c01 = coupling_of(d[1], l0, l1, m, i);
-  const double c11 = coupling_of(d[2], l1, l1, m, i);
-  const int32_t* at = product.targets;
-  add_coupling<first>(entries[at[0]], c00);
-  add_coupling<first>(entries[at[1]], c01);
-  add_coupling<first>(entries[at[2]], c11);
-}
-
-template <bool first>
-void joint_pass::add_block_product(const block_product& product, const double* terms, double* entries) const {
-  const pass_body& body = bodies_[product.body];
-  const double m = body.inverse_mass, i = body.inverse_moment;
-  const double a0 = terms[product.first + 2], a1 = terms[product.first + coupling_term_count + 2];
-  const double b0 = terms[product.second + 2], b1 = terms[product.second + coupling_term_count + 2];
-  const double* d = product.directions;
-  // All four before any is added: the sums do not wait on the stores.
-  const double c00 = coupling_of(d[0], a0, b0, m, i), c01 = coupling_of(d[1], a0, b1, m, i);
-  const double c10 = coupling_of(d[2], a1, b0, m, i), c11 = coupling_of(d[3], a1, b1, m, i);
-  const int32_t* at = product.targets;
-  add_coupling<first>(entries[at[0]], c00);
-  add_coupling<first>(entries[at[1]], c01);
-  add_coupling<first>(entries[at[2]], c10);
-  add_coupling<first>(entries[at[3]], c11);
+// Each entry is its couplings summed from 0, so that A is not cleared
+// before: the same sum as into a cleared entry, a coupling of -0 giving +0.
+// The couplings of all sides are taken before any entry is stored: the sums
+// do not wait on the stores.
+template <int32_t couplings, int32_t side_count>
+[[gnu::always_inline]] inline void joint_pass::add_products(const block_product* from, const block_product* to,
+                                                           const double* terms, double* entries) const {
+  constexpr int32_t next = coupling_term_count;
+  // The loops over the sides and the couplings unrolled, the sums stay in
+  // registers.
+  for (const block_product* product = from; product != to; ++product) {
+    double sums[couplings] = {};
+#pragma GCC unroll 2
+    for (int32_t s = 0; s < side_count; ++s) {
+      const product_side& side = product->sides[s];
+      const pass_body& body = bodies_[side.body];
+      // The lever terms of the rows at their sides; a joint's own product
+      // takes its rows' with themselves.
+      const double* a = terms + side.first + 2;
+      const double* b = couplings == 3 ? a : terms + side.second + 2;
+#pragma GCC unroll 4
+      for (int32_t t = 0; t < couplings; ++t) {
+        sums[t] += coupling_of(side.directions[t], a[coupling_rows[t][0] * next], b[coupling_rows[t][1] * next],
+                               body.inverse_mass, body.inverse_moment);
+      }
+    }
+#pragma GCC unroll 4
+    for (int32_t t = 0; t < couplings; ++t) entries[product->targets[t]] = sums[t];
+  }
 }
 
 void joint_pass::apply_forces() {

@@ -69,22 +69,22 @@ class joint_pass {
   };
   // The couplings of one joint's two rows with another's through a body
   // both act on: their terms at the body's sides (from first and second in
-  // the slot terms, each row's six on), into the entries targets (row by
-  // row of the first), with their direction products as kept.
-  struct block_product {
+  // the slot terms, each row's six on), with the direction products of the
+  // rows' pairs as kept (row by row of the first).
+  struct product_side {
     int32_t body;
     int32_t first, second;
-    int32_t targets[4];
     double directions[4];
   };
-  // The same of a joint's rows with themselves at one side: A's entries
-  // there are symmetric, so three couplings make them (first row's
-  // diagonal, the one between the rows, second row's diagonal).
-  struct own_product {
-    int32_t body;
-    int32_t first;
-    int32_t targets[3];
-    double directions[3];
+  // Those of two joints (or of a joint with itself) summed over the bodies
+  // both act on, one or two (a joint joins two bodies), into the entries
+  // targets. A's entries of a joint with itself are symmetric: the first
+  // three couplings make them (first row's diagonal, the one between the
+  // rows, second row's diagonal).
+  struct block_product {
+    int32_t targets[4];
+    int32_t side_count;
+    product_side sides[2];
   };
   struct pass_joint {
     constraint* owner;
@@ -112,9 +112,9 @@ class joint_pass {
   // Whether the joint's points are still placed as the pass reads them.
   bool plain_joint(const pass_joint& joint) const;
   void take_blocks(const band_lu& band, const std::vector<body_base*>& coupled);
-  // The products through each coupled body into own_products_ and
-  // products_, with the entries of slots (of row pairs, smaller row first)
-  // as their targets.
+  // The products of the joints that act on a coupled body into
+  // own_products_ and products_, with the entries of slots (of row pairs,
+  // smaller row first) as their targets; false when an entry has none.
   bool take_products(const std::vector<std::pair<int64_t, int32_t>>& slots);
   // The direction of a joint's row r.
   static vec2 row_direction(const pass_joint& joint, int32_t r);
@@ -122,12 +122,11 @@ class joint_pass {
   void give_directions(double* terms) const;
   // The products' direction products from the slot terms.
   void keep_directions(const double* terms);
-  // A product's couplings (from the slot terms) added into A's entries,
-  // the first into each of them when first.
-  template <bool first>
-  void add_own_product(const own_product& product, const double* terms, double* entries) const;
-  template <bool first>
-  void add_block_product(const block_product& product, const double* terms, double* entries) const;
+  // The products of side_count sides (from the slot terms), with couplings
+  // couplings each, into A's entries.
+  template <int32_t couplings, int32_t side_count>
+  void add_products(const block_product* from, const block_product* to, const double* terms,
+                    double* entries) const;
 
   // The variables taken: each joint's two rows.
   int64_t variable_count() const { return 2 * static_cast<int64_t>(joints_.size()); }
@@ -138,10 +137,11 @@ class joint_pass {
   std::vector<pass_body> bodies_;
   std::vector<pass_joint> joints_;
   int64_t blocks_order_ = 0;
-  // Each list's products that couple first into their entries come first.
-  std::vector<own_product> own_products_;
+  // Each list's products through one body come first, then those through
+  // two.
+  std::vector<block_product> own_products_;
   std::vector<block_product> products_;
-  int64_t own_firsts_ = 0, firsts_ = 0;
+  int64_t own_singles_ = 0, singles_ = 0;
   // Whether the products' direction products are those of the joints'
   // directions now: these are constant, and so are they.
   bool directions_kept_ = false;

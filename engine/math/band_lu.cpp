@@ -1,7 +1,9 @@
 #include "math/band_lu.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "base/engine_codes.h"
@@ -14,6 +16,28 @@ namespace qleng {
 namespace {
 
 constexpr double band_singular_pivot = 1e-13;
+
+// Two doubles that go through each step together, each lane doing the
+// arithmetic a scalar would (the same results).
+using lanes = double __attribute__((vector_size(16)));
+using lane_bits = uint64_t __attribute__((vector_size(16)));
+
+lanes load_lanes(const double* from) {
+  lanes v;
+  std::memcpy(&v, from, sizeof v);
+  return v;
+}
+void store_lanes(double* to, lanes v) { std::memcpy(to, &v, sizeof v); }
+lanes both_lanes(double v) { return lanes{v, v}; }
+lanes swapped_lanes(lanes v) { return __builtin_shuffle(v, lane_bits{1, 0}); }
+// The first lanes of u and v, and their second.
+lanes low_lanes(lanes u, lanes v) { return __builtin_shuffle(u, v, lane_bits{0, 2}); }
+lanes high_lanes(lanes u, lanes v) { return __builtin_shuffle(u, v, lane_bits{1, 3}); }
+lanes magnitude(lanes v) {
+  return std::bit_cast<lanes>(std::bit_cast<lane_bits>(v) & lane_bits{~0ULL >> 1, ~0ULL >> 1});
+}
+// std::max in each lane: a NaN v is passed over.
+lanes larger(lanes largest, lanes v) { return largest < v ? v : largest; }
 
 }  // namespace
 
@@ -189,17 +213,19 @@ void band_lu::lay_out_rows() {
 
 // Elimination.
 
-double* band_lu::take_right_side(const double* right_side, double* solution) const {
+double* band_lu::solution_room(const double* right_side, double* solution) const {
   // In the given numbering x is the solution itself, unless that is the
   // right side, which a symmetric elimination that fails must leave as it
   // was for the one with exchanges.
-  double* x = !renumbered_ && solution != right_side ? solution : work_;
+  return !renumbered_ && solution != right_side ? solution : work_;
+}
+
+void band_lu::take_right_side(const double* right_side, double* x) const {
   if (renumbered_) {
     for (int32_t i = 0; i < n_; ++i) x[i] = right_side[numbered_[i]];
   } else {
     std::copy(right_side, right_side + n_, x);
   }
-  return x;
 }
 
 void band_lu::give_solution(const double* x, double* solution) const {
@@ -209,17 +235,18 @@ void band_lu::give_solution(const double* x, double* solution) const {
 
 int32_t band_lu::decompose_and_solve(double* const* a, bool symmetric, const double* right_side,
                                      double* solution) {
-  double* x = take_right_side(right_side, solution);
+  double* x = solution_room(right_side, solution);
   int32_t result = 1;
   if (symmetric && paired_) {
     gather_blocks(a);
-    result = solve_paired(diagonal_, couplings_.data(), x);
+    result = solve_paired(diagonal_, couplings_.data(), right_side, x);
   } else if (symmetric) {
+    take_right_side(right_side, x);
     result = eliminate_symmetric(a, x);
     if (result == 0) back_substitute(x);
   }
   if (result == 1) {
-    x = take_right_side(right_side, solution);
+    take_right_side(right_side, x);
     result = take_rows(a) && eliminate() ? 0 : code_singular;
     if (result == 0) {
       forward_exchanged(x);
@@ -232,8 +259,8 @@ int32_t band_lu::decompose_and_solve(double* const* a, bool symmetric, const dou
 
 int32_t band_lu::solve_blocks(const double* diagonal, const double* couplings, const double* right_side,
                               double* solution) {
-  double* x = take_right_side(right_side, solution);
-  const int32_t result = solve_paired(diagonal, couplings, x);
+  double* x = solution_room(right_side, solution);
+  const int32_t result = solve_paired(diagonal, couplings, right_side, x);
   if (result == 0) give_solution(x, solution);
   return result;
 }
@@ -280,53 +307,64 @@ void band_lu::gather_blocks(double* const* a) {
 // waits on two, and on little else: B^T W is B^T adj(D) B, summed while the
 // division is on its way, over the determinant. The pivots the scalar
 // elimination would meet are D_k's first entry and its determinant over
-// that, tested by the same bound.
-int32_t band_lu::solve_paired(const double* diagonal, const double* couplings, double* x) {
-  auto largest_magnitude = [](auto... values) {
-    double largest = 0.0;
-    ((largest = std::max(largest, std::fabs(values))), ...);
-    return largest;
-  };
-  // Of the last pair: B and W where they are stored (none before the
-  // first), B^T adj(D) B (its upper half), 1 / det D, z.
-  static constexpr double none[4] = {};
-  const double* l = none;
-  const double* w = none;
-  double last_product[3] = {}, last_inverse = 0.0, last_z[2] = {};
-  for (int32_t i = 0; i < n_; i += 2, couplings += pair_couplings) {
-    const double a00 = diagonal[numbered_[i]], a01 = couplings[0], a11 = diagonal[numbered_[i + 1]];
-    // B_k's rows, 0 past the last pair.
-    const double* c = couplings + 1;
-    const double scale0 = largest_magnitude(a00, a01, c[0], c[1], l[0], l[2]);
-    const double scale1 = largest_magnitude(a01, a11, c[2], c[3], l[1], l[3]);
-    if (scale0 == 0.0 || scale1 == 0.0) return code_singular;
-    const double p = a00 - last_product[0] * last_inverse, q = a01 - last_product[1] * last_inverse,
-                 r = a11 - last_product[2] * last_inverse;
-    const double z0 = x[i] - (w[0] * last_z[0] + w[2] * last_z[1]);
-    const double z1 = x[i + 1] - (w[1] * last_z[0] + w[3] * last_z[1]);
-    if (!(p >= band_singular_pivot * scale0)) return 1;
+// that, tested by the same bound. The pair's two rows go through lanes,
+// each lane doing a scalar's arithmetic.
+int32_t band_lu::solve_paired(const double* diagonal, const double* couplings, const double* right_side,
+                              double* x) {
+  // Of the last pair (none before the first): W's rows, B^T adj(D) B's
+  // diagonal and the entry off it, 1 / det D, z, and the largest magnitude
+  // of each of B's columns (the entries left of the diagonal in this
+  // pair's rows).
+  lanes w0 = {}, w1 = {}, last_diagonal = {}, last_z = {}, last_columns = {};
+  double last_off = 0.0, last_inverse = 0.0;
+  // Locals, so that the stores into x and the rows need not be read as
+  // stores into the members.
+  const int32_t n = n_;
+  const int32_t* numbered = numbered_;
+  double* const* band_rows = rows_;
+  for (int32_t i = 0; i < n; i += 2, couplings += pair_couplings) {
+    // D's diagonal and the entry off it, and B's rows, 0 past the last pair.
+    const int32_t row0 = numbered[i], row1 = numbered[i + 1];
+    const lanes a = {diagonal[row0], diagonal[row1]};
+    const double a01 = couplings[0];
+    const lanes b0 = load_lanes(couplings + 1), b1 = load_lanes(couplings + 3);
+    // Each row's largest magnitude: of D's row, of B's row, and of the last
+    // B's column.
+    const lanes size0 = magnitude(b0), size1 = magnitude(b1);
+    const lanes columns = larger(larger(lanes{}, size0), size1);
+    const lanes rows = larger(larger(lanes{}, low_lanes(size0, size1)), high_lanes(size0, size1));
+    const lanes own = larger(larger(lanes{}, magnitude(a)), both_lanes(std::fabs(a01)));
+    const lanes scale = larger(larger(own, rows), last_columns);
+    const lane_bits zero_row = scale == 0.0;
+    if (zero_row[0] | zero_row[1]) return code_singular;
+    // D: (p, r) its diagonal, q off it.
+    const lanes pr = a - last_diagonal * last_inverse;
+    const double q = a01 - last_off * last_inverse;
+    const lanes z = lanes{right_side[row0], right_side[row1]} - (w0 * last_z[0] + w1 * last_z[1]);
+    const double p = pr[0], r = pr[1];
+    const lanes bound = band_singular_pivot * scale;
+    if (!(p >= bound[0])) return 1;
     const double determinant = p * r - q * q;
-    if (!(determinant >= band_singular_pivot * scale1 * p)) return 1;
+    if (!(determinant >= bound[1] * p)) return 1;
     const double inverse = 1.0 / determinant;
-    // adj(D) B, and B^T adj(D) B.
-    const double e[4] = {r * c[0] - q * c[2], r * c[1] - q * c[3], p * c[2] - q * c[0], p * c[3] - q * c[1]};
-    last_product[0] = c[0] * e[0] + c[2] * e[2];
-    last_product[1] = c[0] * e[1] + c[2] * e[3];
-    last_product[2] = c[1] * e[1] + c[3] * e[3];
+    // adj(D) B by rows, and B^T adj(D) B.
+    const lanes e0 = r * b0 - q * b1, e1 = p * b1 - q * b0;
+    last_diagonal = b0 * e0 + b1 * e1;
+    last_off = b0[0] * e0[1] + b1[0] * e1[1];
     last_inverse = inverse;
-    double* next_w = rows_[i];
-    for (int32_t t = 0; t < 4; ++t) next_w[t] = e[t] * inverse;
-    x[i] = (r * z0 - q * z1) * inverse;
-    x[i + 1] = (p * z1 - q * z0) * inverse;
-    last_z[0] = z0;
-    last_z[1] = z1;
-    l = c;
-    w = next_w;
+    w0 = e0 * inverse;
+    w1 = e1 * inverse;
+    // W by columns where the pair's band row is, for the way back.
+    double* const kept = band_rows[i];
+    store_lanes(kept, low_lanes(w0, w1));
+    store_lanes(kept + 2, high_lanes(w0, w1));
+    store_lanes(x + i, (swapped_lanes(pr) * z - q * swapped_lanes(z)) * inverse);
+    last_z = z;
+    last_columns = columns;
   }
-  for (int32_t i = n_ - 4; i >= 0; i -= 2) {
-    const double* w = rows_[i];
-    x[i] -= w[0] * x[i + 2] + w[1] * x[i + 3];
-    x[i + 1] -= w[2] * x[i + 2] + w[3] * x[i + 3];
+  for (int32_t i = n - 4; i >= 0; i -= 2) {
+    const double* w = band_rows[i];
+    store_lanes(x + i, load_lanes(x + i) - (load_lanes(w) * x[i + 2] + load_lanes(w + 2) * x[i + 3]));
   }
   return 0;
 }

@@ -93,8 +93,9 @@ class band_lu {
   // singular code for a zero row.
   int32_t eliminate_symmetric(double* const* a, double* x);
   // The same for a band of pairs from its diagonal and blocks, by 2 x 2
-  // blocks, which also solves for x.
-  int32_t solve_paired(const double* diagonal, const double* couplings, double* x);
+  // blocks, which also solves for x from the right side (in a's own
+  // numbering, not x itself).
+  int32_t solve_paired(const double* diagonal, const double* couplings, const double* right_side, double* x);
   // a's diagonal into diagonal_ and its blocks' entries into couplings_.
   void gather_blocks(double* const* a);
   // Row and column of a (the column -1 past the band) of the entry t > 0
@@ -103,9 +104,11 @@ class band_lu {
   // Calls on(slot, row, column) for each slot of the blocks in turn.
   template <class On>
   void for_each_block_slot(On on) const;
-  // The right side into the band's order in x (the solution itself where
-  // it may be), and x back out into the solution.
-  double* take_right_side(const double* right_side, double* solution) const;
+  // Where the solve works in the band's order, x (the solution itself
+  // where it may be); the right side into it in that order, and x back out
+  // into the solution.
+  double* solution_room(const double* right_side, double* solution) const;
+  void take_right_side(const double* right_side, double* x) const;
   void give_solution(const double* x, double* solution) const;
   // The solve's passes: with the exchanges of the last elimination, then
   // the back substitution of either.
