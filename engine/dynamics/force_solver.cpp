@@ -81,6 +81,14 @@ inline void size_to(std::vector<T>& v, size_t size) {
   if (v.size() != size) v.resize(size);
 }
 
+// Gives v room for size elements at least, for work storage of which an
+// evaluation writes every element it reads: it keeps the room of the largest
+// island, so that islands of other sizes in turn fill none of it anew.
+template <class T>
+inline void room_for(std::vector<T>& v, size_t size) {
+  if (v.size() < size) v.resize(size);
+}
+
 }  // namespace
 
 force_solver::~force_solver() { release(); }
@@ -432,7 +440,7 @@ joint_pass* force_solver::fitting_joint_pass(int32_t mode) {
 
 bool force_solver::take_joint_sides(joint_pass& pass, contact_manager& manager, bool at_start) {
   const int32_t n = variables.count();
-  size_to(slot_terms, static_cast<size_t>(n) * coupling_term_count);
+  room_for(slot_terms, static_cast<size_t>(n) * coupling_term_count);
   size_to(slot_first_bodies, static_cast<size_t>(n));
   if (!pass.take_sides(at_start, rhs, companion, slot_terms.data(), largest_rhs)) {
     return false;
@@ -753,7 +761,7 @@ void force_solver::clear_written() {
 void force_solver::take_slot_terms() {
   const island_plan& p = *plan;
   const int32_t n = variables.count(), slots = n + static_cast<int32_t>(p.slot_variables.size());
-  size_to(slot_terms, static_cast<size_t>(slots) * coupling_term_count);
+  room_for(slot_terms, static_cast<size_t>(slots) * coupling_term_count);
   size_to(slot_first_bodies, static_cast<size_t>(slots));
   const auto island = static_cast<size_t>(plan - plans.data());
   if (flat_plans.size() <= island) flat_plans.resize(island + 1);
@@ -775,7 +783,7 @@ void force_solver::take_body_inertia() {
   const island_plan& p = *plan;
   const size_t body_count = p.bodies.size();
   size_to(body_roots, body_count);
-  size_to(body_inertia, 2 * body_count);
+  room_for(body_inertia, 2 * body_count);
   for (size_t b = 0; b < body_count; ++b) {
     body_base& body = *p.bodies[b];
     body_roots[b] = body.root();
@@ -825,7 +833,7 @@ void force_solver::assemble(contact_manager& manager, bool terms_taken) {
   }
   place_sides();
   // The entries are summed apart from A, then written over it once.
-  size_to(entry_values, static_cast<size_t>(n) + p.pattern.size());
+  room_for(entry_values, static_cast<size_t>(n) + p.pattern.size());
   double* values = entry_values.data();
   std::fill(values, values + n, 0.0);
   // An island that the program method solves is swept in body space where
@@ -858,7 +866,7 @@ void force_solver::add_couplings(const std::vector<coupling_sum>& sums, double* 
 const double* force_solver::pair_entries() {
   double* pairs = entry_values.data() + variables.count();
   if (!pairs_summed) {
-    std::fill(pairs, entry_values.data() + entry_values.size(), 0.0);
+    std::fill_n(pairs, plan->pattern.size(), 0.0);
     add_couplings(plan->pair_sums, entry_values.data());
     pairs_summed = true;
   }
@@ -1412,7 +1420,7 @@ void force_solver::list_couplings(int32_t n) {
 }
 
 void force_solver::take_diagonal(int32_t n) {
-  size_to(inverse_diagonal, static_cast<size_t>(n));
+  room_for(inverse_diagonal, static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) {
     const double diagonal = coupling[i][i];
     work_solution[i] = diagonal;
