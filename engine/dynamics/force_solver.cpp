@@ -385,7 +385,7 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
     }
   }
   warn_of_mass_ratio(manager);
-  for (int32_t i = 0; i < n; ++i) friction_partner[i] = -1;
+  // The one-sided variables' partners; the solve sets the others' to none.
   auto* partners = plan->partners.data();
   for (int32_t i = mode_ends[0]; i < mode_ends[2]; ++i) {
     const drive* end = variables.at<drive>(i)->owner->chain_end_drive();
@@ -441,7 +441,7 @@ joint_pass* force_solver::fitting_joint_pass(int32_t mode) {
 bool force_solver::take_joint_sides(joint_pass& pass, contact_manager& manager, bool at_start) {
   const int32_t n = variables.count();
   room_for(slot_terms, static_cast<size_t>(n) * coupling_term_count);
-  size_to(slot_first_bodies, static_cast<size_t>(n));
+  room_for(slot_first_bodies, static_cast<size_t>(n));
   if (!pass.take_sides(at_start, rhs, companion, slot_terms.data(), largest_rhs)) {
     return false;
   }
@@ -762,7 +762,7 @@ void force_solver::take_slot_terms() {
   const island_plan& p = *plan;
   const int32_t n = variables.count(), slots = n + static_cast<int32_t>(p.slot_variables.size());
   room_for(slot_terms, static_cast<size_t>(slots) * coupling_term_count);
-  size_to(slot_first_bodies, static_cast<size_t>(slots));
+  room_for(slot_first_bodies, static_cast<size_t>(slots));
   const auto island = static_cast<size_t>(plan - plans.data());
   if (flat_plans.size() <= island) flat_plans.resize(island + 1);
   flat_plan& flat = flat_plans[island];
@@ -782,7 +782,7 @@ void force_solver::take_slot_terms() {
 void force_solver::take_body_inertia() {
   const island_plan& p = *plan;
   const size_t body_count = p.bodies.size();
-  size_to(body_roots, body_count);
+  room_for(body_roots, body_count);
   room_for(body_inertia, 2 * body_count);
   for (size_t b = 0; b < body_count; ++b) {
     body_base& body = *p.bodies[b];
@@ -794,7 +794,13 @@ void force_solver::take_body_inertia() {
 
 void force_solver::place_sides() {
   island_plan& p = *plan;
-  if (p.slot_roots == slot_first_bodies && p.body_roots == body_roots) return;
+  const size_t slots = variables.count() + p.slot_variables.size();
+  const auto* const slot_roots = slot_first_bodies.data();
+  const auto* const roots = body_roots.data();
+  if (std::equal(slot_roots, slot_roots + slots, p.slot_roots.begin(), p.slot_roots.end()) &&
+      std::equal(roots, roots + p.bodies.size(), p.body_roots.begin(), p.body_roots.end())) {
+    return;
+  }
   // A slot's terms of side 0 where the body is in its first body's group.
   auto terms_at = [&](int32_t slot, const body_base* root) {
     return slot * coupling_term_count + (slot_first_bodies[slot] == root ? 0 : 3);
@@ -811,8 +817,8 @@ void force_solver::place_sides() {
           .push_back({step->target, terms_at(step->slot, root), run.own_at, 2 * run.body});
     }
   }
-  p.slot_roots = slot_first_bodies;
-  p.body_roots = body_roots;
+  p.slot_roots.assign(slot_roots, slot_roots + slots);
+  p.body_roots.assign(roots, roots + p.bodies.size());
   p.sides_stamp = ++last_sides_stamp;
 }
 
