@@ -362,7 +362,6 @@ void force_solver::list_planned_variables(const island_plan& p, const object_lis
   const int32_t n = static_cast<int32_t>(p.drives.size());
   variables.assign(n, [&](int32_t i) { return p.drives[i]; });
   variable_entries.assign(n, [&](int32_t i) { return links.at(at + p.entry_links[i]); });
-  entry_positions = p.entry_links;
   std::copy(p.mode_ends, p.mode_ends + 4, mode_ends);
 }
 
@@ -753,9 +752,9 @@ void force_solver::take_plan_pattern() {
   pattern_version = p.version;
 }
 
-void force_solver::clear_written() {
+void force_solver::clear_written(int32_t n) {
   for (const auto& [i, j] : written_pairs) coupling[i][j] = coupling[j][i] = 0.0;
-  for (int32_t i = 0; i < written_count; ++i) coupling[i][i] = 0.0;
+  for (int32_t i = n; i < written_count; ++i) coupling[i][i] = 0.0;
 }
 
 void force_solver::take_slot_terms() {
@@ -827,7 +826,7 @@ void force_solver::assemble(contact_manager& manager, bool terms_taken) {
   if (!plan->walked) walk_links(manager);
   const island_plan& p = *plan;
   if (written_version != p.version) {
-    clear_written();
+    clear_written(n);
     written_pairs.clear();
     written_count = n;
     written_version = p.version;

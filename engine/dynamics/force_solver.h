@@ -464,7 +464,9 @@ class force_solver {
   // row_pattern) and points the row's steps (from the run row_runs) at
   // their entries.
   void target_row(size_t row_pattern, size_t row_runs);
-  void clear_written();
+  // Makes A 0 where the last assembly wrote it, but for the diagonal of the
+  // first n rows, which the next one writes.
+  void clear_written(int32_t n);
   // The pattern's rows into the plan's row lists.
   void list_plan_rows();
   // Makes A's entries off the diagonal those of the last assembly, where
