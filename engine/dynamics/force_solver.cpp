@@ -697,7 +697,9 @@ void force_solver::target_row(size_t row_pattern, size_t row_runs) {
   // The row's pairs in increasing column, as the pattern lists them; its
   // steps then target their entries.
   const int32_t n = variables.count(), own = p.runs.back().own;
-  std::sort(p.pattern.begin() + static_cast<std::ptrdiff_t>(row_pattern), p.pattern.end());
+  // Every pair names the row first and another column second.
+  std::sort(p.pattern.begin() + static_cast<std::ptrdiff_t>(row_pattern), p.pattern.end(),
+            [](const auto& x, const auto& y) { return x.second < y.second; });
   for (size_t k = row_pattern; k < p.pattern.size(); ++k) {
     column_entries[p.pattern[k].second] = n + static_cast<int32_t>(k);
   }
