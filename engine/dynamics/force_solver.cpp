@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "base/engine_codes.h"
 #include "base/engine_error.h"
@@ -487,27 +486,29 @@ bool force_solver::take_solved_impulses(int32_t n) {
 
 int32_t force_solver::number_of(const drive* d) const { return plan->numbers.number_of(d); }
 
-namespace {
-
-bool owner_before(const force_solver::owner_entry& x, const force_solver::owner_entry& y) {
-  return x.owner != y.owner ? std::less<const constraint*>()(x.owner, y.owner)
-                            : x.number < y.number;
-}
-
-}  // namespace
-
 void force_solver::index_by_owner(int32_t n) {
-  for (int32_t i = 0; i < n; ++i) owner_index[i] = {variables.at<drive>(i)->owner, i};
-  std::sort(owner_index, owner_index + n, owner_before);
+  // Each constraint's count, then its variables from its first place on, the
+  // constraints in the order their first variables come (a counting sort:
+  // the variables of one constraint keep their numbers' order).
   assembly_stamp = ++last_assembly_stamp;
-  for (int32_t at = 0; at < n; ++at) {
-    constraint& c = *owner_index[at].owner;
+  for (int32_t i = 0; i < n; ++i) {
+    constraint& c = *variables.at<drive>(i)->owner;
     if (c.solver_stamp != assembly_stamp) {
       c.solver_stamp = assembly_stamp;
-      c.solver_first = at;
+      c.solver_first = -1;
       c.solver_count = 0;
     }
     ++c.solver_count;
+  }
+  int32_t next = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    constraint& c = *variables.at<drive>(i)->owner;
+    if (c.solver_first < 0) {
+      c.solver_first = next;
+      next += c.solver_count;
+      c.solver_count = 0;
+    }
+    owner_index[c.solver_first + c.solver_count++] = {&c, i};
   }
 }
 

@@ -151,9 +151,9 @@ class force_solver {
   int32_t* listed_rows = nullptr;     // where each row's list starts in coupled_columns (and W)
   int32_t* listed_offsets = nullptr;
   int32_t* row_starts = nullptr;  // LU work storage: each row's first non-zero column
-  // The variables sorted by constraint, then number: a link finds its
-  // constraint's variables where the constraint records them under the
-  // assembly's stamp.
+  // The variables grouped by constraint, each group in increasing number: a
+  // link finds its constraint's variables where the constraint records them
+  // under the assembly's stamp.
   struct owner_entry {
     constraint* owner;
     int32_t number;
