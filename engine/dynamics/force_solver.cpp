@@ -366,7 +366,9 @@ void force_solver::list_planned_variables(const island_plan& p, const object_lis
 
 void force_solver::build_right_sides(contact_manager& manager, int32_t mode, bool at_start) {
   const int32_t n = variables.count();
-  largest_rhs = 0.0;
+  // The largest right side, in a local: a member would be stored and loaded
+  // again around every drive's call.
+  double largest = 0.0;
   // The variables of one constraint follow each other and read its summed
   // levels, taken once for them.
   // Contacts' drives are one-sided or friction variables, which follow the
@@ -377,11 +379,13 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
     const pair_levels levels = owner->summed_levels(mode);
     for (; i < n && variables.at<drive>(i)->owner == owner; ++i) {
       double c = 0.0;
-      rhs[i] = right_side_of(i, mode, at_start, levels, gains, c);
+      const double side = right_side_of(i, mode, at_start, levels, gains, c);
+      rhs[i] = side;
       companion[i] = c;
-      largest_rhs = larger(largest_rhs, std::fabs(rhs[i]));
+      largest = larger(largest, std::fabs(side));
     }
   }
+  largest_rhs = largest;
   warn_of_mass_ratio(manager);
   // The one-sided variables' partners; the solve sets the others' to none.
   auto* partners = plan->partners.data();
