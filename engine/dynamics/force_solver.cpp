@@ -847,13 +847,13 @@ void force_solver::assemble(contact_manager& manager, bool terms_taken) {
   // The entries are summed apart from A, then written over it once.
   room_for(entry_values, static_cast<size_t>(n) + p.pattern.size());
   double* values = entry_values.data();
-  std::fill(values, values + n, 0.0);
   // An island that the program method solves is swept in body space where
   // its plan fits: its body rows then give the diagonal too.
   rows_assembled = program_decides(n) && body_rows_fit_plan(n) && body_rows_sum_diagonal;
   if (rows_assembled) {
     fill_body_rows<true>(n, values);
   } else {
+    std::fill(values, values + n, 0.0);
     add_couplings(p.diagonal_sums, values);
   }
   pairs_summed = false;
@@ -1565,6 +1565,7 @@ void force_solver::fill_body_rows(int32_t n, double* diagonal) {
   const body_row_side* side = body_row_sides.data();
   for (int32_t i = 0; i < n; ++i) {
     body_row& row = body_rows[i];
+    [[maybe_unused]] double sum = 0.0;
     for (int32_t k = 0; k < 2; ++k, ++side) {
       row.motion_of[k] = &body_motion[row.body[k]];
       if (side->terms_at < 0) continue;
@@ -1574,8 +1575,9 @@ void force_solver::fill_body_rows(int32_t n, double* diagonal) {
       motion& t = row.terms[k];
       t = {lane_pair{terms[0], terms[1]}, terms[2]};
       row.response[k] = {t.xy * inverse_mass, t.turn * inverse_moment};
-      if constexpr (sum_diagonal) diagonal[i] += side_coupling(terms, terms, inverse_mass, inverse_moment);
+      if constexpr (sum_diagonal) sum += side_coupling(terms, terms, inverse_mass, inverse_moment);
     }
+    if constexpr (sum_diagonal) diagonal[i] = sum;
   }
   // Rows of the other sign are negated: so are their terms and responses.
   for (int32_t i = mode_ends[1]; i < mode_ends[2]; ++i) {

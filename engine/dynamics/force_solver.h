@@ -559,7 +559,8 @@ class force_solver {
   // sides then stand for the plan and its sides).
   bool body_rows_fit_plan(int32_t n);
   // Each side's terms and response into the body rows, and with
-  // sum_diagonal its coupling with itself added to diagonal[row].
+  // sum_diagonal the sum of the row's sides' couplings with themselves into
+  // diagonal[row].
   template <bool sum_diagonal>
   void fill_body_rows(int32_t n, double* diagonal);
   // Scales x (and the bodies' motion) by the s of 0 to 1 for which s A x
