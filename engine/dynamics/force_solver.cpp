@@ -188,7 +188,7 @@ void force_solver::for_each_island(const object_list& links, int64_t links_versi
         planned_islands = ++island;
         continue;
       }
-      if (listed_version != last->version) list_planned_variables(*last, links, first);
+      if (listed_version != last->version) list_planned_variables(*last);
       select_plan(links, first, at - 1, island, true);
     } else {
       bool kept = false;
@@ -356,11 +356,10 @@ void force_solver::list_variables(const object_list& links, int32_t at) {
   variable_entries.truncate(count);
 }
 
-void force_solver::list_planned_variables(const island_plan& p, const object_list& links, int32_t at) {
+void force_solver::list_planned_variables(const island_plan& p) {
   listed_version = 0;
   const int32_t n = static_cast<int32_t>(p.drives.size());
   variables.assign(n, [&](int32_t i) { return p.drives[i]; });
-  variable_entries.assign(n, [&](int32_t i) { return links.at(at + p.entry_links[i]); });
   std::copy(p.mode_ends, p.mode_ends + 4, mode_ends);
 }
 
@@ -777,7 +776,7 @@ void force_solver::take_slot_terms() {
     for (int32_t s = 0; s < slots; ++s) {
       const bool own = s < n;
       const int32_t v = own ? s : p.slot_variables[s - n];
-      const int32_t attachment = own ? variable_entries.at<body_link>(s)->attachment : p.slot_attachments[s - n];
+      const int32_t attachment = own ? p.shape[p.entry_links[s]].attachment : p.slot_attachments[s - n];
       flat.take_source(*variables.at<drive>(v), attachment);
     }
   }

@@ -122,6 +122,9 @@ class force_solver {
   // (whose warning a solve that warns posts).
   bool met_singular = false;
   object_list variables;
+  // Each variable's link, as a collection lists it: only the walk and a
+  // change of plan read them (the listing of a kept island's planned
+  // variables leaves them as they are).
   object_list variable_entries;
   int32_t mode_ends[4] = {};
   run_statistics* statistics = nullptr;
@@ -409,8 +412,8 @@ class force_solver {
   static bool same_links(const island_plan& p, const object_list& links, int32_t at, int32_t end);
   // The variables of collected into the lists, class by class.
   void list_variables(const object_list& links, int32_t at);
-  // The variables of the plan of the island at links[at] into the lists.
-  void list_planned_variables(const island_plan& p, const object_list& links, int32_t at);
+  // The plan's variables into the list of variables (not their entries).
+  void list_planned_variables(const island_plan& p);
   void build_right_sides(contact_manager& manager, int32_t mode, bool at_start);
   // Posts the mass ratio warning when the island's free bodies' masses lie
   // more than 1e5 apart. Without formulas the masses stay as they are for
