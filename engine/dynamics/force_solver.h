@@ -303,8 +303,8 @@ class force_solver {
   bool collected_steady = false;
   // Each variable's link position in its island, from the collection.
   std::vector<int32_t> entry_positions;
-  // The plan version whose variables the lists of variables and their
-  // entries hold (0: none), so that a kept island lists them once.
+  // The plan version whose variables the list of variables holds (0: none),
+  // so that a kept island lists them once.
   int64_t listed_version = 0;
   // A outside these entries (and the diagonal of the first written_count
   // rows) is 0: an assembly of another plan than written_version's clears
