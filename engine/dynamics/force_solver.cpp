@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 #include "base/engine_codes.h"
 #include "base/engine_error.h"
@@ -79,6 +78,14 @@ inline double first_larger(double a, double b) { return a > b ? a : b; }
 template <class T>
 inline void size_to(std::vector<T>& v, size_t size) {
   if (v.size() != size) v.resize(size);
+}
+
+// Gives v room for size elements at least, for work storage of which an
+// evaluation writes every element it reads: it keeps the room of the largest
+// island, so that islands of other sizes in turn fill none of it anew.
+template <class T>
+inline void room_for(std::vector<T>& v, size_t size) {
+  if (v.size() < size) v.resize(size);
 }
 
 }  // namespace
@@ -181,7 +188,7 @@ void force_solver::for_each_island(const object_list& links, int64_t links_versi
         planned_islands = ++island;
         continue;
       }
-      if (listed_version != last->version) list_planned_variables(*last, links, first);
+      if (listed_version != last->version) list_planned_variables(*last);
       select_plan(links, first, at - 1, island, true);
     } else {
       bool kept = false;
@@ -349,18 +356,18 @@ void force_solver::list_variables(const object_list& links, int32_t at) {
   variable_entries.truncate(count);
 }
 
-void force_solver::list_planned_variables(const island_plan& p, const object_list& links, int32_t at) {
+void force_solver::list_planned_variables(const island_plan& p) {
   listed_version = 0;
   const int32_t n = static_cast<int32_t>(p.drives.size());
   variables.assign(n, [&](int32_t i) { return p.drives[i]; });
-  variable_entries.assign(n, [&](int32_t i) { return links.at(at + p.entry_links[i]); });
-  entry_positions = p.entry_links;
   std::copy(p.mode_ends, p.mode_ends + 4, mode_ends);
 }
 
 void force_solver::build_right_sides(contact_manager& manager, int32_t mode, bool at_start) {
   const int32_t n = variables.count();
-  largest_rhs = 0.0;
+  // The largest right side, in a local: a member would be stored and loaded
+  // again around every drive's call.
+  double largest = 0.0;
   // The variables of one constraint follow each other and read its summed
   // levels, taken once for them.
   // Contacts' drives are one-sided or friction variables, which follow the
@@ -371,13 +378,15 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
     const pair_levels levels = owner->summed_levels(mode);
     for (; i < n && variables.at<drive>(i)->owner == owner; ++i) {
       double c = 0.0;
-      rhs[i] = right_side_of(i, mode, at_start, levels, gains, c);
+      const double side = right_side_of(i, mode, at_start, levels, gains, c);
+      rhs[i] = side;
       companion[i] = c;
-      largest_rhs = larger(largest_rhs, std::fabs(rhs[i]));
+      largest = larger(largest, std::fabs(side));
     }
   }
+  largest_rhs = largest;
   warn_of_mass_ratio(manager);
-  for (int32_t i = 0; i < n; ++i) friction_partner[i] = -1;
+  // The one-sided variables' partners; the solve sets the others' to none.
   auto* partners = plan->partners.data();
   for (int32_t i = mode_ends[0]; i < mode_ends[2]; ++i) {
     const drive* end = variables.at<drive>(i)->owner->chain_end_drive();
@@ -432,8 +441,8 @@ joint_pass* force_solver::fitting_joint_pass(int32_t mode) {
 
 bool force_solver::take_joint_sides(joint_pass& pass, contact_manager& manager, bool at_start) {
   const int32_t n = variables.count();
-  size_to(slot_terms, static_cast<size_t>(n) * coupling_term_count);
-  size_to(slot_first_bodies, static_cast<size_t>(n));
+  room_for(slot_terms, static_cast<size_t>(n) * coupling_term_count);
+  room_for(slot_first_bodies, static_cast<size_t>(n));
   if (!pass.take_sides(at_start, rhs, companion, slot_terms.data(), largest_rhs)) {
     return false;
   }
@@ -480,27 +489,29 @@ bool force_solver::take_solved_impulses(int32_t n) {
 
 int32_t force_solver::number_of(const drive* d) const { return plan->numbers.number_of(d); }
 
-namespace {
-
-bool owner_before(const force_solver::owner_entry& x, const force_solver::owner_entry& y) {
-  return x.owner != y.owner ? std::less<const constraint*>()(x.owner, y.owner)
-                            : x.number < y.number;
-}
-
-}  // namespace
-
 void force_solver::index_by_owner(int32_t n) {
-  for (int32_t i = 0; i < n; ++i) owner_index[i] = {variables.at<drive>(i)->owner, i};
-  std::sort(owner_index, owner_index + n, owner_before);
+  // Each constraint's count, then its variables from its first place on, the
+  // constraints in the order their first variables come (a counting sort:
+  // the variables of one constraint keep their numbers' order).
   assembly_stamp = ++last_assembly_stamp;
-  for (int32_t at = 0; at < n; ++at) {
-    constraint& c = *owner_index[at].owner;
+  for (int32_t i = 0; i < n; ++i) {
+    constraint& c = *variables.at<drive>(i)->owner;
     if (c.solver_stamp != assembly_stamp) {
       c.solver_stamp = assembly_stamp;
-      c.solver_first = at;
+      c.solver_first = -1;
       c.solver_count = 0;
     }
     ++c.solver_count;
+  }
+  int32_t next = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    constraint& c = *variables.at<drive>(i)->owner;
+    if (c.solver_first < 0) {
+      c.solver_first = next;
+      next += c.solver_count;
+      c.solver_count = 0;
+    }
+    owner_index[c.solver_first + c.solver_count++] = {&c, i};
   }
 }
 
@@ -690,7 +701,9 @@ void force_solver::target_row(size_t row_pattern, size_t row_runs) {
   // The row's pairs in increasing column, as the pattern lists them; its
   // steps then target their entries.
   const int32_t n = variables.count(), own = p.runs.back().own;
-  std::sort(p.pattern.begin() + static_cast<std::ptrdiff_t>(row_pattern), p.pattern.end());
+  // Every pair names the row first and another column second.
+  std::sort(p.pattern.begin() + static_cast<std::ptrdiff_t>(row_pattern), p.pattern.end(),
+            [](const auto& x, const auto& y) { return x.second < y.second; });
   for (size_t k = row_pattern; k < p.pattern.size(); ++k) {
     column_entries[p.pattern[k].second] = n + static_cast<int32_t>(k);
   }
@@ -745,16 +758,16 @@ void force_solver::take_plan_pattern() {
   pattern_version = p.version;
 }
 
-void force_solver::clear_written() {
+void force_solver::clear_written(int32_t n) {
   for (const auto& [i, j] : written_pairs) coupling[i][j] = coupling[j][i] = 0.0;
-  for (int32_t i = 0; i < written_count; ++i) coupling[i][i] = 0.0;
+  for (int32_t i = n; i < written_count; ++i) coupling[i][i] = 0.0;
 }
 
 void force_solver::take_slot_terms() {
   const island_plan& p = *plan;
   const int32_t n = variables.count(), slots = n + static_cast<int32_t>(p.slot_variables.size());
-  size_to(slot_terms, static_cast<size_t>(slots) * coupling_term_count);
-  size_to(slot_first_bodies, static_cast<size_t>(slots));
+  room_for(slot_terms, static_cast<size_t>(slots) * coupling_term_count);
+  room_for(slot_first_bodies, static_cast<size_t>(slots));
   const auto island = static_cast<size_t>(plan - plans.data());
   if (flat_plans.size() <= island) flat_plans.resize(island + 1);
   flat_plan& flat = flat_plans[island];
@@ -763,7 +776,7 @@ void force_solver::take_slot_terms() {
     for (int32_t s = 0; s < slots; ++s) {
       const bool own = s < n;
       const int32_t v = own ? s : p.slot_variables[s - n];
-      const int32_t attachment = own ? variable_entries.at<body_link>(s)->attachment : p.slot_attachments[s - n];
+      const int32_t attachment = own ? p.shape[p.entry_links[s]].attachment : p.slot_attachments[s - n];
       flat.take_source(*variables.at<drive>(v), attachment);
     }
   }
@@ -774,8 +787,8 @@ void force_solver::take_slot_terms() {
 void force_solver::take_body_inertia() {
   const island_plan& p = *plan;
   const size_t body_count = p.bodies.size();
-  size_to(body_roots, body_count);
-  size_to(body_inertia, 2 * body_count);
+  room_for(body_roots, body_count);
+  room_for(body_inertia, 2 * body_count);
   for (size_t b = 0; b < body_count; ++b) {
     body_base& body = *p.bodies[b];
     body_roots[b] = body.root();
@@ -786,7 +799,13 @@ void force_solver::take_body_inertia() {
 
 void force_solver::place_sides() {
   island_plan& p = *plan;
-  if (p.slot_roots == slot_first_bodies && p.body_roots == body_roots) return;
+  const size_t slots = variables.count() + p.slot_variables.size();
+  const auto* const slot_roots = slot_first_bodies.data();
+  const auto* const roots = body_roots.data();
+  if (std::equal(slot_roots, slot_roots + slots, p.slot_roots.begin(), p.slot_roots.end()) &&
+      std::equal(roots, roots + p.bodies.size(), p.body_roots.begin(), p.body_roots.end())) {
+    return;
+  }
   // A slot's terms of side 0 where the body is in its first body's group.
   auto terms_at = [&](int32_t slot, const body_base* root) {
     return slot * coupling_term_count + (slot_first_bodies[slot] == root ? 0 : 3);
@@ -803,8 +822,8 @@ void force_solver::place_sides() {
           .push_back({step->target, terms_at(step->slot, root), run.own_at, 2 * run.body});
     }
   }
-  p.slot_roots = slot_first_bodies;
-  p.body_roots = body_roots;
+  p.slot_roots.assign(slot_roots, slot_roots + slots);
+  p.body_roots.assign(roots, roots + p.bodies.size());
   p.sides_stamp = ++last_sides_stamp;
 }
 
@@ -813,7 +832,7 @@ void force_solver::assemble(contact_manager& manager, bool terms_taken) {
   if (!plan->walked) walk_links(manager);
   const island_plan& p = *plan;
   if (written_version != p.version) {
-    clear_written();
+    clear_written(n);
     written_pairs.clear();
     written_count = n;
     written_version = p.version;
@@ -825,15 +844,15 @@ void force_solver::assemble(contact_manager& manager, bool terms_taken) {
   }
   place_sides();
   // The entries are summed apart from A, then written over it once.
-  size_to(entry_values, static_cast<size_t>(n) + p.pattern.size());
+  room_for(entry_values, static_cast<size_t>(n) + p.pattern.size());
   double* values = entry_values.data();
-  std::fill(values, values + n, 0.0);
   // An island that the program method solves is swept in body space where
   // its plan fits: its body rows then give the diagonal too.
   rows_assembled = program_decides(n) && body_rows_fit_plan(n) && body_rows_sum_diagonal;
   if (rows_assembled) {
     fill_body_rows<true>(n, values);
   } else {
+    std::fill(values, values + n, 0.0);
     add_couplings(p.diagonal_sums, values);
   }
   pairs_summed = false;
@@ -858,7 +877,7 @@ void force_solver::add_couplings(const std::vector<coupling_sum>& sums, double* 
 const double* force_solver::pair_entries() {
   double* pairs = entry_values.data() + variables.count();
   if (!pairs_summed) {
-    std::fill(pairs, entry_values.data() + entry_values.size(), 0.0);
+    std::fill_n(pairs, plan->pattern.size(), 0.0);
     add_couplings(plan->pair_sums, entry_values.data());
     pairs_summed = true;
   }
@@ -1412,7 +1431,7 @@ void force_solver::list_couplings(int32_t n) {
 }
 
 void force_solver::take_diagonal(int32_t n) {
-  size_to(inverse_diagonal, static_cast<size_t>(n));
+  room_for(inverse_diagonal, static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) {
     const double diagonal = coupling[i][i];
     work_solution[i] = diagonal;
@@ -1545,6 +1564,7 @@ void force_solver::fill_body_rows(int32_t n, double* diagonal) {
   const body_row_side* side = body_row_sides.data();
   for (int32_t i = 0; i < n; ++i) {
     body_row& row = body_rows[i];
+    [[maybe_unused]] double sum = 0.0;
     for (int32_t k = 0; k < 2; ++k, ++side) {
       row.motion_of[k] = &body_motion[row.body[k]];
       if (side->terms_at < 0) continue;
@@ -1554,8 +1574,9 @@ void force_solver::fill_body_rows(int32_t n, double* diagonal) {
       motion& t = row.terms[k];
       t = {lane_pair{terms[0], terms[1]}, terms[2]};
       row.response[k] = {t.xy * inverse_mass, t.turn * inverse_moment};
-      if constexpr (sum_diagonal) diagonal[i] += side_coupling(terms, terms, inverse_mass, inverse_moment);
+      if constexpr (sum_diagonal) sum += side_coupling(terms, terms, inverse_mass, inverse_moment);
     }
+    if constexpr (sum_diagonal) diagonal[i] = sum;
   }
   // Rows of the other sign are negated: so are their terms and responses.
   for (int32_t i = mode_ends[1]; i < mode_ends[2]; ++i) {

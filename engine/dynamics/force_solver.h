@@ -122,6 +122,9 @@ class force_solver {
   // (whose warning a solve that warns posts).
   bool met_singular = false;
   object_list variables;
+  // Each variable's link, as a collection lists it: only the walk and a
+  // change of plan read them (the listing of a kept island's planned
+  // variables leaves them as they are).
   object_list variable_entries;
   int32_t mode_ends[4] = {};
   run_statistics* statistics = nullptr;
@@ -151,9 +154,9 @@ class force_solver {
   int32_t* listed_rows = nullptr;     // where each row's list starts in coupled_columns (and W)
   int32_t* listed_offsets = nullptr;
   int32_t* row_starts = nullptr;  // LU work storage: each row's first non-zero column
-  // The variables sorted by constraint, then number: a link finds its
-  // constraint's variables where the constraint records them under the
-  // assembly's stamp.
+  // The variables grouped by constraint, each group in increasing number: a
+  // link finds its constraint's variables where the constraint records them
+  // under the assembly's stamp.
   struct owner_entry {
     constraint* owner;
     int32_t number;
@@ -300,8 +303,8 @@ class force_solver {
   bool collected_steady = false;
   // Each variable's link position in its island, from the collection.
   std::vector<int32_t> entry_positions;
-  // The plan version whose variables the lists of variables and their
-  // entries hold (0: none), so that a kept island lists them once.
+  // The plan version whose variables the list of variables holds (0: none),
+  // so that a kept island lists them once.
   int64_t listed_version = 0;
   // A outside these entries (and the diagonal of the first written_count
   // rows) is 0: an assembly of another plan than written_version's clears
@@ -409,8 +412,8 @@ class force_solver {
   static bool same_links(const island_plan& p, const object_list& links, int32_t at, int32_t end);
   // The variables of collected into the lists, class by class.
   void list_variables(const object_list& links, int32_t at);
-  // The variables of the plan of the island at links[at] into the lists.
-  void list_planned_variables(const island_plan& p, const object_list& links, int32_t at);
+  // The plan's variables into the list of variables (not their entries).
+  void list_planned_variables(const island_plan& p);
   void build_right_sides(contact_manager& manager, int32_t mode, bool at_start);
   // Posts the mass ratio warning when the island's free bodies' masses lie
   // more than 1e5 apart. Without formulas the masses stay as they are for
@@ -464,7 +467,9 @@ class force_solver {
   // row_pattern) and points the row's steps (from the run row_runs) at
   // their entries.
   void target_row(size_t row_pattern, size_t row_runs);
-  void clear_written();
+  // Makes A 0 where the last assembly wrote it, but for the diagonal of the
+  // first n rows, which the next one writes.
+  void clear_written(int32_t n);
   // The pattern's rows into the plan's row lists.
   void list_plan_rows();
   // Makes A's entries off the diagonal those of the last assembly, where
@@ -557,7 +562,8 @@ class force_solver {
   // sides then stand for the plan and its sides).
   bool body_rows_fit_plan(int32_t n);
   // Each side's terms and response into the body rows, and with
-  // sum_diagonal its coupling with itself added to diagonal[row].
+  // sum_diagonal the sum of the row's sides' couplings with themselves into
+  // diagonal[row].
   template <bool sum_diagonal>
   void fill_body_rows(int32_t n, double* diagonal);
   // Scales x (and the bodies' motion) by the s of 0 to 1 for which s A x

@@ -388,16 +388,13 @@ void point_pair::place_terms(const vec2& dir) {
   terms_along({-dir.y, dir.x}, r0, r1, terms[1]);
 }
 
-void point_pair::coupling_terms(bool second, double* out) {
+void point_pair::place_current_terms() {
   // A curve's direction follows the tracked point, searched on every request.
-  if (mode == pair_spline || !kept(terms_cache, 0)) {
-    const vec2 dir = state();
-    // One request finds both sides' lever arms.
-    lever_arm(1);
-    place_terms(dir);
-    keep(terms_cache, 0);
-  }
-  copy_coupling_terms(terms[second ? 1 : 0], out);
+  const vec2 dir = state();
+  // One request finds both sides' lever arms.
+  lever_arm(1);
+  place_terms(dir);
+  keep(terms_cache, 0);
 }
 
 void point_pair::apply(int32_t m, const double local[3]) {

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "base/engine_codes.h"
 #include "base/engine_warning.h"
@@ -73,8 +74,12 @@ class point_pair : public model_object {
   const vec3& lever_arm(int32_t which);
   // Each side's direction (x, y) and the lever arm's cross product with it,
   // for the first component or the second (the direction a quarter turn
-  // on): six doubles, kept with the direction.
-  void coupling_terms(bool second, double* out);
+  // on): six doubles, kept with the direction. Inline where they are kept
+  // (a contact's pose placed them): an assembly takes them for every slot.
+  void coupling_terms(bool second, double* out) {
+    if (mode == pair_spline || !kept(terms_cache, 0)) place_current_terms();
+    std::memcpy(out, terms[second ? 1 : 0], sizeof terms[0]);
+  }
   // Hands the force of local components (x, y, angle), as the drives wrote
   // them, to the two bodies.
   void apply(int32_t mode, const double local[3]);
@@ -173,6 +178,8 @@ class point_pair : public model_object {
   // The coupling terms of both components from the direction dir and the
   // lever arms as they stand.
   void place_terms(const vec2& dir);
+  // The terms of this state, from its direction and lever arms, kept.
+  void place_current_terms();
   void mode_from_link();
   // Modes -8 and -9 compute nothing and keep their last values. Inline:
   // every request of a kept value asks it.
