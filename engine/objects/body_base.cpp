@@ -197,7 +197,7 @@ void body_base::clear_state() {
   advance_state_epoch();
   state_ = body_state{};
   acceleration_ = applied_ = contact_ = vec3{0, 0, 0};
-  applied_flag = contact_flag = false;
+  applied_flag = contact_flag = follows_applied_ = false;
 }
 
 void body_base::drop_sub_objects() {

@@ -214,6 +214,8 @@ class body_base : public model_object {
   uint16_t force_stamp = 1199;
   uint16_t acceleration_stamp_ = 1199;
   bool applied_flag = false, contact_flag = false;
+  // Whether applied forces move the acceleration at once (clear_forces).
+  bool follows_applied_ = false;
   // False for the world's fixed background, which forces do not move.
   bool takes_forces = true;
   int16_t offset_flag = 0;
@@ -292,12 +294,16 @@ class body_base : public model_object {
     }
     state_.velocity = velocity;
   }
-  // The forces of a new state: none yet, and no acceleration.
+  // The forces of a new state: none yet, and no acceleration. Whether the
+  // acceleration follows applied forces at once is settled here, once per
+  // state: the mass and moment stay while the state's forces are added.
   void clear_forces() {
     force_stamp = next_stamp(force_stamp);
     acceleration_stamp_ = force_stamp;
     acceleration_ = applied_ = contact_ = vec3{0, 0, 0};
     applied_flag = contact_flag = false;
+    follows_applied_ = motion_mode == 0 && !next_ && inverse_of_mass_.holds(mass_value) &&
+                       inverse_of_moment_.holds(moment_of_inertia);
   }
   void refresh_chain();
   void square_box_of(double out[4]);
@@ -306,13 +312,11 @@ class body_base : public model_object {
   const vec3& refresh_acceleration();
   // An applied force added to a root whose acceleration was current, with
   // no contact force: the acceleration follows at once when the inverses
-  // kept are those of its constant mass and moment (a free body that no
-  // formula weighs), so that the evaluation's reads find it current.
+  // kept at the state's start were those of its constant mass and moment (a
+  // free body that no formula weighs), so that the evaluation's reads find
+  // it current.
   void follow_applied_forces() {
-    if (motion_mode != 0 || next_ || !inverse_of_mass_.holds(mass_value) ||
-        !inverse_of_moment_.holds(moment_of_inertia)) {
-      return;
-    }
+    if (!follows_applied_) return;
     acceleration_ = accelerated(applied_, inverse_of_mass_.inverse, inverse_of_moment_.inverse);
     acceleration_stamp_ = force_stamp;
   }
