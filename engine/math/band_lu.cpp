@@ -29,10 +29,10 @@ lanes load_lanes(const double* from) {
 }
 void store_lanes(double* to, lanes v) { std::memcpy(to, &v, sizeof v); }
 lanes both_lanes(double v) { return lanes{v, v}; }
-lanes swapped_lanes(lanes v) { return __builtin_shuffle(v, lane_bits{1, 0}); }
+lanes swapped_lanes(lanes v) { return __builtin_shufflevector(v, v, 1, 0); }
 // The first lanes of u and v, and their second.
-lanes low_lanes(lanes u, lanes v) { return __builtin_shuffle(u, v, lane_bits{0, 2}); }
-lanes high_lanes(lanes u, lanes v) { return __builtin_shuffle(u, v, lane_bits{1, 3}); }
+lanes low_lanes(lanes u, lanes v) { return __builtin_shufflevector(u, v, 0, 2); }
+lanes high_lanes(lanes u, lanes v) { return __builtin_shufflevector(u, v, 1, 3); }
 lanes magnitude(lanes v) {
   return std::bit_cast<lanes>(std::bit_cast<lane_bits>(v) & lane_bits{~0ULL >> 1, ~0ULL >> 1});
 }
