@@ -203,18 +203,24 @@ void collision_state::build_allowed_pairs(world_model& model) {
 }
 
 // Every candidate pair once, from the side of its body earlier in the list.
+// Making contacts moves no body: the boxes and outline kinds of the bodies
+// that collide (every candidate's) are read once and hold for the pass.
 void collision_state::pair_pass(const object_list& bodies, object_list& contacts) {
+  pass_bodies_.resize(static_cast<std::size_t>(bodies.count()));
+  for (int32_t i = 0; i < bodies.count(); ++i) {
+    auto* b = bodies.at<body_base>(i);
+    if (b->collides) pass_bodies_[i] = {box_of(b->bounding_box()), has_curved_outline(*b) != 0};
+  }
   for (int32_t i = 0; i < bodies.count(); ++i) {
     auto* b1 = bodies.at<body_base>(i);
     if (!b1->collides) continue;
-    // Making contacts moves no body: b1's box and outline hold for all its partners.
-    const box box1 = box_of(b1->bounding_box());
-    const bool curved1 = has_curved_outline(*b1);
+    const pass_body& one = pass_bodies_[i];
     for (int32_t j = i; next_candidate(i, j);) {
+      const pass_body& two = pass_bodies_[j];
+      if (!box_pair_overlap(one.bounds, two.bounds)) continue;
       auto* b2 = bodies.at<body_base>(j);
-      if (!box_pair_overlap(box1, box_of(b2->bounding_box()))) continue;
       const int32_t first_new = contacts.count();
-      if (curved1 || has_curved_outline(*b2)) {
+      if (one.curved || two.curved) {
         outline_pair(b1, b2, contacts);
       } else {
         for (int32_t p = 0; p < b1->piece_count(); ++p) {
@@ -479,6 +485,7 @@ void collision_state::release() {
   release_kept_contacts();
   std::vector<kept_search>().swap(last_searches_);
   std::vector<kept_search>().swap(new_searches_);
+  std::vector<pass_body>().swap(pass_bodies_);
   free_endpoints();
   workspace.release();
   corners.free();
