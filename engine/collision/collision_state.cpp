@@ -229,7 +229,8 @@ void collision_state::pair_pass(const object_list& bodies, object_list& contacts
           }
         }
       }
-      drop_duplicates(first_new, contacts);
+      // One new entry repeats none.
+      if (contacts.count() - first_new > 1) drop_duplicates(first_new, contacts);
     }
   }
 }
