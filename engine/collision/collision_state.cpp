@@ -219,7 +219,10 @@ void collision_state::pair_pass(const object_list& bodies, object_list& contacts
   pass_bodies_.resize(static_cast<std::size_t>(bodies.count()));
   for (int32_t i = 0; i < bodies.count(); ++i) {
     auto* b = bodies.at<body_base>(i);
-    if (b->collides) pass_bodies_[i] = {box_of(b->bounding_box()), has_curved_outline(*b) != 0};
+    if (b->collides) {
+      pass_bodies_[i] = {box_of(b->bounding_box()), has_curved_outline(*b) != 0,
+                         b->type_code() == object_type::circle_body ? b->piece(0) : nullptr};
+    }
   }
   for (int32_t i = 0; i < bodies.count(); ++i) {
     auto* b1 = bodies.at<body_base>(i);
@@ -232,6 +235,8 @@ void collision_state::pair_pass(const object_list& bodies, object_list& contacts
       const int32_t first_new = contacts.count();
       if (one.curved || two.curved) {
         outline_pair(b1, b2, contacts);
+      } else if (one.circle && two.circle) {
+        circle_circle(one.circle, two.circle, contacts);
       } else {
         for (int32_t p = 0; p < b1->piece_count(); ++p) {
           for (int32_t q = 0; q < b2->piece_count(); ++q) {

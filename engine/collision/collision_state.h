@@ -155,6 +155,7 @@ class collision_state {
   struct pass_body {
     box bounds;
     bool curved;
+    shape_holder* circle;  // a disc's one piece, its circle; null for other bodies
   };
   std::vector<pass_body> pass_bodies_;
 };
