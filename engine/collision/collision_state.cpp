@@ -151,6 +151,7 @@ void collision_state::find_contacts(world_model& model, object_list& contacts) {
 // (a detection makes new ones).
 void collision_state::keep_contacts(object_list& contacts) {
   const int32_t n = contacts.count(), kept = kept_contacts_.count();
+  if (n == 0) return;  // an empty list stays as it is, its stamp too
   const bool room = kept_contacts_.capacity() >= kept + n ||
                     guarded([&] { kept_contacts_.reserve(kept + n + spare_kept); return true; },
                             [] { return false; });
