@@ -25,6 +25,10 @@ namespace {
 
 int32_t list_of(int32_t axis, int32_t upper) { return axis * 2 + upper; }
 
+// Room for more kept contacts than a list brings, so that a contact count
+// that grows by a few does not move the kept list at every step.
+constexpr int32_t spare_kept = 20;
+
 const sweep_reader body_reader{
     [](model_object* b) { return static_cast<body_base*>(b)->collides != 0; },
     [](model_object* b, int32_t axis, int32_t upper) {
@@ -75,16 +79,20 @@ void fetch_ahead(const void* object) {
   for (std::size_t offset = 0; offset < bytes; offset += cache_line) __builtin_prefetch(at + offset);
 }
 
-// A clean contact: a kept one reset in place with its own points and drives
-// (as clean as a new one), else a new one. Kept contacts have gone cold by
-// the time a detection takes them again (the step's solves ran between), so
-// each take fetches the contact after the next one, and the drives of the
-// next one (whose object the take before fetched), while this one is set up.
-constraint* take_contact() {
+// A clean contact in c: a kept one reset in place with its own points and
+// drives (as clean as a new one), else a new one. c holds a kept one before
+// it is reset, so that a failure of the caller's section releases it. Kept
+// contacts have gone cold by the time a detection takes them again (the
+// step's solves ran between), so each take fetches the contact after the
+// next one, and the drives of the next one (whose object the take before
+// fetched), while this one is set up.
+void take_contact(constraint*& c) {
   object_list* kept = kept_for_detection;
-  if (kept == nullptr || kept->count() == 0)
-    return static_cast<constraint*>(new_engine_object(object_type::contact));
-  auto* c = static_cast<constraint*>(kept->pop());
+  if (kept == nullptr || kept->count() == 0) {
+    c = static_cast<constraint*>(new_engine_object(object_type::contact));
+    return;
+  }
+  c = static_cast<constraint*>(kept->pop());
   if (kept->count() > 1) fetch_ahead<sizeof(constraint)>(kept->at(kept->count() - 2));
   if (kept->count() > 0) {
     const auto& next = *kept->at<constraint>(kept->count() - 1);
@@ -92,13 +100,8 @@ constraint* take_contact() {
       if (d != nullptr) fetch_ahead<sizeof(drive)>(d);
     }
   }
-  guarded_pass_on(
-      [&] {
-        c->drop_all_but_contact_parts();
-        c->reset(object_type::contact);
-      },
-      [&] { release_engine_object(c); });
-  return c;
+  c->drop_all_but_contact_parts();
+  c->reset(object_type::contact);
 }
 
 }  // namespace
@@ -108,7 +111,7 @@ constraint* add_contact(object_list& contacts, body_base* a, body_base* b, int32
   constraint* entry = nullptr;
   guarded_pass_on(
       [&] {
-        entry = take_contact();
+        take_contact(entry);
         entry->setup_contact(a, b, i, j, data, previous, kind);
         contacts.append(entry);
       },
@@ -143,13 +146,21 @@ void collision_state::find_contacts(world_model& model, object_list& contacts) {
 // Kept last first: detections take the kept contacts from the end, so that
 // a steady contact set hands each contact the object of its own place two
 // steps before (the steps' lists take turns with the objects), whose
-// drives the solver's plans of that step still hold.
+// drives the solver's plans of that step still hold. Room for the whole
+// list is made at once; where none can be had, the entries are released
+// (a detection makes new ones).
 void collision_state::keep_contacts(object_list& contacts) {
-  for (int32_t i = contacts.count() - 1; i >= 0; --i) {
-    auto* entry = contacts.at<model_object>(i);
-    guarded([&] { kept_contacts_.append(entry); }, [&] { release_engine_object(entry); });
+  const int32_t n = contacts.count(), kept = kept_contacts_.count();
+  if (n == 0) return;  // an empty list stays as it is, its stamp too
+  const bool room = kept_contacts_.capacity() >= kept + n ||
+                    guarded([&] { kept_contacts_.reserve(kept + n + spare_kept); return true; },
+                            [] { return false; });
+  for (int32_t k = 0; k < n; ++k) {
+    auto* entry = contacts.at<model_object>(n - 1 - k);
+    if (room) kept_contacts_.set(kept + k, entry);
+    else release_engine_object(entry);
   }
-  while (contacts.count() > 0) contacts.pop();
+  contacts.truncate(0);
 }
 
 void collision_state::release_kept_contacts() {
@@ -203,19 +214,30 @@ void collision_state::build_allowed_pairs(world_model& model) {
 }
 
 // Every candidate pair once, from the side of its body earlier in the list.
+// Making contacts moves no body: the boxes and outline kinds of the bodies
+// that collide (every candidate's) are read once and hold for the pass.
 void collision_state::pair_pass(const object_list& bodies, object_list& contacts) {
+  pass_bodies_.resize(static_cast<std::size_t>(bodies.count()));
+  for (int32_t i = 0; i < bodies.count(); ++i) {
+    auto* b = bodies.at<body_base>(i);
+    if (b->collides) {
+      pass_bodies_[i] = {box_of(b->bounding_box()), has_curved_outline(*b) != 0,
+                         b->type_code() == object_type::circle_body ? b->piece(0) : nullptr};
+    }
+  }
   for (int32_t i = 0; i < bodies.count(); ++i) {
     auto* b1 = bodies.at<body_base>(i);
     if (!b1->collides) continue;
-    // Making contacts moves no body: b1's box and outline hold for all its partners.
-    const box box1 = box_of(b1->bounding_box());
-    const bool curved1 = has_curved_outline(*b1);
+    const pass_body& one = pass_bodies_[i];
     for (int32_t j = i; next_candidate(i, j);) {
+      const pass_body& two = pass_bodies_[j];
+      if (!box_pair_overlap(one.bounds, two.bounds)) continue;
       auto* b2 = bodies.at<body_base>(j);
-      if (!box_pair_overlap(box1, box_of(b2->bounding_box()))) continue;
       const int32_t first_new = contacts.count();
-      if (curved1 || has_curved_outline(*b2)) {
+      if (one.curved || two.curved) {
         outline_pair(b1, b2, contacts);
+      } else if (one.circle && two.circle) {
+        circle_circle(one.circle, two.circle, contacts);
       } else {
         for (int32_t p = 0; p < b1->piece_count(); ++p) {
           for (int32_t q = 0; q < b2->piece_count(); ++q) {
@@ -223,7 +245,8 @@ void collision_state::pair_pass(const object_list& bodies, object_list& contacts
           }
         }
       }
-      drop_duplicates(first_new, contacts);
+      // One new entry repeats none.
+      if (contacts.count() - first_new > 1) drop_duplicates(first_new, contacts);
     }
   }
 }
@@ -479,6 +502,7 @@ void collision_state::release() {
   release_kept_contacts();
   std::vector<kept_search>().swap(last_searches_);
   std::vector<kept_search>().swap(new_searches_);
+  std::vector<pass_body>().swap(pass_bodies_);
   free_endpoints();
   workspace.release();
   corners.free();

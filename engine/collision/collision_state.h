@@ -13,6 +13,7 @@
 #include "base/scratch_block.h"
 #include "collision/pair_search.h"
 #include "math/bit_matrix.h"
+#include "math/box_tests.h"
 #include "math/engine_vector.h"
 #include "objects/engine_registry.h"
 
@@ -150,6 +151,13 @@ class collision_state {
   // order the pair pass visits the pairs, and where the look-up stands.
   std::vector<kept_search> last_searches_, new_searches_;
   std::size_t last_search_at_ = 0;
+  // What the pair pass reads of each body that collides, by list index.
+  struct pass_body {
+    box bounds;
+    bool curved;
+    shape_holder* circle;  // a disc's one piece, its circle; null for other bodies
+  };
+  std::vector<pass_body> pass_bodies_;
 };
 
 // A contact entry of kind `kind` set up and appended (during a detection,

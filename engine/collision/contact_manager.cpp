@@ -160,40 +160,61 @@ void contact_manager::detach(constraint& c) {
   }
 }
 
-bool contact_manager::attached_contacts_join(const object_list& entries, bool& owners_differ) {
+int32_t contact_manager::joined_entries(const object_list& entries, int32_t& joined_records,
+                                        bool& owners_differ) {
   const int32_t records = contact_records_.count();
   const contact_record* record = attached_records();
   int32_t r = 0;
+  joined_records = 0;
   owners_differ = false;
   for (int32_t e = 0; e < entries.count(); ++e) {
     constraint& c = *entries.at<constraint>(e);
     const int32_t front = c.classify(0, 4, false) == 0 ? 1 : 0;
     for (int32_t k = 0; k < c.point_count(); ++k, ++r, ++record) {
-      if (r == records) return false;
+      if (r == records) return e;
       body_base *b1, *b2;
       c.points_of(k, b1, b2);
       if (record->attachment != k || record->front != front || record->first != index_of(b1) ||
           record->second != index_of(b2)) {
-        return false;
+        return e;
       }
       if (record->owner != &c) owners_differ = true;
     }
+    joined_records = r;
   }
-  return r == records;
+  return entries.count();
 }
 
 // The links stay where they are, in the order a new attachment would give
 // them, and only change owner.
-void contact_manager::pass_links_to(const object_list& entries) {
+void contact_manager::pass_links_to(const object_list& entries, int32_t count) {
   ++owner_passes_;
   contact_record* record = attached_records();
-  for (int32_t e = 0; e < entries.count(); ++e) {
+  for (int32_t e = 0; e < count; ++e) {
     constraint& c = *entries.at<constraint>(e);
     for (int32_t k = 0; k < c.point_count(); ++k, ++record) {
       record->owner = &c;
       record->links[0]->owner = record->links[1]->owner = &c;
     }
   }
+}
+
+// The records from `records` on are removed with their links (by the owners
+// they were made with), and the entries from `first` on linked and recorded
+// after the rest, where a new attachment of all entries would put them: a
+// body's contact links follow its other links in the entries' order, the
+// front ones before them in the reverse order.
+void contact_manager::relink_from(const object_list& entries, int32_t first, int32_t records) {
+  contact_record removed;
+  while (contact_records_.count() > records) {
+    contact_records_.pop(&removed);
+    remove_link(removed.first, removed.second, removed.owner);
+    remove_link(removed.second, removed.first, removed.owner);
+  }
+  int32_t pairs = records;
+  for (int32_t e = first; e < entries.count(); ++e) pairs += entries.at<constraint>(e)->point_count();
+  contact_records_.reserve(pairs);
+  for (int32_t e = first; e < entries.count(); ++e) link_pairs(*entries.at<constraint>(e), true);
 }
 
 bool contact_manager::same_set_standing(const object_list& entries) const {
@@ -214,20 +235,14 @@ bool contact_manager::same_set_standing(const object_list& entries) const {
 void contact_manager::attach_contacts(const object_list& entries) {
   if (!same_set_standing(entries)) {
     attached_setups_ = constraint::setups;
+    int32_t joined_records = 0;
     bool owners_differ = false;
-    if (attached_contacts_join(entries, owners_differ)) {
-      if (owners_differ) pass_links_to(entries);
-    } else {
-      detach_contacts();
-      int32_t pairs = 0;
-      for (int32_t e = 0; e < entries.count(); ++e) pairs += entries.at<constraint>(e)->point_count();
-      contact_records_.reserve(pairs);
-      guarded_pass_on(
-          [&] {
-            for (int32_t e = 0; e < entries.count(); ++e) link_pairs(*entries.at<constraint>(e), true);
-          },
-          [&] { detach_contacts(); });
+    const int32_t joined = joined_entries(entries, joined_records, owners_differ);
+    if (joined < entries.count() || joined_records < contact_records_.count()) {
+      guarded_pass_on([&] { relink_from(entries, joined, joined_records); },
+                      [&] { detach_contacts(); });
     }
+    if (owners_differ) pass_links_to(entries, joined);
   }
   standing_list_ = &entries;
   standing_stamp_ = entries.stamp();

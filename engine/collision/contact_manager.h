@@ -40,10 +40,12 @@ class contact_manager {
   // the front of the lists, where islands and link walks do not see them.
   void attach(constraint& c);
   void detach(constraint& c);
-  // Makes the contact entries the attached contact set. A set that joins the
-  // same bodies as the one attached, entry by entry, keeps its links in their
-  // order (passed to the new entries where those are other objects); any
-  // other set replaces it. The kept set's links are removed by their
+  // Makes the contact entries the attached contact set. The entries that
+  // join the same bodies as the attached set's, entry by entry from the
+  // first, keep their links in their order (passed to the new entries where
+  // those are other objects); the rest of the attached set's links are
+  // replaced by the rest of the entries', in the order a new attachment of
+  // all entries would give. The kept set's links are removed by their
   // records, so its entries may be gone already.
   void attach_contacts(const object_list& entries);
   void detach_contacts();
@@ -80,15 +82,19 @@ class contact_manager {
   void forget_kept_islands();
   body_link* first_back(int32_t i) const { return first_back_.at<body_link>(i); }
   void free_lists();
-  // Whether the entries join the bodies the attached set joins, entry by
-  // entry; owners_differ tells whether they are other objects.
-  bool attached_contacts_join(const object_list& entries, bool& owners_differ);
+  // How many of the entries, from the first, join the bodies that the
+  // attached set's records join, record for record: joined_records counts
+  // their records, owners_differ tells whether some records compared have
+  // other owners.
+  int32_t joined_entries(const object_list& entries, int32_t& joined_records, bool& owners_differ);
   // Whether the entries are the attached set's owners, in order, with no
   // constraint reset or set up since the set was attached or last found
   // the same: then they join the same bodies. The list last found so, with
   // the stamp it had then, is.
   bool same_set_standing(const object_list& entries) const;
-  void pass_links_to(const object_list& entries);
+  // The first count entries' links and records pass to them.
+  void pass_links_to(const object_list& entries, int32_t count);
+  void relink_from(const object_list& entries, int32_t first, int32_t records);
   // Links both directions of every pair of c; recorded, as one of the
   // attached contact set.
   void link_pairs(constraint& c, bool recorded);

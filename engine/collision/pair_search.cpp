@@ -46,6 +46,48 @@ void insert_point(search_point slots[2], int32_t index, const vec2& p, double de
   }
 }
 
+// The cyclic run of another shape's vertices on an edge's inner side, as one
+// scan over the vertices in order finds it: the first inside vertex starts
+// the run and the last of its stretch ends it; a later stretch (which goes
+// on across the end into the first) moves the start to its first vertex. A
+// run of every vertex starts at the count; none inside leaves both at none.
+struct inside_scan {
+  static constexpr int32_t none = 0xFFFF;
+  int32_t first = none, last = none;
+  int state = 0;
+  constexpr void take(bool in, int32_t j) {
+    if (in && state == 0) {
+      first = last = j;
+      state = 1;
+    } else if (in && state == 1) {
+      last = j;
+    } else if (!in && state == 1) {
+      state = 2;
+    } else if (in && state == 2) {
+      first = j;
+      state = 3;
+    }
+  }
+  constexpr void finish(int32_t n) {
+    if (first == 0 && last == n - 1) first = n;
+  }
+};
+
+// The scans of a rectangle's four corners, by the mask of those inside
+// (corner j at bit j).
+struct four_corner_runs {
+  inside_scan of[16];
+  constexpr four_corner_runs() : of{} {
+    for (int32_t mask = 0; mask < 16; ++mask) {
+      inside_scan scan;
+      for (int32_t j = 0; j < 4; ++j) scan.take(((mask >> j) & 1) != 0, j);
+      scan.finish(4);
+      of[mask] = scan;
+    }
+  }
+};
+constexpr four_corner_runs corner_runs;
+
 }  // namespace
 
 template <bool rectangles>
@@ -118,25 +160,18 @@ bool pair_search_of<rectangles>::inner_runs(int32_t k) {
     vec2 a, b;
     edge(k, i, a, b);
     const edge_side side(a, b);
-    int32_t f = none, l = none;
-    int state = 0;
-    // Unrolled for a rectangle's four corners.
+    inside_scan scan;
+    if constexpr (rectangles) {
+      // A rectangle's four corners: the scan of their mask, worked out once.
+      int32_t mask = 0;
 #pragma GCC unroll 4
-    for (int32_t j = 0; j < n; ++j) {
-      const bool in = side.left_of(vertex(o, j)) != 0;
-      if (in && state == 0) {
-        f = l = j;
-        state = 1;
-      } else if (in && state == 1) {
-        l = j;
-      } else if (!in && state == 1) {
-        state = 2;
-      } else if (in && state == 2) {
-        f = j;
-        state = 3;
-      }
+      for (int32_t j = 0; j < 4; ++j) mask |= (side.left_of(vertex(o, j)) != 0 ? 1 : 0) << j;
+      scan = corner_runs.of[mask];
+    } else {
+      for (int32_t j = 0; j < n; ++j) scan.take(side.left_of(vertex(o, j)) != 0, j);
+      scan.finish(n);
     }
-    if (f == 0 && l == n - 1) f = n;
+    const int32_t f = scan.first, l = scan.last;
     first(k)[i] = static_cast<uint16_t>(f);
     last(k)[i] = static_cast<uint16_t>(l);
     if (f == none) return false;

@@ -1,7 +1,6 @@
 #include "math/bit_matrix.h"
 
 #include <algorithm>
-#include <bit>
 
 #include "base/engine_memory.h"
 
@@ -76,22 +75,6 @@ void bit_matrix::set_and_combine(bool on, int32_t i, int32_t j, const bit_matrix
   for (const int32_t w : {word_of(i, j), word_of(j, i)}) {
     out.bits_[w] = p.bits_[w] & q.bits_[w] & r.bits_[w];
   }
-}
-
-bool bit_matrix::next_in_row(int32_t i, int32_t& position) const {
-  const uint32_t* const row = bits_ + (i << (log2_n_ - 5));
-  const int32_t start = std::max(position + 1, 0);
-  if (start >= n_) return false;
-  int32_t w = start >> 5;
-  // The first word without the bits at or before position.
-  uint32_t word = row[w] & (UINT32_C(0xFFFFFFFF) >> (start & 31));
-  const int32_t words = n_ >> 5;
-  while (word == 0) {
-    if (++w == words) return false;
-    word = row[w];
-  }
-  position = (w << 5) + std::countl_zero(word);
-  return true;
 }
 
 }  // namespace qleng

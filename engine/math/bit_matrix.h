@@ -4,6 +4,7 @@
 // significant bit.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 namespace qleng {
@@ -37,7 +38,22 @@ public:
                        const bit_matrix& r, bit_matrix& out);
   // Finds the next set bit of row i after `position` (-1 to start from the
   // row's beginning); answers whether there is one and leaves it in position.
-  bool next_in_row(int32_t i, int32_t& position) const;
+  // Inline: the pair pass walks every candidate row at every detection.
+  bool next_in_row(int32_t i, int32_t& position) const {
+    const uint32_t* const row = bits_ + (i << (log2_n_ - 5));
+    const int32_t start = position + 1 > 0 ? position + 1 : 0;
+    if (start >= n_) return false;
+    int32_t w = start >> 5;
+    // The first word without the bits at or before position.
+    uint32_t word = row[w] & (UINT32_C(0xFFFFFFFF) >> (start & 31));
+    const int32_t words = n_ >> 5;
+    while (word == 0) {
+      if (++w == words) return false;
+      word = row[w];
+    }
+    position = (w << 5) + std::countl_zero(word);
+    return true;
+  }
 
 private:
   int32_t word_of(int32_t i, int32_t j) const { return (i << (log2_n_ - 5)) + (j >> 5); }

@@ -392,19 +392,6 @@ int32_t constraint::pair_body_index(int32_t i) {
   return a->list_index;
 }
 
-// The constraints' own fields first: most entries tried differ there, and
-// the bodies are read through the pairs' points.
-bool constraint::same_first_points(constraint& other) {
-  if (index_i != other.index_i || index_j != other.index_j || contact_kind != other.contact_kind ||
-      geometry_given != other.geometry_given || chained != other.chained) {
-    return false;
-  }
-  body_base *a, *b, *oa, *ob;
-  points_of(0, a, b);
-  other.points_of(0, oa, ob);
-  return a == oa && b == ob;
-}
-
 void constraint::carry_solved_forces(const constraint& other) {
   for (int32_t k = 0; k < std::min(drive_count, other.drive_count); ++k) {
     drive& mine = *drives[k];

@@ -88,7 +88,19 @@ class constraint : public model_object {
     b = pairs[i]->body_b();
   }
   int32_t pair_body_index(int32_t i);
-  bool same_first_points(constraint& other);
+  // The constraints' own fields first: most entries tried differ there, and
+  // the bodies are read through the pairs' points. Inline: every detection
+  // matches each new contact with those of the step before.
+  bool same_first_points(constraint& other) {
+    if (index_i != other.index_i || index_j != other.index_j || contact_kind != other.contact_kind ||
+        geometry_given != other.geometry_given || chained != other.chained) {
+      return false;
+    }
+    body_base *a, *b, *oa, *ob;
+    points_of(0, a, b);
+    other.points_of(0, oa, ob);
+    return a == oa && b == ob;
+  }
   // Takes the solved forces and the last impulses of the same contact's
   // drives (by position, of the same sub-kind) into drives that hold none yet.
   void carry_solved_forces(const constraint& other);

@@ -82,16 +82,6 @@ void drive::reset(int32_t code) {
   model_object::reset(code);
 }
 
-void drive::clear_with_target(double t) {
-  owner = nullptr;
-  contact = 0;
-  target.set_constant(t);
-  kind = sub_kind = component = 0;
-  force = impulse = 0;
-  solved = 0;
-  for (double& w : working) w = 0;
-}
-
 void drive::drop_sub_objects() {
   target.set_constant(0);
   model_object::drop_sub_objects();

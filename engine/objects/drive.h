@@ -159,8 +159,18 @@ class drive : public model_object {
   // The component as an index of the results, clamped to 0 to 2.
   int32_t component_index() const { return component < 0 ? 0 : component > 2 ? 2 : component; }
   bool limit_engaged();
-  // Resets the drive's own fields, its target to the constant t.
-  void clear_with_target(double t);
+  // Resets the drive's own fields, its target to the constant t. Inline:
+  // a contact's drives are set up anew at every step, and their set-up
+  // overwrites some of these fields at once.
+  void clear_with_target(double t) {
+    owner = nullptr;
+    contact = 0;
+    target.set_constant(t);
+    kind = sub_kind = component = 0;
+    force = impulse = 0;
+    solved = 0;
+    for (double& w : working) w = 0;
+  }
   // The restitution's elasticity: a contact normal's from its bodies a and b
   // (its owner's first pair), any other drive's from its owner.
   double elasticity(body_base* a, body_base* b);

@@ -165,7 +165,7 @@ TEST_F(Contacts, AKeptContactIsMadeAgainAsCleanAsANewOne) {
   for (int32_t k = 0; k < again.count(); ++k) {
     constraint& c = *again.at<constraint>(k);
     constraint& n = *fresh.at<constraint>(k);
-    EXPECT_NE(std::find(kept_objects.begin(), kept_objects.end(), &c), kept_objects.end()) << k;
+    EXPECT_EQ(&c, kept_objects[k]) << k << ": each contact takes the object of its own place";
     EXPECT_EQ(std::find(kept_objects.begin(), kept_objects.end(), &n), kept_objects.end()) << k;
     EXPECT_TRUE(c.same_first_points(n)) << k;
     EXPECT_EQ(c.next_contact == nullptr, n.next_contact == nullptr) << k;

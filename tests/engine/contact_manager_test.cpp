@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "api/world_slots.h"
@@ -175,6 +177,62 @@ TEST_F(ContactManager, ListWithOtherEntriesIsAnotherSet) {
   w->contacts.detach_contacts();
   release_engine_object(on_upper);
   release_engine_object(on_lower);
+}
+
+// A set that keeps the bodies of the attached set's first entries and
+// changes the rest links as a new attachment of it would: every body's
+// contact links follow its other links, in the order of the entries.
+TEST_F(ContactManager, ChangedSetLinksAsANewAttachmentWould) {
+  prepare(0);
+  take_bodies();
+  using bodies_pair = std::pair<body_base*, body_base*>;
+  const bodies_pair ug{upper, ground}, lg{lower, ground}, ul{upper, lower};
+  const std::vector<std::pair<std::vector<bodies_pair>, std::vector<bodies_pair>>> cases = {
+      {{ug, lg, ul}, {ug, lg, ug}},  // the last entry other
+      {{ug, lg, ul}, {ug, ul, lg, ug}},  // one entry inserted
+      {{ug, lg}, {ug, lg, ul}},  // one entry more
+      {{ug, lg, ul}, {ug}},  // fewer entries
+      {{ug, lg, ul}, {lg, ug, ul}},  // the first entry other
+      {{ug, lg}, {ug, lg}},  // the same bodies: the links pass on
+  };
+  auto fill = [](object_list& list, const std::vector<bodies_pair>& pairs) {
+    for (const bodies_pair& p : pairs) {
+      auto* c = static_cast<constraint*>(new_engine_object(object_type::contact));
+      c->setup_contact(p.first, p.second, 0, 0, nullptr, nullptr, contact_circles);
+      list.append(c);
+    }
+  };
+  using link_view = std::tuple<const model_object*, int32_t, int32_t>;  // owner, body, other
+  const int32_t body_count = w->contacts.index_of(ground) + 1;
+  auto link_lists = [&] {
+    std::vector<std::vector<link_view>> lists(body_count);
+    for (int32_t i = 0; i < body_count; ++i) {
+      for (body_link* l = w->contacts.head(i); l != nullptr; l = l->next)
+        lists[i].emplace_back(l->owner, l->body_index, l->other_index);
+    }
+    return lists;
+  };
+  const auto pins_only = link_lists();
+  for (const auto& [before, after] : cases) {
+    object_list attached, changed;
+    fill(attached, before);
+    fill(changed, after);
+    w->contacts.attach_contacts(attached);
+    w->contacts.attach_contacts(changed);
+    auto expected = pins_only;
+    for (int32_t e = 0; e < changed.count(); ++e) {
+      const int32_t i = w->contacts.index_of(after[e].first), j = w->contacts.index_of(after[e].second);
+      expected[i].emplace_back(changed.at<model_object>(e), i, j);
+      expected[j].emplace_back(changed.at<model_object>(e), j, i);
+    }
+    EXPECT_EQ(link_lists(), expected) << before.size() << " -> " << after.size();
+    w->contacts.detach_contacts();
+    EXPECT_EQ(link_lists(), pins_only);
+    for (object_list* list : {&attached, &changed}) {
+      for (int32_t k = 0; k < list->count(); ++k) release_engine_object(list->at<model_object>(k));
+      list->free();
+    }
+  }
 }
 
 TEST_F(ContactManager, DrivenBodyIsNeverVisited) {
