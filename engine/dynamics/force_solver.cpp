@@ -45,6 +45,14 @@ constexpr int32_t sweep_rounds_alone = 10;
 // together). Sweeps from 0 or from the program's start keep sweep_limit:
 // they are the whole solve.
 constexpr int32_t warm_sweep_limit = 45;
+// Sweeps from the last stage's forces at most at a step's later stages,
+// when the island's solve at the step's start ran to warm_sweep_limit: the
+// stages' solves then do not settle either (a pile whose weight shifts
+// through many contacts, which shrinks the change by a few per cent a
+// sweep), and the next step's start goes on from where they end. After a
+// start that settled, the stages keep warm_sweep_limit (a stack of boxes
+// settles within it).
+constexpr int32_t stage_sweep_limit = 20;
 // Sweeps end once no force changes by more than this part of the largest,
 // or once no change moves its own row by more than row_settled (m/s^2 for
 // forces, m/s for impulses): impulses of resting contacts are round-off,
@@ -239,6 +247,8 @@ void force_solver::solve_assembled(contact_manager& manager, int32_t n, int32_t 
   // Without one-sided variables the solve answers every force anew.
   warm_start = mode_ends[2] > mode_ends[0] && (mode == 1 ? take_solved_forces(n) : take_solved_impulses(n));
   scale_start = warm_start && mode == 2;
+  later_stage_solve = mode == 1 && current_model()->settings.hold_feedback != 0;
+  step_start_solve = mode == 1 && !later_stage_solve;
   // The plan's assembly lets the sweeps work in body space, for this solve
   // only (also when it ends by an error).
   assembled_from_plan = true;
@@ -1344,7 +1354,8 @@ void force_solver::program_method(int32_t n, int32_t e, int32_t f, int32_t g) {
     if (!warm_start) std::fill(forces, forces + n, 0.0);
     for (int32_t i = e; i < m; ++i) forces[i] = std::fmax(forces[i], 0.0);
     if (warm_start) {
-      complementarity_sweeps(n, e, m, warm_sweep_limit);
+      const bool unsettled = complementarity_sweeps(n, e, m, warm_limit());
+      if (step_start_solve) plan->start_unsettled = unsettled;
       return;
     }
     if (sweep_rounds(n, e, m, sweep_rounds_alone)) return;
@@ -1358,6 +1369,10 @@ void force_solver::program_method(int32_t n, int32_t e, int32_t f, int32_t g) {
     met_singular = true;
     post_warning(code_inconsistent);
   }
+}
+
+int32_t force_solver::warm_limit() const {
+  return later_stage_solve && plan->start_unsettled ? stage_sweep_limit : warm_sweep_limit;
 }
 
 bool force_solver::sweep_rounds(int32_t n, int32_t e, int32_t m, int32_t rounds) {
@@ -1617,22 +1632,24 @@ double force_solver::swept_row_times_forces(int32_t i) const {
   return body_rows_listed ? body_row_times_forces(i) : listed_row_times_forces(i);
 }
 
-void force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m, int32_t limit) {
+bool force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m, int32_t limit) {
   // Each variable couples to few others: the sweeps visit only those, or
   // only its bodies when the plan's assembly lists them.
   if (assembled_from_plan && !body_rows_listed) body_rows_listed = list_body_rows(n);
+  bool unsettled;
   if (body_rows_listed) {
     accumulate_body_motion(n);
     body_row_products rows{*this};
     if (scale_start) scale_to_rows(rows, n);
-    sweep_rows(rows, n, e, m, limit);
+    unsettled = sweep_rows(rows, n, e, m, limit);
   } else {
     list_couplings(n);
     listed_row_products rows{*this};
     if (scale_start) scale_to_rows(rows, n);
-    sweep_rows(rows, n, e, m, limit);
+    unsettled = sweep_rows(rows, n, e, m, limit);
   }
   scale_start = false;
+  return unsettled;
 }
 
 template <class Rows>
@@ -1652,7 +1669,7 @@ void force_solver::scale_to_rows(Rows& rows, int32_t n) {
 }
 
 template <class Rows>
-void force_solver::sweep_rows(Rows& rows, int32_t n, int32_t e, int32_t m, int32_t limit) {
+bool force_solver::sweep_rows(Rows& rows, int32_t n, int32_t e, int32_t m, int32_t limit) {
   // The arrays of the visits, held in locals: a visit's stores then leave
   // the compiler no member of the solver to load again.
   double* const x = forces;
@@ -1714,8 +1731,9 @@ void force_solver::sweep_rows(Rows& rows, int32_t n, int32_t e, int32_t m, int32
     visit(m, n, friction, magnitude);
     if (largest_change <= std::fmax(force_tolerance, sweep_settled * largest_force) ||
         largest_row_change <= row_settled)
-      break;
+      return false;
   }
+  return true;
 }
 
 }  // namespace qleng

@@ -118,6 +118,9 @@ class force_solver {
   // stack asks a little less at each step, and an impact's impulse is no
   // start for the contact it left at rest).
   bool scale_start = false;
+  // Whether this solve is of forces at a step's start or at one of its later
+  // stages (where the stepper holds the feedback); impulses are neither.
+  bool step_start_solve = false, later_stage_solve = false;
   // Whether the last solve met a system that is singular or inconsistent
   // (whose warning a solve that warns posts).
   bool met_singular = false;
@@ -247,6 +250,9 @@ class force_solver {
     // a list of the same version is this island, with these drives.
     int32_t first_link = 0, end_link = 0;
     bool steady = false;
+    // Whether the island's last force solve at a step's start ran its sweeps
+    // to their limit without settling.
+    bool start_unsettled = false;
     std::vector<int32_t> slot_variables, slot_attachments;
     std::vector<body_base*> bodies;
     std::vector<coupling_run> runs;
@@ -541,14 +547,17 @@ class force_solver {
   // Projected Gauss-Seidel sweeps over all n variables, limit at most:
   // one-sided ones past e kept at or above 0, friction ones past m within
   // their bounds.
-  void complementarity_sweeps(int32_t n, int32_t e, int32_t m, int32_t limit);
+  // Answers whether they ran to the limit without settling.
+  bool complementarity_sweeps(int32_t n, int32_t e, int32_t m, int32_t limit);
+  // The limit of the sweeps from the last solve's forces.
+  int32_t warm_limit() const;
   // The row products of the sweeps: from the listed couplings, or in body
   // space; a force's change tells them what it moves.
   struct listed_row_products;
   struct body_row_products;
-  // The sweeps with the row products of rows.
+  // The sweeps with the row products of rows, with the same answer.
   template <class Rows>
-  void sweep_rows(Rows& rows, int32_t n, int32_t e, int32_t m, int32_t limit);
+  bool sweep_rows(Rows& rows, int32_t n, int32_t e, int32_t m, int32_t limit);
   // From the assembly plan: each variable's terms at each body it couples
   // through, as the sweeps in body space read them; false when the plan's
   // coupling is not a sum over two bodies of those terms (a drive reached at
