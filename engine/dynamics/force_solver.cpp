@@ -182,7 +182,9 @@ void force_solver::for_each_island(const object_list& links, int64_t links_versi
         continue;
       }
       if (listed_version != last->version) list_planned_variables(*last, links, first);
-      select_plan(links, first, at - 1, island, true);
+      // The plan keeps its links where they were.
+      plan = &plans[island];
+      listed_version = plan->version;
     } else {
       bool kept = false;
       at = collect_island(links, at, island, kept);
@@ -204,12 +206,10 @@ void force_solver::solve(const object_list& links, int64_t links_version, contac
                          int32_t mode, bool at_start, bool warn) {
   met_singular = false;
   solved_islands.clear();
-  joint_islands.clear();
   for_each_island(links, links_version, true, [&](int32_t n, int32_t first, int32_t last) {
-    solved_islands.push_back({first, last});
     joint_pass* pass = fitting_joint_pass(mode);
     const bool by_pass = pass != nullptr && take_joint_sides(*pass, manager, at_start);
-    joint_islands.push_back(by_pass);
+    solved_islands.push_back({first, last, by_pass});
     if (!by_pass) build_right_sides(manager, mode, at_start);
     // Impulses with nothing to stop are all 0, whatever the coupling: every
     // solve path answers x = 0 for b = 0 (the joints of a fixed step ask no
@@ -253,9 +253,9 @@ void force_solver::apply_solved(const object_list& links, int32_t mode) {
   if (flat_plans.size() < solved_islands.size()) flat_plans.resize(solved_islands.size());
   int32_t at = 0;
   for (size_t island = 0; island < solved_islands.size(); ++island) {
-    const auto [first, end] = solved_islands[island];
+    const auto [first, end, by_pass] = solved_islands[island];
     through_owners(at, first);
-    if (joint_islands[island]) {
+    if (by_pass) {
       joint_passes[island].apply_forces();
     } else {
       flat_plans[island].apply_forces(plans[island].links, plans[island].numbers, plans[island].contents);

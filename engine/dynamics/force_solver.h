@@ -79,15 +79,19 @@ class force_solver {
   // impulses) to the bodies: the solved forces of each island's plan in a
   // flat pass, everything else through the links' constraints.
   void apply_solved(const object_list& links, int32_t mode);
-  // The islands of the last solve that were solved, by the positions of
-  // their first link and closing null, in island order (that of plans).
-  std::vector<std::pair<int32_t, int32_t>> solved_islands;
+  // An island of the last solve that was solved, by the positions of its
+  // first link and closing null, and whether its plan's joint pass took its
+  // forces (it then hands them on).
+  struct solved_island {
+    int32_t first, end;
+    bool by_pass;
+  };
+  // In island order (that of plans).
+  std::vector<solved_island> solved_islands;
   // Per plan: its flat arrays.
   std::vector<flat_plan> flat_plans;
-  // Per plan: the pass for an island of pin joints alone; and per solved
-  // island, whether that pass took its forces (it then hands them on).
+  // Per plan: the pass for an island of pin joints alone.
   std::vector<joint_pass> joint_passes;
-  std::vector<bool> joint_islands;
   // Whether islands of pin joints alone take the pass (tests compare it
   // with the general path).
   bool use_joint_pass = true;
