@@ -219,7 +219,10 @@ void force_solver::solve(const object_list& links, int64_t links_version, contac
       return;
     }
     if (!(by_pass && solve_joint_blocks(*pass, n))) {
-      if (by_pass) pass->give_terms(slot_terms.data(), slot_first_bodies.data());
+      if (by_pass) {
+        size_to(slot_first_bodies, static_cast<size_t>(n));
+        pass->give_terms(slot_terms.data(), slot_first_bodies.data());
+      }
       solve_assembled(manager, n, mode, by_pass, warn);
     }
     for (int32_t i = 0; i < n; ++i) variables.at<drive>(i)->store_result(mode, forces[i]);
@@ -252,8 +255,7 @@ void force_solver::apply_solved(const object_list& links, int32_t mode) {
   }
   if (flat_plans.size() < solved_islands.size()) flat_plans.resize(solved_islands.size());
   int32_t at = 0;
-  for (size_t island = 0; island < solved_islands.size(); ++island) {
-    const auto [first, end, by_pass] = solved_islands[island];
+  for (size_t island = 0; const auto& [first, end, by_pass] : solved_islands) {
     through_owners(at, first);
     if (by_pass) {
       joint_passes[island].apply_forces();
@@ -261,6 +263,7 @@ void force_solver::apply_solved(const object_list& links, int32_t mode) {
       flat_plans[island].apply_forces(plans[island].links, plans[island].numbers, plans[island].contents);
     }
     at = end;
+    ++island;
   }
   through_owners(at, links.count());
 }
@@ -433,7 +436,6 @@ joint_pass* force_solver::fitting_joint_pass(int32_t mode) {
 bool force_solver::take_joint_sides(joint_pass& pass, contact_manager& manager, bool at_start) {
   const int32_t n = variables.count();
   size_to(slot_terms, static_cast<size_t>(n) * coupling_term_count);
-  size_to(slot_first_bodies, static_cast<size_t>(n));
   if (!pass.take_sides(at_start, rhs, companion, slot_terms.data(), largest_rhs)) {
     return false;
   }
