@@ -394,29 +394,34 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
   }
 }
 
-void force_solver::warn_of_mass_ratio(contact_manager& manager) {
-  island_plan& p = *plan;
-  if (p.version == 0 || p.mass_ratio_version != p.version) {
-    double smallest_mass = 1e200, largest_mass = 0.0;
-    p.lightest = p.heaviest = -1;
-    for (int32_t index : p.variable_bodies) {
-      if (!manager.body_is_free(index)) continue;
-      body_base& body = *manager.body(index);
-      const double mass = body.mass();
-      if (!(mass > 0.0)) continue;
-      if (mass < smallest_mass) {
-        smallest_mass = mass;
-        p.lightest = body.id;
-      }
-      if (mass > largest_mass) {
-        largest_mass = mass;
-        p.heaviest = body.id;
-      }
-    }
-    p.mass_ratio_warns = 1e5 * smallest_mass < largest_mass;
-    p.mass_ratio_version = current_model()->formulas.count() == 0 ? p.version : 0;
-  }
+// Inline: every force solve asks it, and its answer stands while the plan
+// does.
+inline void force_solver::warn_of_mass_ratio(contact_manager& manager) {
+  const island_plan& p = *plan;
+  if (p.version == 0 || p.mass_ratio_version != p.version) find_mass_ratio(manager);
   if (p.mass_ratio_warns) post_warning(code_mass_ratio, p.lightest, p.heaviest);
+}
+
+void force_solver::find_mass_ratio(contact_manager& manager) {
+  island_plan& p = *plan;
+  double smallest_mass = 1e200, largest_mass = 0.0;
+  p.lightest = p.heaviest = -1;
+  for (int32_t index : p.variable_bodies) {
+    if (!manager.body_is_free(index)) continue;
+    body_base& body = *manager.body(index);
+    const double mass = body.mass();
+    if (!(mass > 0.0)) continue;
+    if (mass < smallest_mass) {
+      smallest_mass = mass;
+      p.lightest = body.id;
+    }
+    if (mass > largest_mass) {
+      largest_mass = mass;
+      p.heaviest = body.id;
+    }
+  }
+  p.mass_ratio_warns = 1e5 * smallest_mass < largest_mass;
+  p.mass_ratio_version = current_model()->formulas.count() == 0 ? p.version : 0;
 }
 
 joint_pass* force_solver::fitting_joint_pass(int32_t mode) {

@@ -420,6 +420,8 @@ class force_solver {
   // more than 1e5 apart. Without formulas the masses stay as they are for
   // the run: the plan keeps its answer.
   void warn_of_mass_ratio(contact_manager& manager);
+  // The plan's answer for the warning, found anew.
+  void find_mass_ratio(contact_manager& manager);
   // The pass of the selected plan when its island is one of pin joints
   // alone and a force solve takes it, else null.
   joint_pass* fitting_joint_pass(int32_t mode);
