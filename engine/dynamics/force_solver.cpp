@@ -744,9 +744,14 @@ void force_solver::write_coupling() {
   for (const auto& [i, j] : p.pattern) coupling[i][j] = coupling[j][i] = *value++;
 }
 
-void force_solver::take_plan_pattern() {
+// Inline: every solve from the plan asks it, and the pattern stands while
+// the plan does.
+inline void force_solver::take_plan_pattern() {
+  if (pattern_version != plan->version) write_plan_pattern();
+}
+
+void force_solver::write_plan_pattern() {
   const island_plan& p = *plan;
-  if (pattern_version == p.version) return;
   clear_pattern(variables.count());
   for (const auto& [i, j] : p.pattern) add_to_pattern(i, j);
   pattern_version = p.version;
@@ -1023,20 +1028,7 @@ bool force_solver::build_work_band(int32_t k, bool plain) {
   // The island's whole system without sliding rows is A itself: it keeps
   // its pattern while the plan stands, and with it the band's numbering.
   if (plain) {
-    if (band_version != plan->version) {
-      band.begin_pattern(k);
-      for (int32_t p = 0; p < k; ++p) {
-        for (int32_t c = 0; c < pattern_count[p]; ++c) {
-          if (coupling_pattern[p][c] > p) band.couple(p, coupling_pattern[p][c]);
-        }
-      }
-      band_pays = band.order();
-      band_version = plan->version;
-      ++band_orders;
-      coupling_slots.clear();
-      band_sums_stamp = 0;
-      if (band_pays && band.paired()) find_coupling_slots();
-    }
+    if (band_version != plan->version) find_plain_band(k);
     return band_pays;
   }
   band_version = 0;
@@ -1064,6 +1056,21 @@ bool force_solver::build_work_band(int32_t k, bool plain) {
   }
   band_pays = band.order();
   return band_pays;
+}
+
+void force_solver::find_plain_band(int32_t k) {
+  band.begin_pattern(k);
+  for (int32_t p = 0; p < k; ++p) {
+    for (int32_t c = 0; c < pattern_count[p]; ++c) {
+      if (coupling_pattern[p][c] > p) band.couple(p, coupling_pattern[p][c]);
+    }
+  }
+  band_pays = band.order();
+  band_version = plan->version;
+  ++band_orders;
+  coupling_slots.clear();
+  band_sums_stamp = 0;
+  if (band_pays && band.paired()) find_coupling_slots();
 }
 
 int32_t force_solver::solve_work_system(int32_t k) {

@@ -478,6 +478,7 @@ class force_solver {
   void write_coupling();
   // Makes the coupling pattern the plan's.
   void take_plan_pattern();
+  void write_plan_pattern();
   // Each pair entry's slot in the blocks of the band just found.
   void find_coupling_slots();
   // Solves the whole island's A x = b where the band pays and is one of
@@ -511,6 +512,8 @@ class force_solver {
   // system is A's own (plain: symmetric, the whole island in order) writes
   // W's entries on it, and r; answers whether the band form pays.
   bool build_work_band(int32_t k, bool plain);
+  // The band of A's own pattern for the plan, and whether it pays.
+  void find_plain_band(int32_t k);
   // Builds W and r and solves W s = r into x at order's positions, banded
   // when that pays; answers 0 or the singular code (x then holds no result).
   int32_t solve_work_system(int32_t k);
