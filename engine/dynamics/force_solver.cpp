@@ -424,7 +424,10 @@ void force_solver::find_mass_ratio(contact_manager& manager) {
   p.mass_ratio_version = current_model()->formulas.count() == 0 ? p.version : 0;
 }
 
-joint_pass* force_solver::fitting_joint_pass(int32_t mode) {
+// The joint pass's steps are inline in the solve: every evaluation of an
+// island of joints takes them, and their checks of the plan's stamps are
+// most of what they do while the plan stands.
+inline joint_pass* force_solver::fitting_joint_pass(int32_t mode) {
   // The pass takes its slot layout from a walked plan whose slots are its
   // variables, all of them equalities.
   const island_plan& p = *plan;
@@ -438,7 +441,7 @@ joint_pass* force_solver::fitting_joint_pass(int32_t mode) {
   return pass.takes(p.contents, p.drives) ? &pass : nullptr;
 }
 
-bool force_solver::take_joint_sides(joint_pass& pass, contact_manager& manager, bool at_start) {
+inline bool force_solver::take_joint_sides(joint_pass& pass, contact_manager& manager, bool at_start) {
   const int32_t n = variables.count();
   size_to(slot_terms, static_cast<size_t>(n) * coupling_term_count);
   if (!pass.take_sides(at_start, rhs, companion, slot_terms.data(), largest_rhs)) {
@@ -448,7 +451,7 @@ bool force_solver::take_joint_sides(joint_pass& pass, contact_manager& manager, 
   return true;
 }
 
-bool force_solver::solve_joint_blocks(joint_pass& pass, int32_t n) {
+inline bool force_solver::solve_joint_blocks(joint_pass& pass, int32_t n) {
   take_plan_pattern();
   if (!build_work_band(n, true) || coupling_slots.empty() ||
       !pass.assembles_for(band, band_orders, plan->bodies) ||
