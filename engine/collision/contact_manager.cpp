@@ -218,8 +218,8 @@ void contact_manager::relink_from(const object_list& entries, int32_t first, int
 }
 
 bool contact_manager::same_set_standing(const object_list& entries) const {
+  if (attached(entries)) return true;
   if (attached_setups_ != constraint::setups) return false;
-  if (&entries == standing_list_ && entries.stamp() == standing_stamp_) return true;
   const int32_t records = contact_records_.count();
   const contact_record* record = attached_records();
   int32_t r = 0;

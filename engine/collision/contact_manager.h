@@ -7,12 +7,12 @@
 
 #include "base/handle_list.h"
 #include "base/object_list.h"
+#include "objects/constraint.h"
 #include "objects/engine_registry.h"
 
 namespace qleng {
 
 class body_base;
-class constraint;
 class world_model;
 
 // A pool record (pool 201).
@@ -48,6 +48,12 @@ class contact_manager {
   // all entries would give. The kept set's links are removed by their
   // records, so its entries may be gone already.
   void attach_contacts(const object_list& entries);
+  // Whether entries are the list attached last, unchanged since, with no
+  // constraint set up anew: attaching them again would change nothing.
+  bool attached(const object_list& entries) const {
+    return attached_setups_ == constraint::setups && &entries == standing_list_ &&
+           entries.stamp() == standing_stamp_;
+  }
   void detach_contacts();
   body_link* add_link(int32_t a, int32_t b, int32_t attachment, bool front, constraint* c);
   void remove_link(int32_t a, int32_t b, constraint* c);

@@ -197,7 +197,9 @@ void force_solver::for_each_island(const object_list& links, int64_t links_versi
         continue;
       }
       if (listed_version != last->version) list_planned_variables(*last);
-      select_plan(links, first, at - 1, island, true);
+      // The plan keeps its links where they were.
+      plan = &plans[island];
+      listed_version = plan->version;
     } else {
       bool kept = false;
       at = collect_island(links, at, island, kept);
@@ -219,12 +221,10 @@ void force_solver::solve(const object_list& links, int64_t links_version, contac
                          int32_t mode, bool at_start, bool warn) {
   met_singular = false;
   solved_islands.clear();
-  joint_islands.clear();
   for_each_island(links, links_version, true, [&](int32_t n, int32_t first, int32_t last) {
-    solved_islands.push_back({first, last});
     joint_pass* pass = fitting_joint_pass(mode);
     const bool by_pass = pass != nullptr && take_joint_sides(*pass, manager, at_start);
-    joint_islands.push_back(by_pass);
+    solved_islands.push_back({first, last, by_pass});
     if (!by_pass) build_right_sides(manager, mode, at_start);
     // Impulses with nothing to stop are all 0, whatever the coupling: every
     // solve path answers x = 0 for b = 0 (the joints of a fixed step ask no
@@ -234,7 +234,10 @@ void force_solver::solve(const object_list& links, int64_t links_version, contac
       return;
     }
     if (!(by_pass && solve_joint_blocks(*pass, n))) {
-      if (by_pass) pass->give_terms(slot_terms.data(), slot_first_bodies.data());
+      if (by_pass) {
+        room_for(slot_first_bodies, static_cast<size_t>(n));
+        pass->give_terms(slot_terms.data(), slot_first_bodies.data());
+      }
       solve_assembled(manager, n, mode, by_pass, warn);
     }
     for (int32_t i = 0; i < n; ++i) variables.at<drive>(i)->store_result(mode, forces[i]);
@@ -269,15 +272,15 @@ void force_solver::apply_solved(const object_list& links, int32_t mode) {
   }
   if (flat_plans.size() < solved_islands.size()) flat_plans.resize(solved_islands.size());
   int32_t at = 0;
-  for (size_t island = 0; island < solved_islands.size(); ++island) {
-    const auto [first, end] = solved_islands[island];
+  for (size_t island = 0; const auto& [first, end, by_pass] : solved_islands) {
     through_owners(at, first);
-    if (joint_islands[island]) {
+    if (by_pass) {
       joint_passes[island].apply_forces();
     } else {
       flat_plans[island].apply_forces(plans[island].links, plans[island].numbers, plans[island].contents);
     }
     at = end;
+    ++island;
   }
   through_owners(at, links.count());
 }
@@ -410,32 +413,40 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
   }
 }
 
-void force_solver::warn_of_mass_ratio(contact_manager& manager) {
-  island_plan& p = *plan;
-  if (p.version == 0 || p.mass_ratio_version != p.version) {
-    double smallest_mass = 1e200, largest_mass = 0.0;
-    p.lightest = p.heaviest = -1;
-    for (int32_t index : p.variable_bodies) {
-      if (!manager.body_is_free(index)) continue;
-      body_base& body = *manager.body(index);
-      const double mass = body.mass();
-      if (!(mass > 0.0)) continue;
-      if (mass < smallest_mass) {
-        smallest_mass = mass;
-        p.lightest = body.id;
-      }
-      if (mass > largest_mass) {
-        largest_mass = mass;
-        p.heaviest = body.id;
-      }
-    }
-    p.mass_ratio_warns = 1e5 * smallest_mass < largest_mass;
-    p.mass_ratio_version = current_model()->formulas.count() == 0 ? p.version : 0;
-  }
+// Inline: every force solve asks it, and its answer stands while the plan
+// does.
+inline void force_solver::warn_of_mass_ratio(contact_manager& manager) {
+  const island_plan& p = *plan;
+  if (p.version == 0 || p.mass_ratio_version != p.version) find_mass_ratio(manager);
   if (p.mass_ratio_warns) post_warning(code_mass_ratio, p.lightest, p.heaviest);
 }
 
-joint_pass* force_solver::fitting_joint_pass(int32_t mode) {
+void force_solver::find_mass_ratio(contact_manager& manager) {
+  island_plan& p = *plan;
+  double smallest_mass = 1e200, largest_mass = 0.0;
+  p.lightest = p.heaviest = -1;
+  for (int32_t index : p.variable_bodies) {
+    if (!manager.body_is_free(index)) continue;
+    body_base& body = *manager.body(index);
+    const double mass = body.mass();
+    if (!(mass > 0.0)) continue;
+    if (mass < smallest_mass) {
+      smallest_mass = mass;
+      p.lightest = body.id;
+    }
+    if (mass > largest_mass) {
+      largest_mass = mass;
+      p.heaviest = body.id;
+    }
+  }
+  p.mass_ratio_warns = 1e5 * smallest_mass < largest_mass;
+  p.mass_ratio_version = current_model()->formulas.count() == 0 ? p.version : 0;
+}
+
+// The joint pass's steps are inline in the solve: every evaluation of an
+// island of joints takes them, and their checks of the plan's stamps are
+// most of what they do while the plan stands.
+inline joint_pass* force_solver::fitting_joint_pass(int32_t mode) {
   // The pass takes its slot layout from a walked plan whose slots are its
   // variables, all of them equalities.
   const island_plan& p = *plan;
@@ -449,10 +460,9 @@ joint_pass* force_solver::fitting_joint_pass(int32_t mode) {
   return pass.takes(p.contents, p.drives) ? &pass : nullptr;
 }
 
-bool force_solver::take_joint_sides(joint_pass& pass, contact_manager& manager, bool at_start) {
+inline bool force_solver::take_joint_sides(joint_pass& pass, contact_manager& manager, bool at_start) {
   const int32_t n = variables.count();
   room_for(slot_terms, static_cast<size_t>(n) * coupling_term_count);
-  room_for(slot_first_bodies, static_cast<size_t>(n));
   if (!pass.take_sides(at_start, rhs, companion, slot_terms.data(), largest_rhs)) {
     return false;
   }
@@ -460,7 +470,7 @@ bool force_solver::take_joint_sides(joint_pass& pass, contact_manager& manager, 
   return true;
 }
 
-bool force_solver::solve_joint_blocks(joint_pass& pass, int32_t n) {
+inline bool force_solver::solve_joint_blocks(joint_pass& pass, int32_t n) {
   take_plan_pattern();
   if (!build_work_band(n, true) || coupling_slots.empty() ||
       !pass.assembles_for(band, band_orders, plan->bodies) ||
@@ -760,9 +770,14 @@ void force_solver::write_coupling() {
   for (const auto& [i, j] : p.pattern) coupling[i][j] = coupling[j][i] = *value++;
 }
 
-void force_solver::take_plan_pattern() {
+// Inline: every solve from the plan asks it, and the pattern stands while
+// the plan does.
+inline void force_solver::take_plan_pattern() {
+  if (pattern_version != plan->version) write_plan_pattern();
+}
+
+void force_solver::write_plan_pattern() {
   const island_plan& p = *plan;
-  if (pattern_version == p.version) return;
   clear_pattern(variables.count());
   for (const auto& [i, j] : p.pattern) add_to_pattern(i, j);
   pattern_version = p.version;
@@ -1045,20 +1060,7 @@ bool force_solver::build_work_band(int32_t k, bool plain) {
   // The island's whole system without sliding rows is A itself: it keeps
   // its pattern while the plan stands, and with it the band's numbering.
   if (plain) {
-    if (band_version != plan->version) {
-      band.begin_pattern(k);
-      for (int32_t p = 0; p < k; ++p) {
-        for (int32_t c = 0; c < pattern_count[p]; ++c) {
-          if (coupling_pattern[p][c] > p) band.couple(p, coupling_pattern[p][c]);
-        }
-      }
-      band_pays = band.order();
-      band_version = plan->version;
-      ++band_orders;
-      coupling_slots.clear();
-      band_sums_stamp = 0;
-      if (band_pays && band.paired()) find_coupling_slots();
-    }
+    if (band_version != plan->version) find_plain_band(k);
     return band_pays;
   }
   band_version = 0;
@@ -1086,6 +1088,21 @@ bool force_solver::build_work_band(int32_t k, bool plain) {
   }
   band_pays = band.order();
   return band_pays;
+}
+
+void force_solver::find_plain_band(int32_t k) {
+  band.begin_pattern(k);
+  for (int32_t p = 0; p < k; ++p) {
+    for (int32_t c = 0; c < pattern_count[p]; ++c) {
+      if (coupling_pattern[p][c] > p) band.couple(p, coupling_pattern[p][c]);
+    }
+  }
+  band_pays = band.order();
+  band_version = plan->version;
+  ++band_orders;
+  coupling_slots.clear();
+  band_sums_stamp = 0;
+  if (band_pays && band.paired()) find_coupling_slots();
 }
 
 int32_t force_solver::solve_work_system(int32_t k) {

@@ -79,15 +79,19 @@ class force_solver {
   // impulses) to the bodies: the solved forces of each island's plan in a
   // flat pass, everything else through the links' constraints.
   void apply_solved(const object_list& links, int32_t mode);
-  // The islands of the last solve that were solved, by the positions of
-  // their first link and closing null, in island order (that of plans).
-  std::vector<std::pair<int32_t, int32_t>> solved_islands;
+  // An island of the last solve that was solved, by the positions of its
+  // first link and closing null, and whether its plan's joint pass took its
+  // forces (it then hands them on).
+  struct solved_island {
+    int32_t first, end;
+    bool by_pass;
+  };
+  // In island order (that of plans).
+  std::vector<solved_island> solved_islands;
   // Per plan: its flat arrays.
   std::vector<flat_plan> flat_plans;
-  // Per plan: the pass for an island of pin joints alone; and per solved
-  // island, whether that pass took its forces (it then hands them on).
+  // Per plan: the pass for an island of pin joints alone.
   std::vector<joint_pass> joint_passes;
-  std::vector<bool> joint_islands;
   // Whether islands of pin joints alone take the pass (tests compare it
   // with the general path).
   bool use_joint_pass = true;
@@ -425,6 +429,8 @@ class force_solver {
   // more than 1e5 apart. Without formulas the masses stay as they are for
   // the run: the plan keeps its answer.
   void warn_of_mass_ratio(contact_manager& manager);
+  // The plan's answer for the warning, found anew.
+  void find_mass_ratio(contact_manager& manager);
   // The pass of the selected plan when its island is one of pin joints
   // alone and a force solve takes it, else null.
   joint_pass* fitting_joint_pass(int32_t mode);
@@ -483,6 +489,7 @@ class force_solver {
   void write_coupling();
   // Makes the coupling pattern the plan's.
   void take_plan_pattern();
+  void write_plan_pattern();
   // Each pair entry's slot in the blocks of the band just found.
   void find_coupling_slots();
   // Solves the whole island's A x = b where the band pays and is one of
@@ -516,6 +523,8 @@ class force_solver {
   // system is A's own (plain: symmetric, the whole island in order) writes
   // W's entries on it, and r; answers whether the band form pays.
   bool build_work_band(int32_t k, bool plain);
+  // The band of A's own pattern for the plan, and whether it pays.
+  void find_plain_band(int32_t k);
   // Builds W and r and solves W s = r into x at order's positions, banded
   // when that pays; answers 0 or the singular code (x then holds no result).
   int32_t solve_work_system(int32_t k);

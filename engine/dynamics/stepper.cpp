@@ -80,11 +80,10 @@ void stepper::drop_sub_objects() {
 
 void stepper::bind(stepper_host& host, state_storage& storage) {
   host_ = &host;
+  settings_ = &host.settings();
   states = storage.states;
   derivatives = storage.derivatives;
 }
-
-world_settings& stepper::settings() const { return host_->settings(); }
 
 double* stepper::state_of(int32_t slot, int32_t body) const {
   return states[slot] + static_cast<std::ptrdiff_t>(body) * state_record;

@@ -199,9 +199,11 @@ class stepper : public model_object {
   void combine(int32_t to, int32_t y, const int32_t (&slots)[Count], const double (&weights)[Count]);
   void copy_slot(int32_t from, int32_t to);
   bool first_order() const;
-  world_settings& settings() const;
+  world_settings& settings() const { return *settings_; }
 
   stepper_host* host_ = nullptr;
+  // The host's settings, which stay where they are while it is bound.
+  world_settings* settings_ = nullptr;
   // The lists of start_contacts and current_contacts.
   object_list contact_lists_[2];
   int32_t start_list_ = 0;

@@ -301,7 +301,7 @@ void world::compute_frame(int32_t n) {
 object_list& world::prepare_contact_phase(object_list& entries) {
   // The entries stay attached until a solve is given other ones: the
   // evaluations of one step solve the same contacts.
-  contacts.attach_contacts(entries);
+  if (!contacts.attached(entries)) contacts.attach_contacts(entries);
   const bool linked = the_stepper->driven_constraints.count() != 0 || entries.count() != 0;
   const object_list& bodies = the_model().bodies;
   // Lists that hold the islands of the last pass stay as they are while

@@ -158,19 +158,29 @@ TEST_F(ContactManager, ContactSetStaysAttachedUntilOtherEntriesReplaceIt) {
 // The same list given again is the same set only while it holds the same
 // entries: one swapped for a contact set up before, between other bodies,
 // takes the links over to those bodies; after a detach, the list links again.
+// The list counts as attached (a solve then leaves it) only while it is
+// unchanged and no contact was set up anew.
 TEST_F(ContactManager, ListWithOtherEntriesIsAnotherSet) {
   prepare(0);
   take_bodies();
   constraint* on_upper = make_contact(upper, ground);
   constraint* on_lower = make_contact(lower, ground);
+  EXPECT_FALSE(w->contacts.attached(entries));
   w->contacts.attach_contacts(entries);
+  EXPECT_TRUE(w->contacts.attached(entries));
   EXPECT_EQ(links_of(on_lower, lower), 1);
   entries.pop();
   entries.append(on_upper);
+  EXPECT_FALSE(w->contacts.attached(entries));
   w->contacts.attach_contacts(entries);
+  EXPECT_TRUE(w->contacts.attached(entries));
   EXPECT_EQ(links_of(on_lower, lower), 0);
   EXPECT_EQ(links_of(on_upper, upper), 1);
+  on_lower->setup_contact(lower, ground, 0, 0, nullptr, nullptr, contact_circles);
+  EXPECT_FALSE(w->contacts.attached(entries));
+  w->contacts.attach_contacts(entries);
   w->contacts.detach_contacts();
+  EXPECT_FALSE(w->contacts.attached(entries));
   w->contacts.attach_contacts(entries);
   EXPECT_EQ(links_of(on_upper, upper), 1);
   EXPECT_EQ(links_of(on_upper, ground), 1);

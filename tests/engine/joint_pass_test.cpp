@@ -125,7 +125,7 @@ class JointPass : public engine_world {
       const vec3& a = bodies.at<body_base>(i)->acceleration();
       e.accelerations.insert(e.accelerations.end(), {a.x, a.y, a.angle});
     }
-    e.by_pass = w.solver.joint_islands.at(0);
+    e.by_pass = w.solver.solved_islands.at(0).by_pass;
     no_contacts.free();
     return e;
   }
@@ -203,7 +203,7 @@ TEST_F(JointPass, OtherIslandsTakeTheGeneralPath) {
     SCOPED_TRACE(c.name);
     run_afresh(c.text, 30);
     if (HasFatalFailure()) return;
-    EXPECT_FALSE(the_world().solver.joint_islands.at(0));
+    EXPECT_FALSE(the_world().solver.solved_islands.at(0).by_pass);
     EXPECT_GE(the_world().solver.plans.at(0).drives.size(), c.variables);
   }
 }
@@ -235,7 +235,7 @@ TEST_F(JointPass, ASingularChainIsSolvedAsWithoutThePass) {
       codes[use_pass ? 0 : 1] = run_frames(0);
       EXPECT_TRUE(the_world().solver.met_singular);
       run_frames(5);
-      EXPECT_EQ(the_world().solver.joint_islands.at(0), use_pass);
+      EXPECT_EQ(the_world().solver.solved_islands.at(0).by_pass, use_pass);
       states[use_pass ? 0 : 1] = current_states();
     }
     EXPECT_EQ(codes[0], codes[1]);
