@@ -83,6 +83,8 @@ void flat_plan::apply_forces(const std::vector<const body_link*>& links, const d
   }
   taking& t = now_;
   std::fill(t.sums.begin(), t.sums.end(), vec3{0, 0, 0});
+  // The calls a link may make leave the sums where they are.
+  vec3* const sums = t.sums.data();
   bool moved = false;
   // Without a constraint set up since the last pass, every link stands.
   const bool check = constraint::setups != t.checked_setups;
@@ -107,12 +109,8 @@ void flat_plan::apply_forces(const std::vector<const body_link*>& links, const d
     const vec3 on_b = f.pair->transform_terms(local);
     const vec3 on_a{-on_b.x, -on_b.y, -on_b.angle};
     const vec3* lever = f.pair->lever;
-    if (f.sum_b >= 0) {
-      t.sums[f.sum_b] = body_base::with_force_at(t.sums[f.sum_b], on_b, vec2{lever[1].x, lever[1].y});
-    }
-    if (f.sum_a >= 0) {
-      t.sums[f.sum_a] = body_base::with_force_at(t.sums[f.sum_a], on_a, vec2{lever[0].x, lever[0].y});
-    }
+    if (f.sum_b >= 0) sums[f.sum_b] = body_base::with_force_at(sums[f.sum_b], on_b, vec2{lever[1].x, lever[1].y});
+    if (f.sum_a >= 0) sums[f.sum_a] = body_base::with_force_at(sums[f.sum_a], on_a, vec2{lever[0].x, lever[0].y});
     moved = true;
   }
   if (moved) {
