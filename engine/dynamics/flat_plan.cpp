@@ -1,6 +1,7 @@
 #include "dynamics/flat_plan.h"
 
 #include <algorithm>
+#include <array>
 
 #include "collision/contact_manager.h"
 #include "objects/body_base.h"
@@ -82,6 +83,8 @@ void flat_plan::apply_forces(const std::vector<const body_link*>& links, const d
   }
   taking& t = now_;
   std::fill(t.sums.begin(), t.sums.end(), vec3{0, 0, 0});
+  // The calls a link may make leave the sums where they are.
+  vec3* const sums = t.sums.data();
   bool moved = false;
   // Without a constraint set up since the last pass, every link stands.
   const bool check = constraint::setups != t.checked_setups;
@@ -94,22 +97,20 @@ void flat_plan::apply_forces(const std::vector<const body_link*>& links, const d
       apply_through_owner(*f.link);
       continue;
     }
-    const double local[3] = {*f.force[0], *f.force[1], *f.force[2]};
-    *f.accumulated = {local[0], local[1], local[2]};
-    if (!point_pair::force_to_apply(local)) continue;
+    const vec3 local{*f.force[0], *f.force[1], *f.force[2]};
+    *f.accumulated = local;
+    // The components go to the pair's calls as a fresh array, so that the
+    // common path keeps them in registers.
+    if (!point_pair::force_to_apply(std::array{local.x, local.y, local.angle}.data())) continue;
     if (!f.pair->levers_current()) {
-      f.pair->apply(solved_force_mode, local);
+      f.pair->apply(solved_force_mode, std::array{local.x, local.y, local.angle}.data());
       continue;
     }
-    const vec3 on_b = f.pair->transform_terms({local[0], local[1], local[2]});
+    const vec3 on_b = f.pair->transform_terms(local);
     const vec3 on_a{-on_b.x, -on_b.y, -on_b.angle};
     const vec3* lever = f.pair->lever;
-    if (f.sum_b >= 0) {
-      t.sums[f.sum_b] = body_base::with_force_at(t.sums[f.sum_b], on_b, vec2{lever[1].x, lever[1].y});
-    }
-    if (f.sum_a >= 0) {
-      t.sums[f.sum_a] = body_base::with_force_at(t.sums[f.sum_a], on_a, vec2{lever[0].x, lever[0].y});
-    }
+    if (f.sum_b >= 0) sums[f.sum_b] = body_base::with_force_at(sums[f.sum_b], on_b, vec2{lever[1].x, lever[1].y});
+    if (f.sum_a >= 0) sums[f.sum_a] = body_base::with_force_at(sums[f.sum_a], on_a, vec2{lever[0].x, lever[0].y});
     moved = true;
   }
   if (moved) {
