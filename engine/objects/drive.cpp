@@ -285,13 +285,8 @@ double drive::right_hand_side(int32_t mode, double& companion, int32_t start, co
   return fed_back_side(ea, ep, ev, k1, k2, now);
 }
 
-double drive::contact_force_side(const pair_levels& levels, const contact_gains& gains, double& companion) {
+double drive::normal_force_side(const pair_levels& levels, const contact_gains& gains, double& companion) {
   companion = 1;
-  if (sub_kind == drive_friction) {
-    double rate[3];
-    formula_levels(target, 1, rate);
-    return rate[1] - levels.acceleration.y + gains.friction * (rate[0] - levels.rate.y);
-  }
   double tx[3];
   formula_levels(target, 2, tx);
   const double P = levels.position.x, ev = tx[1] - levels.rate.x, ea = tx[2] - levels.acceleration.x;
@@ -314,12 +309,7 @@ double drive::contact_force_side(const pair_levels& levels, const contact_gains&
   return result;
 }
 
-void drive::friction_coefficients(double& static_coefficient, double& kinetic_coefficient) {
-  if (contact && coefficients_at == constraint::setups) {
-    static_coefficient = kept_coefficients[0];
-    kinetic_coefficient = kept_coefficients[1];
-    return;
-  }
+void drive::take_friction_coefficients(double& static_coefficient, double& kinetic_coefficient) {
   body_base *a, *b;
   owner->points_of(0, a, b);
   kinetic_coefficient = min_double(formula_now(a->kinetic_friction), formula_now(b->kinetic_friction));

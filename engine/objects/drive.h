@@ -7,15 +7,15 @@
 
 #include <cstdint>
 
+#include "formula/formula_levels.h"
 #include "formula/formula_value.h"
 #include "math/engine_vector.h"
+#include "objects/constraint.h"
 #include "objects/model_object.h"
 
 namespace qleng {
 
 class body_base;
-class constraint;
-struct pair_levels;
 struct world_settings;
 
 enum drive_kind : int32_t { drive_value = 0, drive_position = 1, drive_velocity = 2, drive_acceleration = 3 };
@@ -100,9 +100,25 @@ class drive : public model_object {
   // the first component of its constraint's separation, its friction the
   // second's rate. Neither is an equality, so neither holds feedback over a
   // step's stages. The normal sets the companion; the solver takes a friction
-  // drive's from the friction coefficients.
-  double contact_force_side(const pair_levels& levels, const contact_gains& gains, double& companion);
-  void friction_coefficients(double& static_coefficient, double& kinetic_coefficient);
+  // drive's from the friction coefficients. Inline: the solver takes it for
+  // every contact drive at every solve, and a friction drive's is a few terms.
+  double contact_force_side(const pair_levels& levels, const contact_gains& gains, double& companion) {
+    if (sub_kind != drive_friction) return normal_force_side(levels, gains, companion);
+    companion = 1;
+    double rate[3];
+    formula_levels(target, 1, rate);
+    return rate[1] - levels.acceleration.y + gains.friction * (rate[0] - levels.rate.y);
+  }
+  // Inline while kept: the solver takes them for every friction drive at
+  // every solve.
+  void friction_coefficients(double& static_coefficient, double& kinetic_coefficient) {
+    if (contact && coefficients_at == constraint::setups) {
+      static_coefficient = kept_coefficients[0];
+      kinetic_coefficient = kept_coefficients[1];
+      return;
+    }
+    take_friction_coefficients(static_coefficient, kinetic_coefficient);
+  }
   // Keeps a solved force (mode 1) or impulse (mode 2). Inline: the solver
   // stores every variable's at every solve.
   void store_result(int32_t mode, double value) {
@@ -159,6 +175,11 @@ class drive : public model_object {
   // The component as an index of the results, clamped to 0 to 2.
   int32_t component_index() const { return component < 0 ? 0 : component > 2 ? 2 : component; }
   bool limit_engaged();
+  // contact_force_side of a contact's normal.
+  double normal_force_side(const pair_levels& levels, const contact_gains& gains, double& companion);
+  // The friction coefficients from the owner's first bodies, kept when they
+  // hold no formula.
+  void take_friction_coefficients(double& static_coefficient, double& kinetic_coefficient);
   // Resets the drive's own fields, its target to the constant t.
   void clear_with_target(double t);
   // The restitution's elasticity: a contact normal's from its bodies a and b
