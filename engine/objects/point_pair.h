@@ -170,7 +170,8 @@ class point_pair : public model_object {
   template <int32_t contact_mode>
   bool refresh_contact_residuals(int32_t top);
   // The contact's values of the pose: direction, separation, lever arms and
-  // coupling terms, from the points' current levels.
+  // coupling terms, from the points' current levels. It and the two below
+  // are inline in the pair's file: a contact places its pose at every state.
   template <int32_t contact_mode>
   void place_contact_pose();
   // A contact's lever arms from its point at, kept with that point.
