@@ -241,7 +241,7 @@ bool point_pair::refresh_pin_residuals(int32_t top) {
 }
 
 template <int32_t contact_mode>
-bool point_pair::refresh_contact_residuals(int32_t top) {
+[[gnu::always_inline]] inline bool point_pair::refresh_contact_residuals(int32_t top) {
   if ((contact_mode != pair_circles && third == nullptr) || !steady()) return false;
   // A residual of this state taken already placed the values of the pose
   // (a higher level asked now reads them as they stand).

@@ -166,7 +166,8 @@ class point_pair : public model_object {
   // or a disc against an edge, a disc against a disc), straight from the
   // points' levels without the general pair motion and its mode dispatch,
   // the values of the pose placed with them once per state; false, with the
-  // residuals left to the general path, otherwise.
+  // residuals left to the general path, otherwise. Inline in
+  // refresh_residuals, which every contact's request of a new state reaches.
   template <int32_t contact_mode>
   bool refresh_contact_residuals(int32_t top);
   // The contact's values of the pose: direction, separation, lever arms and
