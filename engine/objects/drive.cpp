@@ -158,16 +158,6 @@ double drive::limit_deviation() {
   return is_engaged() ? std::fabs(total_level(0) - engage_threshold()) : 0;
 }
 
-inline double drive::elasticity(body_base* a, body_base* b) {
-  // A contact's normal drive: its owner's type is a contact's.
-  if (kind == drive_position && component == component_first && owner->contact) return a->min_elasticity(*b);
-  return formula_now(owner->elasticity);
-}
-
-inline double drive::limit_restitution(bool variable_step, int32_t start, body_base* a, body_base* b) {
-  return (variable_step && start == 0) ? 0 : 1 + elasticity(a, b);
-}
-
 double drive::restitution_factor(int32_t start) {
   if (kind == drive_velocity) return 1;
   if (kind != drive_position) return 0;
@@ -275,41 +265,7 @@ double drive::right_hand_side(int32_t mode, double& companion, int32_t start, co
   return fed_back_side(ea, ep, ev, k1, k2, now);
 }
 
-double drive::contact_force_side(const pair_levels& levels, const contact_gains& gains, double& companion) {
-  companion = 1;
-  if (sub_kind == drive_friction) {
-    double rate[3];
-    formula_levels(target, 1, rate);
-    return rate[1] - levels.acceleration.y + gains.friction * (rate[0] - levels.rate.y);
-  }
-  double tx[3];
-  formula_levels(target, 2, tx);
-  const double P = levels.position.x, ev = tx[1] - levels.rate.x, ea = tx[2] - levels.acceleration.x;
-  // When every step's collision phase stops a contact's approach by an
-  // impulse (a fixed step), the contact comes to rest less deep than its
-  // target allows. A contact only pushes: pulling its bodies deeper from there
-  // would leave it carrying nothing, and resting bodies would sink step by
-  // step. It holds the separation it has by its rate feedback instead.
-  body_base *a, *b;
-  owner->points_of(0, a, b);
-  const double ep = tx[0] - P;
-  const bool holds_rest = ep < 0 && limit_restitution(gains.variable_step, 0, a, b) > 0;
-  const double k1 = (P > 0 ? gains.apart_position : gains.position) * (ep >= 0 ? 0.4 : 1.0);
-  const double k2 = P > 0 ? gains.apart_rate : gains.rate;
-  const double result = ea + (k1 * (holds_rest ? 0 : ep) + k2 * ev);
-  if (a->root()->motion_mode != 0 || b->root()->motion_mode != 0) {
-    companion = result > 0 ? ea / result : 1;
-    if (companion < 0) companion = 1;
-  }
-  return result;
-}
-
-void drive::friction_coefficients(double& static_coefficient, double& kinetic_coefficient) {
-  if (contact && coefficients_at == constraint::setups) {
-    static_coefficient = kept_coefficients[0];
-    kinetic_coefficient = kept_coefficients[1];
-    return;
-  }
+void drive::take_friction_coefficients(double& static_coefficient, double& kinetic_coefficient) {
   body_base *a, *b;
   owner->points_of(0, a, b);
   kinetic_coefficient = min_double(formula_now(a->kinetic_friction), formula_now(b->kinetic_friction));

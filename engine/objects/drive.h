@@ -7,15 +7,15 @@
 
 #include <cstdint>
 
+#include "formula/formula_levels.h"
 #include "formula/formula_value.h"
 #include "math/engine_vector.h"
+#include "objects/body_base.h"
+#include "objects/constraint.h"
 #include "objects/model_object.h"
 
 namespace qleng {
 
-class body_base;
-class constraint;
-struct pair_levels;
 struct world_settings;
 
 enum drive_kind : int32_t { drive_value = 0, drive_position = 1, drive_velocity = 2, drive_acceleration = 3 };
@@ -100,9 +100,25 @@ class drive : public model_object {
   // the first component of its constraint's separation, its friction the
   // second's rate. Neither is an equality, so neither holds feedback over a
   // step's stages. The normal sets the companion; the solver takes a friction
-  // drive's from the friction coefficients.
-  double contact_force_side(const pair_levels& levels, const contact_gains& gains, double& companion);
-  void friction_coefficients(double& static_coefficient, double& kinetic_coefficient);
+  // drive's from the friction coefficients. Inline, with the normal's: the
+  // solver takes it for every contact drive at every solve.
+  double contact_force_side(const pair_levels& levels, const contact_gains& gains, double& companion) {
+    if (sub_kind != drive_friction) return normal_force_side(levels, gains, companion);
+    companion = 1;
+    double rate[3];
+    formula_levels(target, 1, rate);
+    return rate[1] - levels.acceleration.y + gains.friction * (rate[0] - levels.rate.y);
+  }
+  // Inline while kept: the solver takes them for every friction drive at
+  // every solve.
+  void friction_coefficients(double& static_coefficient, double& kinetic_coefficient) {
+    if (contact && coefficients_at == constraint::setups) {
+      static_coefficient = kept_coefficients[0];
+      kinetic_coefficient = kept_coefficients[1];
+      return;
+    }
+    take_friction_coefficients(static_coefficient, kinetic_coefficient);
+  }
   // Keeps a solved force (mode 1) or impulse (mode 2). Inline: the solver
   // stores every variable's at every solve.
   void store_result(int32_t mode, double value) {
@@ -159,6 +175,34 @@ class drive : public model_object {
   // The component as an index of the results, clamped to 0 to 2.
   int32_t component_index() const { return component < 0 ? 0 : component > 2 ? 2 : component; }
   bool limit_engaged();
+  // contact_force_side of a contact's normal, inline with it.
+  double normal_force_side(const pair_levels& levels, const contact_gains& gains, double& companion) {
+    companion = 1;
+    double tx[3];
+    formula_levels(target, 2, tx);
+    const double P = levels.position.x, ev = tx[1] - levels.rate.x, ea = tx[2] - levels.acceleration.x;
+    // When every step's collision phase stops a contact's approach by an
+    // impulse (a fixed step), the contact comes to rest less deep than its
+    // target allows. A contact only pushes: pulling its bodies deeper from
+    // there would leave it carrying nothing, and resting bodies would sink
+    // step by step. It holds the separation it has by its rate feedback
+    // instead.
+    body_base *a, *b;
+    owner->points_of(0, a, b);
+    const double ep = tx[0] - P;
+    const bool holds_rest = ep < 0 && limit_restitution(gains.variable_step, 0, a, b) > 0;
+    const double k1 = (P > 0 ? gains.apart_position : gains.position) * (ep >= 0 ? 0.4 : 1.0);
+    const double k2 = P > 0 ? gains.apart_rate : gains.rate;
+    const double result = ea + (k1 * (holds_rest ? 0 : ep) + k2 * ev);
+    if (a->root()->motion_mode != 0 || b->root()->motion_mode != 0) {
+      companion = result > 0 ? ea / result : 1;
+      if (companion < 0) companion = 1;
+    }
+    return result;
+  }
+  // The friction coefficients from the owner's first bodies, kept when they
+  // hold no formula.
+  void take_friction_coefficients(double& static_coefficient, double& kinetic_coefficient);
   // Resets the drive's own fields, its target to the constant t. Inline:
   // a contact's drives are set up anew at every step, and their set-up
   // overwrites some of these fields at once.
@@ -173,10 +217,16 @@ class drive : public model_object {
   }
   // The restitution's elasticity: a contact normal's from its bodies a and b
   // (its owner's first pair), any other drive's from its owner.
-  double elasticity(body_base* a, body_base* b);
+  double elasticity(body_base* a, body_base* b) {
+    // A contact's normal drive: its owner's type is a contact's.
+    if (kind == drive_position && component == component_first && owner->contact) return a->min_elasticity(*b);
+    return formula_now(owner->elasticity);
+  }
   // A limit's restitution factor, with the step's kind and the owner's first
   // bodies taken already.
-  double limit_restitution(bool variable_step, int32_t start, body_base* a, body_base* b);
+  double limit_restitution(bool variable_step, int32_t start, body_base* a, body_base* b) {
+    return (variable_step && start == 0) ? 0 : 1 + elasticity(a, b);
+  }
   // The owner's total separation (level 0), rate (1) or acceleration (2) in
   // this drive's component.
   double total_level(int32_t level);

@@ -9,7 +9,6 @@ double dot(const vec2& a, const vec2& b) { return a.x * b.x + a.y * b.y; }
 vec2 xy(const vec3& v) { return {v.x, v.y}; }
 vec2 turned(const vec2& u) { return {-u.y, u.x}; }
 vec2 minus(const vec2& a, const vec2& b) { return {a.x - b.x, a.y - b.y}; }
-vec2 scaled(const vec2& a, double s) { return {a.x * s, a.y * s}; }
 double length_of(const vec2& v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
 bool along_minus_d(int32_t mode) { return mode == pair_inner_offsets || mode == pair_inner_value; }
@@ -50,22 +49,6 @@ bool pair_is_contact_mode(int32_t mode) {
     default:
       return false;
   }
-}
-
-void pair_line_direction(int32_t mode, const vec2& d, vec2& u, double& length) {
-  length = length_of(d);
-  if (length < pair_min_length) {
-    if (u.x == 0 && u.y == 0) u = {1, 0};
-    return;
-  }
-  u = scaled(d, (along_minus_d(mode) ? -1 : 1) / length);
-}
-
-vec2 pair_edge_direction(const vec2& a, const vec2& third) {
-  vec2 e = minus(third, a);
-  double len = length_of(e);
-  e = (len > 0 && 1 / len < 1e200) ? scaled(e, 1 / len) : vec2{1, 0};
-  return scaled(turned(e), -1);
 }
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include "math/engine_vector.h"
 
+#include <cmath>
 #include <cstdint>
 
 namespace qleng {
@@ -60,11 +61,26 @@ bool pair_is_contact_mode(int32_t mode);
 // Direction and length for the line-based modes (-1, -3, -5, -10, -14 along d,
 // -12, -13 along -d): unit(d) and |d|; for a separation below
 // pair_min_length the previous direction stays ((1, 0) when there is none).
-void pair_line_direction(int32_t mode, const vec2& d, vec2& u, double& length);
+// Inline: a contact's pose takes it at every state.
+inline void pair_line_direction(int32_t mode, const vec2& d, vec2& u, double& length) {
+  length = std::sqrt(d.x * d.x + d.y * d.y);
+  if (length < pair_min_length) {
+    if (u.x == 0 && u.y == 0) u = {1, 0};
+    return;
+  }
+  const double scale = (mode == pair_inner_offsets || mode == pair_inner_value ? -1 : 1) / length;
+  u = {d.x * scale, d.y * scale};
+}
 
 // Direction of the edge modes: the edge from A to the third point, normalised,
-// turned a quarter turn counter-clockwise and negated.
-vec2 pair_edge_direction(const vec2& a, const vec2& third);
+// turned a quarter turn counter-clockwise and negated. Inline: a contact's
+// pose takes it at every state.
+inline vec2 pair_edge_direction(const vec2& a, const vec2& third) {
+  vec2 e{third.x - a.x, third.y - a.y};
+  const double len = std::sqrt(e.x * e.x + e.y * e.y);
+  e = (len > 0 && 1 / len < 1e200) ? vec2{e.x * (1 / len), e.y * (1 / len)} : vec2{1, 0};
+  return {-e.y * -1, e.x * -1};
+}
 
 // Rotation of v into the frame of u = (c, s): (v.u, v.t) with t the quarter
 // turn of u; a frame at angle 0 copies.

@@ -188,9 +188,7 @@ void point::acceleration_from_centre() {
     return;
   }
   const vec3& a = body->acceleration();
-  double w = body->velocity().angle;
-  acceleration = {a.x - w * w * centre.x - a.angle * centre.y,
-                  a.y - w * w * centre.y + a.angle * centre.x, a.angle};
+  acceleration = fixed_point_acceleration(centre, body->velocity().angle, a);
 }
 
 // The pose, the lever arm and the velocity in one pass: whoever asks for one

@@ -241,7 +241,7 @@ bool point_pair::refresh_pin_residuals(int32_t top) {
 }
 
 template <int32_t contact_mode>
-bool point_pair::refresh_contact_residuals(int32_t top) {
+[[gnu::always_inline]] inline bool point_pair::refresh_contact_residuals(int32_t top) {
   if ((contact_mode != pair_circles && third == nullptr) || !steady()) return false;
   // A residual of this state taken already placed the values of the pose
   // (a higher level asked now reads them as they stand).
@@ -269,7 +269,7 @@ bool point_pair::refresh_contact_residuals(int32_t top) {
 }
 
 template <int32_t contact_mode>
-void point_pair::place_contact_pose() {
+[[gnu::always_inline]] inline void point_pair::place_contact_pose() {
   // The values the other requests read, kept with the residuals.
   sep = pose_difference(b->world, a->world);
   sep_cache.mark(epochs.state);
@@ -356,7 +356,7 @@ vec2 point_pair::contact_point() {
   }
 }
 
-void point_pair::place_levers_at(const vec2& at) {
+[[gnu::always_inline]] inline void point_pair::place_levers_at(const vec2& at) {
   contact_at = at;
   const vec3 c{at.x, at.y, 0};
   lever[0] = pose_difference(c, body_a()->centre_pose());
@@ -382,7 +382,7 @@ const vec3& point_pair::lever_arm(int32_t which) {
   return lever[which == 0 ? 0 : 1];
 }
 
-void point_pair::place_terms(const vec2& dir) {
+[[gnu::always_inline]] inline void point_pair::place_terms(const vec2& dir) {
   const vec2 r1 = plane_part(lever[1]), r0 = plane_part(lever[0]);
   terms_along(dir, r0, r1, terms[0]);
   terms_along({-dir.y, dir.x}, r0, r1, terms[1]);

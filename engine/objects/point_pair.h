@@ -166,11 +166,13 @@ class point_pair : public model_object {
   // or a disc against an edge, a disc against a disc), straight from the
   // points' levels without the general pair motion and its mode dispatch,
   // the values of the pose placed with them once per state; false, with the
-  // residuals left to the general path, otherwise.
+  // residuals left to the general path, otherwise. Inline in
+  // refresh_residuals, which every contact's request of a new state reaches.
   template <int32_t contact_mode>
   bool refresh_contact_residuals(int32_t top);
   // The contact's values of the pose: direction, separation, lever arms and
-  // coupling terms, from the points' current levels.
+  // coupling terms, from the points' current levels. It and the two below
+  // are inline in the pair's file: a contact places its pose at every state.
   template <int32_t contact_mode>
   void place_contact_pose();
   // A contact's lever arms from its point at, kept with that point.
