@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "math/sin_cos.h"
-
 namespace qleng {
 
 // The engine's undefined value.
@@ -58,9 +56,7 @@ inline void frame_rotation(frame& out, double angle) {
   if (angle == 0.0) {
     frame_identity(out);
   } else {
-    double s, c;
-    sin_cos(angle, s, c);
-    out = {c, s, 0.0, 0.0, angle};
+    out = {std::cos(angle), std::sin(angle), 0.0, 0.0, angle};
   }
 }
 // Inline: every body takes its frame anew at every evaluation that moves it.
