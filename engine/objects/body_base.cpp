@@ -170,7 +170,7 @@ void body_base::reset(int32_t code) {
   position_stamp = 1200;
   force_stamp = 1199;
   acceleration_stamp_ = 1199;
-  frame_stamp_.invalidate();
+  forget_frame();
   box_stamp_.invalidate();
   square_stamp_.invalidate();
   mass_value.set_constant(1e200);
@@ -297,7 +297,7 @@ const ::qleng::frame& body_base::refresh_frame() {
     frame_cache_.x = p.x;
     frame_cache_.y = p.y;
   } else {
-    frame_from_pose(frame_cache_, p.x, p.y, p.angle);
+    anchored_frame(frame_cache_, rotation_anchor_, p.x, p.y, p.angle);
   }
   frame_stamp_.mark(position_stamp);
   return frame_cache_;
@@ -355,6 +355,7 @@ void body_base::reset_from_formulas() {
 }
 
 void body_base::prepare_state() {
+  forget_frame();
   if (root_) return;
   if (next_) composite_mass();
   reset_from_formulas();

@@ -130,6 +130,28 @@ TEST_F(Bodies, SetStateMovesTheFrameOnlyWithThePose) {
   EXPECT_NEAR(turned.y, rx * std::sin(0.5) + ry * std::cos(0.5), 1e-12);
 }
 
+// A reset takes every frame afresh: a run's frames do not follow from the
+// anchor of the sines and cosines that frames before it left. At 0.71 turned
+// from an anchor at 0.6, the derived sine is a unit off the library's.
+TEST_F(Bodies, ResetTakesTheFramesAfresh) {
+  rotation_anchor earlier;
+  frame derived{};
+  anchored_rotation(derived, earlier, 0.6);
+  anchored_rotation(derived, earlier, 0.71);
+  ASSERT_NE(derived.sin, std::sin(0.71));
+
+  auto* rect = object<rect_body>(3);
+  rect->set_state(body_state{{-1, 0, 0.6}, {0, 0, 0}});
+  rect->reference_frame();
+  rect->set_state(body_state{{-1, 0, 0.71}, {0, 0, 0}});
+  EXPECT_EQ(rect->reference_frame().sin, derived.sin);
+  rect->position_angle.set_constant(0.71);
+  model().reset_states();
+  ASSERT_EQ(rect->pose().angle, 0.71);
+  EXPECT_EQ(rect->reference_frame().sin, std::sin(0.71));
+  EXPECT_EQ(rect->reference_frame().cos, std::cos(0.71));
+}
+
 // A move without a turn keeps the sine and cosine and moves the frame; a
 // turn after it takes new ones. A new mass or moment gives the next
 // acceleration at once, and so does every force added.

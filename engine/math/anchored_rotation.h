@@ -1,0 +1,75 @@
+// A body's rotation at a new angle from the sine and cosine of an angle near
+// it. Within a step a body turns by small amounts, so most of its frames lie
+// near the last angle the library's sine and cosine were taken at (the
+// anchor): they follow from it by the angle-addition formulas, with the sine
+// and cosine of the small difference from their Taylor series.
+#pragma once
+
+#include <cmath>
+
+#include "math/engine_vector.h"
+
+namespace qleng {
+
+// The last angle whose sine and cosine came from the library, and how far
+// from it a rotation is derived. None yet: a not-a-number angle, which no
+// difference comes within reach of.
+struct rotation_anchor {
+  double angle = quiet_nan;
+  double sin = 0;
+  double cos = 1;
+  double reach = 0;
+};
+
+// How far from an anchor a rotation is derived: at most 1/8, and at most a
+// quarter of the anchor's sine and of its cosine in size.
+//
+// Why these bounds keep the derived sine s and cosine c within about 2 units
+// in the last place of the library's, for d = angle - anchor.angle:
+// - |d| <= |sin a| / 4 <= |a| / 4, so the angle lies within a factor of 2 of
+//   the anchor's and d is exact.
+// - sin d = d - d^3/3! + ... + d^9/9! leaves out at most |d|^11/11!, which is
+//   below 2^-55 |d| for |d| <= 1/8; cos d - 1 = -d^2/2! + ... - d^10/10!
+//   leaves out at most d^12/12!, below 2^-61 |d|.
+// - |s - sin a| <= |d| <= |sin a| / 4, so s keeps the anchor's sign, |s| >=
+//   3 |sin a| / 4 and |d| <= |s| / 3: the anchor's own rounding (at most one
+//   unit of s), the rounding of the correction, whose terms are at most |s| / 3
+//   in size, and that of the final sum come to about 2 units of s. The same
+//   holds for c. Without the quarter bounds, a sine or cosine near 0 derived
+//   from a larger anchor would lose the digits that cancel.
+inline double rotation_reach(double sin_a, double cos_a) {
+  const double smaller = std::abs(sin_a) < std::abs(cos_a) ? std::abs(sin_a) : std::abs(cos_a);
+  return smaller < 0.5 ? smaller / 4 : 0.125;
+}
+
+// The rotation of out by angle, derived from the anchor when the angle is
+// within its reach, otherwise from the library, which then becomes the anchor.
+// A derived value never becomes an anchor, so errors do not accumulate.
+inline void anchored_rotation(frame& out, rotation_anchor& anchor, double angle) {
+  if (angle == 0.0) {
+    frame_identity(out);
+    return;
+  }
+  const double d = angle - anchor.angle;
+  if (std::abs(d) <= anchor.reach) {
+    const double d2 = d * d;
+    const double sin_d =
+        d + d * d2 * (-1.0 / 6 + d2 * (1.0 / 120 + d2 * (-1.0 / 5040 + d2 * (1.0 / 362880))));
+    const double cos_d_less_1 =
+        d2 * (-1.0 / 2 + d2 * (1.0 / 24 + d2 * (-1.0 / 720 + d2 * (1.0 / 40320 + d2 * (-1.0 / 3628800)))));
+    out = {anchor.cos + (anchor.cos * cos_d_less_1 - anchor.sin * sin_d),
+           anchor.sin + (anchor.sin * cos_d_less_1 + anchor.cos * sin_d), 0.0, 0.0, angle};
+    return;
+  }
+  frame_rotation(out, angle);
+  anchor = {angle, out.sin, out.cos, rotation_reach(out.sin, out.cos)};
+}
+
+// The frame at a pose, its rotation taken as anchored_rotation does.
+inline void anchored_frame(frame& out, rotation_anchor& anchor, double x, double y, double angle) {
+  anchored_rotation(out, anchor, angle);
+  out.x = x;
+  out.y = y;
+}
+
+}  // namespace qleng
