@@ -11,9 +11,9 @@
 
 namespace qleng {
 
-// The last angle whose sine and cosine came from the library, and how far
-// from it a rotation is derived. None yet: a not-a-number angle, which no
-// difference comes within reach of.
+// The last angle whose sine and cosine came from the library (or 0, whose
+// are exact), and how far from it a rotation is derived. None yet: a
+// not-a-number angle, which no difference comes within reach of.
 struct rotation_anchor {
   double angle = quiet_nan;
   double sin = 0;
@@ -37,32 +37,38 @@ struct rotation_anchor {
 //   in size, and that of the final sum come to about 2 units of s. The same
 //   holds for c. Without the quarter bounds, a sine or cosine near 0 derived
 //   from a larger anchor would lose the digits that cancel.
+// The angle 0 is the one anchor whose sine and cosine are exact: within 1/8
+// of it, d is the angle itself, and the series and their rounding are all
+// the error there is.
 inline double rotation_reach(double sin_a, double cos_a) {
   const double smaller = std::abs(sin_a) < std::abs(cos_a) ? std::abs(sin_a) : std::abs(cos_a);
   return smaller < 0.5 ? smaller / 4 : 0.125;
 }
 
-// The rotation of out by angle, derived from the anchor when the angle is
-// within its reach, otherwise from the library, which then becomes the anchor.
-// A derived value never becomes an anchor, so errors do not accumulate.
+// The anchor of a rotation no anchor reaches: 0 within 1/8 of it, otherwise
+// the angle itself with the library's sine and cosine.
+inline rotation_anchor anchor_at(double angle) {
+  if (std::abs(angle) <= 0.125) return {0.0, 0.0, 1.0, 0.125};
+  const double sin_a = std::sin(angle), cos_a = std::cos(angle);
+  return {angle, sin_a, cos_a, rotation_reach(sin_a, cos_a)};
+}
+
+// The rotation of out by angle, derived from the anchor, which is taken anew
+// when the angle lies beyond its reach. A derived value never becomes an
+// anchor, so errors do not accumulate; at the anchor's own angle, the
+// derivation gives its sine and cosine unchanged.
 inline void anchored_rotation(frame& out, rotation_anchor& anchor, double angle) {
   if (angle == 0.0) {
     frame_identity(out);
     return;
   }
-  const double d = angle - anchor.angle;
-  if (std::abs(d) <= anchor.reach) {
-    const double d2 = d * d;
-    const double sin_d =
-        d + d * d2 * (-1.0 / 6 + d2 * (1.0 / 120 + d2 * (-1.0 / 5040 + d2 * (1.0 / 362880))));
-    const double cos_d_less_1 =
-        d2 * (-1.0 / 2 + d2 * (1.0 / 24 + d2 * (-1.0 / 720 + d2 * (1.0 / 40320 + d2 * (-1.0 / 3628800)))));
-    out = {anchor.cos + (anchor.cos * cos_d_less_1 - anchor.sin * sin_d),
-           anchor.sin + (anchor.sin * cos_d_less_1 + anchor.cos * sin_d), 0.0, 0.0, angle};
-    return;
-  }
-  frame_rotation(out, angle);
-  anchor = {angle, out.sin, out.cos, rotation_reach(out.sin, out.cos)};
+  if (!(std::abs(angle - anchor.angle) <= anchor.reach)) anchor = anchor_at(angle);
+  const double d = angle - anchor.angle, d2 = d * d;
+  const double sin_d = d + d * d2 * (-1.0 / 6 + d2 * (1.0 / 120 + d2 * (-1.0 / 5040 + d2 * (1.0 / 362880))));
+  const double cos_d_less_1 =
+      d2 * (-1.0 / 2 + d2 * (1.0 / 24 + d2 * (-1.0 / 720 + d2 * (1.0 / 40320 + d2 * (-1.0 / 3628800)))));
+  out = {anchor.cos + (anchor.cos * cos_d_less_1 - anchor.sin * sin_d),
+         anchor.sin + (anchor.sin * cos_d_less_1 + anchor.cos * sin_d), 0.0, 0.0, angle};
 }
 
 // The frame at a pose, its rotation taken as anchored_rotation does.

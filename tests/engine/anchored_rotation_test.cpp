@@ -47,7 +47,7 @@ rotation_anchor anchored_at(double angle) {
 // the exact values.
 TEST(AnchoredRotation, DerivedValuesStayWithinTwoUnitsOfTheLibrary) {
   std::vector<double> anchors;
-  for (int i = -4000; i <= 4000; ++i) anchors.push_back(i * 0.0021 + 1e-7 * i * i);
+  for (int i = -4000; i <= 4000; ++i) anchors.push_back((i + 0.5) * 0.0021 + 1e-7 * i * i);
   for (int k = -12; k <= 12; ++k)
     for (double off : {-0.3, -0.02, -1e-4, -1e-9, 1e-12, 3e-6, 0.01, 0.2})
       anchors.push_back(k * std::numbers::pi / 2 + off);
@@ -58,11 +58,12 @@ TEST(AnchoredRotation, DerivedValuesStayWithinTwoUnitsOfTheLibrary) {
   for (double a : anchors) {
     for (double part : {-1.0, -0.999, -0.61, -0.25, -1e-3, 1e-8, 0.13, 0.5, 0.87, 1.0}) {
       rotation_anchor anchor = anchored_at(a);
-      const double angle = moved_by(a, part * anchor.reach);
-      if (angle == a) continue;
+      const double base = anchor.angle;
+      const double angle = moved_by(base, part * anchor.reach);
+      if (angle == base) continue;
       frame f{};
       anchored_rotation(f, anchor, angle);
-      ASSERT_EQ(anchor.angle, a) << "anchor " << a << " angle " << angle;
+      ASSERT_EQ(anchor.angle, base) << "anchor " << a << " angle " << angle << " reach " << anchor.reach;
       ++derived;
       EXPECT_LE(units_apart(f.sin, std::sin(angle)), 2) << "anchor " << a << " angle " << angle;
       EXPECT_LE(units_apart(f.cos, std::cos(angle)), 2) << "anchor " << a << " angle " << angle;
@@ -75,50 +76,53 @@ TEST(AnchoredRotation, DerivedValuesStayWithinTwoUnitsOfTheLibrary) {
 }
 
 // The reach: at most 1/8, and a quarter of the anchor's smaller sine or
-// cosine near a quarter turn. Up to it a rotation is derived; past it the
-// library answers, bit for bit, and its angle becomes the anchor.
+// cosine near a quarter turn; within 1/8 of 0, the anchor is 0. Up to the
+// reach a rotation is derived; past it the library answers, bit for bit, and
+// its angle becomes the anchor.
 TEST(AnchoredRotation, PastTheReachTheLibraryAnswersAndAnchors) {
   struct reach_case {
-    double anchor, reach;
+    double angle, anchor, reach;
   };
   const double quarter = std::numbers::pi / 2;
-  for (const reach_case c : {reach_case{1.0, 0.125}, reach_case{-2.5, 0.125}, reach_case{0.2, std::sin(0.2) / 4},
-                             reach_case{quarter - 0.1, std::cos(quarter - 0.1) / 4},
-                             reach_case{-1e-6, std::sin(1e-6) / 4}}) {
-    SCOPED_TRACE(c.anchor);
-    rotation_anchor anchor = anchored_at(c.anchor);
-    EXPECT_DOUBLE_EQ(anchor.reach, std::fabs(c.reach));
+  for (const reach_case c : {reach_case{1.0, 1.0, 0.125}, reach_case{-2.5, -2.5, 0.125},
+                             reach_case{0.2, 0.2, std::sin(0.2) / 4},
+                             reach_case{quarter - 0.1, quarter - 0.1, std::cos(quarter - 0.1) / 4},
+                             reach_case{-0.125, 0, 0.125}, reach_case{1e-6, 0, 0.125}}) {
+    SCOPED_TRACE(c.angle);
     for (double sign : {1.0, -1.0}) {
+      rotation_anchor anchor = anchored_at(c.angle);
+      EXPECT_EQ(anchor.angle, c.anchor);
+      EXPECT_DOUBLE_EQ(anchor.reach, c.reach);
       frame f{};
       anchored_rotation(f, anchor, moved_by(c.anchor, sign * anchor.reach));
       EXPECT_EQ(anchor.angle, c.anchor);
-      const double past = std::nextafter(c.anchor + sign * anchor.reach, sign * INFINITY);
+      const double past = std::nextafter(c.anchor + sign * anchor.reach, sign * HUGE_VAL);
       anchored_rotation(f, anchor, past);
       EXPECT_EQ(f.sin, std::sin(past));
       EXPECT_EQ(f.cos, std::cos(past));
       EXPECT_EQ(anchor.angle, past);
       EXPECT_EQ(anchor.sin, f.sin);
       EXPECT_EQ(anchor.cos, f.cos);
-      anchor = anchored_at(c.anchor);
     }
   }
 }
 
-// A body turning on in small steps: each anchor holds the library's values
-// at its own angle, never a derived one, so the error stays as small after a
-// thousand frames as after the first.
+// A body turning on in small steps through several quarter turns: each
+// anchor is 0 or holds the library's values at its own angle, never a
+// derived one, so the error stays as small after a thousand frames as after
+// the first.
 TEST(AnchoredRotation, AnchorsAreNeverDerivedValues) {
   rotation_anchor anchor;
   frame f{};
   int anchors = 0;
   double last_anchor = quiet_nan;
   for (int i = 1; i <= 1000; ++i) {
-    const double angle = 0.3 + 0.011 * i;
+    const double angle = -1.0 + 0.011 * i;
     anchored_rotation(f, anchor, angle);
     if (!(anchor.angle == last_anchor)) {
       ++anchors;
       last_anchor = anchor.angle;
-      EXPECT_EQ(anchor.angle, angle);
+      EXPECT_TRUE(anchor.angle == angle || anchor.angle == 0) << i;
     }
     EXPECT_EQ(anchor.sin, std::sin(anchor.angle)) << i;
     EXPECT_EQ(anchor.cos, std::cos(anchor.angle)) << i;
