@@ -52,19 +52,6 @@ inline void frame_apply(vec2& out, const frame& f, const vec2& p) {
   }
 }
 inline void frame_identity(frame& out) { out = {1.0, 0.0, 0.0, 0.0, 0.0}; }
-inline void frame_rotation(frame& out, double angle) {
-  if (angle == 0.0) {
-    frame_identity(out);
-  } else {
-    out = {std::cos(angle), std::sin(angle), 0.0, 0.0, angle};
-  }
-}
-// Inline: every body takes its frame anew at every evaluation that moves it.
-inline void frame_from_pose(frame& out, double x, double y, double angle) {
-  frame_rotation(out, angle);
-  out.x = x;
-  out.y = y;
-}
 void frame_inverse(frame& out, const frame& f);
 
 }  // namespace qleng

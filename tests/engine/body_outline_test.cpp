@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/engine_error.h"
+#include "math/anchored_rotation.h"
 
 using namespace qleng;
 
@@ -111,7 +112,8 @@ TEST(BodyOutline, PlacingMovesTheWorldCopyOnly) {
   body_outline o;
   o.set_curved(v.data(), 4);
   frame f;
-  frame_from_pose(f, 5, -1, std::numbers::pi / 2);
+  rotation_anchor f_anchor;
+  anchored_frame(f, f_anchor, 5, -1, std::numbers::pi / 2);
   control_point* kept = o.world_segments[1].p[2];
   o.place_vertices(f);
   o.place_segments(f);
@@ -142,7 +144,8 @@ TEST(BodyOutline, MidpointProjectsToTheNearerCrossingOfTheNormal) {
   EXPECT_NEAR(distance(o.projection, {0, 2}), 0, 1e-3);
   // Placed with the body's frame before the search.
   frame moved;
-  frame_from_pose(moved, 10, 0, 0);
+  rotation_anchor moved_anchor;
+  anchored_frame(moved, moved_anchor, 10, 0, 0);
   o.set_frame(moved);
   o.contact = {{11, 1.5}, {9, 1.5}, {10, -0.3}};
   EXPECT_NEAR(o.project_midpoint(0, 2, true), 0.2, 1e-3);

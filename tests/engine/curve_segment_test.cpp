@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "math/anchored_rotation.h"
 #include "objects/circle_arc.h"
 
 using namespace qleng;
@@ -134,7 +135,8 @@ TEST_F(CurveSegment, LinesAndPlacement) {
   placed.new_points();
   control_point* kept = placed.p[2];
   frame f;
-  frame_from_pose(f, 10, 0, std::numbers::pi / 2);
+  rotation_anchor f_anchor;
+  anchored_frame(f, f_anchor, 10, 0, std::numbers::pi / 2);
   placed.transform_from(f, line);
   EXPECT_EQ(placed.p[2], kept);
   EXPECT_NEAR(distance(placed.point(3), {3, 4}), 0, 1e-12);

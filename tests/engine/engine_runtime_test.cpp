@@ -8,6 +8,7 @@
 #include "base/engine_object.h"
 #include "base/engine_progress.h"
 #include "base/scratch_block.h"
+#include "math/anchored_rotation.h"
 #include "math/engine_vector.h"
 
 using namespace qleng;
@@ -85,7 +86,8 @@ TEST(Vectors, QuietNanHasTheEnginePattern) {
 
 TEST(Frames, RotationThenTranslationAndItsInverse) {
   frame f{};
-  frame_from_pose(f, 1, 2, std::numbers::pi / 2);
+  rotation_anchor f_anchor;
+  anchored_frame(f, f_anchor, 1, 2, std::numbers::pi / 2);
   vec2 q{};
   frame_apply(q, f, {1, 0});
   EXPECT_NEAR(q.x, 1, 1e-15);
@@ -102,11 +104,13 @@ TEST(Frames, RotationThenTranslationAndItsInverse) {
 
 TEST(Frames, ZeroAngleIsExact) {
   frame f{};
-  frame_from_pose(f, 0.1, 0.2, 0);
+  rotation_anchor f_anchor;
+  anchored_frame(f, f_anchor, 0.1, 0.2, 0);
   EXPECT_EQ(f.cos, 1.0);
   EXPECT_EQ(f.sin, 0.0);
   frame r{};
-  frame_rotation(r, 0);
+  rotation_anchor r_anchor;
+  anchored_rotation(r, r_anchor, 0);
   frame id{};
   frame_identity(id);
   EXPECT_EQ(std::memcmp(&r, &id, sizeof r), 0);
