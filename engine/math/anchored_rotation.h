@@ -56,12 +56,10 @@ inline rotation_anchor anchor_at(double angle) {
 // The rotation of out by angle, derived from the anchor, which is taken anew
 // when the angle lies beyond its reach. A derived value never becomes an
 // anchor, so errors do not accumulate; at the anchor's own angle, the
-// derivation gives its sine and cosine unchanged.
+// derivation gives its sine and cosine unchanged. The angle 0 lies beyond
+// the reach of every anchor but 0 itself, so its rotation is exactly the
+// identity.
 inline void anchored_rotation(frame& out, rotation_anchor& anchor, double angle) {
-  if (angle == 0.0) {
-    frame_identity(out);
-    return;
-  }
   if (!(std::abs(angle - anchor.angle) <= anchor.reach)) anchor = anchor_at(angle);
   const double d = angle - anchor.angle, d2 = d * d;
   const double sin_d = d + d * d2 * (-1.0 / 6 + d2 * (1.0 / 120 + d2 * (-1.0 / 5040 + d2 * (1.0 / 362880))));

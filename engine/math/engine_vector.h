@@ -51,7 +51,6 @@ inline void frame_apply(vec2& out, const frame& f, const vec2& p) {
     out = {f.cos * p.x - f.sin * p.y + f.x, f.sin * p.x + f.cos * p.y + f.y};
   }
 }
-inline void frame_identity(frame& out) { out = {1.0, 0.0, 0.0, 0.0, 0.0}; }
 void frame_inverse(frame& out, const frame& f);
 
 }  // namespace qleng

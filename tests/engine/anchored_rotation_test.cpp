@@ -133,18 +133,24 @@ TEST(AnchoredRotation, AnchorsAreNeverDerivedValues) {
   EXPECT_LT(anchors, 500);
 }
 
-// The zero angle is the identity and leaves the anchor; after a non-finite
-// angle (its sine and cosine not numbers), the next finite one takes the
-// library's values and anchors.
+// The zero angle is exactly the identity, whatever the anchor was; after a
+// non-finite angle (its sine and cosine not numbers), the next finite one
+// takes the library's values and anchors.
 TEST(AnchoredRotation, ZeroAndNonFiniteAngles) {
-  rotation_anchor anchor = anchored_at(0.5);
-  frame f{};
-  anchored_rotation(f, anchor, 0.0);
-  EXPECT_EQ(f.cos, 1.0);
-  EXPECT_EQ(f.sin, 0.0);
-  EXPECT_EQ(f.angle, 0.0);
-  EXPECT_EQ(anchor.angle, 0.5);
+  for (double zero : {0.0, -0.0}) {
+    for (double before : {quiet_nan, 0.5, -0.1, -3.2, 1e-9}) {
+      rotation_anchor anchor = anchored_at(before);
+      frame f{};
+      anchored_rotation(f, anchor, zero);
+      EXPECT_EQ(f.cos, 1.0) << before;
+      EXPECT_EQ(f.sin, 0.0) << before;
+      EXPECT_FALSE(std::signbit(f.sin)) << before;
+      EXPECT_EQ(anchor.angle, 0.0) << before;
+    }
+  }
 
+  rotation_anchor anchor;
+  frame f{};
   for (double odd : {quiet_nan, HUGE_VAL, -HUGE_VAL}) {
     SCOPED_TRACE(odd);
     for (int twice = 0; twice < 2; ++twice) {

@@ -135,8 +135,7 @@ TEST(BodyOutline, MidpointProjectsToTheNearerCrossingOfTheNormal) {
   std::vector<vec2> rectangle = {{-2, -0.5}, {2, -0.5}, {2, 2}, {-2, 2}};
   body_outline o;
   o.set_polygon(rectangle.data(), 4);
-  frame identity;
-  frame_identity(identity);
+  const frame identity{1.0, 0.0, 0.0, 0.0, 0.0};
   o.set_frame(identity);
   const double from[2] = {1, 1.5}, to[2] = {-1, 1.5};
   segment_make(o.contact, from, to);

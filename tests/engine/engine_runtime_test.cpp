@@ -111,8 +111,7 @@ TEST(Frames, ZeroAngleIsExact) {
   frame r{};
   rotation_anchor r_anchor;
   anchored_rotation(r, r_anchor, 0);
-  frame id{};
-  frame_identity(id);
+  const frame id{1.0, 0.0, 0.0, 0.0, 0.0};
   EXPECT_EQ(std::memcmp(&r, &id, sizeof r), 0);
   vec2 q{};
   frame_apply(q, f, {0.7, 0.3});
