@@ -1,8 +1,10 @@
-// A body's rotation at a new angle from the sine and cosine of an angle near
-// it. Within a step a body turns by small amounts, so most of its frames lie
-// near the last angle the library's sine and cosine were taken at (the
-// anchor): they follow from it by the angle-addition formulas, with the sine
-// and cosine of the small difference from their Taylor series.
+// A body's rotation at an angle from the sine and cosine of a nearby anchor
+// angle: by the angle-addition formulas, with the sine and cosine of the
+// small difference from their Taylor series. The anchor is a function of the
+// angle alone (0 near 0, else the nearest multiple of 1/8), so a frame is too:
+// what a body turned through before, or what else asked for its frame, never
+// changes its bits. A body keeps its last anchor's sine and cosine, so that
+// the library is asked once per anchor while the body turns within it.
 #pragma once
 
 #include <cmath>
@@ -11,9 +13,9 @@
 
 namespace qleng {
 
-// The last angle whose sine and cosine came from the library (or 0, whose
-// are exact), and how far from it a rotation is derived. None yet: a
-// not-a-number angle, which no difference comes within reach of.
+// An anchor angle with the library's sine and cosine there (or 0, whose are
+// exact), and how far from it a rotation is derived. None yet: a
+// not-a-number angle, which no anchor angle equals.
 struct rotation_anchor {
   double angle = quiet_nan;
   double sin = 0;
@@ -45,23 +47,40 @@ inline double rotation_reach(double sin_a, double cos_a) {
   return smaller < 0.5 ? smaller / 4 : 0.125;
 }
 
-// The anchor of a rotation no anchor reaches: 0 within 1/8 of it, otherwise
-// the angle itself with the library's sine and cosine.
-inline rotation_anchor anchor_at(double angle) {
-  if (std::abs(angle) <= 0.125) return {0.0, 0.0, 1.0, 0.125};
-  const double sin_a = std::sin(angle), cos_a = std::cos(angle);
-  return {angle, sin_a, cos_a, rotation_reach(sin_a, cos_a)};
+// The anchor angle of an angle: 0 within 1/8 of 0, else the nearest multiple
+// of 1/8 (exact in binary). An angle too large to hold a fraction of 1/8, or
+// not finite, is its own.
+inline double anchor_angle(double angle) {
+  // Adding and taking away 1.5 * 2^52 rounds a number below 2^51 in size to
+  // an integer.
+  constexpr double to_integer = 0x1.8p52;
+  const double eighths = angle * 8;
+  if (!(std::abs(eighths) < 0x1p51)) return angle;
+  if (std::abs(angle) <= 0.125) return 0.0;
+  return ((eighths + to_integer) - to_integer) * 0.125;
 }
 
-// The rotation of out by angle, derived from the anchor, which is taken anew
-// when the angle lies beyond its reach. A derived value never becomes an
-// anchor, so errors do not accumulate; at the anchor's own angle, the
-// derivation gives its sine and cosine unchanged. The angle 0 lies beyond
-// the reach of every anchor but 0 itself, so its rotation is exactly the
-// identity.
+// The library's sine and cosine at an anchor angle.
+inline rotation_anchor anchor_at(double at) {
+  if (at == 0.0) return {0.0, 0.0, 1.0, 0.125};
+  const double sin_a = std::sin(at), cos_a = std::cos(at);
+  return {at, sin_a, cos_a, rotation_reach(sin_a, cos_a)};
+}
+
+// The rotation of out by angle: derived from its anchor when the angle lies
+// within the anchor's reach, else the library's at the angle itself. anchor
+// holds the last anchor's values and is taken anew for another anchor angle.
+// At an anchor's own angle, the derivation gives its sine and cosine
+// unchanged; the angle 0 is exactly the identity.
 inline void anchored_rotation(frame& out, rotation_anchor& anchor, double angle) {
-  if (!(std::abs(angle - anchor.angle) <= anchor.reach)) anchor = anchor_at(angle);
-  const double d = angle - anchor.angle, d2 = d * d;
+  const double at = anchor_angle(angle);
+  if (!(anchor.angle == at)) anchor = anchor_at(at);
+  const double d = angle - at;
+  if (!(std::abs(d) <= anchor.reach)) {
+    out = {std::cos(angle), std::sin(angle), 0.0, 0.0, angle};
+    return;
+  }
+  const double d2 = d * d;
   const double sin_d = d + d * d2 * (-1.0 / 6 + d2 * (1.0 / 120 + d2 * (-1.0 / 5040 + d2 * (1.0 / 362880))));
   const double cos_d_less_1 =
       d2 * (-1.0 / 2 + d2 * (1.0 / 24 + d2 * (-1.0 / 720 + d2 * (1.0 / 40320 + d2 * (-1.0 / 3628800)))));

@@ -170,7 +170,7 @@ void body_base::reset(int32_t code) {
   position_stamp = 1200;
   force_stamp = 1199;
   acceleration_stamp_ = 1199;
-  forget_frame();
+  frame_stamp_.invalidate();
   box_stamp_.invalidate();
   square_stamp_.invalidate();
   mass_value.set_constant(1e200);
@@ -355,7 +355,6 @@ void body_base::reset_from_formulas() {
 }
 
 void body_base::prepare_state() {
-  forget_frame();
   if (root_) return;
   if (next_) composite_mass();
   reset_from_formulas();

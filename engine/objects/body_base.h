@@ -211,7 +211,7 @@ class body_base : public model_object {
   // memory, boxes, embedded points and formulas after them.
   ::qleng::frame frame_cache_{};
   stamp_cache frame_stamp_;
-  // The angle the frame's sine and cosine are derived from (anchored_rotation).
+  // The sine and cosine of the frame's last anchor (anchored_rotation).
   rotation_anchor rotation_anchor_;
   uint16_t position_stamp = 1200;
   uint16_t force_stamp = 1199;
@@ -325,12 +325,6 @@ class body_base : public model_object {
   }
   const vec3& formula_rates();
   const ::qleng::frame& refresh_frame();
-  // A run's frames follow from its own states alone: none is kept, nor the
-  // anchor of their sines and cosines.
-  void forget_frame() {
-    frame_stamp_.invalidate();
-    rotation_anchor_ = rotation_anchor{};
-  }
 };
 
 // The world's fixed background; forces on it change nothing.

@@ -130,26 +130,22 @@ TEST_F(Bodies, SetStateMovesTheFrameOnlyWithThePose) {
   EXPECT_NEAR(turned.y, rx * std::sin(0.5) + ry * std::cos(0.5), 1e-12);
 }
 
-// A reset takes every frame afresh: a run's frames do not follow from the
-// anchor of the sines and cosines that frames before it left. At 0.71 turned
-// from an anchor at 0.6, the derived sine is a unit off the library's.
-TEST_F(Bodies, ResetTakesTheFramesAfresh) {
-  rotation_anchor earlier;
-  frame derived{};
-  anchored_rotation(derived, earlier, 0.6);
-  anchored_rotation(derived, earlier, 0.71);
-  ASSERT_NE(derived.sin, std::sin(0.71));
-
-  auto* rect = object<rect_body>(3);
-  rect->set_state(body_state{{-1, 0, 0.6}, {0, 0, 0}});
-  rect->reference_frame();
-  rect->set_state(body_state{{-1, 0, 0.71}, {0, 0, 0}});
-  EXPECT_EQ(rect->reference_frame().sin, derived.sin);
-  rect->position_angle.set_constant(0.71);
-  model().reset_states();
-  ASSERT_EQ(rect->pose().angle, 0.71);
-  EXPECT_EQ(rect->reference_frame().sin, std::sin(0.71));
-  EXPECT_EQ(rect->reference_frame().cos, std::cos(0.71));
+// A body's frame follows from its angle alone: turned to 0.71 through 0.6
+// or straight there, the same sine and cosine, within 2 units in the last
+// place of the library's.
+TEST_F(Bodies, FramesFollowFromTheAngleAlone) {
+  auto* through = object<rect_body>(3);
+  through->set_state(body_state{{-1, 0, 0.6}, {0, 0, 0}});
+  through->reference_frame();
+  through->set_state(body_state{{-1, 0, 0.71}, {0, 0, 0}});
+  const frame turned = through->reference_frame();
+  rotation_anchor fresh;
+  frame straight{};
+  anchored_rotation(straight, fresh, 0.71);
+  EXPECT_EQ(turned.sin, straight.sin);
+  EXPECT_EQ(turned.cos, straight.cos);
+  EXPECT_NEAR(turned.sin, std::sin(0.71), 4e-16);
+  EXPECT_NEAR(turned.cos, std::cos(0.71), 4e-16);
 }
 
 // A move without a turn keeps the sine and cosine and moves the frame; a
