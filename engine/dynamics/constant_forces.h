@@ -24,6 +24,15 @@ class constant_forces {
   // sums are taken anew when a described constraint was set up since the
   // last taking.
   void apply(object_list& valued);
+  // Whether apply would add the sums alone: they stand for the described
+  // constraints' setups, and every constraint of valued is a constant force.
+  bool sums_alone() const;
+  // Calls on(body, sum) for each body's summed constant forces, in the
+  // order apply adds them.
+  template <class On>
+  void for_each_sum(On on) const {
+    for (const body_sum& s : sums_) on(*s.body, s.sum);
+  }
   // Forgets what was taken (the run state goes).
   void release();
 

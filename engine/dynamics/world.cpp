@@ -341,6 +341,63 @@ void world::solve_forces(object_list& entries, double t, bool first) {
   }
 }
 
+// The stage's forces and accelerations as the bodies would take them: the
+// forces of a new state are none, the constant ones are added to them, the
+// joints' solved ones after, and each acceleration is the body's forces
+// times the inverses of its mass and moment.
+bool world::evaluate_held_stage(object_list& entries, double t, const double* states, double* derivatives) {
+  world_model& m = the_model();
+  if (m.formulas.count() != 0 || entries.count() != 0 || !valued_forces_.sums_alone()) return false;
+  const object_list& bodies = m.bodies;
+  const int32_t n = bodies.count();
+  for (int32_t i = 0; i < n; ++i) {
+    body_base& b = *bodies.at<body_base>(i);
+    const double mass = b.mass_value.value(), moment = b.moment_of_inertia.value();
+    if (!b.plain_free() || !b.takes_forces || !(mass > 0 && moment > 0)) return false;
+  }
+  held_forces_.assign(static_cast<size_t>(n), vec3{0, 0, 0});
+  held_accelerations_.resize(static_cast<size_t>(n));
+  bool listed = true;
+  valued_forces_.for_each_sum([&](body_base& b, const vec3& sum) {
+    const int32_t i = b.list_index;
+    if (!b.takes_forces) return;
+    if (i < 0 || i >= n || bodies.at<body_base>(i) != &b) {
+      listed = false;
+      return;
+    }
+    vec3& into = held_forces_[static_cast<size_t>(i)];
+    into = {into.x + sum.x, into.y + sum.y, into.angle + sum.angle};
+  });
+  if (!listed) return false;
+  auto accelerations_into = [&](vec3* out) {
+    for (int32_t i = 0; i < n; ++i) {
+      body_base& b = *bodies.at<body_base>(i);
+      out[i] = body_base::accelerated(held_forces_[static_cast<size_t>(i)],
+                                      b.inverse_of_mass_.of(b.mass_value.value()),
+                                      b.inverse_of_moment_.of(b.moment_of_inertia.value()));
+    }
+  };
+  accelerations_into(held_accelerations_.data());
+  object_list& links = prepare_contact_phase(entries);
+  if (links.at(0) != nullptr) {
+    // The joints' right sides at the run's start are the general path's.
+    if (t == 0.0 || !solver.solve_held_pins(links_version_, contacts, states, held_accelerations_.data(),
+                                            held_forces_.data())) {
+      return false;
+    }
+    ++statistics.steps;
+    ++statistics.total_steps;
+    accelerations_into(held_accelerations_.data());
+  }
+  for (int32_t i = 0; i < n; ++i, derivatives += derivative_record) {
+    const vec3& a = held_accelerations_[static_cast<size_t>(i)];
+    derivatives[0] = a.x;
+    derivatives[1] = a.y;
+    derivatives[2] = a.angle;
+  }
+  return true;
+}
+
 bool world::evaluation_repeatable() { return the_model().formulas.count() == 0 && !solver.met_singular; }
 
 // Without formulas, what the restitution factors read (the drives' targets
