@@ -40,10 +40,6 @@ void constant_forces::apply(object_list& valued) {
   }
 }
 
-bool constant_forces::sums_alone() const {
-  return taken_ && taken_setups_ == constraint::described_setups && others_.empty();
-}
-
 void constant_forces::release() {
   taken_ = false;
   sums_.clear();

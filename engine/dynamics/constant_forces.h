@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "base/object_list.h"
+#include "objects/constraint.h"
 #include "math/engine_vector.h"
 
 namespace qleng {
 
 class body_base;
-class constraint;
 
 class constant_forces {
  public:
@@ -26,7 +26,9 @@ class constant_forces {
   void apply(object_list& valued);
   // Whether apply would add the sums alone: they stand for the described
   // constraints' setups, and every constraint of valued is a constant force.
-  bool sums_alone() const;
+  bool sums_alone() const {
+    return taken_ && taken_setups_ == constraint::described_setups && others_.empty();
+  }
   // Calls on(body, sum) for each body's summed constant forces, in the
   // order apply adds them.
   template <class On>

@@ -243,8 +243,8 @@ void force_solver::solve(const object_list& links, int64_t links_version, contac
     }
     for (int32_t i = 0; i < n; ++i) variables.at<drive>(i)->store_result(mode, forces[i]);
   });
-  held_pins_ = mode == 1 && planned_islands == 1 && solved_islands.size() == 1 && solved_islands[0].by_pass &&
-               plans[0].steady && plans[0].walked;
+  held_pins_ = !solved_islands.empty() && solved_islands[0].by_pass && solved_islands.size() == 1 && mode == 1 &&
+               planned_islands == 1 && plans[0].steady && plans[0].walked;
 }
 
 void force_solver::solve_assembled(contact_manager& manager, int32_t n, int32_t mode, bool terms_taken, bool warn) {
@@ -478,7 +478,7 @@ bool force_solver::solve_held_pins(int64_t links_version, contact_manager& manag
   // The links as the last solve collected them keep its one island's plan,
   // whose variables, pattern and band stand as it left them: the general
   // solve would take the same island by the same pass.
-  if (!use_held_pins || !held_pins_ || links_version == 0 || links_version != collected_version ||
+  if (!held_pins_ready() || links_version == 0 || links_version != collected_version ||
       collected_setups != constraint::setups) {
     return false;
   }

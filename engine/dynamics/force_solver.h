@@ -63,6 +63,9 @@ class force_solver {
   // with nothing handed on, when the general solve is to take the stage.
   bool solve_held_pins(int64_t links_version, contact_manager& manager, const double* states,
                        const vec3* accelerations, vec3* applied);
+  // Whether the last solve leaves one for solve_held_pins: it was of
+  // forces, of one steady island, which the joint pass took.
+  bool held_pins_ready() const { return use_held_pins && held_pins_; }
   // Collects the islands of links into the plans as a solve would, solving
   // nothing.
   void plan_islands(const object_list& links, int64_t links_version);
@@ -315,9 +318,8 @@ class force_solver {
   };
   std::vector<island_plan> plans;
   island_plan* plan = nullptr;
-  // Whether the last solve was of forces, of one island, steady, whose
-  // joint pass took it: a held stage of the same links may then take the
-  // pass from the state records.
+  // Whether the last solve was of forces, of one steady island, whose
+  // joint pass took it.
   bool held_pins_ = false;
   // The links version and constraint setups count of the last collection
   // of every island (0: none, or one that did not end), and how many

@@ -508,7 +508,10 @@ void stepper::solve_at(int32_t from, int32_t to, object_list& contacts, double t
   // A stage that the host evaluates from its slot straight counts as an
   // evaluation as one that loads the slot does.
   next_evaluation();
-  if (held && to == from && host_->evaluate_held_stage(contacts, t, states[from], derivatives[to])) return;
+  if (held && to == from && host_->held_stages_possible &&
+      host_->evaluate_held_stage(contacts, t, states[from], derivatives[to])) {
+    return;
+  }
   host_->load_states(states[from]);
   // The bodies moved by formulas leave their own states with their rates.
   if (to != from) std::copy_n(states[from], state_doubles(), states[to]);

@@ -57,8 +57,10 @@ class stepper_host {
   // evaluation of the state records states into the derivative records
   // derivatives straight, without loading the bodies, which keep what they
   // hold; false, with nothing written, when the stage takes the general
-  // evaluation. By default it does.
+  // evaluation. By default it does. Asked only while held_stages_possible:
+  // the host's last force solve left a world it may take so.
   virtual bool evaluate_held_stage(object_list& contacts, double t, const double* states, double* derivatives);
+  bool held_stages_possible = false;
   // Whether the last solve_forces may stand for a later one of the same
   // state at the same time and step: no formula could read what changes
   // between the two, and the solve met no singular system whose warning

@@ -339,6 +339,7 @@ void world::solve_forces(object_list& entries, double t, bool first) {
     solve_phase(links, solve_forces_mode, t == 0.0, first);
     apply_link_results(links, solve_forces_mode);
   }
+  held_stages_possible = solver.held_pins_ready();
 }
 
 // The stage's forces and accelerations as the bodies would take them: the
@@ -347,16 +348,23 @@ void world::solve_forces(object_list& entries, double t, bool first) {
 // times the inverses of its mass and moment.
 bool world::evaluate_held_stage(object_list& entries, double t, const double* states, double* derivatives) {
   world_model& m = the_model();
-  if (m.formulas.count() != 0 || entries.count() != 0 || !valued_forces_.sums_alone()) return false;
+  if (!solver.held_pins_ready() || m.formulas.count() != 0 || entries.count() != 0 ||
+      !valued_forces_.sums_alone()) {
+    return false;
+  }
   const object_list& bodies = m.bodies;
   const int32_t n = bodies.count();
+  held_forces_.resize(static_cast<size_t>(n));
+  held_accelerations_.resize(static_cast<size_t>(n));
+  held_inverses_.resize(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) {
     body_base& b = *bodies.at<body_base>(i);
+    if (!b.plain_free() || !b.takes_forces) return false;
     const double mass = b.mass_value.value(), moment = b.moment_of_inertia.value();
-    if (!b.plain_free() || !b.takes_forces || !(mass > 0 && moment > 0)) return false;
+    if (!(mass > 0 && moment > 0)) return false;
+    held_forces_[i] = {0, 0, 0};
+    held_inverses_[i] = {b.inverse_of_mass_.of(mass), b.inverse_of_moment_.of(moment)};
   }
-  held_forces_.assign(static_cast<size_t>(n), vec3{0, 0, 0});
-  held_accelerations_.resize(static_cast<size_t>(n));
   bool listed = true;
   valued_forces_.for_each_sum([&](body_base& b, const vec3& sum) {
     const int32_t i = b.list_index;
@@ -369,28 +377,20 @@ bool world::evaluate_held_stage(object_list& entries, double t, const double* st
     into = {into.x + sum.x, into.y + sum.y, into.angle + sum.angle};
   });
   if (!listed) return false;
-  auto accelerations_into = [&](vec3* out) {
-    for (int32_t i = 0; i < n; ++i) {
-      body_base& b = *bodies.at<body_base>(i);
-      out[i] = body_base::accelerated(held_forces_[static_cast<size_t>(i)],
-                                      b.inverse_of_mass_.of(b.mass_value.value()),
-                                      b.inverse_of_moment_.of(b.moment_of_inertia.value()));
-    }
+  auto acceleration_of = [this](size_t i) {
+    return body_base::accelerated(held_forces_[i], held_inverses_[i].first, held_inverses_[i].second);
   };
-  accelerations_into(held_accelerations_.data());
+  for (size_t i = 0; i < static_cast<size_t>(n); ++i) held_accelerations_[i] = acceleration_of(i);
+  // The joints' right sides at the run's start are the general path's.
   object_list& links = prepare_contact_phase(entries);
-  if (links.at(0) != nullptr) {
-    // The joints' right sides at the run's start are the general path's.
-    if (t == 0.0 || !solver.solve_held_pins(links_version_, contacts, states, held_accelerations_.data(),
-                                            held_forces_.data())) {
-      return false;
-    }
-    ++statistics.steps;
-    ++statistics.total_steps;
-    accelerations_into(held_accelerations_.data());
+  if (links.at(0) == nullptr || t == 0.0 ||
+      !solver.solve_held_pins(links_version_, contacts, states, held_accelerations_.data(), held_forces_.data())) {
+    return false;
   }
-  for (int32_t i = 0; i < n; ++i, derivatives += derivative_record) {
-    const vec3& a = held_accelerations_[static_cast<size_t>(i)];
+  ++statistics.steps;
+  ++statistics.total_steps;
+  for (size_t i = 0; i < static_cast<size_t>(n); ++i, derivatives += derivative_record) {
+    const vec3 a = acceleration_of(i);
     derivatives[0] = a.x;
     derivatives[1] = a.y;
     derivatives[2] = a.angle;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "base/engine_object.h"
@@ -82,8 +83,8 @@ public:
   void solve_forces(object_list& contacts, double t, bool first) override;
   // Takes a stage whose world has no formulas and no contacts, whose forces
   // with values are constant, whose bodies are all free and plain with a
-  // positive constant mass and moment, and whose links are none or the one
-  // island of pin joints the joint pass took at the last solve.
+  // positive constant mass and moment, and whose links are the one island
+  // of pin joints the joint pass took at the last solve.
   bool evaluate_held_stage(object_list& contacts, double t, const double* states, double* derivatives) override;
   bool evaluation_repeatable() override;
   impact_outcome resolve_impacts(object_list& contacts, bool at_start) override;
@@ -174,10 +175,12 @@ private:
   int64_t links_version_ = 0;
   int64_t listed_links_ = -1;
   body_base& body_at(int32_t i);
-  // A held stage's forces on each body (by list index), and the
-  // accelerations of the constant ones, which the joints' right sides read.
+  // A held stage's forces on each body (by list index), the accelerations
+  // of the constant ones, which the joints' right sides read, and the
+  // inverses of the body's mass and moment.
   std::vector<vec3> held_forces_;
   std::vector<vec3> held_accelerations_;
+  std::vector<std::pair<double, double>> held_inverses_;
 };
 
 }  // namespace qleng
