@@ -131,6 +131,7 @@ void force_solver::release() {
   plans.clear();
   flat_plans.clear();
   joint_passes.clear();
+  held_pins_ = false;
   plan = nullptr;
   collected_version = 0;
   planned_islands = 0;
@@ -493,6 +494,7 @@ bool force_solver::solve_held_pins(int64_t links_version, contact_manager& manag
       !solve_joint_blocks(*pass, n)) {
     return false;
   }
+  met_singular = false;
   warn_of_mass_ratio(manager);
   for (int32_t i = 0; i < n; ++i) variables.at<drive>(i)->store_result(1, forces[i]);
   pass->apply_forces(applied);

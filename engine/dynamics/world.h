@@ -82,9 +82,9 @@ public:
   void set_time(double t) override;
   void solve_forces(object_list& contacts, double t, bool first) override;
   // Takes a stage whose world has no formulas and no contacts, whose forces
-  // with values are constant, whose bodies are all free and plain with a
-  // positive constant mass and moment, and whose links are the one island
-  // of pin joints the joint pass took at the last solve.
+  // with values are constant, whose bodies were all free and plain with a
+  // positive mass and moment at the last force solve, and whose links are
+  // the one island of pin joints the joint pass took at that solve.
   bool evaluate_held_stage(object_list& contacts, double t, const double* states, double* derivatives) override;
   bool evaluation_repeatable() override;
   impact_outcome resolve_impacts(object_list& contacts, bool at_start) override;
@@ -175,12 +175,18 @@ private:
   int64_t links_version_ = 0;
   int64_t listed_links_ = -1;
   body_base& body_at(int32_t i);
-  // A held stage's forces on each body (by list index), the accelerations
-  // of the constant ones, which the joints' right sides read, and the
-  // inverses of the body's mass and moment.
-  std::vector<vec3> held_forces_;
+  // Whether held stages may be evaluated from their state records, with
+  // what they read of the bodies (by list index) taken: the constant
+  // forces, the accelerations these give, which the joints' right sides
+  // read, and the inverses of each body's mass and moment.
+  bool take_held_bodies();
+  std::vector<vec3> held_constant_;
   std::vector<vec3> held_accelerations_;
   std::vector<std::pair<double, double>> held_inverses_;
+  // The acceleration of force on body i.
+  vec3 held_acceleration(const vec3& force, size_t i) const;
+  // A held stage's forces on each body.
+  std::vector<vec3> held_forces_;
 };
 
 }  // namespace qleng
