@@ -162,17 +162,12 @@ bool joint_pass::take_sides(bool at_start, double* rhs, double* companion, doubl
     if (!entry.body->plain_free()) return false;
     read_body(entry);
   }
-  return joint_sides(at_start, rhs, companion, terms, largest);
+  return joint_sides<true>(at_start, rhs, companion, terms, largest);
 }
 
 bool joint_pass::take_held_sides(const double* states, const vec3* accelerations, double* rhs, double* companion,
                                  double* terms, double& largest) {
-  const object_list& listed = current_model()->bodies;
   for (pass_body& entry : bodies_) {
-    if (!entry.body->plain_free()) return false;
-    if (entry.record >= 0 && (entry.record >= listed.count() || listed.at<body_base>(entry.record) != entry.body)) {
-      return false;
-    }
     if (entry.record < 0) {
       read_body(entry);
       continue;
@@ -189,9 +184,10 @@ bool joint_pass::take_held_sides(const double* states, const vec3* accelerations
     entry.acceleration = &accelerations[entry.record];
   }
   // A later stage is never at the run's start.
-  return joint_sides(false, rhs, companion, terms, largest);
+  return joint_sides<false>(false, rhs, companion, terms, largest);
 }
 
+template <bool checked>
 bool joint_pass::joint_sides(bool at_start, double* rhs, double* companion, double* terms, double& largest) {
   double most = 0.0;
   world_model& model = *current_model();
@@ -203,20 +199,22 @@ bool joint_pass::joint_sides(bool at_start, double* rhs, double* companion, doub
   // A joint found no longer plain leaves the evaluation to the general
   // path, which takes every right side anew.
   for (pass_joint& joint : joints_) {
-    if (!plain_joint(joint)) return false;
+    if constexpr (checked) {
+      if (!plain_joint(joint)) return false;
+      const vec2 u = frame_direction(*joint.pair);
+      if (std::bit_cast<uint64_t>(u.x) != std::bit_cast<uint64_t>(joint.u.x) ||
+          std::bit_cast<uint64_t>(u.y) != std::bit_cast<uint64_t>(joint.u.y)) {
+        directions_kept_ = false;
+      }
+      joint.u = u;
+    }
+    const vec2 u = joint.u;
     const pass_body& on_a = bodies_[joint.body_a];
     const pass_body& on_b = bodies_[joint.body_b];
     const vec3 &pose_a = *on_a.pose, &velocity_a = *on_a.velocity, &velocity_b = *on_b.velocity;
     point_motion a, b;
     fixed_point_levels(*on_a.frame_at, pose_a, velocity_a, joint.a->local, a.pose, a.offset, a.velocity);
     fixed_point_levels(*on_b.frame_at, *on_b.pose, velocity_b, joint.b->local, b.pose, b.offset, b.velocity);
-    const point_pair& pair = *joint.pair;
-    const vec2 u = frame_direction(pair);
-    if (std::bit_cast<uint64_t>(u.x) != std::bit_cast<uint64_t>(joint.u.x) ||
-        std::bit_cast<uint64_t>(u.y) != std::bit_cast<uint64_t>(joint.u.y)) {
-      directions_kept_ = false;
-    }
-    joint.u = u;
     const vec3 da = pose_difference(fixed_point_acceleration(b.offset, velocity_b.angle, *on_b.acceleration),
                                   fixed_point_acceleration(a.offset, velocity_a.angle, *on_a.acceleration));
     const double w = velocity_a.angle, al = on_a.acceleration->angle;

@@ -46,7 +46,9 @@ class joint_pass {
   // feedback, from the stage's state records (state_record doubles for
   // each body of the model's list, by list index) and the accelerations
   // of the bodies' forces before the solve (by list index), in place of
-  // the bodies' own states: the bodies keep what they hold.
+  // the bodies' own states: the bodies keep what they hold. The bodies and
+  // points are as the last take_sides found them, taking the pass: in a
+  // run without formulas nothing changes them between the two.
   bool take_held_sides(const double* states, const vec3* accelerations, double* rhs, double* companion,
                        double* terms, double& largest);
   // The rest of the coupling terms of the last take_sides (their
@@ -136,7 +138,9 @@ class joint_pass {
   bool plain_joint(const pass_joint& joint) const;
   // Points the body's reads at its own frame, state and acceleration.
   static void read_body(pass_body& entry);
-  // The joints' right sides and slot terms from the bodies' reads.
+  // The joints' right sides and slot terms from the bodies' reads; checked:
+  // first whether each joint is still plain, and its frame's direction.
+  template <bool checked>
   bool joint_sides(bool at_start, double* rhs, double* companion, double* terms, double& largest);
   // The drives' solved forces to their constraints, and their sums on each
   // body to give(entry, sum) (none when no force acts).
