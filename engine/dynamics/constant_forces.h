@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "base/object_list.h"
-#include "objects/constraint.h"
 #include "math/engine_vector.h"
+#include "objects/constraint.h"
 
 namespace qleng {
 

@@ -373,7 +373,9 @@ bool world::take_held_bodies() {
     vec3& into = held_constant_[static_cast<size_t>(i)];
     into = {into.x + sum.x, into.y + sum.y, into.angle + sum.angle};
   });
-  for (size_t i = 0; i < static_cast<size_t>(n); ++i) held_accelerations_[i] = held_acceleration(held_constant_[i], i);
+  for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+    held_accelerations_[i] = held_acceleration(held_constant_[i], i);
+  }
   return listed;
 }
 
@@ -389,9 +391,9 @@ bool world::evaluate_held_stage(object_list& entries, double t, const double* st
       entries.count() != 0 || !valued_forces_.sums_alone()) {
     return false;
   }
-  // The joints' right sides at the run's start are the general path's.
   held_forces_ = held_constant_;
   object_list& links = prepare_contact_phase(entries);
+  // The joints' right sides at the run's start are the general path's.
   if (links.at(0) == nullptr || t == 0.0 ||
       !solver.solve_held_pins(links_version_, contacts, states, held_accelerations_.data(), held_forces_.data())) {
     return false;
