@@ -240,12 +240,12 @@ TEST_F(JointPass, HeldStagesFromTheRecordsGiveTheGeneralValues) {
     }
     // Runs with and without it.
     std::vector<double> ends[2];
-    for (const bool from_records : {true, false}) {
+    for (const bool records : {true, false}) {
       run_afresh(c.text, 0);
       if (HasFatalFailure()) return;
-      the_world().solver.use_held_pins = from_records;
+      the_world().solver.use_held_pins = records;
       ASSERT_EQ(run_frames(30), 0);
-      ends[from_records ? 0 : 1] = current_states();
+      ends[records ? 0 : 1] = current_states();
     }
     EXPECT_EQ(ends[0], ends[1]);
   }
