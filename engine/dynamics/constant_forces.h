@@ -11,11 +11,11 @@
 
 #include "base/object_list.h"
 #include "math/engine_vector.h"
+#include "objects/constraint.h"
 
 namespace qleng {
 
 class body_base;
-class constraint;
 
 class constant_forces {
  public:
@@ -24,6 +24,17 @@ class constant_forces {
   // sums are taken anew when a described constraint was set up since the
   // last taking.
   void apply(object_list& valued);
+  // Whether apply would add the sums alone: they stand for the described
+  // constraints' setups, and every constraint of valued is a constant force.
+  bool sums_alone() const {
+    return taken_ && taken_setups_ == constraint::described_setups && others_.empty();
+  }
+  // Calls on(body, sum) for each body's summed constant forces, in the
+  // order apply adds them.
+  template <class On>
+  void for_each_sum(On on) const {
+    for (const body_sum& s : sums_) on(*s.body, s.sum);
+  }
   // Forgets what was taken (the run state goes).
   void release();
 

@@ -131,6 +131,7 @@ void force_solver::release() {
   plans.clear();
   flat_plans.clear();
   joint_passes.clear();
+  held_pins_ = false;
   plan = nullptr;
   collected_version = 0;
   planned_islands = 0;
@@ -221,6 +222,7 @@ void force_solver::solve(const object_list& links, int64_t links_version, contac
                          int32_t mode, bool at_start, bool warn) {
   met_singular = false;
   solved_islands.clear();
+  held_pins_ = false;
   for_each_island(links, links_version, true, [&](int32_t n, int32_t first, int32_t last) {
     joint_pass* pass = fitting_joint_pass(mode);
     const bool by_pass = pass != nullptr && take_joint_sides(*pass, manager, at_start);
@@ -242,6 +244,8 @@ void force_solver::solve(const object_list& links, int64_t links_version, contac
     }
     for (int32_t i = 0; i < n; ++i) variables.at<drive>(i)->store_result(mode, forces[i]);
   });
+  held_pins_ = !solved_islands.empty() && solved_islands[0].by_pass && solved_islands.size() == 1 && mode == 1 &&
+               planned_islands == 1 && plans[0].steady && plans[0].walked;
 }
 
 void force_solver::solve_assembled(contact_manager& manager, int32_t n, int32_t mode, bool terms_taken, bool warn) {
@@ -467,6 +471,33 @@ inline bool force_solver::take_joint_sides(joint_pass& pass, contact_manager& ma
     return false;
   }
   warn_of_mass_ratio(manager);
+  return true;
+}
+
+bool force_solver::solve_held_pins(int64_t links_version, contact_manager& manager, const double* states,
+                                   const vec3* accelerations, vec3* applied) {
+  // The links as the last solve collected them keep its one island's plan,
+  // whose variables, pattern and band stand as it left them: the general
+  // solve would take the same island by the same pass.
+  if (!held_pins_ready() || links_version == 0 || links_version != collected_version ||
+      collected_setups != constraint::setups) {
+    return false;
+  }
+  plan = &plans[0];
+  const int64_t version = plan->version;
+  if (listed_version != version || pattern_version != version || band_version != version) return false;
+  joint_pass* pass = fitting_joint_pass(1);
+  const int32_t n = variables.count();
+  room_for(slot_terms, static_cast<size_t>(n) * coupling_term_count);
+  if (pass == nullptr ||
+      !pass->take_held_sides(states, accelerations, rhs, companion, slot_terms.data(), largest_rhs) ||
+      !solve_joint_blocks(*pass, n)) {
+    return false;
+  }
+  met_singular = false;
+  warn_of_mass_ratio(manager);
+  for (int32_t i = 0; i < n; ++i) variables.at<drive>(i)->store_result(1, forces[i]);
+  pass->apply_forces(applied);
   return true;
 }
 

@@ -54,6 +54,18 @@ class force_solver {
   // list and its links' owners: the same version, the same links (0: none).
   void solve(const object_list& links, int64_t links_version, contact_manager& manager, int32_t mode,
              bool at_start, bool warn);
+  // At a later stage of a step (the feedback held), solves the one island
+  // of the last force solve again from the stage's state records (by the
+  // bodies' list indices) and the accelerations of the bodies' forces
+  // before the solve, when the joint pass took it and its links stand
+  // (links_version as then): the drives take their forces, and the solved
+  // forces' sums on the bodies of the list are added to applied. False,
+  // with nothing handed on, when the general solve is to take the stage.
+  bool solve_held_pins(int64_t links_version, contact_manager& manager, const double* states,
+                       const vec3* accelerations, vec3* applied);
+  // Whether the last solve leaves one for solve_held_pins: it was of
+  // forces, of one steady island, which the joint pass took.
+  bool held_pins_ready() const { return use_held_pins && held_pins_; }
   // Collects the islands of links into the plans as a solve would, solving
   // nothing.
   void plan_islands(const object_list& links, int64_t links_version);
@@ -95,6 +107,9 @@ class force_solver {
   // Whether islands of pin joints alone take the pass (tests compare it
   // with the general path).
   bool use_joint_pass = true;
+  // Whether a held stage may take the pass from the state records (tests
+  // compare it with the general path).
+  bool use_held_pins = true;
 
   // Records the pattern of A's first n rows and columns, for a caller that
   // fills A itself (assembly records it as it goes).
@@ -303,6 +318,9 @@ class force_solver {
   };
   std::vector<island_plan> plans;
   island_plan* plan = nullptr;
+  // Whether the last solve was of forces, of one steady island, whose
+  // joint pass took it.
+  bool held_pins_ = false;
   // The links version and constraint setups count of the last collection
   // of every island (0: none, or one that did not end), and how many
   // islands of it have plans (the first ones).

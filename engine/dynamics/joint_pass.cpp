@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <map>
 
+#include "dynamics/state_storage.h"
 #include "formula/formula_levels.h"
 #include "math/band_lu.h"
 #include "objects/attachment.h"
@@ -126,7 +128,13 @@ int32_t joint_pass::body_entry(body_base* body) {
   for (auto k = static_cast<int32_t>(bodies_.size()); k-- > 0;) {
     if (bodies_[k].body == body) return k;
   }
-  bodies_.push_back({body, {}, false, 0.0, 0.0});
+  const object_list& listed = current_model()->bodies;
+  const int32_t at = body->list_index;
+  const bool in_list = at >= 0 && at < listed.count() && listed.at<body_base>(at) == body;
+  pass_body entry{};
+  entry.body = body;
+  entry.record = in_list ? at : -1;
+  bodies_.push_back(entry);
   return static_cast<int32_t>(bodies_.size()) - 1;
 }
 
@@ -139,15 +147,48 @@ inline bool joint_pass::plain_joint(const pass_joint& joint) const {
          plain_point(*joint.a, joint.on_a) && plain_point(*joint.b, joint.on_b);
 }
 
+inline void joint_pass::read_body(pass_body& entry) {
+  body_base& body = *entry.body;
+  entry.frame_at = &body.reference_frame();
+  entry.pose = &body.state_.pose;
+  entry.velocity = &body.state_.velocity;
+  entry.acceleration = &body.acceleration();
+}
+
 bool joint_pass::take_sides(bool at_start, double* rhs, double* companion, double* terms, double& largest) {
+  // Their frames and accelerations current, the joints read them (and the
+  // states) from the bodies.
   for (pass_body& entry : bodies_) {
-    body_base& body = *entry.body;
-    if (!body.plain_free()) return false;
-    // Their frames and accelerations current, the joints read them (and
-    // the states) from the bodies.
-    body.reference_frame();
-    body.acceleration();
+    if (!entry.body->plain_free()) return false;
+    read_body(entry);
   }
+  return joint_sides<true>(at_start, rhs, companion, terms, largest);
+}
+
+bool joint_pass::take_held_sides(const double* states, const vec3* accelerations, double* rhs, double* companion,
+                                 double* terms, double& largest) {
+  for (pass_body& entry : bodies_) {
+    if (entry.record < 0) {
+      read_body(entry);
+      continue;
+    }
+    // The frame of the record's pose, as the body takes it from the same
+    // pose.
+    const double* record = states + static_cast<std::ptrdiff_t>(entry.record) * state_record;
+    entry.own_pose = {record[0], record[1], record[2]};
+    entry.own_velocity = {record[3], record[4], record[5]};
+    frame_from_pose(entry.own_frame, record[0], record[1], record[2]);
+    entry.frame_at = &entry.own_frame;
+    entry.pose = &entry.own_pose;
+    entry.velocity = &entry.own_velocity;
+    entry.acceleration = &accelerations[entry.record];
+  }
+  // A later stage is never at the run's start.
+  return joint_sides<false>(false, rhs, companion, terms, largest);
+}
+
+template <bool checked>
+bool joint_pass::joint_sides(bool at_start, double* rhs, double* companion, double* terms, double& largest) {
   double most = 0.0;
   world_model& model = *current_model();
   const bool held = model.settings.hold_feedback != 0;
@@ -158,25 +199,25 @@ bool joint_pass::take_sides(bool at_start, double* rhs, double* companion, doubl
   // A joint found no longer plain leaves the evaluation to the general
   // path, which takes every right side anew.
   for (pass_joint& joint : joints_) {
-    if (!plain_joint(joint)) return false;
-    const body_base& on_a = *joint.on_a;
-    const body_base& on_b = *joint.on_b;
-    const body_state &state_a = on_a.state_, &state_b = on_b.state_;
-    point_motion a, b;
-    fixed_point_levels(on_a.frame_cache_, state_a.pose, state_a.velocity, joint.a->local, a.pose, a.offset,
-                       a.velocity);
-    fixed_point_levels(on_b.frame_cache_, state_b.pose, state_b.velocity, joint.b->local, b.pose, b.offset,
-                       b.velocity);
-    const point_pair& pair = *joint.pair;
-    const vec2 u = frame_direction(pair);
-    if (std::bit_cast<uint64_t>(u.x) != std::bit_cast<uint64_t>(joint.u.x) ||
-        std::bit_cast<uint64_t>(u.y) != std::bit_cast<uint64_t>(joint.u.y)) {
-      directions_kept_ = false;
+    if constexpr (checked) {
+      if (!plain_joint(joint)) return false;
+      const vec2 u = frame_direction(*joint.pair);
+      if (std::bit_cast<uint64_t>(u.x) != std::bit_cast<uint64_t>(joint.u.x) ||
+          std::bit_cast<uint64_t>(u.y) != std::bit_cast<uint64_t>(joint.u.y)) {
+        directions_kept_ = false;
+      }
+      joint.u = u;
     }
-    joint.u = u;
-    const vec3 da = pose_difference(fixed_point_acceleration(b.offset, state_b.velocity.angle, on_b.acceleration_),
-                                  fixed_point_acceleration(a.offset, state_a.velocity.angle, on_a.acceleration_));
-    const double w = state_a.velocity.angle, al = on_a.acceleration_.angle;
+    const vec2 u = joint.u;
+    const pass_body& on_a = bodies_[joint.body_a];
+    const pass_body& on_b = bodies_[joint.body_b];
+    const vec3 &pose_a = *on_a.pose, &velocity_a = *on_a.velocity, &velocity_b = *on_b.velocity;
+    point_motion a, b;
+    fixed_point_levels(*on_a.frame_at, pose_a, velocity_a, joint.a->local, a.pose, a.offset, a.velocity);
+    fixed_point_levels(*on_b.frame_at, *on_b.pose, velocity_b, joint.b->local, b.pose, b.offset, b.velocity);
+    const vec3 da = pose_difference(fixed_point_acceleration(b.offset, velocity_b.angle, *on_b.acceleration),
+                                  fixed_point_acceleration(a.offset, velocity_a.angle, *on_a.acceleration));
+    const double w = velocity_a.angle, al = on_a.acceleration->angle;
     double sides[2], companions[2] = {1, 1};
     // A position equality with a constant target: its right side as the
     // drive's general dispatch takes it, the target's levels as they stand.
@@ -214,7 +255,7 @@ bool joint_pass::take_sides(bool at_start, double* rhs, double* companion, doubl
     // The force acts at B's point on both bodies. The lever arms and the
     // rows' directions are taken in registers before any output is written:
     // the stores through the slot arrays would otherwise reload them.
-    const vec2 lever_a{b.pose.x - state_a.pose.x, b.pose.y - state_a.pose.y}, lever_b{b.offset.x, b.offset.y};
+    const vec2 lever_a{b.pose.x - pose_a.x, b.pose.y - pose_a.y}, lever_b{b.offset.x, b.offset.y};
     joint.lever[0] = lever_a;
     joint.lever[1] = lever_b;
     const vec2 directions[2] = {row_direction(joint, 0), row_direction(joint, 1)};
@@ -401,7 +442,8 @@ template <int32_t couplings, int32_t side_count>
   }
 }
 
-void joint_pass::apply_forces() {
+template <class Give>
+inline void joint_pass::hand_forces(Give give) {
   for (pass_body& entry : bodies_) entry.sum = {0, 0, 0};
   bool moved = false;
   for (const pass_joint& joint : joints_) {
@@ -418,7 +460,22 @@ void joint_pass::apply_forces() {
     moved = true;
   }
   if (!moved) return;
-  for (pass_body& entry : bodies_) entry.body->add_force_sum(force_applied_other, entry.sum);
+  for (pass_body& entry : bodies_) give(entry, entry.sum);
+}
+
+void joint_pass::apply_forces() {
+  hand_forces([](pass_body& entry, const vec3& sum) { entry.body->add_force_sum(force_applied_other, sum); });
+}
+
+void joint_pass::apply_forces(vec3* applied) {
+  hand_forces([applied](pass_body& entry, const vec3& sum) {
+    if (entry.record < 0) {
+      entry.body->add_force_sum(force_applied_other, sum);
+      return;
+    }
+    vec3& into = applied[entry.record];
+    into = {into.x + sum.x, into.y + sum.y, into.angle + sum.angle};
+  });
 }
 
 }  // namespace qleng

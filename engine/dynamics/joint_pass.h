@@ -42,6 +42,15 @@ class joint_pass {
   // plain (welded, moved by formulas, placed anew): the general path then
   // takes the evaluation.
   bool take_sides(bool at_start, double* rhs, double* companion, double* terms, double& largest);
+  // The same at a later stage of a step, whose right sides hold their
+  // feedback, from the stage's state records (state_record doubles for
+  // each body of the model's list, by list index) and the accelerations
+  // of the bodies' forces before the solve (by list index), in place of
+  // the bodies' own states: the bodies keep what they hold. The bodies and
+  // points are as the last take_sides found them, taking the pass: in a
+  // run without formulas nothing changes them between the two.
+  bool take_held_sides(const double* states, const vec3* accelerations, double* rhs, double* companion,
+                       double* terms, double& largest);
   // The rest of the coupling terms of the last take_sides (their
   // directions) and each variable's first body's rigid group: the slot
   // terms whole, for the general solve of the evaluation.
@@ -59,6 +68,10 @@ class joint_pass {
   // Hands the drives' solved forces to the bodies and their constraints, at
   // the lever arms of the last take_sides.
   void apply_forces();
+  // The same at a stage evaluated from its state records: the sum on a
+  // body of the model's list goes to its applied forces (by list index),
+  // as the body would add it to its own.
+  void apply_forces(vec3* applied);
 
  private:
   struct pass_body {
@@ -66,6 +79,18 @@ class joint_pass {
     vec3 sum;  // of the solved forces on it
     bool coupled;  // whether rows couple through it
     double inverse_mass, inverse_moment;
+    // Its list index, whose record the state slots hold; -1 for a body
+    // outside the list (the ground), whose state the slots do not hold.
+    int32_t record;
+    // What the joints read of it: its frame, state and the acceleration of
+    // its forces before the solve, the body's own or those of the state
+    // records (then copied into own_frame, own_pose, own_velocity).
+    const frame* frame_at;
+    const vec3* pose;
+    const vec3* velocity;
+    const vec3* acceleration;
+    frame own_frame;
+    vec3 own_pose, own_velocity;
   };
   // The couplings of one joint's two rows with another's through a body
   // both act on: their terms at the body's sides (from first and second in
@@ -111,6 +136,16 @@ class joint_pass {
   int32_t body_entry(body_base* body);
   // Whether the joint's points are still placed as the pass reads them.
   bool plain_joint(const pass_joint& joint) const;
+  // Points the body's reads at its own frame, state and acceleration.
+  static void read_body(pass_body& entry);
+  // The joints' right sides and slot terms from the bodies' reads; checked:
+  // first whether each joint is still plain, and its frame's direction.
+  template <bool checked>
+  bool joint_sides(bool at_start, double* rhs, double* companion, double* terms, double& largest);
+  // The drives' solved forces to their constraints, and their sums on each
+  // body to give(entry, sum) (none when no force acts).
+  template <class Give>
+  void hand_forces(Give give);
   void take_blocks(const band_lu& band, const std::vector<body_base*>& coupled);
   // The products of the joints that act on a coupled body into
   // own_products_ and products_, with the entries of slots (of row pairs,

@@ -48,6 +48,8 @@ void stepper_host::retire_contacts(object_list& contacts) { release_contact_list
 
 bool stepper_host::detection_reads_state() { return true; }
 
+bool stepper_host::evaluate_held_stage(object_list&, double, const double*, double*) { return false; }
+
 bool stepper_host::impacts_possible(object_list&, bool) { return true; }
 
 stepper::~stepper() { drop_sub_objects(); }
@@ -103,9 +105,13 @@ std::ptrdiff_t stepper::derivative_doubles() const {
 
 // Slots.
 
-void stepper::load_slot(int32_t i) {
+void stepper::next_evaluation() {
   world_settings& s = settings();
   s.evaluation_stamp = s.evaluation_stamp >= stamp_wrap ? 0 : s.evaluation_stamp + 1;
+}
+
+void stepper::load_slot(int32_t i) {
+  next_evaluation();
   host_->load_states(states[i]);
 }
 
@@ -499,7 +505,14 @@ void stepper::solve_at(int32_t from, int32_t to, object_list& contacts, double t
                        bool held) {
   settings().hold_feedback = held ? 1 : 0;
   host_->set_time(t);
-  load_slot(from);
+  // A stage that the host evaluates from its slot straight counts as an
+  // evaluation as one that loads the slot does.
+  next_evaluation();
+  if (held && to == from && host_->held_stages_possible &&
+      host_->evaluate_held_stage(contacts, t, states[from], derivatives[to])) {
+    return;
+  }
+  host_->load_states(states[from]);
   // The bodies moved by formulas leave their own states with their rates.
   if (to != from) std::copy_n(states[from], state_doubles(), states[to]);
   host_->solve_forces(contacts, t, first);

@@ -53,6 +53,14 @@ class stepper_host {
   // With the bodies in the state to evaluate: applies constraint and contact
   // forces, leaving every body's acceleration.
   virtual void solve_forces(object_list& contacts, double t, bool first) = 0;
+  // At a later stage of a step (the feedback held), with the time set: the
+  // evaluation of the state records states into the derivative records
+  // derivatives straight, without loading the bodies, which keep what they
+  // hold; false, with nothing written, when the stage takes the general
+  // evaluation. By default it does. Asked only while held_stages_possible:
+  // the host's last force solve left a world it may take so.
+  virtual bool evaluate_held_stage(object_list& contacts, double t, const double* states, double* derivatives);
+  bool held_stages_possible = false;
   // Whether the last solve_forces may stand for a later one of the same
   // state at the same time and step: no formula could read what changes
   // between the two, and the solve met no singular system whose warning
@@ -142,6 +150,8 @@ class stepper : public model_object {
   void evaluate_frame_end(object_list& contacts, double t, bool first);
 
   void load_slot(int32_t i);
+  // Counts an evaluation: the stamp that names the bodies' loaded state.
+  void next_evaluation();
   void store_slot(int32_t i);
   void store_accelerations(int32_t i);
   // Answers the largest velocity change (an angle rate's times the radius),

@@ -339,6 +339,74 @@ void world::solve_forces(object_list& entries, double t, bool first) {
     solve_phase(links, solve_forces_mode, t == 0.0, first);
     apply_link_results(links, solve_forces_mode);
   }
+  held_stages_possible = solver.held_pins_ready() && take_held_bodies();
+}
+
+// What a held stage reads of the bodies is what a force solve reads of
+// them, the same for every state while the run has no formulas: the bodies
+// free and plain, the inverses of their mass and moment, and their constant
+// forces and the accelerations these give (a new state's forces are none,
+// the constant ones are added to them).
+bool world::take_held_bodies() {
+  if (!valued_forces_.sums_alone()) return false;
+  const object_list& bodies = the_model().bodies;
+  const int32_t n = bodies.count();
+  held_constant_.assign(static_cast<size_t>(n), vec3{0, 0, 0});
+  held_inverses_.resize(static_cast<size_t>(n));
+  held_accelerations_.resize(static_cast<size_t>(n));
+  held_forces_.resize(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) {
+    body_base& b = *bodies.at<body_base>(i);
+    if (!b.plain_free() || !b.takes_forces) return false;
+    const double mass = b.mass_value.value(), moment = b.moment_of_inertia.value();
+    if (!(mass > 0 && moment > 0)) return false;
+    held_inverses_[i] = {b.inverse_of_mass_.of(mass), b.inverse_of_moment_.of(moment)};
+  }
+  bool listed = true;
+  valued_forces_.for_each_sum([&](body_base& b, const vec3& sum) {
+    const int32_t i = b.list_index;
+    if (!b.takes_forces) return;
+    if (i < 0 || i >= n || bodies.at<body_base>(i) != &b) {
+      listed = false;
+      return;
+    }
+    vec3& into = held_constant_[static_cast<size_t>(i)];
+    into = {into.x + sum.x, into.y + sum.y, into.angle + sum.angle};
+  });
+  for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+    held_accelerations_[i] = held_acceleration(held_constant_[i], i);
+  }
+  return listed;
+}
+
+inline vec3 world::held_acceleration(const vec3& force, size_t i) const {
+  return body_base::accelerated(force, held_inverses_[i].first, held_inverses_[i].second);
+}
+
+// The joints' solved forces are added to the constant ones, and each
+// acceleration is the body's forces times the inverses of its mass and
+// moment, as the bodies would take them.
+bool world::evaluate_held_stage(object_list& entries, double t, const double* states, double* derivatives) {
+  if (!held_stages_possible || !solver.held_pins_ready() || the_model().formulas.count() != 0 ||
+      entries.count() != 0 || !valued_forces_.sums_alone()) {
+    return false;
+  }
+  held_forces_ = held_constant_;
+  object_list& links = prepare_contact_phase(entries);
+  // The joints' right sides at the run's start are the general path's.
+  if (links.at(0) == nullptr || t == 0.0 ||
+      !solver.solve_held_pins(links_version_, contacts, states, held_accelerations_.data(), held_forces_.data())) {
+    return false;
+  }
+  ++statistics.steps;
+  ++statistics.total_steps;
+  for (size_t i = 0; i < held_forces_.size(); ++i, derivatives += derivative_record) {
+    const vec3 a = held_acceleration(held_forces_[i], i);
+    derivatives[0] = a.x;
+    derivatives[1] = a.y;
+    derivatives[2] = a.angle;
+  }
+  return true;
 }
 
 bool world::evaluation_repeatable() { return the_model().formulas.count() == 0 && !solver.met_singular; }

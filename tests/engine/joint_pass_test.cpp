@@ -112,7 +112,6 @@ class JointPass : public engine_world {
     w.solver.use_joint_pass = use_pass;
     model().settings.hold_feedback = held ? 1 : 0;
     w.load_states(states.data());
-    object_list no_contacts;
     w.solve_forces(no_contacts, model().time(), false);
     evaluation e;
     for (const drive* d : w.solver.plans.at(0).drives) {
@@ -126,9 +125,15 @@ class JointPass : public engine_world {
       e.accelerations.insert(e.accelerations.end(), {a.x, a.y, a.angle});
     }
     e.by_pass = w.solver.solved_islands.at(0).by_pass;
-    no_contacts.free();
     return e;
   }
+  void TearDown() override {
+    no_contacts.free();
+    engine_world::TearDown();
+  }
+  // The contacts of every evaluation: none, in one list, which the world
+  // keeps attached between them.
+  object_list no_contacts;
   std::vector<double> current_states() {
     std::vector<double> states(static_cast<size_t>(model().bodies.count()) * 6);
     the_world().store_states(states.data());
@@ -180,6 +185,72 @@ TEST_F(JointPass, PinIslandsGiveTheForcesOfTheGeneralPath) {
   }
 }
 
+// Bar 20 hangs from the right end of bar 2 of a chain of bars_world
+// (point 105), beside bar 3: the pins make a tree.
+const std::string hanging_bar =
+    "20 1202  2 4  0.1 0  0 0\n  1200  2 24  0.2 -0.05 -1.5707963267948966  0 0 0  1 0.001833  0 0  0 0 0 0  "
+    "0 0 0  0  0 0 0\n-1\n"
+    "201 1500  2 6  20 -0.05 0 0  0 0\n-1\n203 1500  2 6  20 0 0 0  0 0\n-1\n"
+    "601 1310  2 0  0 0 0 1 0 0 0 0  0 0 0 0  1 203  1  0 0 1 -9.81  0 0 0 0 0 0 0\n-1\n" +
+    pin_record(602, 105, 201, pin_drives);
+
+// A later stage of a step, evaluated from its state records alone, gives
+// the accelerations and forces the general evaluation (which loads the
+// bodies) gives for the same state after the same step start, on a chain
+// and on a loop of pins; a tree of pins, whose band the paired elimination
+// does not take, leaves its stages to the general evaluation. Whole runs
+// with and without the stages from the records end in the same states.
+TEST_F(JointPass, HeldStagesFromTheRecordsGiveTheGeneralValues) {
+  struct scene_case {
+    const char* name;
+    std::string text;
+    bool from_records;
+  };
+  const scene_case cases[] = {
+      {"chain of 10", bars_world(horizontal_chain(10)), true},
+      {"four-bar loop", bars_world(four_bar_loop), true},
+      {"tree", bars_world(horizontal_chain(4)) + hanging_bar, false},
+  };
+  for (const scene_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    run_afresh(c.text, 20);
+    if (HasFatalFailure()) return;
+    world& w = the_world();
+    std::vector<double> start = current_states();
+    for (size_t i = 0; i < start.size(); i += 6) start[i] += 1e-4 * static_cast<double>(i / 6);
+    // The stage's state: moved on from the start, the bodies turning.
+    std::vector<double> stage = start;
+    for (size_t i = 0; i < stage.size(); i += 6) {
+      for (int k = 0; k < 3; ++k) stage[i + k] += 1e-3 * stage[i + 3 + k] + 1e-5 * static_cast<double>(k + 1);
+      stage[i + 5] += 0.1;
+    }
+    const evaluation at_start = evaluate(start, true, false);
+    ASSERT_TRUE(at_start.by_pass);
+    std::vector<double> derivatives(stage.size() / 2, -1.0);
+    model().settings.hold_feedback = 1;
+    const bool from_records =
+        w.evaluate_held_stage(no_contacts, model().time(), stage.data(), derivatives.data());
+    EXPECT_EQ(from_records, c.from_records);
+    std::vector<double> forces;
+    for (const drive* d : w.solver.plans.at(0).drives) forces.push_back(d->force);
+    const evaluation general = evaluate(stage, true, true);
+    if (from_records) {
+      EXPECT_EQ(derivatives, general.accelerations);
+      EXPECT_EQ(forces, general.forces);
+    }
+    // Runs with and without it.
+    std::vector<double> ends[2];
+    for (const bool records : {true, false}) {
+      run_afresh(c.text, 0);
+      if (HasFatalFailure()) return;
+      the_world().solver.use_held_pins = records;
+      ASSERT_EQ(run_frames(30), 0);
+      ends[records ? 0 : 1] = current_states();
+    }
+    EXPECT_EQ(ends[0], ends[1]);
+  }
+}
+
 // Islands that hold more than pins take the general path.
 TEST_F(JointPass, OtherIslandsTakeTheGeneralPath) {
   std::string pinned_box = fixture("box_rest.txt");
@@ -205,6 +276,10 @@ TEST_F(JointPass, OtherIslandsTakeTheGeneralPath) {
     if (HasFatalFailure()) return;
     EXPECT_FALSE(the_world().solver.solved_islands.at(0).by_pass);
     EXPECT_GE(the_world().solver.plans.at(0).drives.size(), c.variables);
+    // Nor do their later stages take it from the state records.
+    std::vector<double> states = current_states(), derivatives(states.size() / 2);
+    model().settings.hold_feedback = 1;
+    EXPECT_FALSE(the_world().evaluate_held_stage(no_contacts, model().time(), states.data(), derivatives.data()));
   }
 }
 
