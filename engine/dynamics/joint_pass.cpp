@@ -177,7 +177,7 @@ bool joint_pass::take_held_sides(const double* states, const vec3* accelerations
     const double* record = states + static_cast<std::ptrdiff_t>(entry.record) * state_record;
     entry.own_pose = {record[0], record[1], record[2]};
     entry.own_velocity = {record[3], record[4], record[5]};
-    frame_from_pose(entry.own_frame, record[0], record[1], record[2]);
+    anchored_frame(entry.own_frame, entry.body->rotation_anchor_, record[0], record[1], record[2]);
     entry.frame_at = &entry.own_frame;
     entry.pose = &entry.own_pose;
     entry.velocity = &entry.own_velocity;
