@@ -15,13 +15,14 @@ namespace qleng {
 namespace {
 
 constexpr int32_t solved_force_mode = 1;
+constexpr int32_t solved_impulse_mode = 2;
 // The force of a component no drive moves.
 constexpr double no_force = 0.0;
 
 }  // namespace
 
-void flat_plan::apply_through_owner(const body_link& link) {
-  link.owner->apply_results(link.attachment, solved_force_mode);
+void flat_plan::apply_through_owner(const body_link& link, int32_t mode) {
+  link.owner->apply_results(link.attachment, mode);
 }
 
 int32_t flat_plan::sum_of(body_base* body) {
@@ -55,50 +56,64 @@ void flat_plan::take(const std::vector<const body_link*>& links, const drive_num
     // is the solved one, and it is engaged in the states the plan stands for.
     // A later drive of a component stands for it.
     const double* force[3] = {&no_force, &no_force, &no_force};
+    const double* impulse[3] = {&no_force, &no_force, &no_force};
     bool flat = pair != nullptr, moved = false;
     for (int32_t k = 0; flat && k < c.drive_count; ++k) {
       const drive* d = c.drives[k];
       if (d->kind < drive_position) continue;
       flat = is_variable(d);
-      force[std::clamp(d->component, 0, 2)] = &d->force;
+      const int32_t component = std::clamp(d->component, 0, 2);
+      force[component] = &d->force;
+      impulse[component] = &d->impulse;
       moved = true;
     }
     if (!flat || !moved) {
       t.other_links.push_back(link);
       continue;
     }
-    t.flat.push_back({link, pair, pair->body_a(), pair->body_b(), &c.accumulated[solved_force_mode],
-                      {force[0], force[1], force[2]}, c.drive_count, sum_of(pair->body_a()), sum_of(pair->body_b())});
+    t.flat.push_back({link, pair, pair->body_a(), pair->body_b(), c.accumulated, {force[0], force[1], force[2]},
+                      {impulse[0], impulse[1], impulse[2]}, c.drive_count, sum_of(pair->body_a()),
+                      sum_of(pair->body_b())});
   }
   t.sums.resize(t.roots.size());
   t.checked_setups = constraint::setups;
   t.contents = contents;
 }
 
-void flat_plan::apply_forces(const std::vector<const body_link*>& links, const drive_numbers& numbers,
-                             int64_t contents) {
+inline flat_plan::taking& flat_plan::taking_of(const std::vector<const body_link*>& links, const drive_numbers& numbers,
+                                         int64_t contents) {
   if (now_.contents != contents || contents == 0) {
     std::swap(now_, before_);
     if (now_.contents != contents) take(links, numbers, contents);
   }
-  taking& t = now_;
+  return now_;
+}
+
+inline bool flat_plan::check_links(taking& t) {
+  // Without a constraint set up since the last pass, every link stands.
+  const bool check = constraint::setups != t.checked_setups;
+  t.checked_setups = constraint::setups;
+  return check;
+}
+
+void flat_plan::apply_forces(const std::vector<const body_link*>& links, const drive_numbers& numbers,
+                             int64_t contents) {
+  taking& t = taking_of(links, numbers, contents);
   std::fill(t.sums.begin(), t.sums.end(), vec3{0, 0, 0});
   // The calls a link may make leave the sums where they are.
   vec3* const sums = t.sums.data();
   bool moved = false;
-  // Without a constraint set up since the last pass, every link stands.
-  const bool check = constraint::setups != t.checked_setups;
-  t.checked_setups = constraint::setups;
+  const bool check = check_links(t);
   for (const flat_link& f : t.flat) {
     if (check && !stands(f)) {
       // Objects changed under the same links: this once through the
       // constraint, and the arrays taken anew next time.
       t.contents = 0;
-      apply_through_owner(*f.link);
+      apply_through_owner(*f.link, solved_force_mode);
       continue;
     }
     const vec3 local{*f.force[0], *f.force[1], *f.force[2]};
-    *f.accumulated = local;
+    f.accumulated[solved_force_mode] = local;
     // The components go to the pair's calls as a fresh array, so that the
     // common path keeps them in registers.
     if (!point_pair::force_to_apply(std::array{local.x, local.y, local.angle}.data())) continue;
@@ -116,7 +131,28 @@ void flat_plan::apply_forces(const std::vector<const body_link*>& links, const d
   if (moved) {
     for (size_t b = 0; b < t.roots.size(); ++b) t.roots[b]->add_force_sum(force_applied_other, t.sums[b]);
   }
-  for (const body_link* link : t.other_links) apply_through_owner(*link);
+  for (const body_link* link : t.other_links) apply_through_owner(*link, solved_force_mode);
+}
+
+void flat_plan::apply_impulses(const std::vector<const body_link*>& links, const drive_numbers& numbers,
+                               int64_t contents) {
+  taking& t = taking_of(links, numbers, contents);
+  // The arrays then hold every link, in the island's order.
+  if (!t.other_links.empty()) {
+    for (const body_link* link : links) apply_through_owner(*link, solved_impulse_mode);
+    return;
+  }
+  const bool check = check_links(t);
+  for (const flat_link& f : t.flat) {
+    if (check && !stands(f)) {
+      t.contents = 0;
+      apply_through_owner(*f.link, solved_impulse_mode);
+      continue;
+    }
+    const vec3 local{*f.impulse[0], *f.impulse[1], *f.impulse[2]};
+    f.accumulated[solved_impulse_mode] = local;
+    f.pair->apply(solved_impulse_mode, std::array{local.x, local.y, local.angle}.data());
+  }
 }
 
 bool flat_plan::sources_stand(int64_t contents) {

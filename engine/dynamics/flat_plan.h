@@ -31,6 +31,12 @@ class flat_plan {
   // to the next, so a steady contact set has the contents of two steps
   // before).
   void apply_forces(const std::vector<const body_link*>& links, const drive_numbers& numbers, int64_t contents);
+  // Hands the solved impulses of the same island to the bodies, link by
+  // link in the island's order, each as its constraint would hand it on
+  // (every body takes and records each impulse as it comes): the links of
+  // the same arrays go straight to their pairs, and an island with any
+  // other link goes through its constraints.
+  void apply_impulses(const std::vector<const body_link*>& links, const drive_numbers& numbers, int64_t contents);
 
   // The coupling terms of each slot (a drive at an attachment of its
   // constraint): sources_stand answers whether the sources in use, or those
@@ -49,17 +55,25 @@ class flat_plan {
     point_pair* pair;
     body_base* body_a;
     body_base* body_b;
-    // Where the constraint records its solved force, and the solved force
-    // of each local component (x, y, angle): its drive's, or a zero where
-    // no drive moves it.
+    // Where the constraint records its solved results (by mode), and the
+    // solved force and impulse of each local component (x, y, angle): its
+    // drive's, or a zero where no drive moves it.
     vec3* accumulated;
     const double* force[3];
+    const double* impulse[3];
     // The constraint's drive count, and its bodies' entries in the sums
     // (-1: a body forces do not move).
     int32_t drive_count;
     int32_t sum_a, sum_b;
   };
   void take(const std::vector<const body_link*>& links, const drive_numbers& numbers, int64_t contents);
+  // The taking of contents: the one in use, the one before it (which then
+  // comes into use), or one taken anew.
+  struct taking;
+  taking& taking_of(const std::vector<const body_link*>& links, const drive_numbers& numbers, int64_t contents);
+  // Whether a constraint was set up since the taking's links last stood
+  // (each link must then be checked), counting the links as standing now.
+  static bool check_links(taking& t);
   // Whether the link's pair joins the bodies taken, and its constraint
   // has the drives taken (a contact's pair is set up anew at each step).
   static bool stands(const flat_link& f) {
@@ -68,8 +82,8 @@ class flat_plan {
   // A body's entry in the sums, its rigid group's first one in this taking
   // (-1: a body forces do not move).
   int32_t sum_of(body_base* body);
-  // Applies a link's solved forces through its constraint.
-  static void apply_through_owner(const body_link& link);
+  // Applies a link's solved results of mode through its constraint.
+  static void apply_through_owner(const body_link& link, int32_t mode);
 
   // A slot's source: its pair and the pair's component (the second: a
   // quarter turn on), or a turning drive's pair; the drive itself where

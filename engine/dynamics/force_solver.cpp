@@ -270,23 +270,35 @@ void force_solver::apply_solved(const object_list& links, int32_t mode) {
       if (link != nullptr) link->owner->apply_results(link->attachment, mode);
     }
   };
-  if (mode != 1) {
-    through_owners(0, links.count());
-    return;
-  }
-  if (flat_plans.size() < solved_islands.size()) flat_plans.resize(solved_islands.size());
-  int32_t at = 0;
-  for (size_t island = 0; const auto& [first, end, by_pass] : solved_islands) {
-    through_owners(at, first);
-    if (by_pass) {
-      joint_passes[island].apply_forces();
-    } else {
-      flat_plans[island].apply_forces(plans[island].links, plans[island].numbers, plans[island].contents);
+  // Each solved island by on(island, by_pass), the links around them
+  // through their constraints, in the list's order.
+  auto by_islands = [&](auto on) {
+    if (flat_plans.size() < solved_islands.size()) flat_plans.resize(solved_islands.size());
+    int32_t at = 0;
+    for (size_t island = 0; const auto& [first, end, by_pass] : solved_islands) {
+      through_owners(at, first);
+      on(island, by_pass);
+      at = end;
+      ++island;
     }
-    at = end;
-    ++island;
+    through_owners(at, links.count());
+  };
+  if (mode == 1) {
+    by_islands([&](size_t island, bool by_pass) {
+      if (by_pass) {
+        joint_passes[island].apply_forces();
+      } else {
+        flat_plans[island].apply_forces(plans[island].links, plans[island].numbers, plans[island].contents);
+      }
+    });
+  } else if (mode == 2 && use_flat_impulses) {
+    // Impulses take no joint pass.
+    by_islands([&](size_t island, bool) {
+      flat_plans[island].apply_impulses(plans[island].links, plans[island].numbers, plans[island].contents);
+    });
+  } else {
+    through_owners(0, links.count());
   }
-  through_owners(at, links.count());
 }
 
 int32_t force_solver::collect_island(const object_list& links, int32_t at, int32_t island, bool& kept) {

@@ -88,8 +88,8 @@ class force_solver {
   bool program_decides(int32_t n) const;
 
   // Hands the results of the last solve of links (mode 1 forces, mode 2
-  // impulses) to the bodies: the solved forces of each island's plan in a
-  // flat pass, everything else through the links' constraints.
+  // impulses) to the bodies: those of each island's plan in a flat pass,
+  // everything else through the links' constraints.
   void apply_solved(const object_list& links, int32_t mode);
   // An island of the last solve that was solved, by the positions of its
   // first link and closing null, and whether its plan's joint pass took its
@@ -110,6 +110,9 @@ class force_solver {
   // Whether a held stage may take the pass from the state records (tests
   // compare it with the general path).
   bool use_held_pins = true;
+  // Whether impulses reach the bodies by the islands' flat plans (tests
+  // compare it with the path through the links' constraints).
+  bool use_flat_impulses = true;
 
   // Records the pattern of A's first n rows and columns, for a caller that
   // fills A itself (assembly records it as it goes).

@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "dynamics/stepper.h"
 #include "dynamics/world.h"
 #include "engine_world_fixture.h"
+#include "objects/constraint.h"
+#include "objects/drive.h"
 
 namespace qleng {
 namespace {
@@ -65,12 +68,22 @@ struct rest_figures {
   int32_t impulse_frames = 0;
 };
 
+// Forty discs of diameter 0.25 in seven columns from x = -0.9, rows 0.4
+// apart from y = 0.3, every other row shifted by 0.1.
+std::vector<box_at> forty_discs() {
+  std::vector<box_at> discs;
+  for (int i = 0; i < 40; ++i) discs.push_back({-0.9 + (i % 7) * 0.26 + (i / 7 % 2) * 0.1, 0.3 + (i / 7) * 0.4, 0.25, true});
+  return discs;
+}
+
 class ContactRest : public engine_world {
  protected:
-  rest_figures run_to_rest(size_t count, int32_t frames, int32_t settle, int32_t quiet) {
+  // Runs frames 0 to frames, calling on(f, code, frame) with each frame's
+  // answer and doubles; an error ends the run.
+  template <class On>
+  void run_frames(int32_t frames, On on) {
     std::vector<uint8_t> history(QLENG_HISTORY_HEADER_BYTES + 64, 0);
-    rest_figures out;
-    std::vector<double> settled, frame;
+    std::vector<double> frame;
     for (int32_t f = 0; f <= frames; ++f) {
       int32_t status[13];
       int32_t code;
@@ -78,13 +91,21 @@ class ContactRest : public engine_world {
                                nullptr, nullptr, status)) == QLENG_HISTORY_FULL) {
         history.resize(history.size() * 2, 0);
       }
-      if (code != 0 && out.answered_at < 0) out.answered_at = f, out.answer = code;
-      if (code >= 1000 && code < 2000) break;  // an error ends the run
       int32_t doubles;
       std::memcpy(&doubles, history.data() + QLENG_HISTORY_FRAME_DOUBLES_AT, 4);
       frame.resize(static_cast<size_t>(doubles));
       std::memcpy(frame.data(), history.data() + QLENG_HISTORY_HEADER_BYTES + static_cast<size_t>(f) * doubles * 8,
                   frame.size() * sizeof(double));
+      on(f, code, frame);
+      if (code >= 1000 && code < 2000) break;
+    }
+  }
+  rest_figures run_to_rest(size_t count, int32_t frames, int32_t settle, int32_t quiet) {
+    rest_figures out;
+    std::vector<double> settled;
+    run_frames(frames, [&](int32_t f, int32_t code, const std::vector<double>& frame) {
+      if (code != 0 && out.answered_at < 0) out.answered_at = f, out.answer = code;
+      if (code >= 1000 && code < 2000) return;
       if (f == settle) settled = frame;
       if (f >= quiet && world_of_handle(handle)->statistics.steps > 5) ++out.impulse_frames;
       for (size_t i = 1; i <= count; ++i) {
@@ -92,7 +113,7 @@ class ContactRest : public engine_world {
         if (f == frames)
           out.drift = std::max(out.drift, std::hypot(frame[i * 8] - settled[i * 8], frame[i * 8 + 1] - settled[i * 8 + 1]));
       }
-    }
+    });
     return out;
   }
   // Rest for 10 s at step 0.01: within 1 mm of where the boxes stood at 1 s,
@@ -136,12 +157,51 @@ TEST_F(ContactRest, SettlingPyramidSolvesNoImpulsesOnceItsContactsClose) {
 
 // Forty discs dropped into a box settle into a pile that rests.
 TEST_F(ContactRest, DiscsDroppedIntoABoxRest) {
-  std::vector<box_at> discs;
-  for (int i = 0; i < 40; ++i) discs.push_back({-0.9 + (i % 7) * 0.26 + (i / 7 % 2) * 0.1, 0.3 + (i / 7) * 0.4, 0.25, true});
+  const std::vector<box_at> discs = forty_discs();
   ASSERT_EQ(read(boxes_on_floor(discs, 0.5, 1.0)), 0);
   const rest_figures r = run_to_rest(discs.size(), 600, 400, 400);
   EXPECT_LT(r.drift, 1e-3);
   EXPECT_LT(r.fastest, 0.01);
+}
+
+// Impulses reach the bodies by the islands' flat plans as they would
+// through the contacts: the landing of forty discs in a box, whose frames'
+// last steps start with impulses again and again, gives every frame to the
+// bit either way.
+TEST_F(ContactRest, FlatImpulsesGiveTheFramesOfTheContactsPath) {
+  const std::vector<box_at> discs = forty_discs();
+  bool first = true;
+  auto frames_of = [&](bool flat, int32_t& impulse_frames) {
+    if (!first) {
+      set_current_model(nullptr);
+      free_world(handle);
+      handle = new_world();
+    }
+    first = false;
+    EXPECT_EQ(read(boxes_on_floor(discs, 0.5, 1.0)), 0);
+    world* w = world_of_handle(handle);
+    w->solver.use_flat_impulses = flat;
+    std::vector<double> all;
+    run_frames(150, [&](int32_t, int32_t code, const std::vector<double>& frame) {
+      EXPECT_EQ(code, 0);
+      all.insert(all.end(), frame.begin(), frame.end());
+      const object_list& started = w->the_stepper->start_contacts();
+      bool impulses = false;
+      for (int32_t i = 0; i < started.count(); ++i) {
+        const constraint& c = *started.at<constraint>(i);
+        for (int32_t d = 0; d < c.drive_count; ++d) impulses = impulses || c.drives[d]->impulse != 0.0;
+      }
+      if (impulses) ++impulse_frames;
+    });
+    return all;
+  };
+  int32_t flat_impulses = 0, contacts_impulses = 0;
+  const std::vector<double> flat = frames_of(true, flat_impulses);
+  const std::vector<double> through_contacts = frames_of(false, contacts_impulses);
+  EXPECT_GT(flat_impulses, 20);
+  EXPECT_EQ(flat_impulses, contacts_impulses);
+  ASSERT_EQ(flat.size(), through_contacts.size());
+  EXPECT_EQ(std::memcmp(flat.data(), through_contacts.data(), flat.size() * sizeof(double)), 0);
 }
 
 // A pyramid of 14 rows touching at the start holds more contacts than its
