@@ -1603,9 +1603,7 @@ void force_solver::fill_body_rows(int32_t n, double* diagonal) {
       // The drive's terms at the side of its constraint the body is on.
       const double* terms = slots + side->terms_at;
       const double inverse_mass = inertia[side->inertia_at], inverse_moment = inertia[side->inertia_at + 1];
-      motion& t = row.terms[k];
-      t = {lane_pair{terms[0], terms[1]}, terms[2]};
-      row.response[k] = {t.xy * inverse_mass, t.turn * inverse_moment};
+      row.set_side(k, terms, inverse_mass, inverse_moment);
       if constexpr (sum_diagonal) sum += side_coupling(terms, terms, inverse_mass, inverse_moment);
     }
     if constexpr (sum_diagonal) diagonal[i] = sum;
@@ -1614,8 +1612,7 @@ void force_solver::fill_body_rows(int32_t n, double* diagonal) {
   for (int32_t i = mode_ends[1]; i < mode_ends[2]; ++i) {
     body_row& row = body_rows[i];
     for (int32_t k = 0; k < 2; ++k) {
-      if (body_row_sides[2 * i + k].terms_at < 0) continue;
-      for (motion* m : {&row.terms[k], &row.response[k]}) *m = {-m->xy, -m->turn};
+      if (body_row_sides[2 * i + k].terms_at >= 0) row.negate_side(k);
     }
   }
 }
@@ -1641,8 +1638,10 @@ inline double force_solver::body_row_times_forces(int32_t i) const {
   const body_row& row = body_rows[i];
   const motion& v = *row.motion_of[0];
   const motion& w = *row.motion_of[1];
-  const lane_pair a = row.terms[0].xy * v.xy, b = row.terms[1].xy * w.xy;
-  return (a[0] + a[1] + row.terms[0].turn * v.turn) + (b[0] + b[1] + row.terms[1].turn * w.turn);
+  // Each side's x term times x, plus y's, plus turn's, the two sides added.
+  const lane_pair x{v.xy[0], w.xy[0]}, y{v.xy[1], w.xy[1]}, turn{v.turn, w.turn};
+  const lane_pair sides = row.terms.x * x + row.terms.y * y + row.terms.turn * turn;
+  return sides[0] + sides[1];
 }
 
 double force_solver::swept_row_times_forces(int32_t i) const {
