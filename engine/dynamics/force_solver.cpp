@@ -1629,9 +1629,9 @@ bool force_solver::list_body_rows(int32_t n) {
 void force_solver::accumulate_body_motion(int32_t n) {
   std::fill(body_motion.begin(), body_motion.end(), motion{});
   body_row_products rows{*this};
-  for (int32_t i = 0; i < n; ++i) {
-    if (forces[i] != 0.0) rows.changed(i, forces[i]);
-  }
+  // A force of 0 adds a zero, which leaves the motion as it is (a sum that
+  // starts at +0 never turns -0): cheaper than a test of each force.
+  for (int32_t i = 0; i < n; ++i) rows.changed(i, forces[i]);
 }
 
 inline double force_solver::body_row_times_forces(int32_t i) const {
