@@ -1646,9 +1646,7 @@ void force_solver::fill_body_rows(int32_t n, double* diagonal) {
       // The drive's terms at the side of its constraint the body is on.
       const double* terms = slots + side->terms_at;
       const double inverse_mass = inertia[side->inertia_at], inverse_moment = inertia[side->inertia_at + 1];
-      motion& t = row.terms[k];
-      t = {lane_pair{terms[0], terms[1]}, terms[2]};
-      row.response[k] = {t.xy * inverse_mass, t.turn * inverse_moment};
+      row.set_side(k, terms, inverse_mass, inverse_moment);
       if constexpr (sum_diagonal) sum += side_coupling(terms, terms, inverse_mass, inverse_moment);
     }
     if constexpr (sum_diagonal) diagonal[i] = sum;
@@ -1657,8 +1655,7 @@ void force_solver::fill_body_rows(int32_t n, double* diagonal) {
   for (int32_t i = mode_ends[1]; i < mode_ends[2]; ++i) {
     body_row& row = body_rows[i];
     for (int32_t k = 0; k < 2; ++k) {
-      if (body_row_sides[2 * i + k].terms_at < 0) continue;
-      for (motion* m : {&row.terms[k], &row.response[k]}) *m = {-m->xy, -m->turn};
+      if (body_row_sides[2 * i + k].terms_at >= 0) row.negate_side(k);
     }
   }
 }
@@ -1675,17 +1672,19 @@ bool force_solver::list_body_rows(int32_t n) {
 void force_solver::accumulate_body_motion(int32_t n) {
   std::fill(body_motion.begin(), body_motion.end(), motion{});
   body_row_products rows{*this};
-  for (int32_t i = 0; i < n; ++i) {
-    if (forces[i] != 0.0) rows.changed(i, forces[i]);
-  }
+  // A force of 0 adds a zero, which leaves the motion as it is (a sum that
+  // starts at +0 never turns -0): cheaper than a test of each force.
+  for (int32_t i = 0; i < n; ++i) rows.changed(i, forces[i]);
 }
 
 inline double force_solver::body_row_times_forces(int32_t i) const {
   const body_row& row = body_rows[i];
   const motion& v = *row.motion_of[0];
   const motion& w = *row.motion_of[1];
-  const lane_pair a = row.terms[0].xy * v.xy, b = row.terms[1].xy * w.xy;
-  return (a[0] + a[1] + row.terms[0].turn * v.turn) + (b[0] + b[1] + row.terms[1].turn * w.turn);
+  // Each side's x term times x, plus y's, plus turn's, the two sides added.
+  const lane_pair x{v.xy[0], w.xy[0]}, y{v.xy[1], w.xy[1]}, turn{v.turn, w.turn};
+  const lane_pair sides = row.terms.x * x + row.terms.y * y + row.terms.turn * turn;
+  return sides[0] + sides[1];
 }
 
 double force_solver::swept_row_times_forces(int32_t i) const {
@@ -1774,11 +1773,16 @@ bool force_solver::sweep_rows(Rows& rows, int32_t n, int32_t e, int32_t m, int32
       for (int32_t i = from; i < to; ++i) {
         const double before = x[i];
         const double force = project(i, before, before + (b[i] - rows.product(i, x)) * inverse[i]);
-        const double change = std::fabs(force - before);
+        const double step = force - before;
+        const double change = std::fabs(step);
         largest_change = first_larger(largest_change, change);
         largest_row_change = first_larger(largest_row_change, change * diagonal[i]);
         largest_force = first_larger(largest_force, size(force));
-        if (force != before) rows.changed(i, force - before);
+        // A force that stays moves its bodies by 0, which keeps their motion
+        // but for the sign of a zero (of motion scaled to 0), and that sign
+        // changes no other number of the sweeps: cheaper than a test at each
+        // visit.
+        rows.changed(i, step);
         x[i] = force;
       }
     };

@@ -382,8 +382,8 @@ class force_solver {
   std::vector<double> body_inertia;  // per plan body: inverse mass, inverse moment
   std::vector<double> entry_values;  // per plan entry: its sum
 
-  // A body's motion, or a row's terms or response at a body: x and y
-  // together, so that a visit moves them in one step, and turn.
+  // A body's motion, or a row's response at a body: x and y together, so
+  // that a visit moves them in one step, and turn.
   using lane_pair = double __attribute__((vector_size(16)));
   struct motion {
     lane_pair xy;
@@ -393,11 +393,30 @@ class force_solver {
   // two) bodies it couples through of its terms there times the body's
   // motion (the sum of each row's response, inverse inertia times terms,
   // times its force), whatever the number of rows the body couples.
+  // The terms are kept by component, each pair side 0's and side 1's, so
+  // that a product takes both sides in one step.
+  struct side_pairs {
+    lane_pair x, y, turn;
+  };
   struct body_row {
-    motion terms[2];
+    side_pairs terms;
     motion response[2];
     int32_t body[2];
     motion* motion_of[2];  // the bodies' entries of body_motion, set as the rows are listed
+    // Side k's terms, and the response through a body of those inverses of
+    // mass and moment.
+    void set_side(int32_t k, const double* side_terms, double inverse_mass, double inverse_moment) {
+      const lane_pair xy{side_terms[0], side_terms[1]};
+      const double turn = side_terms[2];
+      terms.x[k] = xy[0];
+      terms.y[k] = xy[1];
+      terms.turn[k] = turn;
+      response[k] = {xy * inverse_mass, turn * inverse_moment};
+    }
+    void negate_side(int32_t k) {
+      for (lane_pair* t : {&terms.x, &terms.y, &terms.turn}) (*t)[k] = -(*t)[k];
+      response[k] = {-response[k].xy, -response[k].turn};
+    }
   };
   std::vector<body_row> body_rows;
   std::vector<motion> body_motion;  // per plan body and the still one

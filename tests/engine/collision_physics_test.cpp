@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,40 @@ TEST_F(CollisionRun, BlockOnAnInclineSticksOrSlidesByItsFriction) {
     }
     clear_world(handle);
   }
+}
+
+// Four blocks in a row on the slippery slope (friction 0.1 < tan 0.3), the
+// lowest one tied by a rope of length 1 to a fixed point up the slope, taut
+// at the start: the rope holds the row that its friction lets slide, each
+// block resting on the one below. The rope's force is of the other sign,
+// solved by the sweeps together with the row's contacts.
+TEST_F(CollisionRun, RopeUpASlipperySlopeHoldsTheRowOfBlocksItsFrictionCannot) {
+  const double theta = 0.3, c = std::cos(theta), s = std::sin(theta);
+  const double lowest_x = -0.059252, lowest_y = 0.191545;  // the fixture's block
+  std::string text = engine_fixture("incline_slippery.txt");
+  text.replace(text.find("2  1 2"), 6, "5  1 2 3 4 5");
+  char line[400];
+  for (int k = 1; k < 4; ++k) {
+    std::snprintf(line, sizeof line,
+                  "%d 1203  2 4  0.2 0.2  0 0\n  1200  2 24  %.17g %.17g 0.3  0 0 0  1 0.00667  0 0  0.1 0.1 0 0  "
+                  "0 0 0  0  0 0 0\n-1\n%d 1500  2 6  %d 0 0 0  0 0\n-1\n%d 1310  2 0  0 0 0 1 0 0 0 0  0 0 0 0  "
+                  "1 %d  1  0 0 1 -9.81  0 0 0 0 0 0 0\n-1\n",
+                  2 + k, lowest_x + 0.2002 * k * c, lowest_y + 0.2002 * k * s, 12 + k, 2 + k, 21 + k, 12 + k);
+    text += line;
+  }
+  std::snprintf(line, sizeof line,
+                "30 1500  2 6  2 0 0 0  0 0\n-1\n31 1500  2 6  0 %.17g %.17g 0  0 0\n-1\n"
+                "32 1310  2 0  -1 0 0 1 0 0 0 0  0 0 0 0  2 31 30  1  1 2 0 1  0 0 0 0 0 0 0\n-1\n",
+                lowest_x + c, lowest_y + s);
+  ASSERT_EQ(read(text + line), 0);
+  run_frames(150, 5, [](const vec3&) {});
+  for (int32_t id = 2; id <= 5; ++id) {  // each where it started
+    const vec3 p = object<body_base>(id)->pose();
+    const double k = id - 2;
+    EXPECT_NEAR(p.x, lowest_x + 0.2002 * k * c, 2e-3) << id;
+    EXPECT_NEAR(p.y, lowest_y + 0.2002 * k * s, 2e-3) << id;
+  }
+  clear_world(handle);
 }
 
 // Friction makes a disc roll without slipping: a = g sin(theta) / (1 + I / (m r^2)).
