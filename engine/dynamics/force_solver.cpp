@@ -641,6 +641,7 @@ void force_solver::walk_links(contact_manager& manager) {
   p.pattern.clear();
   p.slot_roots.clear();
   p.body_roots.clear();
+  p.inertia_version = 0;
   index_by_owner(n);
   // Marks: the last row that reached a column, and each body's slot.
   std::vector<int32_t>& reached = walk_marks;
@@ -788,7 +789,7 @@ void force_solver::clear_written(int32_t n) {
   for (int32_t i = n; i < written_count; ++i) coupling[i][i] = 0.0;
 }
 
-void force_solver::take_slot_terms() {
+bool force_solver::take_slot_terms() {
   const island_plan& p = *plan;
   const int32_t n = variables.count(), slots = n + static_cast<int32_t>(p.slot_variables.size());
   room_for(slot_terms, static_cast<size_t>(slots) * coupling_term_count);
@@ -806,31 +807,33 @@ void force_solver::take_slot_terms() {
     }
   }
   flat.slot_terms(slot_terms.data(), slot_first_bodies.data());
-  take_body_inertia();
+  return take_body_inertia();
 }
 
-void force_solver::take_body_inertia() {
-  const island_plan& p = *plan;
+bool force_solver::take_body_inertia() {
+  island_plan& p = *plan;
+  if (p.inertia_version != 0 && p.inertia_version == p.version) return true;
   const size_t body_count = p.bodies.size();
-  room_for(body_roots, body_count);
-  room_for(body_inertia, 2 * body_count);
+  bool same_groups = p.body_roots.size() == body_count;
+  p.body_roots.resize(body_count);
+  p.inertia.resize(2 * body_count);
   for (size_t b = 0; b < body_count; ++b) {
     body_base& body = *p.bodies[b];
-    body_roots[b] = body.root();
-    body_inertia[2 * b] = 1 / body.mass();
-    body_inertia[2 * b + 1] = 1 / body.moment();
+    body_base* const root = body.root();
+    same_groups = same_groups && p.body_roots[b] == root;
+    p.body_roots[b] = root;
+    p.inertia[2 * b] = 1 / body.mass();
+    p.inertia[2 * b + 1] = 1 / body.moment();
   }
+  p.inertia_version = current_model()->formulas.count() == 0 ? p.version : 0;
+  return same_groups;
 }
 
-void force_solver::place_sides() {
+void force_solver::place_sides(bool same_groups) {
   island_plan& p = *plan;
   const size_t slots = variables.count() + p.slot_variables.size();
   const auto* const slot_roots = slot_first_bodies.data();
-  const auto* const roots = body_roots.data();
-  if (std::equal(slot_roots, slot_roots + slots, p.slot_roots.begin(), p.slot_roots.end()) &&
-      std::equal(roots, roots + p.bodies.size(), p.body_roots.begin(), p.body_roots.end())) {
-    return;
-  }
+  if (same_groups && std::equal(slot_roots, slot_roots + slots, p.slot_roots.begin(), p.slot_roots.end())) return;
   // A slot's terms of side 0 where the body is in its first body's group.
   auto terms_at = [&](int32_t slot, const body_base* root) {
     return slot * coupling_term_count + (slot_first_bodies[slot] == root ? 0 : 3);
@@ -840,7 +843,7 @@ void force_solver::place_sides() {
   p.pair_sums.clear();
   const coupling_step* step = p.steps.data();
   for (coupling_run& run : p.runs) {
-    const body_base* root = body_roots[run.body];
+    const body_base* root = p.body_roots[run.body];
     run.own_at = terms_at(run.own, root);
     for (const coupling_step* const end = p.steps.data() + run.end; step != end; ++step) {
       (step->target < n ? p.diagonal_sums : p.pair_sums)
@@ -848,7 +851,6 @@ void force_solver::place_sides() {
     }
   }
   p.slot_roots.assign(slot_roots, slot_roots + slots);
-  p.body_roots.assign(roots, roots + p.bodies.size());
   p.sides_stamp = ++last_sides_stamp;
 }
 
@@ -862,12 +864,7 @@ void force_solver::assemble(contact_manager& manager, bool terms_taken) {
     written_count = n;
     written_version = p.version;
   }
-  if (terms_taken) {
-    take_body_inertia();
-  } else {
-    take_slot_terms();
-  }
-  place_sides();
+  place_sides(terms_taken ? take_body_inertia() : take_slot_terms());
   // The entries are summed apart from A, then written over it once.
   room_for(entry_values, static_cast<size_t>(n) + p.pattern.size());
   double* values = entry_values.data();
@@ -892,7 +889,7 @@ void force_solver::assemble(contact_manager& manager, bool terms_taken) {
 
 void force_solver::add_couplings(const std::vector<coupling_sum>& sums, double* values) {
   const double* terms = slot_terms.data();
-  const double* inertia = body_inertia.data();
+  const double* inertia = plan->inertia.data();
   for (const coupling_sum& sum : sums) {
     values[sum.target] +=
         side_coupling(terms + sum.at, terms + sum.own_at, inertia[sum.inertia_at], inertia[sum.inertia_at + 1]);
@@ -1592,7 +1589,7 @@ void force_solver::fill_body_rows(int32_t n, double* diagonal) {
   // The rows point at their bodies' motion: it takes its size first.
   size_to(body_motion, plan->bodies.size() + 1);
   const double* slots = slot_terms.data();
-  const double* inertia = body_inertia.data();
+  const double* inertia = plan->inertia.data();
   const body_row_side* side = body_row_sides.data();
   for (int32_t i = 0; i < n; ++i) {
     body_row& row = body_rows[i];

@@ -210,7 +210,7 @@ class force_solver {
   };
   // A step as the sums take it: the coupling of the terms at at and own_at
   // of slot_terms through the plan body whose inverse mass and moment are
-  // at inertia_at of body_inertia, added to entry target.
+  // at inertia_at of the plan's inertia, added to entry target.
   struct coupling_sum {
     int32_t target, at, own_at, inertia_at;
   };
@@ -259,6 +259,12 @@ class force_solver {
     bool start_unsettled = false;
     std::vector<int32_t> slot_variables, slot_attachments;
     std::vector<body_base*> bodies;
+    // Per body: its inverse mass and moment, and the plan version they stand
+    // for (0: none). Without formulas a body's group, mass and moment stay
+    // as they are for the run (welds and composite masses are made before
+    // it): the plan keeps them while its version does.
+    std::vector<double> inertia;
+    int64_t inertia_version = 0;
     std::vector<coupling_run> runs;
     std::vector<coupling_step> steps;
     std::vector<std::pair<int32_t, int32_t>> pattern;  // the pairs i > j that steps reach
@@ -266,8 +272,8 @@ class force_solver {
     // pairs, in the steps' order.
     std::vector<coupling_sum> diagonal_sums, pair_sums;
     int64_t sides_stamp = 0;  // of the placement the sums are of
-    // The rigid groups of each slot's first body and of each body for which
-    // the runs and sums know their sides (empty: none).
+    // The rigid groups of each slot's first body for which the runs and
+    // sums know their sides, and of each body as last taken (empty: none).
     std::vector<body_base*> slot_roots, body_roots;
     // Each row's other columns that the pattern reaches, in increasing
     // order, and their entries: row i's from row_starts[i] to
@@ -357,8 +363,6 @@ class force_solver {
   // and its first body's rigid group.
   std::vector<double> slot_terms;
   std::vector<body_base*> slot_first_bodies;
-  std::vector<body_base*> body_roots;  // per plan body: its rigid group
-  std::vector<double> body_inertia;  // per plan body: inverse mass, inverse moment
   std::vector<double> entry_values;  // per plan entry: its sum
 
   // A body's motion, or a row's terms or response at a body: x and y
@@ -395,7 +399,7 @@ class force_solver {
   bool body_rows_fit = false;
   std::vector<int32_t> body_row_runs;
   // Each row's two sides as the listing reads them: where the terms lie in
-  // slot_terms (-1: no body) and the body's inertia in body_inertia, for the
+  // slot_terms (-1: no body) and the body's inertia in the plan's, for the
   // sides placed at body_row_sides_stamp.
   struct body_row_side {
     int32_t terms_at, inertia_at;
@@ -497,14 +501,17 @@ class force_solver {
   // pair entries summed straight into the band's blocks: answers 0, the
   // singular code, or 1 when A is to be solved as a matrix.
   int32_t solve_from_entries(int32_t k);
-  // Each slot's terms and first body's group, each body's group, inverse
-  // mass and moment, into the work storage.
-  void take_slot_terms();
-  // Each plan body's group, inverse mass and moment.
-  void take_body_inertia();
+  // Each slot's terms and first body's group into the work storage, and
+  // the bodies' inertia; answers as take_body_inertia.
+  bool take_slot_terms();
+  // Each plan body's group and its inverse mass and moment into the plan,
+  // unless it keeps them: answers whether the groups are those its sides
+  // were placed for.
+  bool take_body_inertia();
   // Points the plan's runs and sums at the terms of the sides their bodies
-  // are on, unless they are there for the groups of take_slot_terms.
-  void place_sides();
+  // are on, unless they are there for the groups of take_slot_terms and the
+  // bodies' groups are the same.
+  void place_sides(bool same_groups);
   // Adds each sum's coupling to values[target].
   void add_couplings(const std::vector<coupling_sum>& sums, double* values);
   // The pairs' entries of the last assembly, summed on the first request.
