@@ -1548,6 +1548,12 @@ bool force_solver::find_body_row_runs(int32_t n) {
     row.body[k] = run.body;
     body_row_runs[2 * run.own + k] = static_cast<int32_t>(at);
   }
+  // The rows point at their bodies' motion, which keeps its size while they
+  // stand.
+  size_to(body_motion, p.bodies.size() + 1);
+  for (body_row& row : body_rows) {
+    for (int32_t k = 0; k < 2; ++k) row.motion_of[k] = &body_motion[row.body[k]];
+  }
   return true;
 }
 
@@ -1586,8 +1592,6 @@ bool force_solver::body_rows_fit_plan(int32_t n) {
 
 template <bool sum_diagonal>
 void force_solver::fill_body_rows(int32_t n, double* diagonal) {
-  // The rows point at their bodies' motion: it takes its size first.
-  size_to(body_motion, plan->bodies.size() + 1);
   const double* slots = slot_terms.data();
   const double* inertia = plan->inertia.data();
   const body_row_side* side = body_row_sides.data();
@@ -1595,7 +1599,6 @@ void force_solver::fill_body_rows(int32_t n, double* diagonal) {
     body_row& row = body_rows[i];
     [[maybe_unused]] double sum = 0.0;
     for (int32_t k = 0; k < 2; ++k, ++side) {
-      row.motion_of[k] = &body_motion[row.body[k]];
       if (side->terms_at < 0) continue;
       // The drive's terms at the side of its constraint the body is on.
       const double* terms = slots + side->terms_at;

@@ -380,7 +380,7 @@ class force_solver {
     motion terms[2];
     motion response[2];
     int32_t body[2];
-    motion* motion_of[2];  // the bodies' entries of body_motion, set as the rows are listed
+    motion* motion_of[2];  // the bodies' entries of body_motion, set as the rows' bodies are found
   };
   std::vector<body_row> body_rows;
   std::vector<motion> body_motion;  // per plan body and the still one
