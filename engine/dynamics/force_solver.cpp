@@ -709,7 +709,7 @@ void force_solver::walk_links(contact_manager& manager) {
     }
     target_row(row_pattern, row_runs);
   }
-  list_plan_rows();
+  p.rows_listed = false;
   // The walk may change what a plan of this version wrote.
   if (written_version == p.version) written_version = 0;
   if (body_rows_version == p.version) body_rows_version = 0;
@@ -737,6 +737,8 @@ void force_solver::target_row(size_t row_pattern, size_t row_runs) {
 
 void force_solver::list_plan_rows() {
   island_plan& p = *plan;
+  if (p.rows_listed) return;
+  p.rows_listed = true;
   const int32_t n = variables.count();
   p.row_starts.assign(static_cast<size_t>(n) + 1, 0);
   for (const auto& [i, j] : p.pattern) {
@@ -1138,6 +1140,7 @@ int32_t force_solver::solve_work_system(int32_t k) {
 }
 
 void force_solver::find_coupling_slots() {
+  list_plan_rows();
   const island_plan& p = *plan;
   const int32_t n = variables.count(), slots = n / 2 * band_lu::pair_couplings;
   std::vector<int32_t> rows(slots), columns(slots);
@@ -1422,7 +1425,10 @@ void force_solver::list_couplings(int32_t n) {
   // rest of a row starts the next. The diagonal goes to s.
   // Entries still pending are listed from the plan's rows instead.
   if (pattern_overflow && !coupling_pending) find_coupling_pattern(n);
-  if (coupling_pending) pair_entries();
+  if (coupling_pending) {
+    pair_entries();
+    list_plan_rows();
+  }
   int32_t at_row = 0, at = 0;
   for (int32_t i = 0; i < n; ++i) {
     const int32_t room = coupling_pending ? plan->row_starts[i + 1] - plan->row_starts[i] : pattern_count[i];

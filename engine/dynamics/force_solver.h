@@ -277,8 +277,10 @@ class force_solver {
     std::vector<body_base*> slot_roots, body_roots;
     // Each row's other columns that the pattern reaches, in increasing
     // order, and their entries: row i's from row_starts[i] to
-    // row_starts[i + 1].
+    // row_starts[i + 1]; listed when first asked for after the walk (the
+    // sweeps in body space and most solves never read them).
     std::vector<int32_t> row_starts, row_columns, row_entries;
+    bool rows_listed = false;
     // The objects the plan had before its last ones, the links and contents
     // they came with, and the plan version they were of: contacts take turns
     // with their objects from one step to the next, so that an island of the
@@ -486,7 +488,8 @@ class force_solver {
   // Makes A 0 where the last assembly wrote it, but for the diagonal of the
   // first n rows, which the next one writes.
   void clear_written(int32_t n);
-  // The pattern's rows into the plan's row lists.
+  // The pattern's rows into the plan's row lists, unless listed since the
+  // walk.
   void list_plan_rows();
   // Makes A's entries off the diagonal those of the last assembly, where
   // they are still pending.
