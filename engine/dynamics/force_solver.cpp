@@ -642,6 +642,7 @@ void force_solver::walk_links(contact_manager& manager) {
   p.slot_roots.clear();
   p.body_roots.clear();
   p.inertia_version = 0;
+  p.diagonal_once = true;
   index_by_owner(n);
   // Marks: the last row that reached a column, and each body's slot.
   std::vector<int32_t>& reached = walk_marks;
@@ -728,10 +729,19 @@ void force_solver::target_row(size_t row_pattern, size_t row_runs) {
   for (size_t k = row_pattern; k < p.pattern.size(); ++k) {
     column_entries[p.pattern[k].second] = n + static_cast<int32_t>(k);
   }
-  const int32_t first_step = row_runs == 0 ? 0 : p.runs[row_runs - 1].end;
-  for (int32_t k = first_step; k < p.runs.back().end; ++k) {
-    coupling_step& step = p.steps[k];
-    if (step.target != own) step.target = column_entries[step.target];
+  // The steps that stay with the diagonal are counted run by run.
+  int32_t k = row_runs == 0 ? 0 : p.runs[row_runs - 1].end;
+  for (size_t run = row_runs; run < p.runs.size(); ++run) {
+    int32_t diagonal_steps = 0;
+    for (; k < p.runs[run].end; ++k) {
+      coupling_step& step = p.steps[k];
+      if (step.target != own) {
+        step.target = column_entries[step.target];
+      } else {
+        diagonal_steps += step.slot == own ? 1 : 2;
+      }
+    }
+    p.diagonal_once = p.diagonal_once && diagonal_steps == 1;
   }
 }
 
@@ -872,7 +882,7 @@ void force_solver::assemble(contact_manager& manager, bool terms_taken) {
   double* values = entry_values.data();
   // An island that the program method solves is swept in body space where
   // its plan fits: its body rows then give the diagonal too.
-  rows_assembled = program_decides(n) && body_rows_fit_plan(n) && body_rows_sum_diagonal;
+  rows_assembled = program_decides(n) && body_rows_fit_plan(n) && p.diagonal_once;
   if (rows_assembled) {
     fill_body_rows<true>(n, values);
   } else {
@@ -1566,20 +1576,10 @@ bool force_solver::find_body_row_runs(int32_t n) {
 void force_solver::place_body_row_sides(int32_t n) {
   const island_plan& p = *plan;
   body_row_sides.assign(2 * static_cast<size_t>(n), body_row_side{-1, 0});
-  // Whether each run of a side holds one step of the row's diagonal, at the
-  // row's own slot: its sum is then the side's terms with themselves.
-  body_rows_sum_diagonal = true;
   for (int32_t i = 0; i < n; ++i) {
     for (int32_t k = 0; k < 2; ++k) {
       const int32_t at = body_row_runs[2 * i + k];
-      if (at < 0) continue;
-      const coupling_run& run = p.runs[at];
-      body_row_sides[2 * i + k] = {run.own_at, 2 * body_rows[i].body[k]};
-      int32_t diagonal_steps = 0;
-      for (int32_t s = at == 0 ? 0 : p.runs[at - 1].end; s < run.end; ++s) {
-        if (p.steps[s].target == i) diagonal_steps += p.steps[s].slot == i ? 1 : 2;
-      }
-      body_rows_sum_diagonal = body_rows_sum_diagonal && diagonal_steps == 1;
+      if (at >= 0) body_row_sides[2 * i + k] = {p.runs[at].own_at, 2 * body_rows[i].body[k]};
     }
   }
   body_row_sides_stamp = p.sides_stamp;

@@ -267,6 +267,10 @@ class force_solver {
     int64_t inertia_version = 0;
     std::vector<coupling_run> runs;
     std::vector<coupling_step> steps;
+    // Whether each run holds one step of its row's diagonal, at the row's
+    // own slot: with body rows, the diagonal is then the sum of each row's
+    // sides' terms with themselves.
+    bool diagonal_once = true;
     std::vector<std::pair<int32_t, int32_t>> pattern;  // the pairs i > j that steps reach
     // The steps as sums, those of the diagonal apart from those of the
     // pairs, in the steps' order.
@@ -408,10 +412,8 @@ class force_solver {
   };
   std::vector<body_row_side> body_row_sides;
   int64_t body_row_sides_stamp = 0;
-  // Whether the diagonal of A is the sum of the body rows' sides, each with
-  // itself (each side's run takes its row's diagonal once, at its own slot),
-  // and whether the last assembly listed the rows and summed it so.
-  bool body_rows_sum_diagonal = false;
+  // Whether the last assembly listed the body rows and summed A's diagonal
+  // from them.
   bool rows_assembled = false;
 
  private:
