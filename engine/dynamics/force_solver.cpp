@@ -644,37 +644,43 @@ void force_solver::walk_links(contact_manager& manager) {
   p.inertia_version = 0;
   p.diagonal_once = true;
   index_by_owner(n);
-  // Marks: the last row that reached a column, and each body's slot.
+  // Marks: the last row that reached a column.
   std::vector<int32_t>& reached = walk_marks;
   reached.assign(n, -1);
   column_entries.resize(n);
   ++walk_count;
-  auto body_slot = [&](int32_t index, body_base& body) {
-    if (static_cast<int32_t>(body_walks.size()) <= index) {
-      body_walks.resize(index + 1, 0);
-      body_slots.resize(index + 1, 0);
-    }
-    if (body_walks[index] != walk_count) {
-      body_walks[index] = walk_count;
-      body_slots[index] = static_cast<int32_t>(p.bodies.size());
+  island_links.clear();
+  // A body's links to the island, listed at its first visit (every row
+  // through the body visits the same ones), and with them its slot, given
+  // to a body with some.
+  auto body_visit = [&](int32_t index, body_base& body) -> const walked_body& {
+    if (walked_bodies.size() <= static_cast<size_t>(index)) walked_bodies.resize(index + 1);
+    walked_body& walked = walked_bodies[index];
+    if (walked.walk == walk_count) return walked;
+    walked = {walk_count, static_cast<int32_t>(island_links.size()), 0, -1};
+    manager.for_each_link(index, [&](const body_link& link) {
+      // The island's variables of the link's constraint are its active
+      // drives of sub-kinds 0 to 3, in increasing number.
+      const constraint& other = *link.owner;
+      if (other.solver_stamp != assembly_stamp) return;
+      const owner_entry* const first = owner_index + other.solver_first;
+      island_links.push_back({first, first + other.solver_count, link.attachment});
+    });
+    walked.end = static_cast<int32_t>(island_links.size());
+    if (walked.end > walked.first) {
+      walked.slot = static_cast<int32_t>(p.bodies.size());
       p.bodies.push_back(&body);
     }
-    return body_slots[index];
+    return walked;
   };
   for (int32_t i = 0; i < n; ++i) {
     auto* own = variable_entries.at<body_link>(i);
     constraint& c = *own->owner;
     auto couple_through = [&](body_base& body) {
-      int32_t slot_of_body = -1;
-      const int32_t index = manager.index_of(&body);
-      manager.for_each_link(index, [&](const body_link& link) {
-        // The island's variables of the link's constraint are its active
-        // drives of sub-kinds 0 to 3, in increasing number.
-        const constraint& other = *link.owner;
-        if (other.solver_stamp != assembly_stamp) return;
-        if (slot_of_body < 0) slot_of_body = body_slot(index, body);
-        const owner_entry* const owner_end = owner_index + other.solver_first + other.solver_count;
-        for (const owner_entry* at = owner_index + other.solver_first; at != owner_end && at->number <= i; ++at) {
+      const walked_body& walked = body_visit(manager.index_of(&body), body);
+      for (int32_t l = walked.first; l < walked.end; ++l) {
+        const island_link& link = island_links[l];
+        for (const owner_entry* at = link.first; at != link.end && at->number <= i; ++at) {
           const int32_t j = at->number;
           // A drive reached at another attachment than its own (a
           // constraint of several pairs) takes its terms there.
@@ -691,9 +697,9 @@ void force_solver::walk_links(contact_manager& manager) {
             p.pattern.push_back({i, j});
           }
         }
-      });
+      }
       const int32_t end = static_cast<int32_t>(p.steps.size());
-      if (end > (p.runs.empty() ? 0 : p.runs.back().end)) p.runs.push_back({i, slot_of_body, end, 0});
+      if (end > (p.runs.empty() ? 0 : p.runs.back().end)) p.runs.push_back({i, walked.slot, end, 0});
     };
     const size_t row_pattern = p.pattern.size(), row_runs = p.runs.size();
     if (c.group != nullptr) {

@@ -361,10 +361,22 @@ class force_solver {
   std::vector<link_shape> shape;
   std::vector<int32_t> walk_marks;
   std::vector<int32_t> column_entries;  // per column: its entry in the walk's row
-  std::vector<int64_t> body_walks;  // per body index: the walk that gave it a slot
   std::vector<int64_t> body_listings;  // per body index: the plan change that listed it
-  std::vector<int32_t> body_slots;
   int64_t walk_count = 0;
+  // The walk's links to the island at a body: the owner entries of the
+  // link's constraint and the link's attachment.
+  struct island_link {
+    const owner_entry *first, *end;
+    int32_t attachment;
+  };
+  std::vector<island_link> island_links;
+  // Per body index: the walk that listed its links to the island, where
+  // they lie in island_links, and its slot (-1: none, for a body without).
+  struct walked_body {
+    int64_t walk = 0;
+    int32_t first = 0, end = 0, slot = -1;
+  };
+  std::vector<walked_body> walked_bodies;
   // Per slot, coupling_term_count apart: its terms (point_coupling's form);
   // and its first body's rigid group.
   std::vector<double> slot_terms;
