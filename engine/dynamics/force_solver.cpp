@@ -1483,11 +1483,7 @@ void force_solver::list_couplings(int32_t n) {
 
 void force_solver::take_diagonal(int32_t n) {
   room_for(inverse_diagonal, static_cast<size_t>(n));
-  for (int32_t i = 0; i < n; ++i) {
-    const double diagonal = coupling[i][i];
-    work_solution[i] = diagonal;
-    inverse_diagonal[i] = diagonal > 0.0 ? 1.0 / diagonal : 0.0;
-  }
+  for (int32_t i = 0; i < n; ++i) take_diagonal_entry(i, coupling[i][i]);
 }
 
 double force_solver::listed_row_times_forces(int32_t i) const {
@@ -1604,6 +1600,7 @@ bool force_solver::body_rows_fit_plan(int32_t n) {
 
 template <bool sum_diagonal>
 void force_solver::fill_body_rows(int32_t n, double* diagonal) {
+  if constexpr (sum_diagonal) room_for(inverse_diagonal, static_cast<size_t>(n));
   const double* slots = slot_terms.data();
   const double* inertia = plan->inertia.data();
   const body_row_side* side = body_row_sides.data();
@@ -1620,7 +1617,10 @@ void force_solver::fill_body_rows(int32_t n, double* diagonal) {
       row.response[k] = {t.xy * inverse_mass, t.turn * inverse_moment};
       if constexpr (sum_diagonal) sum += side_coupling(terms, terms, inverse_mass, inverse_moment);
     }
-    if constexpr (sum_diagonal) diagonal[i] = sum;
+    if constexpr (sum_diagonal) {
+      diagonal[i] = sum;
+      take_diagonal_entry(i, sum);
+    }
   }
   // Rows of the other sign are negated: so are their terms and responses.
   for (int32_t i = mode_ends[1]; i < mode_ends[2]; ++i) {
@@ -1636,8 +1636,8 @@ bool force_solver::list_body_rows(int32_t n) {
   if (!rows_assembled) {
     if (!body_rows_fit_plan(n)) return false;
     fill_body_rows<false>(n, nullptr);
+    take_diagonal(n);
   }
-  take_diagonal(n);
   return true;
 }
 

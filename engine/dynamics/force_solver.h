@@ -425,7 +425,7 @@ class force_solver {
   std::vector<body_row_side> body_row_sides;
   int64_t body_row_sides_stamp = 0;
   // Whether the last assembly listed the body rows and summed A's diagonal
-  // from them.
+  // from them (taking the sweeps' diagonal with it).
   bool rows_assembled = false;
 
  private:
@@ -570,8 +570,13 @@ class force_solver {
   // in s.
   void list_couplings(int32_t n);
   // A's diagonal into s and its reciprocals (0 where it is not above 0)
-  // into inverse_diagonal, for the sweeps.
+  // into inverse_diagonal, for the sweeps; or one entry of it, with room
+  // there.
   void take_diagonal(int32_t n);
+  void take_diagonal_entry(int32_t i, double diagonal) {
+    work_solution[i] = diagonal;
+    inverse_diagonal[i] = diagonal > 0.0 ? 1.0 / diagonal : 0.0;
+  }
   // Row i of A times x, from the lists.
   double listed_row_times_forces(int32_t i) const;
   // Row i's list of coupled columns and their values.
@@ -605,7 +610,7 @@ class force_solver {
   bool body_rows_fit_plan(int32_t n);
   // Each side's terms and response into the body rows, and with
   // sum_diagonal the sum of the row's sides' couplings with themselves into
-  // diagonal[row].
+  // diagonal[row] and the sweeps' diagonal (as take_diagonal).
   template <bool sum_diagonal>
   void fill_body_rows(int32_t n, double* diagonal);
   // Scales x (and the bodies' motion) by the s of 0 to 1 for which s A x
