@@ -1604,19 +1604,22 @@ void force_solver::fill_body_rows(int32_t n, double* diagonal) {
   const double* slots = slot_terms.data();
   const double* inertia = plan->inertia.data();
   const body_row_side* side = body_row_sides.data();
-  for (int32_t i = 0; i < n; ++i) {
+  for (int32_t i = 0; i < n; ++i, side += 2) {
     body_row& row = body_rows[i];
     [[maybe_unused]] double sum = 0.0;
-    for (int32_t k = 0; k < 2; ++k, ++side) {
-      if (side->terms_at < 0) continue;
+    // Each of the two sides in turn, written out: a loop would count them.
+    auto fill_side = [&](int32_t k) {
+      if (side[k].terms_at < 0) return;
       // The drive's terms at the side of its constraint the body is on.
-      const double* terms = slots + side->terms_at;
-      const double inverse_mass = inertia[side->inertia_at], inverse_moment = inertia[side->inertia_at + 1];
+      const double* terms = slots + side[k].terms_at;
+      const double inverse_mass = inertia[side[k].inertia_at], inverse_moment = inertia[side[k].inertia_at + 1];
       motion& t = row.terms[k];
       t = {lane_pair{terms[0], terms[1]}, terms[2]};
       row.response[k] = {t.xy * inverse_mass, t.turn * inverse_moment};
       if constexpr (sum_diagonal) sum += side_coupling(terms, terms, inverse_mass, inverse_moment);
-    }
+    };
+    fill_side(0);
+    fill_side(1);
     if constexpr (sum_diagonal) {
       diagonal[i] = sum;
       take_diagonal_entry(i, sum);
