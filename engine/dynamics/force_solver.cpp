@@ -324,10 +324,14 @@ int32_t force_solver::collect_island(const object_list& links, int32_t at, int32
   // Room for the linear program too, whose equality variables come in two
   // parts; friction-only islands need their own count as well.
   ensure_capacity(static_cast<int32_t>(collected.size()) + equality + 4);
-  if (kept && listed_version == last->version) {
-    std::copy(last->mode_ends, last->mode_ends + 4, mode_ends);
-  } else {
+  // A kept island's variables are its plan's drives, listed already when
+  // the lists hold its version (their links only a change of plan reads).
+  if (!kept) {
     list_variables(links, at);
+  } else if (listed_version != last->version) {
+    list_planned_variables(*last);
+  } else {
+    std::copy(last->mode_ends, last->mode_ends + 4, mode_ends);
   }
   return end + 1;
 }
