@@ -66,6 +66,16 @@ struct rest_figures {
   int32_t impulse_frames = 0;
 };
 
+// Twenty boxes of side 1 in five rows, 0.1 apart in a row and 0.001 above
+// the row below.
+std::vector<box_at> pyramid_of_twenty() {
+  std::vector<box_at> boxes;
+  for (int row = 0; row < 5; ++row) {
+    for (int k = 0; k < 6 - row; ++k) boxes.push_back({(k - (5 - row) / 2.0) * 1.1, 0.5 + row * 1.001, 1.0});
+  }
+  return boxes;
+}
+
 class ContactRest : public engine_world {
  protected:
   rest_figures run_to_rest(size_t count, int32_t frames, int32_t settle, int32_t quiet) {
@@ -114,11 +124,22 @@ TEST_F(ContactRest, StackOfTenBoxesRests) {
 }
 
 TEST_F(ContactRest, PyramidOfTwentyBoxesRests) {
-  std::vector<box_at> boxes;
-  for (int row = 0; row < 5; ++row) {
-    for (int k = 0; k < 6 - row; ++k) boxes.push_back({(k - (5 - row) / 2.0) * 1.1, 0.5 + row * 1.001, 1.0});
-  }
+  const std::vector<box_at> boxes = pyramid_of_twenty();
   ASSERT_EQ(read(boxes_on_floor(boxes, 0.6)), 0);
+  expect_rest(boxes.size());
+}
+
+// A distance of at least its length through the centres of three boxes of a
+// pyramid's bottom row (a one-sided drive of three points) joins them in one
+// row of more than two bodies: the sweeps take it from the listed couplings
+// of the island's rows.
+TEST_F(ContactRest, PyramidWithADistanceThroughThreeBoxesRests) {
+  const std::vector<box_at> boxes = pyramid_of_twenty();
+  // Through the gravity points of boxes 2, 3 and 4, 2.2 apart in all: at
+  // least that.
+  ASSERT_EQ(read(boxes_on_floor(boxes, 0.6) +
+                 "30 1310  2 0  -1 0 0 1 0 0 0 0  0 0 0 0  3 1002 1003 1004  1  1 1 0 2.2  0 0 0 0 0 0 0\n-1\n"),
+            0);
   expect_rest(boxes.size());
 }
 
@@ -136,10 +157,7 @@ TEST_F(ContactRest, StackOfBoxesWhoseMassesGrowRests) {
 // From 1 s on (its last contact closes in the first 0.7 s) no frame solves an
 // impulse phase.
 TEST_F(ContactRest, SettlingPyramidSolvesNoImpulsesOnceItsContactsClose) {
-  std::vector<box_at> boxes;
-  for (int row = 0; row < 5; ++row) {
-    for (int k = 0; k < 6 - row; ++k) boxes.push_back({(k - (5 - row) / 2.0) * 1.1, 0.5 + row * 1.001, 1.0});
-  }
+  const std::vector<box_at> boxes = pyramid_of_twenty();
   ASSERT_EQ(read(boxes_on_floor(boxes, 0.6)), 0);
   EXPECT_EQ(run_to_rest(boxes.size(), 300, 100, 100).impulse_frames, 0);
 }
