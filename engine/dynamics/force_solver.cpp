@@ -340,10 +340,14 @@ int32_t force_solver::collect_island(const object_list& links, int32_t at, int32
   // Room for the linear program too, whose equality variables come in two
   // parts; friction-only islands need their own count as well.
   ensure_capacity(static_cast<int32_t>(collected.size()) + equality + 4);
-  if (kept && listed_version == last->version) {
-    std::copy(last->mode_ends, last->mode_ends + 4, mode_ends);
-  } else {
+  // A kept island's variables are its plan's drives, listed already when
+  // the lists hold its version (their links only a change of plan reads).
+  if (!kept) {
     list_variables(links, at);
+  } else if (listed_version != last->version) {
+    list_planned_variables(*last);
+  } else {
+    std::copy(last->mode_ends, last->mode_ends + 4, mode_ends);
   }
   return end + 1;
 }
@@ -684,38 +688,46 @@ void force_solver::walk_links(contact_manager& manager) {
   p.pattern.clear();
   p.slot_roots.clear();
   p.body_roots.clear();
+  p.inertia_version = 0;
+  p.diagonal_once = true;
   index_by_owner(n);
-  // Marks: the last row that reached a column, and each body's slot.
+  // Marks: the last row that reached a column.
   std::vector<int32_t>& reached = walk_marks;
   reached.assign(n, -1);
   column_entries.resize(n);
   ++walk_count;
-  auto body_slot = [&](int32_t index, body_base& body) {
-    if (static_cast<int32_t>(body_walks.size()) <= index) {
-      body_walks.resize(index + 1, 0);
-      body_slots.resize(index + 1, 0);
-    }
-    if (body_walks[index] != walk_count) {
-      body_walks[index] = walk_count;
-      body_slots[index] = static_cast<int32_t>(p.bodies.size());
+  island_links.clear();
+  // A body's links to the island, listed at its first visit (every row
+  // through the body visits the same ones), and with them its slot, given
+  // to a body with some.
+  auto body_visit = [&](int32_t index, body_base& body) -> const walked_body& {
+    if (walked_bodies.size() <= static_cast<size_t>(index)) walked_bodies.resize(index + 1);
+    walked_body& walked = walked_bodies[index];
+    if (walked.walk == walk_count) return walked;
+    walked = {walk_count, static_cast<int32_t>(island_links.size()), 0, -1};
+    manager.for_each_link(index, [&](const body_link& link) {
+      // The island's variables of the link's constraint are its active
+      // drives of sub-kinds 0 to 3, in increasing number.
+      const constraint& other = *link.owner;
+      if (other.solver_stamp != assembly_stamp) return;
+      const owner_entry* const first = owner_index + other.solver_first;
+      island_links.push_back({first, first + other.solver_count, link.attachment});
+    });
+    walked.end = static_cast<int32_t>(island_links.size());
+    if (walked.end > walked.first) {
+      walked.slot = static_cast<int32_t>(p.bodies.size());
       p.bodies.push_back(&body);
     }
-    return body_slots[index];
+    return walked;
   };
   for (int32_t i = 0; i < n; ++i) {
     auto* own = variable_entries.at<body_link>(i);
     constraint& c = *own->owner;
     auto couple_through = [&](body_base& body) {
-      int32_t slot_of_body = -1;
-      const int32_t index = manager.index_of(&body);
-      manager.for_each_link(index, [&](const body_link& link) {
-        // The island's variables of the link's constraint are its active
-        // drives of sub-kinds 0 to 3, in increasing number.
-        const constraint& other = *link.owner;
-        if (other.solver_stamp != assembly_stamp) return;
-        if (slot_of_body < 0) slot_of_body = body_slot(index, body);
-        const owner_entry* const owner_end = owner_index + other.solver_first + other.solver_count;
-        for (const owner_entry* at = owner_index + other.solver_first; at != owner_end && at->number <= i; ++at) {
+      const walked_body& walked = body_visit(manager.index_of(&body), body);
+      for (int32_t l = walked.first; l < walked.end; ++l) {
+        const island_link& link = island_links[l];
+        for (const owner_entry* at = link.first; at != link.end && at->number <= i; ++at) {
           const int32_t j = at->number;
           // A drive reached at another attachment than its own (a
           // constraint of several pairs) takes its terms there.
@@ -732,9 +744,9 @@ void force_solver::walk_links(contact_manager& manager) {
             p.pattern.push_back({i, j});
           }
         }
-      });
+      }
       const int32_t end = static_cast<int32_t>(p.steps.size());
-      if (end > (p.runs.empty() ? 0 : p.runs.back().end)) p.runs.push_back({i, slot_of_body, end, 0});
+      if (end > (p.runs.empty() ? 0 : p.runs.back().end)) p.runs.push_back({i, walked.slot, end, 0});
     };
     const size_t row_pattern = p.pattern.size(), row_runs = p.runs.size();
     if (c.group != nullptr) {
@@ -751,7 +763,7 @@ void force_solver::walk_links(contact_manager& manager) {
     }
     target_row(row_pattern, row_runs);
   }
-  list_plan_rows();
+  p.rows_listed = false;
   // The walk may change what a plan of this version wrote.
   if (written_version == p.version) written_version = 0;
   if (body_rows_version == p.version) body_rows_version = 0;
@@ -770,15 +782,26 @@ void force_solver::target_row(size_t row_pattern, size_t row_runs) {
   for (size_t k = row_pattern; k < p.pattern.size(); ++k) {
     column_entries[p.pattern[k].second] = n + static_cast<int32_t>(k);
   }
-  const int32_t first_step = row_runs == 0 ? 0 : p.runs[row_runs - 1].end;
-  for (int32_t k = first_step; k < p.runs.back().end; ++k) {
-    coupling_step& step = p.steps[k];
-    if (step.target != own) step.target = column_entries[step.target];
+  // The steps that stay with the diagonal are counted run by run.
+  int32_t k = row_runs == 0 ? 0 : p.runs[row_runs - 1].end;
+  for (size_t run = row_runs; run < p.runs.size(); ++run) {
+    int32_t diagonal_steps = 0;
+    for (; k < p.runs[run].end; ++k) {
+      coupling_step& step = p.steps[k];
+      if (step.target != own) {
+        step.target = column_entries[step.target];
+      } else {
+        diagonal_steps += step.slot == own ? 1 : 2;
+      }
+    }
+    p.diagonal_once = p.diagonal_once && diagonal_steps == 1;
   }
 }
 
 void force_solver::list_plan_rows() {
   island_plan& p = *plan;
+  if (p.rows_listed) return;
+  p.rows_listed = true;
   const int32_t n = variables.count();
   p.row_starts.assign(static_cast<size_t>(n) + 1, 0);
   for (const auto& [i, j] : p.pattern) {
@@ -831,7 +854,7 @@ void force_solver::clear_written(int32_t n) {
   for (int32_t i = n; i < written_count; ++i) coupling[i][i] = 0.0;
 }
 
-void force_solver::take_slot_terms() {
+bool force_solver::take_slot_terms() {
   const island_plan& p = *plan;
   const int32_t n = variables.count(), slots = n + static_cast<int32_t>(p.slot_variables.size());
   room_for(slot_terms, static_cast<size_t>(slots) * coupling_term_count);
@@ -849,31 +872,33 @@ void force_solver::take_slot_terms() {
     }
   }
   flat.slot_terms(slot_terms.data(), slot_first_bodies.data());
-  take_body_inertia();
+  return take_body_inertia();
 }
 
-void force_solver::take_body_inertia() {
-  const island_plan& p = *plan;
+bool force_solver::take_body_inertia() {
+  island_plan& p = *plan;
+  if (p.inertia_version != 0 && p.inertia_version == p.version) return true;
   const size_t body_count = p.bodies.size();
-  room_for(body_roots, body_count);
-  room_for(body_inertia, 2 * body_count);
+  bool same_groups = p.body_roots.size() == body_count;
+  p.body_roots.resize(body_count);
+  p.inertia.resize(2 * body_count);
   for (size_t b = 0; b < body_count; ++b) {
     body_base& body = *p.bodies[b];
-    body_roots[b] = body.root();
-    body_inertia[2 * b] = 1 / body.mass();
-    body_inertia[2 * b + 1] = 1 / body.moment();
+    body_base* const root = body.root();
+    same_groups = same_groups && p.body_roots[b] == root;
+    p.body_roots[b] = root;
+    p.inertia[2 * b] = 1 / body.mass();
+    p.inertia[2 * b + 1] = 1 / body.moment();
   }
+  p.inertia_version = current_model()->formulas.count() == 0 ? p.version : 0;
+  return same_groups;
 }
 
-void force_solver::place_sides() {
+void force_solver::place_sides(bool same_groups) {
   island_plan& p = *plan;
   const size_t slots = variables.count() + p.slot_variables.size();
   const auto* const slot_roots = slot_first_bodies.data();
-  const auto* const roots = body_roots.data();
-  if (std::equal(slot_roots, slot_roots + slots, p.slot_roots.begin(), p.slot_roots.end()) &&
-      std::equal(roots, roots + p.bodies.size(), p.body_roots.begin(), p.body_roots.end())) {
-    return;
-  }
+  if (same_groups && std::equal(slot_roots, slot_roots + slots, p.slot_roots.begin(), p.slot_roots.end())) return;
   // A slot's terms of side 0 where the body is in its first body's group.
   auto terms_at = [&](int32_t slot, const body_base* root) {
     return slot * coupling_term_count + (slot_first_bodies[slot] == root ? 0 : 3);
@@ -883,7 +908,7 @@ void force_solver::place_sides() {
   p.pair_sums.clear();
   const coupling_step* step = p.steps.data();
   for (coupling_run& run : p.runs) {
-    const body_base* root = body_roots[run.body];
+    const body_base* root = p.body_roots[run.body];
     run.own_at = terms_at(run.own, root);
     for (const coupling_step* const end = p.steps.data() + run.end; step != end; ++step) {
       (step->target < n ? p.diagonal_sums : p.pair_sums)
@@ -891,7 +916,6 @@ void force_solver::place_sides() {
     }
   }
   p.slot_roots.assign(slot_roots, slot_roots + slots);
-  p.body_roots.assign(roots, roots + p.bodies.size());
   p.sides_stamp = ++last_sides_stamp;
 }
 
@@ -905,18 +929,13 @@ void force_solver::assemble(contact_manager& manager, bool terms_taken) {
     written_count = n;
     written_version = p.version;
   }
-  if (terms_taken) {
-    take_body_inertia();
-  } else {
-    take_slot_terms();
-  }
-  place_sides();
+  place_sides(terms_taken ? take_body_inertia() : take_slot_terms());
   // The entries are summed apart from A, then written over it once.
   room_for(entry_values, static_cast<size_t>(n) + p.pattern.size());
   double* values = entry_values.data();
   // An island that the program method solves is swept in body space where
   // its plan fits: its body rows then give the diagonal too.
-  rows_assembled = program_decides(n) && body_rows_fit_plan(n) && body_rows_sum_diagonal;
+  rows_assembled = program_decides(n) && body_rows_fit_plan(n) && p.diagonal_once;
   if (rows_assembled) {
     fill_body_rows<true>(n, values);
   } else {
@@ -935,7 +954,7 @@ void force_solver::assemble(contact_manager& manager, bool terms_taken) {
 
 void force_solver::add_couplings(const std::vector<coupling_sum>& sums, double* values) {
   const double* terms = slot_terms.data();
-  const double* inertia = body_inertia.data();
+  const double* inertia = plan->inertia.data();
   for (const coupling_sum& sum : sums) {
     values[sum.target] +=
         side_coupling(terms + sum.at, terms + sum.own_at, inertia[sum.inertia_at], inertia[sum.inertia_at + 1]);
@@ -1184,6 +1203,7 @@ int32_t force_solver::solve_work_system(int32_t k) {
 }
 
 void force_solver::find_coupling_slots() {
+  list_plan_rows();
   const island_plan& p = *plan;
   const int32_t n = variables.count(), slots = n / 2 * band_lu::pair_couplings;
   std::vector<int32_t> rows(slots), columns(slots);
@@ -1468,7 +1488,10 @@ void force_solver::list_couplings(int32_t n) {
   // rest of a row starts the next. The diagonal goes to s.
   // Entries still pending are listed from the plan's rows instead.
   if (pattern_overflow && !coupling_pending) find_coupling_pattern(n);
-  if (coupling_pending) pair_entries();
+  if (coupling_pending) {
+    pair_entries();
+    list_plan_rows();
+  }
   int32_t at_row = 0, at = 0;
   for (int32_t i = 0; i < n; ++i) {
     const int32_t room = coupling_pending ? plan->row_starts[i + 1] - plan->row_starts[i] : pattern_count[i];
@@ -1507,11 +1530,7 @@ void force_solver::list_couplings(int32_t n) {
 
 void force_solver::take_diagonal(int32_t n) {
   room_for(inverse_diagonal, static_cast<size_t>(n));
-  for (int32_t i = 0; i < n; ++i) {
-    const double diagonal = coupling[i][i];
-    work_solution[i] = diagonal;
-    inverse_diagonal[i] = diagonal > 0.0 ? 1.0 / diagonal : 0.0;
-  }
+  for (int32_t i = 0; i < n; ++i) take_diagonal_entry(i, coupling[i][i]);
 }
 
 double force_solver::listed_row_times_forces(int32_t i) const {
@@ -1594,26 +1613,22 @@ bool force_solver::find_body_row_runs(int32_t n) {
     row.body[k] = run.body;
     body_row_runs[2 * run.own + k] = static_cast<int32_t>(at);
   }
+  // The rows point at their bodies' motion, which keeps its size while they
+  // stand.
+  size_to(body_motion, p.bodies.size() + 1);
+  for (body_row& row : body_rows) {
+    for (int32_t k = 0; k < 2; ++k) row.motion_of[k] = &body_motion[row.body[k]];
+  }
   return true;
 }
 
 void force_solver::place_body_row_sides(int32_t n) {
   const island_plan& p = *plan;
   body_row_sides.assign(2 * static_cast<size_t>(n), body_row_side{-1, 0});
-  // Whether each run of a side holds one step of the row's diagonal, at the
-  // row's own slot: its sum is then the side's terms with themselves.
-  body_rows_sum_diagonal = true;
   for (int32_t i = 0; i < n; ++i) {
     for (int32_t k = 0; k < 2; ++k) {
       const int32_t at = body_row_runs[2 * i + k];
-      if (at < 0) continue;
-      const coupling_run& run = p.runs[at];
-      body_row_sides[2 * i + k] = {run.own_at, 2 * body_rows[i].body[k]};
-      int32_t diagonal_steps = 0;
-      for (int32_t s = at == 0 ? 0 : p.runs[at - 1].end; s < run.end; ++s) {
-        if (p.steps[s].target == i) diagonal_steps += p.steps[s].slot == i ? 1 : 2;
-      }
-      body_rows_sum_diagonal = body_rows_sum_diagonal && diagonal_steps == 1;
+      if (at >= 0) body_row_sides[2 * i + k] = {p.runs[at].own_at, 2 * body_rows[i].body[k]};
     }
   }
   body_row_sides_stamp = p.sides_stamp;
@@ -1632,24 +1647,28 @@ bool force_solver::body_rows_fit_plan(int32_t n) {
 
 template <bool sum_diagonal>
 void force_solver::fill_body_rows(int32_t n, double* diagonal) {
-  // The rows point at their bodies' motion: it takes its size first.
-  size_to(body_motion, plan->bodies.size() + 1);
+  if constexpr (sum_diagonal) room_for(inverse_diagonal, static_cast<size_t>(n));
   const double* slots = slot_terms.data();
-  const double* inertia = body_inertia.data();
+  const double* inertia = plan->inertia.data();
   const body_row_side* side = body_row_sides.data();
-  for (int32_t i = 0; i < n; ++i) {
+  for (int32_t i = 0; i < n; ++i, side += 2) {
     body_row& row = body_rows[i];
     [[maybe_unused]] double sum = 0.0;
-    for (int32_t k = 0; k < 2; ++k, ++side) {
-      row.motion_of[k] = &body_motion[row.body[k]];
-      if (side->terms_at < 0) continue;
+    // Each of the two sides in turn, written out: a loop would count them.
+    auto fill_side = [&](int32_t k) {
+      if (side[k].terms_at < 0) return;
       // The drive's terms at the side of its constraint the body is on.
-      const double* terms = slots + side->terms_at;
-      const double inverse_mass = inertia[side->inertia_at], inverse_moment = inertia[side->inertia_at + 1];
+      const double* terms = slots + side[k].terms_at;
+      const double inverse_mass = inertia[side[k].inertia_at], inverse_moment = inertia[side[k].inertia_at + 1];
       row.set_side(k, terms, inverse_mass, inverse_moment);
       if constexpr (sum_diagonal) sum += side_coupling(terms, terms, inverse_mass, inverse_moment);
+    };
+    fill_side(0);
+    fill_side(1);
+    if constexpr (sum_diagonal) {
+      diagonal[i] = sum;
+      take_diagonal_entry(i, sum);
     }
-    if constexpr (sum_diagonal) diagonal[i] = sum;
   }
   // Rows of the other sign are negated: so are their terms and responses.
   for (int32_t i = mode_ends[1]; i < mode_ends[2]; ++i) {
@@ -1664,8 +1683,8 @@ bool force_solver::list_body_rows(int32_t n) {
   if (!rows_assembled) {
     if (!body_rows_fit_plan(n)) return false;
     fill_body_rows<false>(n, nullptr);
+    take_diagonal(n);
   }
-  take_diagonal(n);
   return true;
 }
 

@@ -228,7 +228,7 @@ class force_solver {
   };
   // A step as the sums take it: the coupling of the terms at at and own_at
   // of slot_terms through the plan body whose inverse mass and moment are
-  // at inertia_at of body_inertia, added to entry target.
+  // at inertia_at of the plan's inertia, added to entry target.
   struct coupling_sum {
     int32_t target, at, own_at, inertia_at;
   };
@@ -277,20 +277,32 @@ class force_solver {
     bool start_unsettled = false;
     std::vector<int32_t> slot_variables, slot_attachments;
     std::vector<body_base*> bodies;
+    // Per body: its inverse mass and moment, and the plan version they stand
+    // for (0: none). Without formulas a body's group, mass and moment stay
+    // as they are for the run (welds and composite masses are made before
+    // it): the plan keeps them while its version does.
+    std::vector<double> inertia;
+    int64_t inertia_version = 0;
     std::vector<coupling_run> runs;
     std::vector<coupling_step> steps;
+    // Whether each run holds one step of its row's diagonal, at the row's
+    // own slot: with body rows, the diagonal is then the sum of each row's
+    // sides' terms with themselves.
+    bool diagonal_once = true;
     std::vector<std::pair<int32_t, int32_t>> pattern;  // the pairs i > j that steps reach
     // The steps as sums, those of the diagonal apart from those of the
     // pairs, in the steps' order.
     std::vector<coupling_sum> diagonal_sums, pair_sums;
     int64_t sides_stamp = 0;  // of the placement the sums are of
-    // The rigid groups of each slot's first body and of each body for which
-    // the runs and sums know their sides (empty: none).
+    // The rigid groups of each slot's first body for which the runs and
+    // sums know their sides, and of each body as last taken (empty: none).
     std::vector<body_base*> slot_roots, body_roots;
     // Each row's other columns that the pattern reaches, in increasing
     // order, and their entries: row i's from row_starts[i] to
-    // row_starts[i + 1].
+    // row_starts[i + 1]; listed when first asked for after the walk (the
+    // sweeps in body space and most solves never read them).
     std::vector<int32_t> row_starts, row_columns, row_entries;
+    bool rows_listed = false;
     // The objects the plan had before its last ones, the links and contents
     // they came with, and the plan version they were of: contacts take turns
     // with their objects from one step to the next, so that an island of the
@@ -370,16 +382,26 @@ class force_solver {
   std::vector<link_shape> shape;
   std::vector<int32_t> walk_marks;
   std::vector<int32_t> column_entries;  // per column: its entry in the walk's row
-  std::vector<int64_t> body_walks;  // per body index: the walk that gave it a slot
   std::vector<int64_t> body_listings;  // per body index: the plan change that listed it
-  std::vector<int32_t> body_slots;
   int64_t walk_count = 0;
+  // The walk's links to the island at a body: the owner entries of the
+  // link's constraint and the link's attachment.
+  struct island_link {
+    const owner_entry *first, *end;
+    int32_t attachment;
+  };
+  std::vector<island_link> island_links;
+  // Per body index: the walk that listed its links to the island, where
+  // they lie in island_links, and its slot (-1: none, for a body without).
+  struct walked_body {
+    int64_t walk = 0;
+    int32_t first = 0, end = 0, slot = -1;
+  };
+  std::vector<walked_body> walked_bodies;
   // Per slot, coupling_term_count apart: its terms (point_coupling's form);
   // and its first body's rigid group.
   std::vector<double> slot_terms;
   std::vector<body_base*> slot_first_bodies;
-  std::vector<body_base*> body_roots;  // per plan body: its rigid group
-  std::vector<double> body_inertia;  // per plan body: inverse mass, inverse moment
   std::vector<double> entry_values;  // per plan entry: its sum
 
   // A body's motion, or a row's response at a body: x and y together, so
@@ -402,7 +424,7 @@ class force_solver {
     side_pairs terms;
     motion response[2];
     int32_t body[2];
-    motion* motion_of[2];  // the bodies' entries of body_motion, set as the rows are listed
+    motion* motion_of[2];  // the bodies' entries of body_motion, set as the rows' bodies are found
     // Side k's terms, and the response through a body of those inverses of
     // mass and moment.
     void set_side(int32_t k, const double* side_terms, double inverse_mass, double inverse_moment) {
@@ -435,17 +457,15 @@ class force_solver {
   bool body_rows_fit = false;
   std::vector<int32_t> body_row_runs;
   // Each row's two sides as the listing reads them: where the terms lie in
-  // slot_terms (-1: no body) and the body's inertia in body_inertia, for the
+  // slot_terms (-1: no body) and the body's inertia in the plan's, for the
   // sides placed at body_row_sides_stamp.
   struct body_row_side {
     int32_t terms_at, inertia_at;
   };
   std::vector<body_row_side> body_row_sides;
   int64_t body_row_sides_stamp = 0;
-  // Whether the diagonal of A is the sum of the body rows' sides, each with
-  // itself (each side's run takes its row's diagonal once, at its own slot),
-  // and whether the last assembly listed the rows and summed it so.
-  bool body_rows_sum_diagonal = false;
+  // Whether the last assembly listed the body rows and summed A's diagonal
+  // from them (taking the sweeps' diagonal with it).
   bool rows_assembled = false;
 
  private:
@@ -522,7 +542,8 @@ class force_solver {
   // Makes A 0 where the last assembly wrote it, but for the diagonal of the
   // first n rows, which the next one writes.
   void clear_written(int32_t n);
-  // The pattern's rows into the plan's row lists.
+  // The pattern's rows into the plan's row lists, unless listed since the
+  // walk.
   void list_plan_rows();
   // Makes A's entries off the diagonal those of the last assembly, where
   // they are still pending.
@@ -537,14 +558,17 @@ class force_solver {
   // pair entries summed straight into the band's blocks: answers 0, the
   // singular code, or 1 when A is to be solved as a matrix.
   int32_t solve_from_entries(int32_t k);
-  // Each slot's terms and first body's group, each body's group, inverse
-  // mass and moment, into the work storage.
-  void take_slot_terms();
-  // Each plan body's group, inverse mass and moment.
-  void take_body_inertia();
+  // Each slot's terms and first body's group into the work storage, and
+  // the bodies' inertia; answers as take_body_inertia.
+  bool take_slot_terms();
+  // Each plan body's group and its inverse mass and moment into the plan,
+  // unless it keeps them: answers whether the groups are those its sides
+  // were placed for.
+  bool take_body_inertia();
   // Points the plan's runs and sums at the terms of the sides their bodies
-  // are on, unless they are there for the groups of take_slot_terms.
-  void place_sides();
+  // are on, unless they are there for the groups of take_slot_terms and the
+  // bodies' groups are the same.
+  void place_sides(bool same_groups);
   // Adds each sum's coupling to values[target].
   void add_couplings(const std::vector<coupling_sum>& sums, double* values);
   // The pairs' entries of the last assembly, summed on the first request.
@@ -586,8 +610,13 @@ class force_solver {
   // in s.
   void list_couplings(int32_t n);
   // A's diagonal into s and its reciprocals (0 where it is not above 0)
-  // into inverse_diagonal, for the sweeps.
+  // into inverse_diagonal, for the sweeps; or one entry of it, with room
+  // there.
   void take_diagonal(int32_t n);
+  void take_diagonal_entry(int32_t i, double diagonal) {
+    work_solution[i] = diagonal;
+    inverse_diagonal[i] = diagonal > 0.0 ? 1.0 / diagonal : 0.0;
+  }
   // Row i of A times x, from the lists.
   double listed_row_times_forces(int32_t i) const;
   // Row i's list of coupled columns and their values.
@@ -621,7 +650,7 @@ class force_solver {
   bool body_rows_fit_plan(int32_t n);
   // Each side's terms and response into the body rows, and with
   // sum_diagonal the sum of the row's sides' couplings with themselves into
-  // diagonal[row].
+  // diagonal[row] and the sweeps' diagonal (as take_diagonal).
   template <bool sum_diagonal>
   void fill_body_rows(int32_t n, double* diagonal);
   // Scales x (and the bodies' motion) by the s of 0 to 1 for which s A x

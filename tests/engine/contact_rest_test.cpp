@@ -16,8 +16,8 @@
 namespace qleng {
 namespace {
 
-// A world of boxes (or discs of diameter side) of mass 1 on a fixed floor
-// whose top is at y = 0, Kutta-Merson at a fixed step of 0.01 with a frame at
+// A world of boxes (or discs of diameter side) of mass 1 (or the formula
+// mass) on a fixed floor whose top is at y = 0, Kutta-Merson at a fixed step of 0.01 with a frame at
 // every step, gravity 9.81 at each body's centre, every body in one collision
 // group. Walls, when given, stand on the floor at -walls and walls.
 struct box_at {
@@ -25,7 +25,8 @@ struct box_at {
   bool disc = false;
 };
 
-std::string boxes_on_floor(const std::vector<box_at>& boxes, double friction, double walls = 0) {
+std::string boxes_on_floor(const std::vector<box_at>& boxes, double friction, double walls = 0,
+                           const char* mass = "1") {
   std::string t = "0\n0 41  2 24  0 0.01 3 0 0.05 0.01 0 1 0 0.05 1 1 0.05 7 0  0 0 0 0 0 0 0 0\n-1\n"
                   "1 1203  2 4  40 1  0 0\n  1200  2 24  0 -0.5 0  0 0 0  1 1  0 0  0.6 0.6 0 0  0 0 0  1  0 0 0\n-1\n";
   char line[400];
@@ -44,10 +45,10 @@ std::string boxes_on_floor(const std::vector<box_at>& boxes, double friction, do
     const box_at& b = boxes[i];
     const int id = static_cast<int>(i) + 2;
     std::snprintf(line, sizeof line,
-                  "%d %s  2 4  %.17g %.17g  0 0\n  1200  2 24  %.17g %.17g 0  0 0 0  1 %.17g  0 0  "
+                  "%d %s  2 4  %.17g %.17g  0 0\n  1200  2 24  %.17g %.17g 0  0 0 0  %s %.17g  0 0  "
                   "%g %g 0 0  0 0 0  0  0 0 0\n-1\n%d 1500  2 6  %d 0 0 0  0 0\n-1\n%d 1310  2 0  0 0 0 1 0 0 0 0  "
                   "0 0 0 0  1 %d  1  0 0 1 -9.81  0 0 0 0 0 0 0\n-1\n",
-                  id, b.disc ? "1202" : "1203", b.side, b.disc ? 0 : b.side, b.x, b.y,
+                  id, b.disc ? "1202" : "1203", b.side, b.disc ? 0 : b.side, b.x, b.y, mass,
                   b.side * b.side / (b.disc ? 8 : 6), friction, friction, 1000 + id, id, 2000 + id, 1000 + id);
     t += line;
     members += " " + std::to_string(id);
@@ -74,6 +75,16 @@ std::vector<box_at> forty_discs() {
   std::vector<box_at> discs;
   for (int i = 0; i < 40; ++i) discs.push_back({-0.9 + (i % 7) * 0.26 + (i / 7 % 2) * 0.1, 0.3 + (i / 7) * 0.4, 0.25, true});
   return discs;
+}
+
+// Twenty boxes of side 1 in five rows, 0.1 apart in a row and 0.001 above
+// the row below.
+std::vector<box_at> pyramid_of_twenty() {
+  std::vector<box_at> boxes;
+  for (int row = 0; row < 5; ++row) {
+    for (int k = 0; k < 6 - row; ++k) boxes.push_back({(k - (5 - row) / 2.0) * 1.1, 0.5 + row * 1.001, 1.0});
+  }
+  return boxes;
 }
 
 class ContactRest : public engine_world {
@@ -134,11 +145,31 @@ TEST_F(ContactRest, StackOfTenBoxesRests) {
 }
 
 TEST_F(ContactRest, PyramidOfTwentyBoxesRests) {
-  std::vector<box_at> boxes;
-  for (int row = 0; row < 5; ++row) {
-    for (int k = 0; k < 6 - row; ++k) boxes.push_back({(k - (5 - row) / 2.0) * 1.1, 0.5 + row * 1.001, 1.0});
-  }
+  const std::vector<box_at> boxes = pyramid_of_twenty();
   ASSERT_EQ(read(boxes_on_floor(boxes, 0.6)), 0);
+  expect_rest(boxes.size());
+}
+
+// A distance of at least its length through the centres of three boxes of a
+// pyramid's bottom row (a one-sided drive of three points) joins them in one
+// row of more than two bodies: the sweeps take it from the listed couplings
+// of the island's rows.
+TEST_F(ContactRest, PyramidWithADistanceThroughThreeBoxesRests) {
+  const std::vector<box_at> boxes = pyramid_of_twenty();
+  // Through the gravity points of boxes 2, 3 and 4, 2.2 apart in all: at
+  // least that.
+  ASSERT_EQ(read(boxes_on_floor(boxes, 0.6) +
+                 "30 1310  2 0  -1 0 0 1 0 0 0 0  0 0 0 0  3 1002 1003 1004  1  1 1 0 2.2  0 0 0 0 0 0 0\n-1\n"),
+            0);
+  expect_rest(boxes.size());
+}
+
+// Boxes whose masses grow by their formula as they rest: every evaluation's
+// coupling takes the masses of its time (their mass nearly threefold at 9 s).
+TEST_F(ContactRest, StackOfBoxesWhoseMassesGrowRests) {
+  std::vector<box_at> boxes;
+  for (int k = 0; k < 3; ++k) boxes.push_back({0, 0.2 + k * 0.401, 0.4});
+  ASSERT_EQ(read(boxes_on_floor(boxes, 0.5, 0, "\"1+0.2*t\"")), 0);
   expect_rest(boxes.size());
 }
 
@@ -147,10 +178,7 @@ TEST_F(ContactRest, PyramidOfTwentyBoxesRests) {
 // From 1 s on (its last contact closes in the first 0.7 s) no frame solves an
 // impulse phase.
 TEST_F(ContactRest, SettlingPyramidSolvesNoImpulsesOnceItsContactsClose) {
-  std::vector<box_at> boxes;
-  for (int row = 0; row < 5; ++row) {
-    for (int k = 0; k < 6 - row; ++k) boxes.push_back({(k - (5 - row) / 2.0) * 1.1, 0.5 + row * 1.001, 1.0});
-  }
+  const std::vector<box_at> boxes = pyramid_of_twenty();
   ASSERT_EQ(read(boxes_on_floor(boxes, 0.6)), 0);
   EXPECT_EQ(run_to_rest(boxes.size(), 300, 100, 100).impulse_frames, 0);
 }
