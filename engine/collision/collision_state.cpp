@@ -31,9 +31,12 @@ constexpr int32_t spare_kept = 20;
 
 const sweep_reader body_reader{
     [](model_object* b) { return static_cast<body_base*>(b)->collides != 0; },
-    [](model_object* b, int32_t axis, int32_t upper) {
-      auto* body = static_cast<body_base*>(b);
-      return upper ? body->square_box_max(axis) : body->square_box_min(axis);
+    [](model_object* b, double lower[2], double upper[2]) {
+      const double* box = static_cast<body_base*>(b)->square_box();
+      lower[axis_x] = box[box_min_x];
+      lower[axis_y] = box[box_min_y];
+      upper[axis_x] = box[box_max_x];
+      upper[axis_y] = box[box_max_y];
     }};
 
 box box_of(const double* b) { return {b[box_max_x], b[box_min_x], b[box_max_y], b[box_min_y]}; }
@@ -215,7 +218,8 @@ void collision_state::build_allowed_pairs(world_model& model) {
 
 // Every candidate pair once, from the side of its body earlier in the list.
 // Making contacts moves no body: the boxes and outline kinds of the bodies
-// that collide (every candidate's) are read once and hold for the pass.
+// that collide (every candidate's) are read once and hold for the pass, as
+// do the candidate rows.
 void collision_state::pair_pass(const object_list& bodies, object_list& contacts) {
   pass_bodies_.resize(static_cast<std::size_t>(bodies.count()));
   for (int32_t i = 0; i < bodies.count(); ++i) {
@@ -229,9 +233,9 @@ void collision_state::pair_pass(const object_list& bodies, object_list& contacts
     auto* b1 = bodies.at<body_base>(i);
     if (!b1->collides) continue;
     const pass_body& one = pass_bodies_[i];
-    for (int32_t j = i; next_candidate(i, j);) {
+    for_each_candidate(i, i, [&](int32_t j) {
       const pass_body& two = pass_bodies_[j];
-      if (!box_pair_overlap(one.bounds, two.bounds)) continue;
+      if (!box_pair_overlap(one.bounds, two.bounds)) return;
       auto* b2 = bodies.at<body_base>(j);
       const int32_t first_new = contacts.count();
       if (one.curved || two.curved) {
@@ -247,7 +251,7 @@ void collision_state::pair_pass(const object_list& bodies, object_list& contacts
       }
       // One new entry repeats none.
       if (contacts.count() - first_new > 1) drop_duplicates(first_new, contacts);
-    }
+    });
   }
 }
 
@@ -531,11 +535,16 @@ void collision_state::allow_pair(int32_t i, int32_t j, bool on) {
 }
 
 // The bodies do not move while their endpoints are sorted: each end's value
-// is read once, when a sort starts.
+// is read once, when a sort starts, each body's box once for its four ends.
 void collision_state::read_values() {
-  for (int32_t axis : {axis_x, axis_y}) {
-    for (sweep_endpoint* e = head_[axis]; e != nullptr; e = e->next)
-      e->value = reader.box_end(e->body, axis, e->upper);
+  for (int32_t i = 0; i < ends_[0].count(); ++i) {
+    auto* first = ends_[0].at<sweep_endpoint>(i);
+    if (first == nullptr) continue;
+    double ends[2][2];  // lower, upper
+    reader.box_ends(first->body, ends[0], ends[1]);
+    for (int32_t axis : {axis_x, axis_y}) {
+      for (int32_t upper : {0, 1}) ends_[list_of(axis, upper)].at<sweep_endpoint>(i)->value = ends[upper][axis];
+    }
   }
 }
 
@@ -600,32 +609,34 @@ int32_t collision_state::sort_body(int32_t i) {
   return swaps;
 }
 
-// A body's ends stop at the first neighbour in order, and the neighbours of a
-// body not yet re-sorted may still be out of place; so the passes repeat
-// until one moves nothing. A pass over lists in order would move nothing, so
-// checking the order in place of such a pass (a resting world's lists are
-// in order before the first) leaves the same lists and overlap bits. Equal
-// values pass each other only in the first pass of the initial sort, so the
-// repeated passes end.
+// The initial sort lets equal values pass each other in its first pass over
+// the bodies (a body's ends stop at the first neighbour in order, and the
+// neighbours of a body not yet re-sorted may still be out of place). Every
+// later ordering only swaps neighbours whose values are out of order, each
+// pair that is out of order once, so that any order of the swaps leaves the
+// same lists and overlap bits: an insertion sort of each list makes them in
+// one walk, which moves nothing in a list in order (a resting world's are).
 void collision_state::sort_all(int32_t body_count) {
   read_values();
-  while (initial_sort_ || !(in_order(axis_x) && in_order(axis_y))) {
+  if (initial_sort_) {
     int32_t swaps = 0;
     for (int32_t i = 0; i < body_count; ++i) swaps += sort_body(i);
     initial_sort_ = 0;
-    if (swaps == 0) break;
+    if (swaps == 0) return;
   }
+  insert_in_order(axis_x);
+  insert_in_order(axis_y);
 }
 
-// Whether no endpoint of the list is below the one before it (not a number
-// is in order with every value, as for the swaps).
-bool collision_state::in_order(int32_t axis) const {
-  const sweep_endpoint* e = head_[axis];
-  if (e == nullptr) return true;
-  for (; e->next != nullptr; e = e->next) {
-    if (e->next->value < e->value) return false;
+// Each end moves back past the ends before it that are above it (not a
+// number is in order with every value, as for the swaps, so the walk ends
+// whatever the boxes hold).
+void collision_state::insert_in_order(int32_t axis) {
+  for (sweep_endpoint* f = head_[axis]; f != nullptr;) {
+    sweep_endpoint* const next = f->next;
+    while (f->previous != nullptr && f->value < f->previous->value) swap_ends(f->previous, f, axis);
+    f = next;
   }
-  return true;
 }
 
 void collision_state::add_body_endpoints(model_object* body, int32_t index) {
