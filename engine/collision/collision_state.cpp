@@ -226,7 +226,7 @@ void collision_state::pair_pass(const object_list& bodies, object_list& contacts
     auto* b = bodies.at<body_base>(i);
     if (b->collides) {
       pass_bodies_[i] = {box_of(b->bounding_box()), has_curved_outline(*b) != 0,
-                         b->type_code() == object_type::circle_body ? b->piece(0) : nullptr};
+                         b->type_code() == object_type::circle_body};
     }
   }
   for (int32_t i = 0; i < bodies.count(); ++i) {
@@ -240,8 +240,8 @@ void collision_state::pair_pass(const object_list& bodies, object_list& contacts
       const int32_t first_new = contacts.count();
       if (one.curved || two.curved) {
         outline_pair(b1, b2, contacts);
-      } else if (one.circle && two.circle) {
-        circle_circle(one.circle, two.circle, contacts);
+      } else if (one.disc && two.disc) {
+        circle_circle(b1, b2, contacts);
       } else {
         for (int32_t p = 0; p < b1->piece_count(); ++p) {
           for (int32_t q = 0; q < b2->piece_count(); ++q) {
@@ -258,7 +258,7 @@ void collision_state::pair_pass(const object_list& bodies, object_list& contacts
 void collision_state::shape_pair(shape_holder* s1, shape_holder* s2, object_list& contacts) {
   const int32_t t1 = s1->type_code(), t2 = s2->type_code();
   const bool c1 = t1 == object_type::circle_shape, c2 = t2 == object_type::circle_shape;
-  if (c1 && c2) circle_circle(s1, s2, contacts);
+  if (c1 && c2) circle_circle(s1->owner, s2->owner, contacts);
   else if (c1) circle_polygon(s1, s2, contacts);
   else if (c2) circle_polygon(s2, s1, contacts);
   // A rectangle's shape box is its body's, which the pair pass has tested.
@@ -375,10 +375,11 @@ void collision_state::circle_polygon(shape_holder* circle, shape_holder* polygon
   }
 }
 
-void collision_state::circle_circle(shape_holder* s1, shape_holder* s2, object_list& contacts) {
-  const double gap =
-      distance(centre_of(s2), centre_of(s1)) - s2->owner_radius() - s1->owner_radius();
-  if (gap < 0) add_contact(contacts, s1->owner, s2->owner, 0, 0, nullptr, nullptr, contact_circles);
+// A circle shape is its owner's circle: the owner's position and radius.
+void collision_state::circle_circle(body_base* b1, body_base* b2, object_list& contacts) {
+  const vec3 &p1 = b1->pose(), &p2 = b2->pose();
+  const double gap = distance({p2.x, p2.y}, {p1.x, p1.y}) - b2->radius - b1->radius;
+  if (gap < 0) add_contact(contacts, b1, b2, 0, 0, nullptr, nullptr, contact_circles);
 }
 
 namespace {

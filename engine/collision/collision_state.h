@@ -115,7 +115,7 @@ class collision_state {
   void shape_pair(shape_holder* s1, shape_holder* s2, object_list& contacts);
   void polygon_contacts(shape_holder* s1, shape_holder* s2, object_list& contacts);
   void circle_polygon(shape_holder* circle, shape_holder* polygon, object_list& contacts);
-  void circle_circle(shape_holder* s1, shape_holder* s2, object_list& contacts);
+  void circle_circle(body_base* b1, body_base* b2, object_list& contacts);
   // Intersects the two bodies' outlines (a circle body's as one arc) and makes
   // one contact entry per overlap region; answers the intersections found.
   int32_t outline_pair(body_base* b1, body_base* b2, object_list& contacts);
@@ -160,7 +160,7 @@ class collision_state {
   struct pass_body {
     box bounds;
     bool curved;
-    shape_holder* circle;  // a disc's one piece, its circle; null for other bodies
+    bool disc;
   };
   std::vector<pass_body> pass_bodies_;
 };

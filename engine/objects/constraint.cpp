@@ -1,6 +1,5 @@
 #include "objects/constraint.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -390,24 +389,6 @@ int32_t constraint::pair_body_index(int32_t i) {
   }
   points_of(i, a, b);
   return a->list_index;
-}
-
-void constraint::carry_solved_forces(const constraint& other) {
-  for (int32_t k = 0; k < std::min(drive_count, other.drive_count); ++k) {
-    drive& mine = *drives[k];
-    const drive& theirs = *other.drives[k];
-    if (mine.sub_kind != theirs.sub_kind) continue;
-    if (mine.impulse == 0.0) mine.impulse = theirs.impulse;
-    if (mine.solved || !theirs.solved) continue;
-    mine.force = theirs.force;
-    mine.solved = 1;
-  }
-}
-
-bool constraint::drives_solved() const {
-  for (int32_t k = 0; k < drive_count; ++k)
-    if (!drives[k]->solved || drives[k]->impulse == 0.0) return false;
-  return true;
 }
 
 bool constraint::switched_off(bool active_phase) {

@@ -101,12 +101,6 @@ class constraint : public model_object {
     other.points_of(0, oa, ob);
     return a == oa && b == ob;
   }
-  // Takes the solved forces and the last impulses of the same contact's
-  // drives (by position, of the same sub-kind) into drives that hold none yet.
-  void carry_solved_forces(const constraint& other);
-  // Whether every drive holds a solved force and an impulse already (then
-  // none is taken).
-  bool drives_solved() const;
   int32_t classify(int32_t lo, int32_t hi, bool active_phase);
   drive* drive_in_range(int32_t lo, int32_t hi, bool active_phase, int32_t n);
   // The drives drive_in_range takes in the active phase, in its order, into
