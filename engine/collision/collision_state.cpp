@@ -82,20 +82,15 @@ void fetch_ahead(const void* object) {
   for (std::size_t offset = 0; offset < bytes; offset += cache_line) __builtin_prefetch(at + offset);
 }
 
-// A clean contact in c: a kept one reset in place with its own points and
-// drives (as clean as a new one), else a new one. c holds a kept one before
-// it is reset, so that a failure of the caller's section releases it. Kept
-// contacts have gone cold by the time a detection takes them again (the
-// step's solves ran between), so each take fetches the contact after the
-// next one, and the drives of the next one (whose object the take before
-// fetched), while this one is set up.
-void take_contact(constraint*& c) {
+// A kept contact, or null when none is left. Kept contacts have gone cold by
+// the time a detection takes them again (the step's solves ran between), so
+// each take fetches the contact after the next one, and the drives of the
+// next one (whose object the take before fetched), while this one is set up.
+// Inline: every contact a detection makes takes one.
+[[gnu::always_inline]] inline constraint* take_kept_contact() {
   object_list* kept = kept_for_detection;
-  if (kept == nullptr || kept->count() == 0) {
-    c = static_cast<constraint*>(new_engine_object(object_type::contact));
-    return;
-  }
-  c = static_cast<constraint*>(kept->pop());
+  if (kept == nullptr || kept->count() == 0) return nullptr;
+  auto* c = static_cast<constraint*>(kept->pop());
   if (kept->count() > 1) fetch_ahead<sizeof(constraint)>(kept->at(kept->count() - 2));
   if (kept->count() > 0) {
     const auto& next = *kept->at<constraint>(kept->count() - 1);
@@ -103,8 +98,31 @@ void take_contact(constraint*& c) {
       if (d != nullptr) fetch_ahead<sizeof(drive)>(d);
     }
   }
+  return c;
+}
+
+// A clean contact in c: a kept one reset in place with its own points and
+// drives (as clean as a new one), else a new one. c holds a kept one before
+// it is reset, so that a failure of the caller's section releases it.
+void take_contact(constraint*& c) {
+  c = take_kept_contact();
+  if (c == nullptr) {
+    c = static_cast<constraint*>(new_engine_object(object_type::contact));
+    return;
+  }
   c->drop_all_but_contact_parts();
   c->reset(object_type::contact);
+}
+
+// Whether the next kept contact was set up last as the contact of circles a
+// and b (its first body a), which nothing but a reset and a set-up changes.
+bool next_kept_holds_circles(body_base* a, body_base* b) {
+  const object_list* kept = kept_for_detection;
+  if (kept == nullptr || kept->count() == 0) return false;
+  const constraint& c = *kept->at<constraint>(kept->count() - 1);
+  return c.contact && c.contact_kind == contact_circles && !c.geometry_given && !c.chained &&
+         c.index_i == 0 && c.index_j == 0 && c.attached_vars == nullptr &&
+         c.embedded_pair.a == &a->reference_point && c.embedded_pair.b == &b->reference_point;
 }
 
 }  // namespace
@@ -123,6 +141,27 @@ constraint* add_contact(object_list& contacts, body_base* a, body_base* b, int32
       });
   return entry;
 }
+
+namespace {
+
+// The contact of circles a and b as add_contact makes it. Two circles'
+// contact places no point of its own: a kept contact that holds it already
+// is made again in place without a new set-up.
+void add_circles_contact(object_list& contacts, body_base* a, body_base* b) {
+  if (!next_kept_holds_circles(a, b)) {
+    add_contact(contacts, a, b, 0, 0, nullptr, nullptr, contact_circles);
+    return;
+  }
+  constraint* entry = take_kept_contact();
+  guarded_pass_on(
+      [&] {
+        entry->renew_contact(a, b);
+        contacts.append(entry);
+      },
+      [&] { release_engine_object(entry); });
+}
+
+}  // namespace
 
 void collision_state::prepare(world_model& model) {
   reader = body_reader;
@@ -379,7 +418,7 @@ void collision_state::circle_polygon(shape_holder* circle, shape_holder* polygon
 void collision_state::circle_circle(body_base* b1, body_base* b2, object_list& contacts) {
   const vec3 &p1 = b1->pose(), &p2 = b2->pose();
   const double gap = distance({p2.x, p2.y}, {p1.x, p1.y}) - b2->radius - b1->radius;
-  if (gap < 0) add_contact(contacts, b1, b2, 0, 0, nullptr, nullptr, contact_circles);
+  if (gap < 0) add_circles_contact(contacts, b1, b2);
 }
 
 namespace {
@@ -544,7 +583,8 @@ void collision_state::read_values() {
     double ends[2][2];  // lower, upper
     reader.box_ends(first->body, ends[0], ends[1]);
     for (int32_t axis : {axis_x, axis_y}) {
-      for (int32_t upper : {0, 1}) ends_[list_of(axis, upper)].at<sweep_endpoint>(i)->value = ends[upper][axis];
+      for (int32_t upper : {0, 1})
+        ends_[list_of(axis, upper)].at<sweep_endpoint>(i)->value = ends[upper][axis];
     }
   }
 }

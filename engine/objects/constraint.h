@@ -179,6 +179,10 @@ class constraint : public model_object {
   void release_contact_points();
   void setup_contact(body_base* a, body_base* b, int32_t i, int32_t j, const double* geometry,
                      constraint* previous, int32_t type);
+  // What a reset as a contact and setup_contact make of a contact that holds
+  // the same contact of bodies a and b: what its step changed cleared, its
+  // drives and its friction taken anew.
+  void renew_contact(body_base* a, body_base* b);
 
   int32_t kind = 0;
   int32_t enable[2] = {1, 1};
@@ -244,6 +248,15 @@ class constraint : public model_object {
   // A chained or frictionless contact has no friction drive; the object
   // stays for the contact's next setup.
   void set_aside_friction_drive();
+  // The contact chained behind previous (when both bodies have friction),
+  // its friction drive set aside when it has none of its own, and the
+  // chain's end drive.
+  void link_friction(body_base* a, body_base* b, constraint* previous);
+  // What a step leaves in a constraint (its results, engaged drives, solver
+  // listing, pair caches and model fields) cleared.
+  void clear_step_state(int32_t code);
+  // A contact's normal and friction drives, both initialised.
+  void init_contact_drives();
   void release_extra_pairs();
   int32_t classify_kind();
   // What classify and drive_in_range test: the constraint is off in the
