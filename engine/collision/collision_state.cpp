@@ -155,7 +155,7 @@ void add_circles_contact(object_list& contacts, body_base* a, body_base* b) {
   constraint* entry = take_kept_contact();
   guarded_pass_on(
       [&] {
-        entry->renew_contact(a, b);
+        entry->renew_circles_contact(a, b);
         contacts.append(entry);
       },
       [&] { release_engine_object(entry); });

@@ -160,7 +160,7 @@ class collision_state {
   struct pass_body {
     box bounds;
     bool curved;
-    bool disc;
+    bool disc;  // a circle body
   };
   std::vector<pass_body> pass_bodies_;
 };

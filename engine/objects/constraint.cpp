@@ -685,7 +685,7 @@ void constraint::place_internal(int32_t n, body_base* on, const frame& to_body, 
   p->place_at_world(x, y, to_body);
 }
 
-void constraint::renew_contact(body_base* a, body_base* b) {
+void constraint::renew_circles_contact(body_base* a, body_base* b) {
   ++setups;
   clear_step_state(object_type::contact);
   init_contact_drives();

@@ -179,10 +179,10 @@ class constraint : public model_object {
   void release_contact_points();
   void setup_contact(body_base* a, body_base* b, int32_t i, int32_t j, const double* geometry,
                      constraint* previous, int32_t type);
-  // What a reset as a contact and setup_contact make of a contact that holds
-  // the same contact of bodies a and b: what its step changed cleared, its
-  // drives and its friction taken anew.
-  void renew_contact(body_base* a, body_base* b);
+  // Makes a kept contact, set up last as the contact of circles a and b
+  // (which places no point), again as a reset and setup_contact would: what
+  // its step changed cleared, its drives and friction taken anew.
+  void renew_circles_contact(body_base* a, body_base* b);
 
   int32_t kind = 0;
   int32_t enable[2] = {1, 1};
