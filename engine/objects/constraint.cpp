@@ -421,7 +421,8 @@ bool constraint::switched_off(bool active_phase) {
   return active_phase && (!is_active() || enable[0] == 0);
 }
 
-bool constraint::within_one_rigid_group() {
+// Inline: classify asks it of every contact a contact set links.
+[[gnu::always_inline]] inline bool constraint::within_one_rigid_group() {
   return pair_count == 1 && !group && body_base::same_rigid_group(pairs[0]->body_a(), pairs[0]->body_b());
 }
 
