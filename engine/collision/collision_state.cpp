@@ -1,5 +1,6 @@
 #include "collision/collision_state.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/engine_codes.h"
@@ -576,8 +577,8 @@ void collision_state::allow_pair(int32_t i, int32_t j, bool on) {
 
 // The bodies do not move while their endpoints are sorted: each end's value
 // is read once, when a sort starts, each body's box once for its four ends.
-void collision_state::read_values() {
-  for (int32_t i = 0; i < ends_[0].count(); ++i) {
+void collision_state::read_values(int32_t body_count) {
+  for (int32_t i = 0, n = std::min(body_count, ends_[0].count()); i < n; ++i) {
     auto* first = ends_[0].at<sweep_endpoint>(i);
     if (first == nullptr) continue;
     double ends[2][2];  // lower, upper
@@ -658,7 +659,7 @@ int32_t collision_state::sort_body(int32_t i) {
 // same lists and overlap bits: an insertion sort of each list makes them in
 // one walk, which moves nothing in a list in order (a resting world's are).
 void collision_state::sort_all(int32_t body_count) {
-  read_values();
+  read_values(body_count);
   if (initial_sort_) {
     int32_t swaps = 0;
     for (int32_t i = 0; i < body_count; ++i) swaps += sort_body(i);

@@ -84,9 +84,9 @@ class collision_state {
   // is its position in the list), sorted with equal values passing each other.
   // A failure returns the endpoints of the body being added and passes on.
   void build_endpoints(const object_list& bodies);
-  // Re-sorts the endpoints until both lists are in order, with the bodies'
-  // boxes as they are now (the initial sort's first pass visits the first
-  // body_count bodies).
+  // Re-sorts the endpoints of the first body_count bodies (every body's that
+  // has them) until both lists are in order, with the bodies' boxes as they
+  // are now.
   void sort_all(int32_t body_count);
 
   // Whether bodies i and j are a candidate pair: allowed, their intervals
@@ -127,7 +127,7 @@ class collision_state {
   double small_tolerance = 0.0;
 
  private:
-  void read_values();
+  void read_values(int32_t body_count);
   // Re-sorts the endpoints of body i after it moved; answers the swaps made.
   int32_t sort_body(int32_t i);
   int32_t swap_step(sweep_endpoint* e, sweep_endpoint* f, int32_t axis);
