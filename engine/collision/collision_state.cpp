@@ -1,5 +1,6 @@
 #include "collision/collision_state.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/engine_codes.h"
@@ -31,9 +32,12 @@ constexpr int32_t spare_kept = 20;
 
 const sweep_reader body_reader{
     [](model_object* b) { return static_cast<body_base*>(b)->collides != 0; },
-    [](model_object* b, int32_t axis, int32_t upper) {
-      auto* body = static_cast<body_base*>(b);
-      return upper ? body->square_box_max(axis) : body->square_box_min(axis);
+    [](model_object* b, double lower[2], double upper[2]) {
+      const double* box = static_cast<body_base*>(b)->square_box();
+      lower[axis_x] = box[box_min_x];
+      lower[axis_y] = box[box_min_y];
+      upper[axis_x] = box[box_max_x];
+      upper[axis_y] = box[box_max_y];
     }};
 
 box box_of(const double* b) { return {b[box_max_x], b[box_min_x], b[box_max_y], b[box_min_y]}; }
@@ -79,20 +83,15 @@ void fetch_ahead(const void* object) {
   for (std::size_t offset = 0; offset < bytes; offset += cache_line) __builtin_prefetch(at + offset);
 }
 
-// A clean contact in c: a kept one reset in place with its own points and
-// drives (as clean as a new one), else a new one. c holds a kept one before
-// it is reset, so that a failure of the caller's section releases it. Kept
-// contacts have gone cold by the time a detection takes them again (the
-// step's solves ran between), so each take fetches the contact after the
-// next one, and the drives of the next one (whose object the take before
-// fetched), while this one is set up.
-void take_contact(constraint*& c) {
+// A kept contact, or null when none is left. Kept contacts have gone cold by
+// the time a detection takes them again (the step's solves ran between), so
+// each take fetches the contact after the next one, and the drives of the
+// next one (whose object the take before fetched), while this one is set up.
+// Inline: every contact a detection makes takes one.
+[[gnu::always_inline]] inline constraint* take_kept_contact() {
   object_list* kept = kept_for_detection;
-  if (kept == nullptr || kept->count() == 0) {
-    c = static_cast<constraint*>(new_engine_object(object_type::contact));
-    return;
-  }
-  c = static_cast<constraint*>(kept->pop());
+  if (kept == nullptr || kept->count() == 0) return nullptr;
+  auto* c = static_cast<constraint*>(kept->pop());
   if (kept->count() > 1) fetch_ahead<sizeof(constraint)>(kept->at(kept->count() - 2));
   if (kept->count() > 0) {
     const auto& next = *kept->at<constraint>(kept->count() - 1);
@@ -100,8 +99,31 @@ void take_contact(constraint*& c) {
       if (d != nullptr) fetch_ahead<sizeof(drive)>(d);
     }
   }
+  return c;
+}
+
+// A clean contact in c: a kept one reset in place with its own points and
+// drives (as clean as a new one), else a new one. c holds a kept one before
+// it is reset, so that a failure of the caller's section releases it.
+void take_contact(constraint*& c) {
+  c = take_kept_contact();
+  if (c == nullptr) {
+    c = static_cast<constraint*>(new_engine_object(object_type::contact));
+    return;
+  }
   c->drop_all_but_contact_parts();
   c->reset(object_type::contact);
+}
+
+// Whether the next kept contact was set up last as the contact of circles a
+// and b (its first body a), which nothing but a reset and a set-up changes.
+bool next_kept_holds_circles(body_base* a, body_base* b) {
+  const object_list* kept = kept_for_detection;
+  if (kept == nullptr || kept->count() == 0) return false;
+  const constraint& c = *kept->at<constraint>(kept->count() - 1);
+  return c.contact && c.contact_kind == contact_circles && !c.geometry_given && !c.chained &&
+         c.index_i == 0 && c.index_j == 0 && c.attached_vars == nullptr &&
+         c.embedded_pair.a == &a->reference_point && c.embedded_pair.b == &b->reference_point;
 }
 
 }  // namespace
@@ -120,6 +142,27 @@ constraint* add_contact(object_list& contacts, body_base* a, body_base* b, int32
       });
   return entry;
 }
+
+namespace {
+
+// The contact of circles a and b as add_contact makes it. Two circles'
+// contact places no point of its own: a kept contact that holds it already
+// is made again in place without a new set-up.
+void add_circles_contact(object_list& contacts, body_base* a, body_base* b) {
+  if (!next_kept_holds_circles(a, b)) {
+    add_contact(contacts, a, b, 0, 0, nullptr, nullptr, contact_circles);
+    return;
+  }
+  constraint* entry = take_kept_contact();
+  guarded_pass_on(
+      [&] {
+        entry->renew_circles_contact(a, b);
+        contacts.append(entry);
+      },
+      [&] { release_engine_object(entry); });
+}
+
+}  // namespace
 
 void collision_state::prepare(world_model& model) {
   reader = body_reader;
@@ -215,29 +258,30 @@ void collision_state::build_allowed_pairs(world_model& model) {
 
 // Every candidate pair once, from the side of its body earlier in the list.
 // Making contacts moves no body: the boxes and outline kinds of the bodies
-// that collide (every candidate's) are read once and hold for the pass.
+// that collide (every candidate's) are read once and hold for the pass, as
+// do the candidate rows.
 void collision_state::pair_pass(const object_list& bodies, object_list& contacts) {
   pass_bodies_.resize(static_cast<std::size_t>(bodies.count()));
   for (int32_t i = 0; i < bodies.count(); ++i) {
     auto* b = bodies.at<body_base>(i);
     if (b->collides) {
       pass_bodies_[i] = {box_of(b->bounding_box()), has_curved_outline(*b) != 0,
-                         b->type_code() == object_type::circle_body ? b->piece(0) : nullptr};
+                         b->type_code() == object_type::circle_body};
     }
   }
   for (int32_t i = 0; i < bodies.count(); ++i) {
     auto* b1 = bodies.at<body_base>(i);
     if (!b1->collides) continue;
     const pass_body& one = pass_bodies_[i];
-    for (int32_t j = i; next_candidate(i, j);) {
+    for_each_candidate(i, i, [&](int32_t j) {
       const pass_body& two = pass_bodies_[j];
-      if (!box_pair_overlap(one.bounds, two.bounds)) continue;
+      if (!box_pair_overlap(one.bounds, two.bounds)) return;
       auto* b2 = bodies.at<body_base>(j);
       const int32_t first_new = contacts.count();
       if (one.curved || two.curved) {
         outline_pair(b1, b2, contacts);
-      } else if (one.circle && two.circle) {
-        circle_circle(one.circle, two.circle, contacts);
+      } else if (one.disc && two.disc) {
+        circle_circle(b1, b2, contacts);
       } else {
         for (int32_t p = 0; p < b1->piece_count(); ++p) {
           for (int32_t q = 0; q < b2->piece_count(); ++q) {
@@ -247,14 +291,14 @@ void collision_state::pair_pass(const object_list& bodies, object_list& contacts
       }
       // One new entry repeats none.
       if (contacts.count() - first_new > 1) drop_duplicates(first_new, contacts);
-    }
+    });
   }
 }
 
 void collision_state::shape_pair(shape_holder* s1, shape_holder* s2, object_list& contacts) {
   const int32_t t1 = s1->type_code(), t2 = s2->type_code();
   const bool c1 = t1 == object_type::circle_shape, c2 = t2 == object_type::circle_shape;
-  if (c1 && c2) circle_circle(s1, s2, contacts);
+  if (c1 && c2) circle_circle(s1->owner, s2->owner, contacts);
   else if (c1) circle_polygon(s1, s2, contacts);
   else if (c2) circle_polygon(s2, s1, contacts);
   // A rectangle's shape box is its body's, which the pair pass has tested.
@@ -371,10 +415,11 @@ void collision_state::circle_polygon(shape_holder* circle, shape_holder* polygon
   }
 }
 
-void collision_state::circle_circle(shape_holder* s1, shape_holder* s2, object_list& contacts) {
-  const double gap =
-      distance(centre_of(s2), centre_of(s1)) - s2->owner_radius() - s1->owner_radius();
-  if (gap < 0) add_contact(contacts, s1->owner, s2->owner, 0, 0, nullptr, nullptr, contact_circles);
+// A circle shape is its owner's circle: the owner's position and radius.
+void collision_state::circle_circle(body_base* b1, body_base* b2, object_list& contacts) {
+  const vec3 &p1 = b1->pose(), &p2 = b2->pose();
+  const double gap = distance({p2.x, p2.y}, {p1.x, p1.y}) - b2->radius - b1->radius;
+  if (gap < 0) add_circles_contact(contacts, b1, b2);
 }
 
 namespace {
@@ -531,11 +576,17 @@ void collision_state::allow_pair(int32_t i, int32_t j, bool on) {
 }
 
 // The bodies do not move while their endpoints are sorted: each end's value
-// is read once, when a sort starts.
-void collision_state::read_values() {
-  for (int32_t axis : {axis_x, axis_y}) {
-    for (sweep_endpoint* e = head_[axis]; e != nullptr; e = e->next)
-      e->value = reader.box_end(e->body, axis, e->upper);
+// is read once, when a sort starts, each body's box once for its four ends.
+void collision_state::read_values(int32_t body_count) {
+  for (int32_t i = 0, n = std::min(body_count, ends_[0].count()); i < n; ++i) {
+    auto* first = ends_[0].at<sweep_endpoint>(i);
+    if (first == nullptr) continue;
+    double ends[2][2];  // lower, upper
+    reader.box_ends(first->body, ends[0], ends[1]);
+    for (int32_t axis : {axis_x, axis_y}) {
+      for (int32_t upper : {0, 1})
+        ends_[list_of(axis, upper)].at<sweep_endpoint>(i)->value = ends[upper][axis];
+    }
   }
 }
 
@@ -600,32 +651,34 @@ int32_t collision_state::sort_body(int32_t i) {
   return swaps;
 }
 
-// A body's ends stop at the first neighbour in order, and the neighbours of a
-// body not yet re-sorted may still be out of place; so the passes repeat
-// until one moves nothing. A pass over lists in order would move nothing, so
-// checking the order in place of such a pass (a resting world's lists are
-// in order before the first) leaves the same lists and overlap bits. Equal
-// values pass each other only in the first pass of the initial sort, so the
-// repeated passes end.
+// The initial sort lets equal values pass each other in its first pass over
+// the bodies (a body's ends stop at the first neighbour in order, and the
+// neighbours of a body not yet re-sorted may still be out of place). Every
+// later ordering only swaps neighbours whose values are out of order, each
+// pair that is out of order once, so that any order of the swaps leaves the
+// same lists and overlap bits: an insertion sort of each list makes them in
+// one walk, which moves nothing in a list in order (a resting world's are).
 void collision_state::sort_all(int32_t body_count) {
-  read_values();
-  while (initial_sort_ || !(in_order(axis_x) && in_order(axis_y))) {
+  read_values(body_count);
+  if (initial_sort_) {
     int32_t swaps = 0;
     for (int32_t i = 0; i < body_count; ++i) swaps += sort_body(i);
     initial_sort_ = 0;
-    if (swaps == 0) break;
+    if (swaps == 0) return;
   }
+  insert_in_order(axis_x);
+  insert_in_order(axis_y);
 }
 
-// Whether no endpoint of the list is below the one before it (not a number
-// is in order with every value, as for the swaps).
-bool collision_state::in_order(int32_t axis) const {
-  const sweep_endpoint* e = head_[axis];
-  if (e == nullptr) return true;
-  for (; e->next != nullptr; e = e->next) {
-    if (e->next->value < e->value) return false;
+// Each end moves back past the ends before it that are above it (not a
+// number is in order with every value, as for the swaps, so the walk ends
+// whatever the boxes hold).
+void collision_state::insert_in_order(int32_t axis) {
+  for (sweep_endpoint* f = head_[axis]; f != nullptr;) {
+    sweep_endpoint* const next = f->next;
+    while (f->previous != nullptr && f->value < f->previous->value) swap_ends(f->previous, f, axis);
+    f = next;
   }
-  return true;
 }
 
 void collision_state::add_body_endpoints(model_object* body, int32_t index) {

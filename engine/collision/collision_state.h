@@ -40,12 +40,12 @@ static_assert(sizeof(sweep_endpoint) <= engine_registry::sweep_endpoint_bytes);
 
 enum sweep_axis : int32_t { axis_x = 0, axis_y = 1 };
 
-// What the sweep reads of a body: whether it takes part, and the ends of its
-// square box (the box of half-side the bounding radius around its reference
-// position) on an axis.
+// What the sweep reads of a body: whether it takes part, and the lower and
+// upper ends of its square box (the box of half-side the bounding radius
+// around its reference position), x then y.
 struct sweep_reader {
   bool (*collides)(model_object* body) = nullptr;
-  double (*box_end)(model_object* body, int32_t axis, int32_t upper) = nullptr;
+  void (*box_ends)(model_object* body, double lower[2], double upper[2]) = nullptr;
 };
 
 // Two rectangles' search as a detection made it. The search reads nothing of
@@ -84,15 +84,20 @@ class collision_state {
   // is its position in the list), sorted with equal values passing each other.
   // A failure returns the endpoints of the body being added and passes on.
   void build_endpoints(const object_list& bodies);
-  // Re-sorts the first body_count bodies' endpoints until both lists are in
-  // order, with the bodies' boxes as they are now.
+  // Re-sorts the endpoints of the first body_count bodies (every body's that
+  // has them) until both lists are in order, with the bodies' boxes as they
+  // are now.
   void sort_all(int32_t body_count);
 
   // Whether bodies i and j are a candidate pair: allowed, their intervals
   // overlapping on x and on y.
   bool candidate(int32_t i, int32_t j) const { return candidates_.test(i, j); }
-  // The next candidate partner of body i after j (-1 to start); false when none.
-  bool next_candidate(int32_t i, int32_t& j) const { return candidates_.next_in_row(i, j); }
+  // Calls visit(j) for every candidate partner j of body i after `after`
+  // (-1 for all), in increasing order; the candidates must not change meanwhile.
+  template <class Visit>
+  void for_each_candidate(int32_t i, int32_t after, Visit&& visit) const {
+    candidates_.for_each_in_row(i, after, visit);
+  }
 
   // At run start: workspace for 20 vertices, the lists and matrices sized for
   // the model's bodies, the allowed pairs and the endpoints. A failure releases
@@ -110,7 +115,7 @@ class collision_state {
   void shape_pair(shape_holder* s1, shape_holder* s2, object_list& contacts);
   void polygon_contacts(shape_holder* s1, shape_holder* s2, object_list& contacts);
   void circle_polygon(shape_holder* circle, shape_holder* polygon, object_list& contacts);
-  void circle_circle(shape_holder* s1, shape_holder* s2, object_list& contacts);
+  void circle_circle(body_base* b1, body_base* b2, object_list& contacts);
   // Intersects the two bodies' outlines (a circle body's as one arc) and makes
   // one contact entry per overlap region; answers the intersections found.
   int32_t outline_pair(body_base* b1, body_base* b2, object_list& contacts);
@@ -122,14 +127,14 @@ class collision_state {
   double small_tolerance = 0.0;
 
  private:
-  void read_values();
+  void read_values(int32_t body_count);
   // Re-sorts the endpoints of body i after it moved; answers the swaps made.
   int32_t sort_body(int32_t i);
   int32_t swap_step(sweep_endpoint* e, sweep_endpoint* f, int32_t axis);
   void swap_ends(sweep_endpoint* e, sweep_endpoint* f, int32_t axis);
   void set_overlap(int32_t axis, int32_t i, int32_t j, bool on);
   int32_t sort_axis(sweep_endpoint* lower, sweep_endpoint* upper, int32_t axis);
-  bool in_order(int32_t axis) const;
+  void insert_in_order(int32_t axis);
   void add_body_endpoints(model_object* body, int32_t index);
   void chain(sweep_endpoint* tail[2], int32_t index);
   void free_endpoints();
@@ -155,7 +160,7 @@ class collision_state {
   struct pass_body {
     box bounds;
     bool curved;
-    shape_holder* circle;  // a disc's one piece, its circle; null for other bodies
+    bool disc;  // a circle body
   };
   std::vector<pass_body> pass_bodies_;
 };

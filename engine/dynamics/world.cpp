@@ -1,5 +1,6 @@
 #include "dynamics/world.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/engine_error.h"
@@ -522,17 +523,44 @@ void world::mark_new_contacts(object_list& previous, object_list& current) {
   }
 }
 
+namespace {
+
+// Whether every drive holds a solved force and an impulse already (then
+// none is taken).
+bool drives_solved(const constraint& c) {
+  for (int32_t k = 0; k < c.drive_count; ++k)
+    if (!c.drives[k]->solved || c.drives[k]->impulse == 0.0) return false;
+  return true;
+}
+
+// The solved forces and the last impulses of the same contact's drives (by
+// position, of the same sub-kind) into drives of `to` that hold none yet.
+// Inline with the match: every detection's entries take them.
+void carry_solved_forces(constraint& to, const constraint& from) {
+  for (int32_t k = 0; k < std::min(to.drive_count, from.drive_count); ++k) {
+    drive& mine = *to.drives[k];
+    const drive& theirs = *from.drives[k];
+    if (mine.sub_kind != theirs.sub_kind) continue;
+    if (mine.impulse == 0.0) mine.impulse = theirs.impulse;
+    if (mine.solved || !theirs.solved) continue;
+    mine.force = theirs.force;
+    mine.solved = 1;
+  }
+}
+
+}  // namespace
+
 void world::take_from_matches(const object_list& previous, object_list& current) {
   const int32_t n = previous.count();
   auto after = [n](int32_t at) { return at + 1 < n ? at + 1 : 0; };
   int32_t next = 0;
   for (int32_t i = 0; i < current.count(); ++i) {
     auto& entry = *current.at<constraint>(i);
-    if (entry.drives_solved()) continue;
+    if (drives_solved(entry)) continue;
     for (int32_t tried = 0, at = next; tried < n; ++tried, at = after(at)) {
       auto& candidate = *previous.at<constraint>(at);
       if (!entry.same_first_points(candidate)) continue;
-      entry.carry_solved_forces(candidate);
+      carry_solved_forces(entry, candidate);
       next = after(at);
       break;
     }

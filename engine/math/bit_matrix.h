@@ -36,23 +36,28 @@ public:
   // of that word in p, q and r (all four of this size).
   void set_and_combine(bool on, int32_t i, int32_t j, const bit_matrix& p, const bit_matrix& q,
                        const bit_matrix& r, bit_matrix& out);
-  // Finds the next set bit of row i after `position` (-1 to start from the
-  // row's beginning); answers whether there is one and leaves it in position.
-  // Inline: the pair pass walks every candidate row at every detection.
-  bool next_in_row(int32_t i, int32_t& position) const {
+  // Calls visit(j) for every set bit j of row i after `after` (-1 for the
+  // whole row), in increasing order. Inline, with the row's place read once:
+  // the pair pass walks every candidate row at every detection. The row
+  // must not change meanwhile.
+  template <class Visit>
+  void for_each_in_row(int32_t i, int32_t after, Visit&& visit) const {
+    const int32_t start = after + 1 > 0 ? after + 1 : 0;
+    if (start >= n_) return;
     const uint32_t* const row = bits_ + (i << (log2_n_ - 5));
-    const int32_t start = position + 1 > 0 ? position + 1 : 0;
-    if (start >= n_) return false;
-    int32_t w = start >> 5;
-    // The first word without the bits at or before position.
-    uint32_t word = row[w] & (UINT32_C(0xFFFFFFFF) >> (start & 31));
     const int32_t words = n_ >> 5;
-    while (word == 0) {
-      if (++w == words) return false;
+    int32_t w = start >> 5;
+    // The first word without the bits at or before `after`.
+    uint32_t word = row[w] & (UINT32_C(0xFFFFFFFF) >> (start & 31));
+    for (;;) {
+      while (word != 0) {
+        const int32_t bit = std::countl_zero(word);
+        word &= ~(UINT32_C(0x80000000) >> bit);
+        visit((w << 5) + bit);
+      }
+      if (++w == words) return;
       word = row[w];
     }
-    position = (w << 5) + std::countl_zero(word);
-    return true;
   }
 
 private:

@@ -472,16 +472,6 @@ const double* body_base::square_box() {
   return square_;
 }
 
-double body_base::square_box_max(int32_t axis) {
-  const double* b = square_box();
-  return axis == 0 ? b[box_max_x] : b[box_max_y];
-}
-
-double body_base::square_box_min(int32_t axis) {
-  const double* b = square_box();
-  return axis == 0 ? b[box_min_x] : b[box_min_y];
-}
-
 void body_base::begin_step() {
   contact_memory = contacts_idle;
   std::swap(contact_map_[0], contact_map_[4]);

@@ -195,8 +195,6 @@ class body_base : public model_object {
   void composite_mass();
   const double* bounding_box();
   const double* square_box();
-  double square_box_max(int32_t axis);
-  double square_box_min(int32_t axis);
 
   // Contact memory, rotated at each step start and merged after accepted steps.
   void begin_step();

@@ -1,6 +1,5 @@
 #include "objects/constraint.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -303,13 +302,45 @@ void constraint::unlink() {
   if (!group) release_extra_pairs();
 }
 
+// Inline: every contact a detection makes runs them.
+[[gnu::always_inline]] inline void constraint::clear_step_state(int32_t code) {
+  accumulated[0] = accumulated[1] = accumulated[2] = vec3{0, 0, 0};
+  engaged_.forget();
+  solver_stamp = 0;
+  embedded_pair.reset(object_type::point_pair);
+  model_object::reset(code);
+}
+
+[[gnu::always_inline]] inline void constraint::init_contact_drives() {
+  const double tolerance = 0.3 * current_model()->settings.constraint_tolerance;
+  drive_count = 2;
+  drives[0]->init(drive_position, drive_at_least, component_first, this, -tolerance);
+  drives[1]->init(drive_velocity, drive_friction, component_second, this, 0);
+}
+
+[[gnu::always_inline]] inline void constraint::link_friction(body_base* a, body_base* b,
+                                                            constraint* previous) {
+  next_contact = previous;
+  if (previous) set_aside_friction_drive();
+  auto frictionless = [](body_base* body) {
+    return formula_now(body->static_friction) == 0 && formula_now(body->kinetic_friction) == 0;
+  };
+  if (frictionless(a) || frictionless(b)) {
+    if (next_contact)
+      next_contact = nullptr;
+    else
+      set_aside_friction_drive();
+  }
+  // The chain before this contact is set up already and stays as it is.
+  chain_end_ = next_contact ? next_contact->chain_end_drive() : nullptr;
+}
+
 void constraint::reset(int32_t code) {
   ++setups;
   if (code != object_type::contact || !contact) ++described_setups;
   enable[0] = enable[1] = 1;
   kind = one_sided = contact = 0;
   contact_kind = contact_none;
-  accumulated[0] = accumulated[1] = accumulated[2] = vec3{0, 0, 0};
   active.set_constant(1);
   elasticity.set_constant(0);
   att.reference = reference_line;
@@ -318,13 +349,10 @@ void constraint::reset(int32_t code) {
   group = nullptr;
   group_id = pair_count = first_free_pair = 0;
   drive_count = point_id_count = 0;
-  engaged_.forget();
-  solver_stamp = 0;
   next_contact = nullptr;
   chain_end_ = nullptr;
   index_i = index_j = geometry_given = chained = 0;
-  embedded_pair.reset(object_type::point_pair);
-  model_object::reset(code);
+  clear_step_state(code);
   if (code != object_type::contact) return;
   contact = 1;
   // A contact made again from a kept one keeps the points and drives it has:
@@ -334,12 +362,9 @@ void constraint::reset(int32_t code) {
     if (!p) p = static_cast<point*>(new_engine_object(object_type::point));
   pair_count = 1;
   pairs[0] = &embedded_pair;
-  double tolerance = 0.3 * current_model()->settings.constraint_tolerance;
   for (int32_t i = 0; i < 2; ++i)
     if (!drives[i]) drives[i] = static_cast<drive*>(new_engine_object(object_type::drive));
-  drive_count = 2;
-  drives[0]->init(drive_position, drive_at_least, component_first, this, -tolerance);
-  drives[1]->init(drive_velocity, drive_friction, component_second, this, 0);
+  init_contact_drives();
 }
 
 void constraint::drop_sub_objects() {
@@ -392,29 +417,12 @@ int32_t constraint::pair_body_index(int32_t i) {
   return a->list_index;
 }
 
-void constraint::carry_solved_forces(const constraint& other) {
-  for (int32_t k = 0; k < std::min(drive_count, other.drive_count); ++k) {
-    drive& mine = *drives[k];
-    const drive& theirs = *other.drives[k];
-    if (mine.sub_kind != theirs.sub_kind) continue;
-    if (mine.impulse == 0.0) mine.impulse = theirs.impulse;
-    if (mine.solved || !theirs.solved) continue;
-    mine.force = theirs.force;
-    mine.solved = 1;
-  }
-}
-
-bool constraint::drives_solved() const {
-  for (int32_t k = 0; k < drive_count; ++k)
-    if (!drives[k]->solved || drives[k]->impulse == 0.0) return false;
-  return true;
-}
-
 bool constraint::switched_off(bool active_phase) {
   return active_phase && (!is_active() || enable[0] == 0);
 }
 
-bool constraint::within_one_rigid_group() {
+// Inline: classify asks it of every contact a contact set links.
+[[gnu::always_inline]] inline bool constraint::within_one_rigid_group() {
   return pair_count == 1 && !group && body_base::same_rigid_group(pairs[0]->body_a(), pairs[0]->body_b());
 }
 
@@ -678,21 +686,18 @@ void constraint::place_internal(int32_t n, body_base* on, const frame& to_body, 
   p->place_at_world(x, y, to_body);
 }
 
+void constraint::renew_circles_contact(body_base* a, body_base* b) {
+  ++setups;
+  clear_step_state(object_type::contact);
+  init_contact_drives();
+  link_friction(a, b, nullptr);
+}
+
 void constraint::setup_contact(body_base* a, body_base* b, int32_t i, int32_t j, const double* g,
                                constraint* previous, int32_t type) {
   if (!contact) return;
   ++setups;
-  next_contact = previous;
-  if (previous) set_aside_friction_drive();
-  auto frictionless = [](body_base* body) {
-    return formula_now(body->static_friction) == 0 && formula_now(body->kinetic_friction) == 0;
-  };
-  if (frictionless(a) || frictionless(b)) {
-    if (next_contact)
-      next_contact = nullptr;
-    else
-      set_aside_friction_drive();
-  }
+  link_friction(a, b, previous);
   body_base* ground = ground_of(*current_model());
   auto on_ground = [&](int32_t n, double x, double y, double angle) {
     internal[n]->body = ground;
@@ -777,8 +782,6 @@ void constraint::setup_contact(body_base* a, body_base* b, int32_t i, int32_t j,
     default:
       break;
   }
-  // The chain before this contact is set up already and stays as it is.
-  chain_end_ = next_contact ? next_contact->chain_end_drive() : nullptr;
   index_i = i;
   index_j = j;
   contact_kind = type;

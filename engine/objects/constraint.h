@@ -101,12 +101,6 @@ class constraint : public model_object {
     other.points_of(0, oa, ob);
     return a == oa && b == ob;
   }
-  // Takes the solved forces and the last impulses of the same contact's
-  // drives (by position, of the same sub-kind) into drives that hold none yet.
-  void carry_solved_forces(const constraint& other);
-  // Whether every drive holds a solved force and an impulse already (then
-  // none is taken).
-  bool drives_solved() const;
   int32_t classify(int32_t lo, int32_t hi, bool active_phase);
   drive* drive_in_range(int32_t lo, int32_t hi, bool active_phase, int32_t n);
   // The drives drive_in_range takes in the active phase, in its order, into
@@ -185,6 +179,10 @@ class constraint : public model_object {
   void release_contact_points();
   void setup_contact(body_base* a, body_base* b, int32_t i, int32_t j, const double* geometry,
                      constraint* previous, int32_t type);
+  // Makes a kept contact, set up last as the contact of circles a and b
+  // (which places no point), again as a reset and setup_contact would: what
+  // its step changed cleared, its drives and friction taken anew.
+  void renew_circles_contact(body_base* a, body_base* b);
 
   int32_t kind = 0;
   int32_t enable[2] = {1, 1};
@@ -250,6 +248,15 @@ class constraint : public model_object {
   // A chained or frictionless contact has no friction drive; the object
   // stays for the contact's next setup.
   void set_aside_friction_drive();
+  // The contact chained behind previous (when both bodies have friction),
+  // its friction drive set aside when it has none of its own, and the
+  // chain's end drive.
+  void link_friction(body_base* a, body_base* b, constraint* previous);
+  // What a step leaves in a constraint (its results, engaged drives, solver
+  // listing, pair caches and model fields) cleared.
+  void clear_step_state(int32_t code);
+  // A contact's normal and friction drives, both initialised.
+  void init_contact_drives();
   void release_extra_pairs();
   int32_t classify_kind();
   // What classify and drive_in_range test: the constraint is off in the

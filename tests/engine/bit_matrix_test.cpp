@@ -10,10 +10,9 @@ namespace {
 
 using qleng::bit_matrix;
 
-std::vector<int32_t> row_of(const bit_matrix& m, int32_t i) {
+std::vector<int32_t> row_of(const bit_matrix& m, int32_t i, int32_t after = -1) {
   std::vector<int32_t> found;
-  int32_t position = -1;
-  while (m.next_in_row(i, position)) found.push_back(position);
+  m.for_each_in_row(i, after, [&](int32_t j) { found.push_back(j); });
   return found;
 }
 
@@ -45,8 +44,8 @@ TEST(BitMatrix, SetIsSymmetricAndRowsScanInOrder) {
   EXPECT_FALSE(m.test(32, 7));
   EXPECT_EQ(row_of(m, 7), (std::vector<int32_t>{0, 31, 63, 64, 127}));
   EXPECT_EQ(row_of(m, 8), std::vector<int32_t>{});
-  int32_t position = 127;
-  EXPECT_FALSE(m.next_in_row(7, position));
+  EXPECT_EQ(row_of(m, 7, 31), (std::vector<int32_t>{63, 64, 127}));
+  EXPECT_EQ(row_of(m, 7, 127), std::vector<int32_t>{});
 }
 
 TEST(BitMatrix, SetAndCombineAndsTheTouchedWords) {

@@ -135,33 +135,44 @@ TEST_F(Contacts, AContactFoundAgainTakesTheForcesSolvedForItBefore) {
   }
 }
 
+// Kept contacts of every kind are made again in place, two circles' without
+// a new set-up: each comes out as a new one would.
 TEST_F(Contacts, AKeptContactIsMadeAgainAsCleanAsANewOne) {
-  // A square on a plank (two linked contacts) and a disc on it (one).
+  // A square on a plank (two linked contacts) and two discs on it (one each)
+  // that overlap each other (one).
   ASSERT_EQ(read(world_text({{1, false, 4, 0.2, 0, -0.1, 0},
                              {2, false, 0.4, 0.4, 0.5, 0.19, 0},
-                             {3, true, 0.4, 0, -1, 0.19, 0}})),
+                             {3, true, 0.4, 0, -1, 0.19, 0},
+                             {4, true, 0.4, 0, -1.38, 0.19, 0}})),
             0);
   world& w = *world_of_handle(handle);
   w.reset_run();
   object_list kept, again, fresh;
   w.collisions.find_contacts(model(), kept);
-  ASSERT_EQ(kept.count(), 3);
+  ASSERT_EQ(kept.count(), 5);
   std::vector<void*> kept_objects;
+  int32_t circle_pairs = 0;
   for (int32_t k = 0; k < kept.count(); ++k) {
     constraint& c = *kept.at<constraint>(k);
     kept_objects.push_back(&c);
+    if (c.contact_kind == contact_circles) ++circle_pairs;
+    // What a step leaves in a contact.
     for (int32_t d = 0; d < c.drive_count; ++d) {
       c.drives[d]->force = c.drives[d]->impulse = 7.5;
       c.drives[d]->solved = 1;
+      c.drives[d]->working[0] = 2.5;
     }
     c.accumulated[0] = {1, 2, 3};
+    c.solver_stamp = 11;
+    c.formula_handle = 4;
   }
+  EXPECT_EQ(circle_pairs, 1);
   w.collisions.keep_contacts(kept);
   EXPECT_EQ(kept.count(), 0);
   w.collisions.find_contacts(model(), again);
   w.collisions.find_contacts(model(), fresh);  // nothing kept is left: new objects
-  ASSERT_EQ(again.count(), 3);
-  ASSERT_EQ(fresh.count(), 3);
+  ASSERT_EQ(again.count(), 5);
+  ASSERT_EQ(fresh.count(), 5);
   for (int32_t k = 0; k < again.count(); ++k) {
     constraint& c = *again.at<constraint>(k);
     constraint& n = *fresh.at<constraint>(k);
@@ -176,20 +187,63 @@ TEST_F(Contacts, AKeptContactIsMadeAgainAsCleanAsANewOne) {
       EXPECT_EQ(x->chain_end_drive(), end.drives[1]) << k;
     }
     EXPECT_EQ(c.accumulated[0].x, 0.0) << k;
+    EXPECT_EQ(c.solver_stamp, 0) << k;
+    EXPECT_EQ(c.formula_handle, 0) << k;
+    EXPECT_EQ(c.separation(0).x, n.separation(0).x) << k;
     EXPECT_EQ(c.contact_point().x, n.contact_point().x) << k;
     EXPECT_EQ(c.contact_point().y, n.contact_point().y) << k;
     ASSERT_EQ(c.drive_count, n.drive_count) << k;
     for (int32_t d = 0; d < c.drive_count; ++d) {
-      EXPECT_EQ(c.drives[d]->solved, 0) << k << " " << d;
-      EXPECT_EQ(c.drives[d]->force, 0.0) << k << " " << d;
-      EXPECT_EQ(c.drives[d]->impulse, 0.0) << k << " " << d;
-      EXPECT_EQ(c.drives[d]->sub_kind, n.drives[d]->sub_kind) << k << " " << d;
+      const drive &mine = *c.drives[d], &theirs = *n.drives[d];
+      EXPECT_EQ(mine.solved, 0) << k << " " << d;
+      EXPECT_EQ(mine.force, 0.0) << k << " " << d;
+      EXPECT_EQ(mine.impulse, 0.0) << k << " " << d;
+      EXPECT_EQ(mine.working[0], 0.0) << k << " " << d;
+      EXPECT_EQ(mine.owner, &c) << k << " " << d;
+      EXPECT_EQ(mine.kind, theirs.kind) << k << " " << d;
+      EXPECT_EQ(mine.sub_kind, theirs.sub_kind) << k << " " << d;
+      EXPECT_EQ(mine.component, theirs.component) << k << " " << d;
+      EXPECT_EQ(mine.target.stored_value(), theirs.target.stored_value()) << k << " " << d;
     }
   }
   for (object_list* list : {&again, &fresh}) {
     for (int32_t k = 0; k < list->count(); ++k) release_engine_object(list->at<model_object>(k));
     list->free();
   }
+}
+
+// A kept contact of two circles is made again in place only for the same two
+// bodies: the next kept one of another pair is set up anew.
+TEST_F(Contacts, AKeptContactOfOtherCirclesIsSetUpAnew) {
+  ASSERT_EQ(read(world_text({{3, true, 0.4, 0, 0, 5, 0}, {4, true, 0.4, 0, 0.38, 5, 0},
+                             {5, true, 0.4, 0, 3, 5, 0}})),
+            0);
+  world& w = *world_of_handle(handle);
+  w.reset_run();
+  auto place = [&](int32_t id, double x) {
+    object<body_base>(id)->set_state(body_state{{x, 5, 0}, {0, 0, 0}});
+  };
+  auto bodies_of = [](const object_list& list) {
+    body_base *a = nullptr, *b = nullptr;
+    list.at<constraint>(0)->points_of(0, a, b);
+    return std::vector<int32_t>{a->id, b->id};
+  };
+  object_list kept, again;
+  w.collisions.find_contacts(model(), kept);
+  ASSERT_EQ(kept.count(), 1);
+  EXPECT_EQ(bodies_of(kept), (std::vector<int32_t>{3, 4}));
+  void* const object = kept.at(0);
+  w.collisions.keep_contacts(kept);
+  place(4, 6);      // far from both
+  place(5, -0.38);  // touching body 3 on its other side
+  w.collisions.find_contacts(model(), again);
+  ASSERT_EQ(again.count(), 1);
+  EXPECT_EQ(again.at(0), object) << "the kept object, set up anew";
+  EXPECT_EQ(bodies_of(again), (std::vector<int32_t>{3, 5}));
+  EXPECT_NEAR(again.at<constraint>(0)->separation(0).x, -0.02, 1e-12);
+  release_engine_object(again.at<model_object>(0));
+  again.free();
+  kept.free();
 }
 
 // A detection again takes a pair's last search only while the corners are

@@ -28,9 +28,12 @@ test_body* as_test_body(model_object* body) {
 
 const sweep_reader test_reader{
     [](model_object* body) { return as_test_body(body)->collides; },
-    [](model_object* body, int32_t axis, int32_t upper) {
+    [](model_object* body, double lower[2], double upper[2]) {
       const test_body* b = as_test_body(body);
-      return upper ? b->max[axis] : b->min[axis];
+      for (int axis = 0; axis < 2; ++axis) {
+        lower[axis] = b->min[axis];
+        upper[axis] = b->max[axis];
+      }
     }};
 
 class Sweep : public testing::Test {
@@ -75,7 +78,7 @@ class Sweep : public testing::Test {
         if (j != i && bodies[i].collides && bodies[j].collides && boxes_overlap(bodies[i], bodies[j]))
           expected.push_back(j);
       }
-      for (int32_t j = -1; state.next_candidate(i, j);) found.push_back(j);
+      state.for_each_candidate(i, -1, [&](int32_t j) { found.push_back(j); });
       ASSERT_EQ(found, expected) << "body " << i;
     }
   }
