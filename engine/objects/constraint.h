@@ -137,13 +137,13 @@ class constraint : public model_object {
   // waits for the stores to drain).
   pair_levels summed_levels(int32_t mode) {
     pair_levels sum;
+    // One pair of its own (every contact, most joints): no walk over pairs.
+    if (!group && pair_count == 1) {
+      add_levels(sum, *pairs[0], mode);
+      return sum;
+    }
     for (int32_t i = 0; i < pair_count; ++i) {
-      point_pair* p = pair_for(i);
-      if (!p) continue;
-      const vec3* levels = p->residuals(mode == 1 ? 2 : 1);
-      if (mode == 1) add_to(sum.acceleration, levels[2]);
-      add_to(sum.rate, levels[1]);
-      if (mode == 1) add_to(sum.position, levels[0]);
+      if (point_pair* p = pair_for(i)) add_levels(sum, *p, mode);
     }
     return sum;
   }
@@ -243,6 +243,14 @@ class constraint : public model_object {
     sum.x += v.x;
     sum.y += v.y;
     sum.angle += v.angle;
+  }
+  // Adds pair p's levels to the sum: the rate, and for forces (mode 1) the
+  // separation and acceleration too.
+  static void add_levels(pair_levels& sum, point_pair& p, int32_t mode) {
+    const vec3* levels = p.residuals(mode == 1 ? 2 : 1);
+    if (mode == 1) add_to(sum.acceleration, levels[2]);
+    add_to(sum.rate, levels[1]);
+    if (mode == 1) add_to(sum.position, levels[0]);
   }
   int32_t group_pair_count() const;
   void group_points_of(int32_t i, body_base*& a, body_base*& b);
