@@ -136,14 +136,17 @@ class constraint : public model_object {
   // sum handed back through memory field by field is read back wide, and
   // waits for the stores to drain).
   pair_levels summed_levels(int32_t mode) {
+    // One pair of its own (every contact, most joints): its levels as they
+    // are built, without the walk over pairs.
+    if (!group && pair_count == 1) return levels_of(*pairs[0], mode);
     pair_levels sum;
-    // One pair of its own (every contact, most joints): no walk over pairs.
-    if (!group && pair_count == 1) {
-      add_levels(sum, *pairs[0], mode);
-      return sum;
-    }
     for (int32_t i = 0; i < pair_count; ++i) {
-      if (point_pair* p = pair_for(i)) add_levels(sum, *p, mode);
+      if (point_pair* p = pair_for(i)) {
+        const pair_levels levels = levels_of(*p, mode);
+        add_to(sum.position, levels.position);
+        add_to(sum.rate, levels.rate);
+        add_to(sum.acceleration, levels.acceleration);
+      }
     }
     return sum;
   }
@@ -244,13 +247,17 @@ class constraint : public model_object {
     sum.y += v.y;
     sum.angle += v.angle;
   }
-  // Adds pair p's levels to the sum: the rate, and for forces (mode 1) the
-  // separation and acceleration too.
-  static void add_levels(pair_levels& sum, point_pair& p, int32_t mode) {
-    const vec3* levels = p.residuals(mode == 1 ? 2 : 1);
-    if (mode == 1) add_to(sum.acceleration, levels[2]);
-    add_to(sum.rate, levels[1]);
-    if (mode == 1) add_to(sum.position, levels[0]);
+  // Pair p's levels as a sum of them alone (each added to zero): the rate,
+  // and for forces (mode 1) the separation and acceleration too.
+  static pair_levels levels_of(point_pair& p, int32_t mode) {
+    const vec3* residuals = p.residuals(mode == 1 ? 2 : 1);
+    pair_levels levels;
+    add_to(levels.rate, residuals[1]);
+    if (mode == 1) {
+      add_to(levels.position, residuals[0]);
+      add_to(levels.acceleration, residuals[2]);
+    }
+    return levels;
   }
   int32_t group_pair_count() const;
   void group_points_of(int32_t i, body_base*& a, body_base*& b);
