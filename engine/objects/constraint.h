@@ -132,10 +132,11 @@ class constraint : public model_object {
     return p ? p->residual_acceleration() : vec3{0, 0, 0};
   }
   // The rate, and for forces (mode 1) the separation and acceleration too.
-  // Inline: built in registers and stored once where the caller keeps it (a
-  // sum handed back through memory field by field is read back wide, and
-  // waits for the stores to drain).
-  pair_levels summed_levels(int32_t mode) {
+  // Always inline: built in registers and stored once where the caller keeps
+  // it (a sum handed back through memory field by field is read back wide,
+  // and waits for the stores to drain); a contact's right side reads a few
+  // of them straight from the registers, and the others are not built.
+  [[gnu::always_inline]] pair_levels summed_levels(int32_t mode) {
     // One pair of its own (every contact, most joints): its levels as they
     // are built, without the walk over pairs.
     if (!group && pair_count == 1) return levels_of(*pairs[0], mode);
@@ -249,7 +250,7 @@ class constraint : public model_object {
   }
   // Pair p's levels as a sum of them alone (each added to zero): the rate,
   // and for forces (mode 1) the separation and acceleration too.
-  static pair_levels levels_of(point_pair& p, int32_t mode) {
+  [[gnu::always_inline]] static pair_levels levels_of(point_pair& p, int32_t mode) {
     const vec3* residuals = p.residuals(mode == 1 ? 2 : 1);
     pair_levels levels;
     add_to(levels.rate, residuals[1]);

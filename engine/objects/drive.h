@@ -100,9 +100,11 @@ class drive : public model_object {
   // the first component of its constraint's separation, its friction the
   // second's rate. Neither is an equality, so neither holds feedback over a
   // step's stages. The normal sets the companion; the solver takes a friction
-  // drive's from the friction coefficients. Inline, with the normal's: the
-  // solver takes it for every contact drive at every solve.
-  double contact_force_side(const pair_levels& levels, const contact_gains& gains, double& companion) {
+  // drive's from the friction coefficients. Always inline, with the
+  // normal's: the solver takes it for every contact drive at every solve,
+  // from the levels in registers.
+  [[gnu::always_inline]] double contact_force_side(const pair_levels& levels, const contact_gains& gains,
+                                                   double& companion) {
     if (sub_kind != drive_friction) return normal_force_side(levels, gains, companion);
     companion = 1;
     double rate[3];
@@ -182,7 +184,8 @@ class drive : public model_object {
   int32_t component_index() const { return component < 0 ? 0 : component > 2 ? 2 : component; }
   bool limit_engaged();
   // contact_force_side of a contact's normal, inline with it.
-  double normal_force_side(const pair_levels& levels, const contact_gains& gains, double& companion) {
+  [[gnu::always_inline]] double normal_force_side(const pair_levels& levels, const contact_gains& gains,
+                                                  double& companion) {
     companion = 1;
     double tx[3];
     formula_levels(target, 2, tx);
