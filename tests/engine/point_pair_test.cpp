@@ -124,6 +124,27 @@ TEST_F(Pairs, KeptValuesFollowStateAndForceChanges) {
   EXPECT_DOUBLE_EQ(pair->residual().x, x0 + 0.5);
 }
 
+// The levels asked together are current even where a lower one alone was
+// asked in the same state, or where only a force changed since.
+TEST_F(Pairs, ResidualsAskedTogetherFollowLevelsAskedAlone) {
+  attachment line;
+  pair->attach_points(p(11), p(12), &line);
+  auto* b = object<body_base>(2);
+  const vec3 start = b->centre_pose();
+  const double x0 = pair->residuals(2)[0].x;
+  b->set_state(body_state{{start.x + 0.5, start.y, start.angle}, {0.25, 0, 0}});
+  EXPECT_DOUBLE_EQ(pair->residual().x, x0 + 0.5);
+  const vec3* levels = pair->residuals(2);
+  EXPECT_DOUBLE_EQ(levels[1].x, 0.25);
+  EXPECT_DOUBLE_EQ(levels[2].x, 0);
+  const vec3& c = b->centre_pose();
+  b->add_force(force_applied, {2 * b->mass(), 0, 0}, {c.x, c.y}, 0);
+  levels = pair->residuals(2);
+  EXPECT_DOUBLE_EQ(levels[0].x, x0 + 0.5);
+  EXPECT_DOUBLE_EQ(levels[1].x, 0.25);
+  EXPECT_DOUBLE_EQ(levels[2].x, 2);
+}
+
 TEST_F(Pairs, ReattachedPairForgetsItsCachedValues) {
   attachment line;
   pair->attach_points(p(11), p(12), &line);
