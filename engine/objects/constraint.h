@@ -151,9 +151,12 @@ class constraint : public model_object {
     }
     return sum;
   }
-  vec3 total_separation();
-  vec3 total_separation_rate();
-  vec3 total_separation_acceleration();
+  // The residuals of one level summed over the pairs (zero for a force
+  // group). Inline: measuring a step's errors asks every contact's
+  // separation.
+  vec3 total_separation() { return summed_residual(&point_pair::residual); }
+  vec3 total_separation_rate() { return summed_residual(&point_pair::residual_rate); }
+  vec3 total_separation_acceleration() { return summed_residual(&point_pair::residual_acceleration); }
   // The pair whose residuals pair index i asks for, or null past the last
   // (a force group's embedded pair, attached to its pair i).
   point_pair* pair_for(int32_t i) {
@@ -247,6 +250,13 @@ class constraint : public model_object {
     sum.x += v.x;
     sum.y += v.y;
     sum.angle += v.angle;
+  }
+  // One level's residuals summed over the constraint's own pairs.
+  vec3 summed_residual(const vec3& (point_pair::*level)()) {
+    vec3 sum{0, 0, 0};
+    if (!group)
+      for (int32_t i = 0; i < pair_count; ++i) add_to(sum, (pairs[i]->*level)());
+    return sum;
   }
   // Pair p's levels as a sum of them alone (each added to zero): the rate,
   // and for forces (mode 1) the separation and acceleration too.
