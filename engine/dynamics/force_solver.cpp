@@ -406,15 +406,29 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
   // Contacts' drives are one-sided or friction variables, which follow the
   // equalities: an island of joints alone takes no contact gains.
   const contact_gains gains = mode_ends[0] < n ? contact_gains(current_model()->settings) : contact_gains();
+  auto keep_side = [&](int32_t i, double side, double c) {
+    rhs[i] = side;
+    companion[i] = c;
+    largest = larger(largest, std::fabs(side));
+  };
   for (int32_t i = 0; i < n;) {
-    constraint* owner = variables.at<drive>(i)->owner;
+    drive& first = *variables.at<drive>(i);
+    constraint* owner = first.owner;
+    // A contact's drives (all of its constraint's) are variables of
+    // different classes: each takes its force side alone, from levels built
+    // where they are read (in registers, only those it reads).
+    if (first.contact && mode == 1) {
+      double c = 0.0;
+      const double side = first.contact_force_side(owner->summed_levels(mode), gains, c);
+      keep_side(i, side, c);
+      ++i;
+      continue;
+    }
     const pair_levels levels = owner->summed_levels(mode);
     for (; i < n && variables.at<drive>(i)->owner == owner; ++i) {
       double c = 0.0;
-      const double side = right_side_of(i, mode, at_start, levels, gains, c);
-      rhs[i] = side;
-      companion[i] = c;
-      largest = larger(largest, std::fabs(side));
+      const double side = variables.at<drive>(i)->right_hand_side(mode, c, at_start ? 1 : 0, levels);
+      keep_side(i, side, c);
     }
   }
   largest_rhs = largest;
@@ -526,13 +540,6 @@ inline bool force_solver::solve_joint_blocks(joint_pass& pass, int32_t n) {
   }
   count_solve();
   return true;
-}
-
-inline double force_solver::right_side_of(int32_t i, int32_t mode, bool at_start, const pair_levels& levels,
-                                   const contact_gains& gains, double& companion_value) {
-  drive& d = *variables.at<drive>(i);
-  if (d.contact && mode == 1) return d.contact_force_side(levels, gains, companion_value);
-  return d.right_hand_side(mode, companion_value, at_start ? 1 : 0, levels);
 }
 
 bool force_solver::take_solved_forces(int32_t n) {

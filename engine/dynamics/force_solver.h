@@ -506,9 +506,6 @@ class force_solver {
   void solve_assembled(contact_manager& manager, int32_t n, int32_t mode, bool terms_taken, bool warn);
   // Counts a linear solve.
   void count_solve();
-  // Variable i's right-hand side from its constraint's summed levels.
-  double right_side_of(int32_t i, int32_t mode, bool at_start, const pair_levels& levels, const contact_gains& gains,
-                       double& companion_value);
   // Puts the drives' solved forces (0 where none) into x; answers whether
   // any one-sided variable had one.
   bool take_solved_forces(int32_t n);

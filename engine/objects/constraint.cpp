@@ -499,27 +499,6 @@ bool constraint::attach_group_pair(int32_t i) {
   return true;
 }
 
-vec3 constraint::total_separation() {
-  vec3 sum{0, 0, 0};
-  if (!group)
-    for (int32_t i = 0; i < pair_count; ++i) sum = plus(sum, pairs[i]->residual());
-  return sum;
-}
-
-vec3 constraint::total_separation_rate() {
-  vec3 sum{0, 0, 0};
-  if (!group)
-    for (int32_t i = 0; i < pair_count; ++i) sum = plus(sum, pairs[i]->residual_rate());
-  return sum;
-}
-
-vec3 constraint::total_separation_acceleration() {
-  vec3 sum{0, 0, 0};
-  if (!group)
-    for (int32_t i = 0; i < pair_count; ++i) sum = plus(sum, pairs[i]->residual_acceleration());
-  return sum;
-}
-
 vec2 constraint::direction(int32_t i, int32_t which) {
   point_pair* p = pair_for(i);
   return p ? p->direction(which) : vec2{0, 0};

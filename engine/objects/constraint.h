@@ -126,24 +126,31 @@ class constraint : public model_object {
     return p ? p->residual_acceleration() : vec3{0, 0, 0};
   }
   // The rate, and for forces (mode 1) the separation and acceleration too.
-  // Inline: built in registers and stored once where the caller keeps it (a
-  // sum handed back through memory field by field is read back wide, and
-  // waits for the stores to drain).
-  pair_levels summed_levels(int32_t mode) {
+  // Always inline: built in registers and stored once where the caller keeps
+  // it (a sum handed back through memory field by field is read back wide,
+  // and waits for the stores to drain); a contact's right side reads a few
+  // of them straight from the registers, and the others are not built.
+  [[gnu::always_inline]] pair_levels summed_levels(int32_t mode) {
+    // One pair of its own (every contact, most joints): its levels as they
+    // are built, without the walk over pairs.
+    if (!group && pair_count == 1) return levels_of(*pairs[0], mode);
     pair_levels sum;
     for (int32_t i = 0; i < pair_count; ++i) {
-      point_pair* p = pair_for(i);
-      if (!p) continue;
-      const vec3* levels = p->residuals(mode == 1 ? 2 : 1);
-      if (mode == 1) add_to(sum.acceleration, levels[2]);
-      add_to(sum.rate, levels[1]);
-      if (mode == 1) add_to(sum.position, levels[0]);
+      if (point_pair* p = pair_for(i)) {
+        const pair_levels levels = levels_of(*p, mode);
+        add_to(sum.position, levels.position);
+        add_to(sum.rate, levels.rate);
+        add_to(sum.acceleration, levels.acceleration);
+      }
     }
     return sum;
   }
-  vec3 total_separation();
-  vec3 total_separation_rate();
-  vec3 total_separation_acceleration();
+  // The residuals of one level summed over the pairs (zero for a force
+  // group). Inline: measuring a step's errors asks every contact's
+  // separation.
+  vec3 total_separation() { return summed_residual(&point_pair::residual); }
+  vec3 total_separation_rate() { return summed_residual(&point_pair::residual_rate); }
+  vec3 total_separation_acceleration() { return summed_residual(&point_pair::residual_acceleration); }
   // The pair whose residuals pair index i asks for, or null past the last
   // (a force group's embedded pair, attached to its pair i).
   point_pair* pair_for(int32_t i) {
@@ -241,6 +248,25 @@ class constraint : public model_object {
     sum.x += v.x;
     sum.y += v.y;
     sum.angle += v.angle;
+  }
+  // One level's residuals summed over the constraint's own pairs.
+  vec3 summed_residual(const vec3& (point_pair::*level)()) {
+    vec3 sum{0, 0, 0};
+    if (!group)
+      for (int32_t i = 0; i < pair_count; ++i) add_to(sum, (pairs[i]->*level)());
+    return sum;
+  }
+  // Pair p's levels as a sum of them alone (each added to zero): the rate,
+  // and for forces (mode 1) the separation and acceleration too.
+  [[gnu::always_inline]] static pair_levels levels_of(point_pair& p, int32_t mode) {
+    const vec3* residuals = p.residuals(mode == 1 ? 2 : 1);
+    pair_levels levels;
+    add_to(levels.rate, residuals[1]);
+    if (mode == 1) {
+      add_to(levels.position, residuals[0]);
+      add_to(levels.acceleration, residuals[2]);
+    }
+    return levels;
   }
   int32_t group_pair_count() const;
   void group_points_of(int32_t i, body_base*& a, body_base*& b);

@@ -265,6 +265,16 @@ double drive::right_hand_side(int32_t mode, double& companion, int32_t start, co
   return fed_back_side(ea, ep, ev, k1, k2, now);
 }
 
+void drive::keep_normal_values() {
+  body_base *a, *b;
+  owner->points_of(0, a, b);
+  kept_driven = a->root()->motion_mode != 0 || b->root()->motion_mode != 0;
+  const bool constant =
+      !holds_formula(a->elasticity) && !holds_formula(b->elasticity) && !holds_formula(owner->elasticity);
+  kept_elasticity = constant ? elasticity(a, b) : quiet_nan;
+  normal_values_at = constraint::setups;
+}
+
 void drive::take_friction_coefficients(double& static_coefficient, double& kinetic_coefficient) {
   body_base *a, *b;
   owner->points_of(0, a, b);

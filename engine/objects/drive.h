@@ -100,9 +100,11 @@ class drive : public model_object {
   // the first component of its constraint's separation, its friction the
   // second's rate. Neither is an equality, so neither holds feedback over a
   // step's stages. The normal sets the companion; the solver takes a friction
-  // drive's from the friction coefficients. Inline, with the normal's: the
-  // solver takes it for every contact drive at every solve.
-  double contact_force_side(const pair_levels& levels, const contact_gains& gains, double& companion) {
+  // drive's from the friction coefficients. Always inline, with the
+  // normal's: the solver takes it for every contact drive at every solve,
+  // from the levels in registers.
+  [[gnu::always_inline]] double contact_force_side(const pair_levels& levels, const contact_gains& gains,
+                                                   double& companion) {
     if (sub_kind != drive_friction) return normal_force_side(levels, gains, companion);
     companion = 1;
     double rate[3];
@@ -170,13 +172,20 @@ class drive : public model_object {
   // coefficients that hold no formula with them.
   double kept_coefficients[2] = {0, 0};
   uint64_t coefficients_at = 0;
+  // A contact normal's values of its first bodies, kept in the same way:
+  // whether a formula moves either, and their least elasticity (not a
+  // number when a formula gives one).
+  double kept_elasticity = 0;
+  bool kept_driven = false;
+  uint64_t normal_values_at = 0;
 
  private:
   // The component as an index of the results, clamped to 0 to 2.
   int32_t component_index() const { return component < 0 ? 0 : component > 2 ? 2 : component; }
   bool limit_engaged();
   // contact_force_side of a contact's normal, inline with it.
-  double normal_force_side(const pair_levels& levels, const contact_gains& gains, double& companion) {
+  [[gnu::always_inline]] double normal_force_side(const pair_levels& levels, const contact_gains& gains,
+                                                  double& companion) {
     companion = 1;
     double tx[3];
     formula_levels(target, 2, tx);
@@ -187,19 +196,30 @@ class drive : public model_object {
     // there would leave it carrying nothing, and resting bodies would sink
     // step by step. It holds the separation it has by its rate feedback
     // instead.
-    body_base *a, *b;
-    owner->points_of(0, a, b);
+    if (normal_values_at != constraint::setups) keep_normal_values();
     const double ep = tx[0] - P;
-    const bool holds_rest = ep < 0 && limit_restitution(gains.variable_step, 0, a, b) > 0;
+    const bool holds_rest = ep < 0 && normal_restitution(gains.variable_step) > 0;
     const double k1 = (P > 0 ? gains.apart_position : gains.position) * (ep >= 0 ? 0.4 : 1.0);
     const double k2 = P > 0 ? gains.apart_rate : gains.rate;
     const double result = ea + (k1 * (holds_rest ? 0 : ep) + k2 * ev);
-    if (a->root()->motion_mode != 0 || b->root()->motion_mode != 0) {
+    if (kept_driven) {
       companion = result > 0 ? ea / result : 1;
       if (companion < 0) companion = 1;
     }
     return result;
   }
+  // A contact normal's limit_restitution at a step's start, its bodies'
+  // elasticity as kept (asked of them when a formula gives it).
+  double normal_restitution(bool variable_step) {
+    if (variable_step || kept_elasticity != kept_elasticity) {
+      body_base *a, *b;
+      owner->points_of(0, a, b);
+      return limit_restitution(variable_step, 0, a, b);
+    }
+    return 1 + kept_elasticity;
+  }
+  // Keeps a contact normal's values of the owner's first bodies.
+  void keep_normal_values();
   // The friction coefficients from the owner's first bodies, kept when they
   // hold no formula.
   void take_friction_coefficients(double& static_coefficient, double& kinetic_coefficient);
@@ -214,6 +234,7 @@ class drive : public model_object {
     force = impulse = 0;
     solved = 0;
     for (double& w : working) w = 0;
+    coefficients_at = normal_values_at = 0;
   }
   // The restitution's elasticity: a contact normal's from its bodies a and b
   // (its owner's first pair), any other drive's from its owner.

@@ -312,21 +312,6 @@ void point_pair::refresh_residuals(int32_t top) {
   for (int32_t level = 0; level <= top; ++level) keep(res_cache[level], level, steady_points);
 }
 
-const vec3& point_pair::residual() {
-  if (!idle() && !residual_kept(0)) refresh_residuals(0);
-  return res[0];
-}
-
-const vec3& point_pair::residual_rate() {
-  if (!idle() && !residual_kept(1)) refresh_residuals(1);
-  return res[1];
-}
-
-const vec3& point_pair::residual_acceleration() {
-  if (!idle() && !residual_kept(2)) refresh_residuals(2);
-  return res[2];
-}
-
 vec2 point_pair::contact_point() {
   vec2 pa = plane_part(a->world_pose()), pb = plane_part(b->world_pose());
   vec2 d{pb.x - pa.x, pb.y - pa.y};

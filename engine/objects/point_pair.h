@@ -50,14 +50,15 @@ class point_pair : public model_object {
   double distance();
   const vec3& curve_point();
   double curvature();
-  const vec3& residual();
-  const vec3& residual_rate();
-  const vec3& residual_acceleration();
+  // The residual of one level, current. Inline: measuring a step's errors
+  // asks every contact's.
+  const vec3& residual() { return residual_of(0); }
+  const vec3& residual_rate() { return residual_of(1); }
+  const vec3& residual_acceleration() { return residual_of(2); }
   // The residuals of levels 0 to top together, each current: what a
   // constraint's right-hand sides read at once.
   const vec3* residuals(int32_t top) {
-    if (!idle() && !(residual_kept(0) && (top < 1 || residual_kept(1)) && (top < 2 || residual_kept(2))))
-      refresh_residuals(top);
+    if (!idle() && !levels_kept(top)) refresh_residuals(top);
     return res;
   }
   // The local components in world terms (turned by the direction). Inline,
@@ -154,6 +155,15 @@ class point_pair : public model_object {
   bool residual_kept(int32_t level) const {
     return (level > 0 || mode != pair_spline) && kept(res_cache[level], level);
   }
+  const vec3& residual_of(int32_t level) {
+    if (!idle() && !residual_kept(level)) refresh_residuals(level);
+    return res[level];
+  }
+  // Whether the residuals of levels 0 to top are all kept. Every refresh
+  // keeps the levels from 0 to its top at once (or none), and every new state
+  // advances the force epoch too: a top level kept holds those below it
+  // kept. Mode -6 keeps no level 0.
+  bool levels_kept(int32_t top) const { return mode != pair_spline && kept(res_cache[top], top); }
   // The residuals of levels 0 to top from one gathering of the pair's motion
   // at level top (which holds everything the lower levels read).
   void refresh_residuals(int32_t top);

@@ -194,6 +194,45 @@ TEST_F(Drives, ContactNormalDriveOnlyPushes) {
   release_engine_object(contact);
 }
 
+// Within the overlap a contact holds its bodies only while they restitute
+// (1 plus their least elasticity above 0): it follows a formula of their
+// elasticity at each request, and a constant one of each setup.
+TEST_F(Drives, ContactNormalHoldsByItsBodiesElasticity) {
+  std::string world = two_bodies();
+  const std::string second_values = "0.6 0.3 0.5";  // static, kinetic friction and elasticity of body 2
+  world.replace(world.find(second_values), second_values.size(), "0.6 0.3 \"t - 2\"");
+  ASSERT_EQ(read_and_link(world), 0);
+  world_settings& s = model().settings;
+  s.variable_step = 0;
+  s.current_step = 0.01;
+  s.small_tolerance = 0.015;
+  const double g = s.stage_factor, h = s.current_step;
+  const double pulled = g * g / (h * h) * (0.005 - 0.015);
+  auto* contact = static_cast<constraint*>(new_engine_object(1302));
+  auto* a = object<body_base>(1);
+  auto* b = object<body_base>(2);
+  place_second({0.995, 0, 0}, {0, 0, 0});
+  auto normal_rhs = [&] {
+    double companion = 0;
+    return contact->drives[0]->right_hand_side(1, companion, 0);
+  };
+  contact->setup_contact(a, b, 0, 0, nullptr, nullptr, contact_circles);
+  const struct {
+    double time, expected;
+  } rows[] = {{0.25, pulled}, {1.5, 0}, {0.25, pulled}};
+  for (const auto& r : rows) {
+    model().set_time(r.time);
+    EXPECT_NEAR(normal_rhs(), r.expected, 1e-6) << r.time;
+  }
+  b->elasticity.set_constant(-3);
+  contact->setup_contact(a, b, 0, 0, nullptr, nullptr, contact_circles);
+  EXPECT_NEAR(normal_rhs(), pulled, 1e-6);
+  b->elasticity.set_constant(0);
+  contact->setup_contact(a, b, 0, 0, nullptr, nullptr, contact_circles);
+  EXPECT_NEAR(normal_rhs(), 0, 1e-6);
+  release_engine_object(contact);
+}
+
 TEST_F(Drives, TargetsFollowTheirFormulas) {
   const struct {
     int32_t kind;

@@ -124,6 +124,27 @@ TEST_F(Pairs, KeptValuesFollowStateAndForceChanges) {
   EXPECT_DOUBLE_EQ(pair->residual().x, x0 + 0.5);
 }
 
+// The levels asked together are current even where a lower one alone was
+// asked in the same state, or where only a force changed since.
+TEST_F(Pairs, ResidualsAskedTogetherFollowLevelsAskedAlone) {
+  attachment line;
+  pair->attach_points(p(11), p(12), &line);
+  auto* b = object<body_base>(2);
+  const vec3 start = b->centre_pose();
+  const double x0 = pair->residuals(2)[0].x;
+  b->set_state(body_state{{start.x + 0.5, start.y, start.angle}, {0.25, 0, 0}});
+  EXPECT_DOUBLE_EQ(pair->residual().x, x0 + 0.5);
+  const vec3* levels = pair->residuals(2);
+  EXPECT_DOUBLE_EQ(levels[1].x, 0.25);
+  EXPECT_DOUBLE_EQ(levels[2].x, 0);
+  const vec3& c = b->centre_pose();
+  b->add_force(force_applied, {2 * b->mass(), 0, 0}, {c.x, c.y}, 0);
+  levels = pair->residuals(2);
+  EXPECT_DOUBLE_EQ(levels[0].x, x0 + 0.5);
+  EXPECT_DOUBLE_EQ(levels[1].x, 0.25);
+  EXPECT_DOUBLE_EQ(levels[2].x, 2);
+}
+
 TEST_F(Pairs, ReattachedPairForgetsItsCachedValues) {
   attachment line;
   pair->attach_points(p(11), p(12), &line);
@@ -171,6 +192,43 @@ TEST_F(Pairs, ContactLevelsAskedFromTheTopFollowTheState) {
     }
   }
   release_engine_object(fresh);
+}
+
+// A disc's contact through its body's own reference point (whose levels are
+// its body's) answers what one through a point at its centre (fixed on the
+// body) answers, state after state, and the reference point its body's pose
+// and motion.
+TEST_F(Pairs, ContactsThroughReferencePointsFollowTheirBodies) {
+  auto* a = object<body_base>(1);
+  auto* b = object<body_base>(2);
+  auto* through_centres = static_cast<point_pair*>(new_engine_object(1303));
+  point* ref_a = &a->reference_point;
+  point* ref_b = &b->reference_point;
+  const struct {
+    int32_t mode;
+    point *pa, *pb, *centre_a, *centre_b, *third;
+  } rows[] = {{pair_circles, ref_a, ref_b, p(11), p(12), nullptr},
+              {pair_circle_edge, p(15), ref_b, p(15), p(12), p(11)}};
+  for (const auto& r : rows) {
+    pair->attach_with(r.pa, r.pb, r.third, r.mode);
+    through_centres->attach_with(r.centre_a, r.centre_b, r.third, r.mode);
+    for (double t : {0.1, 0.6, 0.35}) {
+      move_bodies(*a, *b, t);
+      const vec3 top = pair->residual_acceleration(), rate = pair->residual_rate(), pose = pair->residual();
+      const vec3 expected[3] = {through_centres->residual(), through_centres->residual_rate(),
+                                through_centres->residual_acceleration()};
+      const vec3 got[3] = {pose, rate, top};
+      for (int level = 0; level < 3; ++level) {
+        EXPECT_DOUBLE_EQ(got[level].x, expected[level].x) << r.mode << " " << t << " " << level;
+        EXPECT_DOUBLE_EQ(got[level].y, expected[level].y) << r.mode << " " << t << " " << level;
+      }
+      EXPECT_DOUBLE_EQ(pair->lever_arm(0).y, through_centres->lever_arm(0).y) << r.mode << " " << t;
+      EXPECT_DOUBLE_EQ(ref_b->world_pose().x, b->pose().x) << t;
+      EXPECT_DOUBLE_EQ(ref_b->world_velocity().y, b->velocity().y) << t;
+      EXPECT_DOUBLE_EQ(ref_b->world_acceleration().angle, b->acceleration().angle) << t;
+    }
+  }
+  release_engine_object(through_centres);
 }
 
 TEST_F(Pairs, CoincidentPointsGiveFiniteLineTerms) {
