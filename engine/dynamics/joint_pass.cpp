@@ -118,8 +118,10 @@ bool joint_pass::take_joint(const std::vector<drive*>& drives, int32_t first, pa
            first,
            rows[0]->component == component_second,
            position_rows,
-           {1, 0},
+           {},
+           {},
            {}};
+  turn_to(joint, {1, 0});
   return plain_joint(joint);
 }
 
@@ -157,7 +159,8 @@ inline void joint_pass::read_body(pass_body& entry) {
 
 bool joint_pass::take_sides(bool at_start, double* rhs, double* companion, double* terms, double& largest) {
   // Their frames and accelerations current, the joints read them (and the
-  // states) from the bodies.
+  // states) from the bodies, and the solve their masses anew.
+  inverses_taken_ = false;
   for (pass_body& entry : bodies_) {
     if (!entry.body->plain_free()) return false;
     read_body(entry);
@@ -205,8 +208,8 @@ bool joint_pass::joint_sides(bool at_start, double* rhs, double* companion, doub
       if (std::bit_cast<uint64_t>(u.x) != std::bit_cast<uint64_t>(joint.u.x) ||
           std::bit_cast<uint64_t>(u.y) != std::bit_cast<uint64_t>(joint.u.y)) {
         directions_kept_ = false;
+        turn_to(joint, u);
       }
-      joint.u = u;
     }
     const vec2 u = joint.u;
     const pass_body& on_a = bodies_[joint.body_a];
@@ -258,7 +261,7 @@ bool joint_pass::joint_sides(bool at_start, double* rhs, double* companion, doub
     const vec2 lever_a{b.pose.x - pose_a.x, b.pose.y - pose_a.y}, lever_b{b.offset.x, b.offset.y};
     joint.lever[0] = lever_a;
     joint.lever[1] = lever_b;
-    const vec2 directions[2] = {row_direction(joint, 0), row_direction(joint, 1)};
+    const vec2 directions[2] = {joint.directions[0], joint.directions[1]};
     const auto first = static_cast<size_t>(joint.first);
     for (size_t r = 0; r < 2; ++r) {
       rhs[first + r] = sides[r];
@@ -271,15 +274,17 @@ bool joint_pass::joint_sides(bool at_start, double* rhs, double* companion, doub
   return true;
 }
 
-vec2 joint_pass::row_direction(const pass_joint& joint, int32_t r) {
-  const vec2 across{-joint.u.y, joint.u.x};
-  return (r == 0) == joint.across_first ? across : joint.u;
+void joint_pass::turn_to(pass_joint& joint, const vec2& u) {
+  const vec2 across{-u.y, u.x};
+  joint.u = u;
+  joint.directions[0] = joint.across_first ? across : u;
+  joint.directions[1] = joint.across_first ? u : across;
 }
 
 void joint_pass::give_directions(double* terms) const {
   for (const pass_joint& joint : joints_) {
     for (int32_t r = 0; r < 2; ++r) {
-      direction_terms(row_direction(joint, r), terms + static_cast<size_t>(joint.first + r) * coupling_term_count);
+      direction_terms(joint.directions[r], terms + static_cast<size_t>(joint.first + r) * coupling_term_count);
     }
   }
 }
@@ -303,6 +308,7 @@ void joint_pass::take_blocks(const band_lu& band, const std::vector<body_base*>&
   own_products_.clear();
   products_.clear();
   directions_kept_ = false;
+  inverses_taken_ = false;
   std::vector<body_base*> sorted = coupled;
   std::sort(sorted.begin(), sorted.end());
   for (pass_body& entry : bodies_) entry.coupled = std::binary_search(sorted.begin(), sorted.end(), entry.body);
@@ -393,14 +399,7 @@ int32_t joint_pass::solve(band_lu& band, double* terms, const double* rhs, doubl
     give_directions(terms);
     keep_directions(terms);
   }
-  // The bodies are plain (take_sides found them so): their own mass and
-  // moment, whose inverses the bodies keep for their accelerations.
-  for (pass_body& entry : bodies_) {
-    if (!entry.coupled) continue;
-    body_base& body = *entry.body;
-    entry.inverse_mass = body.inverse_of_mass_.of(body.mass_value.value());
-    entry.inverse_moment = body.inverse_of_moment_.of(body.moment_of_inertia.value());
-  }
+  if (!inverses_taken_) take_inverses();
   double* entries = entries_.data();
   const block_product* own = own_products_.data();
   const block_product* blocks = products_.data();
@@ -409,6 +408,18 @@ int32_t joint_pass::solve(band_lu& band, double* terms, const double* rhs, doubl
   add_products<4, 1>(blocks, blocks + singles_, terms, entries);
   add_products<4, 2>(blocks + singles_, blocks + products_.size(), terms, entries);
   return band.solve_blocks(entries, entries + variable_count(), rhs, forces);
+}
+
+void joint_pass::take_inverses() {
+  // The bodies are plain (take_sides found them so): their own mass and
+  // moment, whose inverses the bodies keep for their accelerations.
+  for (pass_body& entry : bodies_) {
+    if (!entry.coupled) continue;
+    body_base& body = *entry.body;
+    entry.inverse_mass = body.inverse_of_mass_.of(body.mass_value.value());
+    entry.inverse_moment = body.inverse_of_moment_.of(body.moment_of_inertia.value());
+  }
+  inverses_taken_ = true;
 }
 
 // Each entry is its couplings summed from 0, so that A is not cleared

@@ -62,7 +62,8 @@ class joint_pass {
   bool assembles_for(const band_lu& band, int64_t order, const std::vector<body_base*>& coupled);
   // A = J M^-1 J^T from the terms of the last take_sides (each row's six at
   // its slot, the directions written into them when their kept products
-  // are taken anew), as the band's diagonal and blocks, and its solve for
+  // are taken anew) and the bodies' masses as it found them, as the band's
+  // diagonal and blocks, and its solve for
   // rhs into forces: answers band_lu::solve_blocks's code.
   int32_t solve(band_lu& band, double* terms, const double* rhs, double* forces);
   // Hands the drives' solved forces to the bodies and their constraints, at
@@ -127,6 +128,7 @@ class joint_pass {
     // right sides the pass takes itself.
     bool position_rows;
     vec2 u;
+    vec2 directions[2];  // its rows', from u
     vec2 lever[2];  // of the force's point from each body's centre
   };
   // Takes the table of drives; false when they are not pin joints alone.
@@ -142,6 +144,8 @@ class joint_pass {
   // first whether each joint is still plain, and its frame's direction.
   template <bool checked>
   bool joint_sides(bool at_start, double* rhs, double* companion, double* terms, double& largest);
+  // The inverses of the coupled bodies' mass and moment.
+  void take_inverses();
   // The drives' solved forces to their constraints, and their sums on each
   // body to give(entry, sum) (none when no force acts).
   template <class Give>
@@ -151,8 +155,8 @@ class joint_pass {
   // own_products_ and products_, with the entries of slots (of row pairs,
   // smaller row first) as their targets; false when an entry has none.
   bool take_products(const std::vector<std::pair<int64_t, int32_t>>& slots);
-  // The direction of a joint's row r.
-  static vec2 row_direction(const pass_joint& joint, int32_t r);
+  // The joint's frame direction u and its rows' directions from it.
+  static void turn_to(pass_joint& joint, const vec2& u);
   // The variables' direction terms into the slot terms.
   void give_directions(double* terms) const;
   // The products' direction products from the slot terms.
@@ -180,6 +184,9 @@ class joint_pass {
   // Whether the products' direction products are those of the joints'
   // directions now: these are constant, and so are they.
   bool directions_kept_ = false;
+  // Whether the bodies' inverses are those of the last take_sides: a later
+  // stage of its step finds the same masses.
+  bool inverses_taken_ = false;
   // A's diagonal, then the band's blocks.
   std::vector<double> entries_;
 };
