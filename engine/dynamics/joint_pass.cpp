@@ -355,7 +355,7 @@ bool joint_pass::take_products(const std::vector<std::pair<int64_t, int32_t>>& s
     block_product& product = found.try_emplace({j.first, k.first}).first->second;
     for (int32_t t = 0; t < 4; ++t) product.targets[t] = target(v + coupling_rows[t][0], w + coupling_rows[t][1]);
     product.sides[product.side_count++] = {body, v * coupling_term_count + 3 * j.second,
-                                           w * coupling_term_count + 3 * k.second, {}};
+                                           w * coupling_term_count + 3 * k.second, {}, {}, 0.0};
   };
   for (size_t body = 0; body < touching.size(); ++body) {
     const auto& sides = touching[body];
@@ -392,6 +392,7 @@ void joint_pass::keep_directions(const double* terms) {
     }
   }
   directions_kept_ = true;
+  inverses_taken_ = false;
 }
 
 int32_t joint_pass::solve(band_lu& band, double* terms, const double* rhs, double* forces) {
@@ -419,6 +420,18 @@ void joint_pass::take_inverses() {
     entry.inverse_mass = body.inverse_of_mass_.of(body.mass_value.value());
     entry.inverse_moment = body.inverse_of_moment_.of(body.moment_of_inertia.value());
   }
+  // A coupling's first part, its direction product times the inverse mass,
+  // stands while both do.
+  for (auto* products : {&own_products_, &products_}) {
+    for (block_product& product : *products) {
+      for (int32_t s = 0; s < product.side_count; ++s) {
+        product_side& side = product.sides[s];
+        const pass_body& body = bodies_[side.body];
+        for (int32_t t = 0; t < 4; ++t) side.mass_terms[t] = side.directions[t] * body.inverse_mass;
+        side.inverse_moment = body.inverse_moment;
+      }
+    }
+  }
   inverses_taken_ = true;
 }
 
@@ -437,15 +450,15 @@ template <int32_t couplings, int32_t side_count>
 #pragma GCC unroll 2
     for (int32_t s = 0; s < side_count; ++s) {
       const product_side& side = product->sides[s];
-      const pass_body& body = bodies_[side.body];
       // The lever terms of the rows at their sides; a joint's own product
-      // takes its rows' with themselves.
+      // takes its rows' with themselves. Each coupling is coupling_of's sum,
+      // its mass term kept.
       const double* a = terms + side.first + 2;
       const double* b = couplings == 3 ? a : terms + side.second + 2;
 #pragma GCC unroll 4
       for (int32_t t = 0; t < couplings; ++t) {
-        sums[t] += coupling_of(side.directions[t], a[coupling_rows[t][0] * next], b[coupling_rows[t][1] * next],
-                               body.inverse_mass, body.inverse_moment);
+        sums[t] += side.mass_terms[t] + a[coupling_rows[t][0] * next] * b[coupling_rows[t][1] * next] *
+                                            side.inverse_moment;
       }
     }
 #pragma GCC unroll 4

@@ -96,11 +96,15 @@ class joint_pass {
   // The couplings of one joint's two rows with another's through a body
   // both act on: their terms at the body's sides (from first and second in
   // the slot terms, each row's six on), with the direction products of the
-  // rows' pairs as kept (row by row of the first).
+  // rows' pairs as kept (row by row of the first), and these times the
+  // body's inverse mass and its inverse moment as the last take_inverses
+  // found them.
   struct product_side {
     int32_t body;
     int32_t first, second;
     double directions[4];
+    double mass_terms[4];
+    double inverse_moment;
   };
   // Those of two joints (or of a joint with itself) summed over the bodies
   // both act on, one or two (a joint joins two bodies), into the entries
@@ -144,7 +148,8 @@ class joint_pass {
   // first whether each joint is still plain, and its frame's direction.
   template <bool checked>
   bool joint_sides(bool at_start, double* rhs, double* companion, double* terms, double& largest);
-  // The inverses of the coupled bodies' mass and moment.
+  // The inverses of the coupled bodies' mass and moment, and the products'
+  // mass terms from them.
   void take_inverses();
   // The drives' solved forces to their constraints, and their sums on each
   // body to give(entry, sum) (none when no force acts).
@@ -184,8 +189,9 @@ class joint_pass {
   // Whether the products' direction products are those of the joints'
   // directions now: these are constant, and so are they.
   bool directions_kept_ = false;
-  // Whether the bodies' inverses are those of the last take_sides: a later
-  // stage of its step finds the same masses.
+  // Whether the bodies' inverses and the products' mass terms are those of
+  // the last take_sides and the kept directions: a later stage of its step
+  // finds the same masses.
   bool inverses_taken_ = false;
   // A's diagonal, then the band's blocks.
   std::vector<double> entries_;
