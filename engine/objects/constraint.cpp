@@ -441,6 +441,10 @@ int32_t constraint::classify(int32_t lo, int32_t hi, bool active_phase) {
   return count;
 }
 
+bool constraint::classifies_none_up_to_4() {
+  return contact ? within_one_rigid_group() : classify(0, 4, false) == 0;
+}
+
 void constraint::list_engaged_drives() {
   engaged_.epoch = epochs.state;
   engaged_.count = 0;

@@ -102,6 +102,10 @@ class constraint : public model_object {
     return a == oa && b == ob;
   }
   int32_t classify(int32_t lo, int32_t hi, bool active_phase);
+  // Whether classify(0, 4, false) counts no drive. A contact's normal drive
+  // always counts, so only a contact joining one rigid group to itself
+  // counts none: the contact records ask every contact at each attachment.
+  bool classifies_none_up_to_4();
   drive* drive_in_range(int32_t lo, int32_t hi, bool active_phase, int32_t n);
   // The drives drive_in_range takes in the active phase, in its order, into
   // list; answers their count (none of kind 25, whose drives no range of
