@@ -134,7 +134,7 @@ void contact_manager::remove_link(int32_t a, int32_t b, constraint* c) {
 // pair is recorded before its links are made, so that a failed link is
 // looked for and not found.
 void contact_manager::link_pairs(constraint& c, bool recorded) {
-  const int32_t front = c.classify(0, 4, false) == 0 ? 1 : 0;
+  const int32_t front = c.classifies_none_up_to_4() ? 1 : 0;
   for (int32_t k = 0; k < c.point_count(); ++k) {
     body_base *b1, *b2;
     c.points_of(k, b1, b2);
@@ -169,7 +169,7 @@ int32_t contact_manager::joined_entries(const object_list& entries, int32_t& joi
   owners_differ = false;
   for (int32_t e = 0; e < entries.count(); ++e) {
     constraint& c = *entries.at<constraint>(e);
-    const int32_t front = c.classify(0, 4, false) == 0 ? 1 : 0;
+    const int32_t front = c.classifies_none_up_to_4() ? 1 : 0;
     for (int32_t k = 0; k < c.point_count(); ++k, ++r, ++record) {
       if (r == records) return e;
       body_base *b1, *b2;

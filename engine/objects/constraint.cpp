@@ -441,6 +441,10 @@ int32_t constraint::classify(int32_t lo, int32_t hi, bool active_phase) {
   return count;
 }
 
+bool constraint::classifies_none_up_to_4() {
+  return contact ? within_one_rigid_group() : classify(0, 4, false) == 0;
+}
+
 void constraint::list_engaged_drives() {
   engaged_.epoch = epochs.state;
   engaged_.count = 0;
@@ -470,14 +474,19 @@ drive* constraint::drive_in_range(int32_t lo, int32_t hi, bool active_phase, int
 }
 
 int32_t constraint::engaged_drives(drive* const*& list) {
+  // A contact's drives are of kinds 1 and 2 and always engaged: all count
+  // while any does, and its own list serves.
+  if (contact) {
+    list = drives;
+    return switched_off(true) || within_one_rigid_group() ? 0 : drive_count;
+  }
   list = engaged_.drives;
   if (kind == 25) return 0;
   if (engaged_.epoch != epochs.state) list_engaged_drives();
   return engaged_.count;
 }
 
-bool constraint::engages_steadily() const {
-  if (holds_formula(active)) return false;
+bool constraint::drives_engage_steadily() const {
   for (int32_t i = 0; i < drive_count; ++i) {
     if (drives[i]->is_limit() && !drives[i]->contact) return false;
   }
@@ -538,7 +547,7 @@ void constraint::drive_limits(double h, double& out1, double& out2) {
     if (drives[i]->is_limit()) drives[i]->rate_check(h, out1, out2);
 }
 
-double constraint::limit_deviation() {
+double constraint::drives_limit_deviation() {
   double deviation = 0.0;
   for (int32_t i = 0; i < drive_count; ++i)
     if (drives[i]->is_limit()) deviation = drives[i]->limit_deviation();

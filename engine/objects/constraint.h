@@ -5,6 +5,7 @@
 // the force solver then ask it for separations, drives and forces.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "formula/formula_value.h"
@@ -102,6 +103,10 @@ class constraint : public model_object {
     return a == oa && b == ob;
   }
   int32_t classify(int32_t lo, int32_t hi, bool active_phase);
+  // Whether classify(0, 4, false) counts no drive. A contact's normal drive
+  // always counts, so only a contact joining one rigid group to itself
+  // counts none: the contact records ask every contact at each attachment.
+  bool classifies_none_up_to_4();
   drive* drive_in_range(int32_t lo, int32_t hi, bool active_phase, int32_t n);
   // The drives drive_in_range takes in the active phase, in its order, into
   // list; answers their count (none of kind 25, whose drives no range of
@@ -109,8 +114,9 @@ class constraint : public model_object {
   int32_t engaged_drives(drive* const*& list);
   // Whether the drives engaged_drives lists change only when the constraint
   // is reset or set up anew: no formula switches it on and off, and no
-  // limit drive engages by the separation.
-  bool engages_steadily() const;
+  // limit drive engages by the separation. Inline: collecting an island
+  // asks every constraint, and a contact's limit is always engaged.
+  bool engages_steadily() const { return !active.is_formula() && (contact || drives_engage_steadily()); }
   bool has_engaged_limit_drive();
   // Pair i's residuals (zero past the last pair).
   vec3 separation(int32_t i) {
@@ -164,8 +170,10 @@ class constraint : public model_object {
   double largest_violation(double h, int32_t selector);
   void drive_limits(double h, double& out1, double& out2);
   // Out 1 of drive_limits alone (0 without limit drives), which reads no
-  // rates.
-  double limit_deviation();
+  // rates. Inline for a contact, whose one limit drive is its normal, always
+  // engaged at a threshold of 0 on the first component of its one pair's
+  // separation: measuring a step's errors asks every contact.
+  double limit_deviation() { return contact ? std::fabs(pairs[0]->residual().x) : drives_limit_deviation(); }
   vec3 force();
   vec3 force_on(int32_t object_id);
   vec3 force_between(int32_t first_id, int32_t second_id);
@@ -244,6 +252,10 @@ class constraint : public model_object {
   // previous contact (the only way a contact gets one).
   drive* chain_end_ = nullptr;
 
+  // limit_deviation of the last limit drive.
+  double drives_limit_deviation();
+  // Whether no limit drive engages by the separation (none but a contact's).
+  bool drives_engage_steadily() const;
   static void add_to(vec3& sum, const vec3& v) {
     sum.x += v.x;
     sum.y += v.y;

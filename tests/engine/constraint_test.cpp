@@ -217,6 +217,23 @@ TEST_F(Constraints, CouplingThroughOneBody) {
 namespace qleng {
 namespace {
 
+// A contact's own answers for its limit deviation, its engaged drives, its
+// steadiness and its links' place match the general walks over its drives,
+// which count `counted` drives of classes 0 to 4.
+void expect_contact_paths_as_general(constraint& c, int32_t counted) {
+  double deviation = -1, rate = 0;
+  c.drive_limits(0.01, deviation, rate);
+  EXPECT_EQ(c.limit_deviation(), deviation) << "contact type " << c.contact_kind;
+  EXPECT_EQ(c.classify(0, 4, false) > 0, counted > 0);
+  EXPECT_EQ(c.classifies_none_up_to_4(), c.classify(0, 4, false) == 0);
+  EXPECT_TRUE(c.engages_steadily());
+  drive* const* engaged = nullptr;
+  const int32_t count = c.engaged_drives(engaged);
+  EXPECT_EQ(count, counted > 0 ? c.drive_count : 0);
+  for (int32_t n = 0; n <= count; ++n)
+    EXPECT_EQ(n < count ? engaged[n] : nullptr, c.drive_in_range(INT32_MIN, INT32_MAX, true, n));
+}
+
 TEST_F(Constraints, ContactTypesMeasureTheirGaps) {
   // a unit square (body 5) at the origin and the circle of radius 0.5 (body 2)
   // at (2, 0): the gap between them is 1
@@ -255,8 +272,14 @@ TEST_F(Constraints, ContactTypesMeasureTheirGaps) {
     c->setup_contact(r.a, r.b, r.i, r.j, r.geometry, nullptr, r.type);
     EXPECT_EQ(c->embedded_pair.mode, r.type);
     EXPECT_NEAR(c->separation(0).x, r.gap, 1e-12) << "contact type " << r.type;
+    expect_contact_paths_as_general(*c, 1);
     release_engine_object(c);
   }
+  // A contact of a body with itself joins one rigid group: no drive counts.
+  auto* self = static_cast<constraint*>(new_engine_object(1302));
+  self->setup_contact(circle, circle, 0, 0, nullptr, nullptr, contact_circles);
+  expect_contact_paths_as_general(*self, 0);
+  release_engine_object(self);
 }
 
 }  // namespace
