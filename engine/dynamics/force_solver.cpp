@@ -943,20 +943,22 @@ void force_solver::assemble(contact_manager& manager, bool terms_taken) {
   // An island that the program method solves is swept in body space where
   // its plan fits: its body rows then give the diagonal too.
   rows_assembled = program_decides(n) && body_rows_fit_plan(n) && p.diagonal_once;
+  double largest = 0.0;
   if (rows_assembled) {
-    fill_body_rows<true>(n, values);
+    largest = fill_body_rows<true>(n);
   } else {
     std::fill(values, values + n, 0.0);
     add_couplings(p.diagonal_sums, values);
+    for (int32_t i = 0; i < n; ++i) largest = with_diagonal_entry(i, values[i], largest);
   }
   pairs_summed = false;
-  double largest = 0.0;
-  for (int32_t i = 0; i < n; ++i) {
-    largest = larger(largest, std::fabs(values[i]));
-    coupling[i][i] = values[i];
-  }
   largest_diagonal = largest;
   coupling_pending = true;
+}
+
+inline double force_solver::with_diagonal_entry(int32_t i, double value, double largest) {
+  coupling[i][i] = value;
+  return larger(largest, std::fabs(value));
 }
 
 void force_solver::add_couplings(const std::vector<coupling_sum>& sums, double* values) {
@@ -1653,8 +1655,9 @@ bool force_solver::body_rows_fit_plan(int32_t n) {
 }
 
 template <bool sum_diagonal>
-void force_solver::fill_body_rows(int32_t n, double* diagonal) {
+double force_solver::fill_body_rows(int32_t n) {
   if constexpr (sum_diagonal) room_for(inverse_diagonal, static_cast<size_t>(n));
+  double largest = 0.0;
   const double* slots = slot_terms.data();
   const double* inertia = plan->inertia.data();
   const body_row_side* side = body_row_sides.data();
@@ -1673,7 +1676,7 @@ void force_solver::fill_body_rows(int32_t n, double* diagonal) {
     fill_side(0);
     fill_side(1);
     if constexpr (sum_diagonal) {
-      diagonal[i] = sum;
+      largest = with_diagonal_entry(i, sum, largest);
       take_diagonal_entry(i, sum);
     }
   }
@@ -1684,12 +1687,13 @@ void force_solver::fill_body_rows(int32_t n, double* diagonal) {
       if (body_row_sides[2 * i + k].terms_at >= 0) row.negate_side(k);
     }
   }
+  return largest;
 }
 
 bool force_solver::list_body_rows(int32_t n) {
   if (!rows_assembled) {
     if (!body_rows_fit_plan(n)) return false;
-    fill_body_rows<false>(n, nullptr);
+    fill_body_rows<false>(n);
     take_diagonal(n);
   }
   return true;

@@ -647,9 +647,12 @@ class force_solver {
   bool body_rows_fit_plan(int32_t n);
   // Each side's terms and response into the body rows, and with
   // sum_diagonal the sum of the row's sides' couplings with themselves into
-  // diagonal[row] and the sweeps' diagonal (as take_diagonal).
+  // A's diagonal (as with_diagonal_entry) and the sweeps' diagonal (as
+  // take_diagonal); the largest magnitude of A's diagonal (0 without).
   template <bool sum_diagonal>
-  void fill_body_rows(int32_t n, double* diagonal);
+  double fill_body_rows(int32_t n);
+  // Writes A's diagonal entry i; the larger of largest and its magnitude.
+  double with_diagonal_entry(int32_t i, double value, double largest);
   // Scales x (and the bodies' motion) by the s of 0 to 1 for which s A x
   // comes nearest to b, over the first n variables.
   template <class Rows>
