@@ -543,13 +543,18 @@ inline bool force_solver::solve_joint_blocks(joint_pass& pass, int32_t n) {
 }
 
 bool force_solver::take_solved_forces(int32_t n) {
-  int32_t solved_one_sided = 0;
-  for (int32_t i = 0; i < n; ++i) {
+  // Variable i's solved force (0 unsolved), and whether it was solved.
+  auto take = [&](int32_t i) {
     const drive& d = *variables.at<drive>(i);
     forces[i] = d.solved ? d.force : 0.0;
-    if (d.solved && i >= mode_ends[0] && i < mode_ends[2]) ++solved_one_sided;
-  }
-  return solved_one_sided > 0;
+    return d.solved != 0;
+  };
+  // The one-sided variables lie from mode_ends[0] to mode_ends[2].
+  bool solved_one_sided = false;
+  for (int32_t i = 0; i < mode_ends[0]; ++i) take(i);
+  for (int32_t i = mode_ends[0]; i < mode_ends[2]; ++i) solved_one_sided = take(i) || solved_one_sided;
+  for (int32_t i = mode_ends[2]; i < n; ++i) take(i);
+  return solved_one_sided;
 }
 
 bool force_solver::take_solved_impulses(int32_t n) {
