@@ -916,17 +916,23 @@ void force_solver::place_sides(bool same_groups) {
     return slot * coupling_term_count + (slot_first_bodies[slot] == root ? 0 : 3);
   };
   const int32_t n = variables.count();
-  p.diagonal_sums.clear();
-  p.pair_sums.clear();
+  // Each step's sum goes to the diagonal's list or the pairs': both are
+  // sized for every step, written through, then cut to what they took.
+  p.diagonal_sums.resize(p.steps.size());
+  p.pair_sums.resize(p.steps.size());
+  coupling_sum* diagonal = p.diagonal_sums.data();
+  coupling_sum* pair = p.pair_sums.data();
   const coupling_step* step = p.steps.data();
   for (coupling_run& run : p.runs) {
     const body_base* root = p.body_roots[run.body];
     run.own_at = terms_at(run.own, root);
     for (const coupling_step* const end = p.steps.data() + run.end; step != end; ++step) {
-      (step->target < n ? p.diagonal_sums : p.pair_sums)
-          .push_back({step->target, terms_at(step->slot, root), run.own_at, 2 * run.body});
+      coupling_sum*& sum = step->target < n ? diagonal : pair;
+      *sum++ = {step->target, terms_at(step->slot, root), run.own_at, 2 * run.body};
     }
   }
+  p.diagonal_sums.resize(static_cast<size_t>(diagonal - p.diagonal_sums.data()));
+  p.pair_sums.resize(static_cast<size_t>(pair - p.pair_sums.data()));
   p.slot_roots.assign(slot_roots, slot_roots + slots);
   p.sides_stamp = ++last_sides_stamp;
 }
