@@ -96,6 +96,24 @@ inline void room_for(std::vector<T>& v, size_t size) {
   if (v.size() < size) v.resize(size);
 }
 
+// Sorts [first, last) by less, by insertion where the range is short
+// (std::sort's general path costs more for a few elements), of elements
+// with distinct keys (either way then gives the same order).
+template <class T, class Less>
+void sort_distinct(T* first, T* last, Less less) {
+  constexpr std::ptrdiff_t short_range = 16;
+  if (last - first > short_range) {
+    std::sort(first, last, less);
+    return;
+  }
+  for (T* at = first; at != last; ++at) {
+    const T value = *at;
+    T* to = at;
+    for (; to != first && less(value, to[-1]); --to) *to = to[-1];
+    *to = value;
+  }
+}
+
 }  // namespace
 
 force_solver::~force_solver() { release(); }
@@ -788,9 +806,10 @@ void force_solver::target_row(size_t row_pattern, size_t row_runs) {
   // The row's pairs in increasing column, as the pattern lists them; its
   // steps then target their entries.
   const int32_t n = variables.count(), own = p.runs.back().own;
-  // Every pair names the row first and another column second.
-  std::sort(p.pattern.begin() + static_cast<std::ptrdiff_t>(row_pattern), p.pattern.end(),
-            [](const auto& x, const auto& y) { return x.second < y.second; });
+  // Every pair names the row first and another column second, each column
+  // once.
+  sort_distinct(p.pattern.data() + row_pattern, p.pattern.data() + p.pattern.size(),
+                [](const auto& x, const auto& y) { return x.second < y.second; });
   for (size_t k = row_pattern; k < p.pattern.size(); ++k) {
     column_entries[p.pattern[k].second] = n + static_cast<int32_t>(k);
   }
