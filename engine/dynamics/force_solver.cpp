@@ -1262,6 +1262,8 @@ void force_solver::find_coupling_slots() {
 }
 
 int32_t force_solver::solve_from_entries(int32_t k) {
+  // An assembly from the body rows writes the diagonal into A alone.
+  if (rows_assembled) return 1;
   take_plan_pattern();
   if (!build_work_band(k, true) || coupling_slots.empty()) return 1;
   const island_plan& p = *plan;

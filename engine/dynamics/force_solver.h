@@ -402,7 +402,9 @@ class force_solver {
   // and its first body's rigid group.
   std::vector<double> slot_terms;
   std::vector<body_base*> slot_first_bodies;
-  std::vector<double> entry_values;  // per plan entry: its sum
+  // Per plan entry: its sum (the diagonal's only where the assembly did not
+  // take it from the body rows).
+  std::vector<double> entry_values;
 
   // A body's motion, or a row's response at a body: x and y together, so
   // that a visit moves them in one step, and turn.
