@@ -96,6 +96,24 @@ inline void room_for(std::vector<T>& v, size_t size) {
   if (v.size() < size) v.resize(size);
 }
 
+// Sorts [first, last) by less, by insertion where the range is short
+// (std::sort's general path costs more for a few elements), of elements
+// with distinct keys (either way then gives the same order).
+template <class T, class Less>
+void sort_distinct(T* first, T* last, Less less) {
+  constexpr std::ptrdiff_t short_range = 16;
+  if (last - first > short_range) {
+    std::sort(first, last, less);
+    return;
+  }
+  for (T* at = first; at != last; ++at) {
+    const T value = *at;
+    T* to = at;
+    for (; to != first && less(value, to[-1]); --to) *to = to[-1];
+    *to = value;
+  }
+}
+
 }  // namespace
 
 force_solver::~force_solver() { release(); }
@@ -543,13 +561,18 @@ inline bool force_solver::solve_joint_blocks(joint_pass& pass, int32_t n) {
 }
 
 bool force_solver::take_solved_forces(int32_t n) {
-  int32_t solved_one_sided = 0;
-  for (int32_t i = 0; i < n; ++i) {
+  // Variable i's solved force (0 unsolved), and whether it was solved.
+  auto take = [&](int32_t i) {
     const drive& d = *variables.at<drive>(i);
     forces[i] = d.solved ? d.force : 0.0;
-    if (d.solved && i >= mode_ends[0] && i < mode_ends[2]) ++solved_one_sided;
-  }
-  return solved_one_sided > 0;
+    return d.solved != 0;
+  };
+  // The one-sided variables lie from mode_ends[0] to mode_ends[2].
+  bool solved_one_sided = false;
+  for (int32_t i = 0; i < mode_ends[0]; ++i) take(i);
+  for (int32_t i = mode_ends[0]; i < mode_ends[2]; ++i) solved_one_sided = take(i) || solved_one_sided;
+  for (int32_t i = mode_ends[2]; i < n; ++i) take(i);
+  return solved_one_sided;
 }
 
 bool force_solver::take_solved_impulses(int32_t n) {
@@ -783,9 +806,10 @@ void force_solver::target_row(size_t row_pattern, size_t row_runs) {
   // The row's pairs in increasing column, as the pattern lists them; its
   // steps then target their entries.
   const int32_t n = variables.count(), own = p.runs.back().own;
-  // Every pair names the row first and another column second.
-  std::sort(p.pattern.begin() + static_cast<std::ptrdiff_t>(row_pattern), p.pattern.end(),
-            [](const auto& x, const auto& y) { return x.second < y.second; });
+  // Every pair names the row first and another column second, each column
+  // once.
+  sort_distinct(p.pattern.data() + row_pattern, p.pattern.data() + p.pattern.size(),
+                [](const auto& x, const auto& y) { return x.second < y.second; });
   for (size_t k = row_pattern; k < p.pattern.size(); ++k) {
     column_entries[p.pattern[k].second] = n + static_cast<int32_t>(k);
   }
@@ -911,17 +935,23 @@ void force_solver::place_sides(bool same_groups) {
     return slot * coupling_term_count + (slot_first_bodies[slot] == root ? 0 : 3);
   };
   const int32_t n = variables.count();
-  p.diagonal_sums.clear();
-  p.pair_sums.clear();
+  // Each step's sum goes to the diagonal's list or the pairs': both are
+  // sized for every step, written through, then cut to what they took.
+  p.diagonal_sums.resize(p.steps.size());
+  p.pair_sums.resize(p.steps.size());
+  coupling_sum* diagonal = p.diagonal_sums.data();
+  coupling_sum* pair = p.pair_sums.data();
   const coupling_step* step = p.steps.data();
   for (coupling_run& run : p.runs) {
     const body_base* root = p.body_roots[run.body];
     run.own_at = terms_at(run.own, root);
     for (const coupling_step* const end = p.steps.data() + run.end; step != end; ++step) {
-      (step->target < n ? p.diagonal_sums : p.pair_sums)
-          .push_back({step->target, terms_at(step->slot, root), run.own_at, 2 * run.body});
+      coupling_sum*& sum = step->target < n ? diagonal : pair;
+      *sum++ = {step->target, terms_at(step->slot, root), run.own_at, 2 * run.body};
     }
   }
+  p.diagonal_sums.resize(static_cast<size_t>(diagonal - p.diagonal_sums.data()));
+  p.pair_sums.resize(static_cast<size_t>(pair - p.pair_sums.data()));
   p.slot_roots.assign(slot_roots, slot_roots + slots);
   p.sides_stamp = ++last_sides_stamp;
 }
@@ -943,20 +973,22 @@ void force_solver::assemble(contact_manager& manager, bool terms_taken) {
   // An island that the program method solves is swept in body space where
   // its plan fits: its body rows then give the diagonal too.
   rows_assembled = program_decides(n) && body_rows_fit_plan(n) && p.diagonal_once;
+  double largest = 0.0;
   if (rows_assembled) {
-    fill_body_rows<true>(n, values);
+    largest = fill_body_rows<true>(n);
   } else {
     std::fill(values, values + n, 0.0);
     add_couplings(p.diagonal_sums, values);
+    for (int32_t i = 0; i < n; ++i) largest = with_diagonal_entry(i, values[i], largest);
   }
   pairs_summed = false;
-  double largest = 0.0;
-  for (int32_t i = 0; i < n; ++i) {
-    largest = larger(largest, std::fabs(values[i]));
-    coupling[i][i] = values[i];
-  }
   largest_diagonal = largest;
   coupling_pending = true;
+}
+
+inline double force_solver::with_diagonal_entry(int32_t i, double value, double largest) {
+  coupling[i][i] = value;
+  return larger(largest, std::fabs(value));
 }
 
 void force_solver::add_couplings(const std::vector<coupling_sum>& sums, double* values) {
@@ -1230,6 +1262,8 @@ void force_solver::find_coupling_slots() {
 }
 
 int32_t force_solver::solve_from_entries(int32_t k) {
+  // An assembly from the body rows writes the diagonal into A alone.
+  if (rows_assembled) return 1;
   take_plan_pattern();
   if (!build_work_band(k, true) || coupling_slots.empty()) return 1;
   const island_plan& p = *plan;
@@ -1653,8 +1687,9 @@ bool force_solver::body_rows_fit_plan(int32_t n) {
 }
 
 template <bool sum_diagonal>
-void force_solver::fill_body_rows(int32_t n, double* diagonal) {
+double force_solver::fill_body_rows(int32_t n) {
   if constexpr (sum_diagonal) room_for(inverse_diagonal, static_cast<size_t>(n));
+  double largest = 0.0;
   const double* slots = slot_terms.data();
   const double* inertia = plan->inertia.data();
   const body_row_side* side = body_row_sides.data();
@@ -1673,7 +1708,7 @@ void force_solver::fill_body_rows(int32_t n, double* diagonal) {
     fill_side(0);
     fill_side(1);
     if constexpr (sum_diagonal) {
-      diagonal[i] = sum;
+      largest = with_diagonal_entry(i, sum, largest);
       take_diagonal_entry(i, sum);
     }
   }
@@ -1684,12 +1719,13 @@ void force_solver::fill_body_rows(int32_t n, double* diagonal) {
       if (body_row_sides[2 * i + k].terms_at >= 0) row.negate_side(k);
     }
   }
+  return largest;
 }
 
 bool force_solver::list_body_rows(int32_t n) {
   if (!rows_assembled) {
     if (!body_rows_fit_plan(n)) return false;
-    fill_body_rows<false>(n, nullptr);
+    fill_body_rows<false>(n);
     take_diagonal(n);
   }
   return true;

@@ -402,7 +402,9 @@ class force_solver {
   // and its first body's rigid group.
   std::vector<double> slot_terms;
   std::vector<body_base*> slot_first_bodies;
-  std::vector<double> entry_values;  // per plan entry: its sum
+  // Per plan entry: its sum (the diagonal's only where the assembly did not
+  // take it from the body rows).
+  std::vector<double> entry_values;
 
   // A body's motion, or a row's response at a body: x and y together, so
   // that a visit moves them in one step, and turn.
@@ -647,9 +649,12 @@ class force_solver {
   bool body_rows_fit_plan(int32_t n);
   // Each side's terms and response into the body rows, and with
   // sum_diagonal the sum of the row's sides' couplings with themselves into
-  // diagonal[row] and the sweeps' diagonal (as take_diagonal).
+  // A's diagonal (as with_diagonal_entry) and the sweeps' diagonal (as
+  // take_diagonal); the largest magnitude of A's diagonal (0 without).
   template <bool sum_diagonal>
-  void fill_body_rows(int32_t n, double* diagonal);
+  double fill_body_rows(int32_t n);
+  // Writes A's diagonal entry i; the larger of largest and its magnitude.
+  double with_diagonal_entry(int32_t i, double value, double largest);
   // Scales x (and the bodies' motion) by the s of 0 to 1 for which s A x
   // comes nearest to b, over the first n variables.
   template <class Rows>
