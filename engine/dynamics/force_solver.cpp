@@ -1835,16 +1835,11 @@ bool force_solver::sweep_rows(Rows& rows, int32_t n, int32_t e, int32_t m, int32
       for (int32_t i = from; i < to; ++i) {
         const double before = x[i];
         const double force = project(i, before, before + (b[i] - rows.product(i, x)) * inverse[i]);
-        const double step = force - before;
-        const double change = std::fabs(step);
+        const double change = std::fabs(force - before);
         largest_change = first_larger(largest_change, change);
         largest_row_change = first_larger(largest_row_change, change * diagonal[i]);
         largest_force = first_larger(largest_force, size(force));
-        // A force that stays moves its bodies by 0, which keeps their motion
-        // but for the sign of a zero (of motion scaled to 0), and that sign
-        // changes no other number of the sweeps: cheaper than a test at each
-        // visit.
-        rows.changed(i, step);
+        if (force != before) rows.changed(i, force - before);
         x[i] = force;
       }
     };
