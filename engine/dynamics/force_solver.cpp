@@ -262,8 +262,8 @@ void force_solver::solve(const object_list& links, int64_t links_version, contac
     }
     for (int32_t i = 0; i < n; ++i) variables.at<drive>(i)->store_result(mode, forces[i]);
   });
-  held_pins_ = !solved_islands.empty() && solved_islands[0].by_pass && solved_islands.size() == 1 && mode == 1 &&
-               planned_islands == 1 && plans[0].steady && plans[0].walked;
+  held_pins_ = solved_islands.size() == 1 && solved_islands[0].by_pass && mode == 1 && planned_islands == 1 &&
+               plans[0].steady && plans[0].walked;
 }
 
 void force_solver::solve_assembled(contact_manager& manager, int32_t n, int32_t mode, bool terms_taken, bool warn) {

@@ -355,7 +355,6 @@ bool world::take_held_bodies() {
   held_constant_.assign(static_cast<size_t>(n), vec3{0, 0, 0});
   held_inverses_.resize(static_cast<size_t>(n));
   held_accelerations_.resize(static_cast<size_t>(n));
-  held_forces_.resize(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) {
     body_base& b = *bodies.at<body_base>(i);
     if (!b.plain_free() || !b.takes_forces) return false;
@@ -388,10 +387,9 @@ inline vec3 world::held_acceleration(const vec3& force, size_t i) const {
 // acceleration is the body's forces times the inverses of its mass and
 // moment, as the bodies would take them.
 bool world::evaluate_held_stage(object_list& entries, double t, const double* states, double* derivatives) {
-  if (!held_stages_possible || !solver.held_pins_ready() || the_model().formulas.count() != 0 ||
-      entries.count() != 0 || !valued_forces_.sums_alone()) {
-    return false;
-  }
+  // The stepper asks only while the last force solve left held stages
+  // possible; solve_held_pins tests that its island stands.
+  if (the_model().formulas.count() != 0 || entries.count() != 0 || !valued_forces_.sums_alone()) return false;
   held_forces_ = held_constant_;
   object_list& links = prepare_contact_phase(entries);
   // The joints' right sides at the run's start are the general path's.
