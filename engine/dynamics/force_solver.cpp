@@ -455,7 +455,10 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
   auto* partners = plan->partners.data();
   for (int32_t i = mode_ends[0]; i < mode_ends[2]; ++i) {
     const drive* end = variables.at<drive>(i)->owner->chain_end_drive();
-    if (partners[i].first != end) partners[i] = {end, end == nullptr ? -1 : number_of(end)};
+    if (partners[i].first != end) {
+      partners[i] = {end, end == nullptr ? -1 : number_of(end)};
+      sweep_order_stands = false;
+    }
     friction_partner[i] = partners[i].second;
   }
   for (int32_t i = mode_ends[2]; i < n; ++i) {
@@ -1680,6 +1683,7 @@ bool force_solver::body_rows_fit_plan(int32_t n) {
   if (body_rows_version != p.version) {
     body_rows_fit = find_body_row_runs(n);
     body_rows_version = p.version;
+    sweep_order_stands = false;
     body_row_sides_stamp = 0;
   }
   if (body_rows_fit && body_row_sides_stamp != p.sides_stamp) place_body_row_sides(n);
@@ -1762,15 +1766,55 @@ bool force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m, int32
     accumulate_body_motion(n);
     body_row_products rows{*this};
     if (scale_start) scale_to_rows(rows, n);
-    unsettled = sweep_rows(rows, n, e, m, limit);
+    unsettled = sweep_rows(rows, use_chain_order ? body_row_order(n, e, m) : identity, n, e, m, limit);
   } else {
     list_couplings(n);
     listed_row_products rows{*this};
     if (scale_start) scale_to_rows(rows, n);
-    unsettled = sweep_rows(rows, n, e, m, limit);
+    unsettled = sweep_rows(rows, identity, n, e, m, limit);
   }
   scale_start = false;
   return unsettled;
+}
+
+const int32_t* force_solver::body_row_order(int32_t n, int32_t e, int32_t m) {
+  const int32_t ends[3] = {e, m, n};
+  if (sweep_order_stands && std::equal(ends, ends + 3, sweep_order_ends)) return sweep_order.data();
+  size_to(sweep_order, static_cast<size_t>(n));
+  size_to(sweep_levels, static_cast<size_t>(n));
+  order_class_by_chains(0, e, e, m);
+  order_class_by_chains(e, m, e, m);
+  order_class_by_chains(m, n, e, m);
+  sweep_order_stands = true;
+  std::copy_n(ends, 3, sweep_order_ends);
+  return sweep_order.data();
+}
+
+void force_solver::order_class_by_chains(int32_t from, int32_t to, int32_t e, int32_t m) {
+  // What a row waits on: its bodies' last visits (the still one never moves)
+  // and, for a one-sided row that bounds a friction variable, the last visit
+  // adding to the same bound, numbered past the bodies by that variable.
+  const int32_t still = static_cast<int32_t>(plan->bodies.size());
+  last_visit.assign(static_cast<size_t>(still) + 1 + static_cast<size_t>(sweep_order.size()), -1);
+  int32_t longest = 0;
+  for (int32_t i = from; i < to; ++i) {
+    int32_t waits[3] = {body_rows[i].body[0], body_rows[i].body[1], -1};
+    if (i >= e && i < m && friction_partner[i] >= 0) waits[2] = still + 1 + friction_partner[i];
+    int32_t level = 0;
+    for (int32_t w : waits) {
+      if (w < 0 || w == still) continue;
+      if (last_visit[w] >= 0) level = std::max(level, sweep_levels[last_visit[w]] + 1);
+      last_visit[w] = i;
+    }
+    sweep_levels[i] = level;
+    longest = std::max(longest, level);
+  }
+  // A stable counting sort by level.
+  level_counts.assign(static_cast<size_t>(longest) + 2, 0);
+  for (int32_t i = from; i < to; ++i) ++level_counts[sweep_levels[i] + 1];
+  level_counts[0] = from;
+  for (size_t l = 1; l < level_counts.size(); ++l) level_counts[l] += level_counts[l - 1];
+  for (int32_t i = from; i < to; ++i) sweep_order[level_counts[sweep_levels[i]]++] = i;
 }
 
 template <class Rows>
@@ -1790,7 +1834,8 @@ void force_solver::scale_to_rows(Rows& rows, int32_t n) {
 }
 
 template <class Rows>
-bool force_solver::sweep_rows(Rows& rows, int32_t n, int32_t e, int32_t m, int32_t limit) {
+bool force_solver::sweep_rows(Rows& rows, const int32_t* order, int32_t n, int32_t e, int32_t m,
+                              int32_t limit) {
   // The arrays of the visits, held in locals: a visit's stores then leave
   // the compiler no member of the solver to load again.
   double* const x = forces;
@@ -1832,7 +1877,8 @@ bool force_solver::sweep_rows(Rows& rows, int32_t n, int32_t e, int32_t m, int32
     // wherever they stop).
     double largest_change = 0.0, largest_force = 0.0, largest_row_change = 0.0;
     auto visit = [&](int32_t from, int32_t to, auto project, auto size) {
-      for (int32_t i = from; i < to; ++i) {
+      for (int32_t k = from; k < to; ++k) {
+        const int32_t i = order[k];
         const double before = x[i];
         const double force = project(i, before, before + (b[i] - rows.product(i, x)) * inverse[i]);
         const double change = std::fabs(force - before);

@@ -113,6 +113,9 @@ class force_solver {
   // Whether impulses reach the bodies by the islands' flat plans (tests
   // compare it with the path through the links' constraints).
   bool use_flat_impulses = true;
+  // Whether the sweeps visit body rows in the order of their chains rather
+  // than of their numbers (tests compare the two).
+  bool use_chain_order = true;
 
   // Records the pattern of A's first n rows and columns, for a caller that
   // fills A itself (assembly records it as it goes).
@@ -469,6 +472,15 @@ class force_solver {
   // Whether the last assembly listed the body rows and summed A's diagonal
   // from them (taking the sweeps' diagonal with it).
   bool rows_assembled = false;
+  // The order in which the sweeps visit the body rows of each class, with
+  // its work lists; whether it stands for the listed rows' bodies and the
+  // friction bounds, and the class ends it was found for.
+  std::vector<int32_t> sweep_order;
+  std::vector<int32_t> sweep_levels;
+  std::vector<int32_t> level_counts;
+  std::vector<int32_t> last_visit;
+  bool sweep_order_stands = false;
+  int32_t sweep_order_ends[3] = {};
 
  private:
   // Collects island after island of links into the plans, and when
@@ -633,8 +645,19 @@ class force_solver {
   struct listed_row_products;
   struct body_row_products;
   // The sweeps with the row products of rows, with the same answer.
+  // The sweeps visit the variables in order (n entries, each class's within
+  // its own range).
   template <class Rows>
-  bool sweep_rows(Rows& rows, int32_t n, int32_t e, int32_t m, int32_t limit);
+  bool sweep_rows(Rows& rows, const int32_t* order, int32_t n, int32_t e, int32_t m, int32_t limit);
+  // The body rows' visiting order: within each class, the rows by how many
+  // earlier rows of the class they wait on in a chain, through a body or a
+  // friction bound they add to, in the order of their numbers at equal
+  // lengths. Rows that share a body or a bound keep their order, so every sum
+  // a sweep takes is taken as it would be in the order of the numbers, and
+  // neighbouring visits rarely wait on each other.
+  const int32_t* body_row_order(int32_t n, int32_t e, int32_t m);
+  // Orders the rows from to to within sweep_order.
+  void order_class_by_chains(int32_t from, int32_t to, int32_t e, int32_t m);
   // From the assembly plan: each variable's terms at each body it couples
   // through, as the sweeps in body space read them; false when the plan's
   // coupling is not a sum over two bodies of those terms (a drive reached at

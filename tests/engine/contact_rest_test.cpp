@@ -127,6 +127,30 @@ class ContactRest : public engine_world {
     });
     return out;
   }
+  // Every frame's doubles of a run of text to frames, the solver set by
+  // set_up first (a fresh world each call); on(world) after each frame.
+  template <class SetUp, class On>
+  std::vector<double> all_frames(const std::string& text, int32_t frames, SetUp set_up, On on) {
+    if (ran_) {
+      set_current_model(nullptr);
+      free_world(handle);
+      handle = new_world();
+    }
+    ran_ = true;
+    EXPECT_EQ(read(text), 0);
+    world* w = world_of_handle(handle);
+    set_up(w->solver);
+    std::vector<double> all;
+    run_frames(frames, [&](int32_t, int32_t code, const std::vector<double>& frame) {
+      EXPECT_EQ(code, 0);
+      all.insert(all.end(), frame.begin(), frame.end());
+      on(*w);
+    });
+    return all;
+  }
+  static bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+  }
   // Rest for 10 s at step 0.01: within 1 mm of where the boxes stood at 1 s,
   // none faster than 0.01 m/s after 5 s, and no warning on the way.
   void expect_rest(size_t count) {
@@ -135,6 +159,9 @@ class ContactRest : public engine_world {
     EXPECT_LT(r.fastest, 0.01);
     EXPECT_EQ(r.answer, 0) << "frame " << r.answered_at;
   }
+
+ private:
+  bool ran_ = false;
 };
 
 TEST_F(ContactRest, StackOfTenBoxesRests) {
@@ -197,23 +224,10 @@ TEST_F(ContactRest, DiscsDroppedIntoABoxRest) {
 // last steps start with impulses again and again, gives every frame to the
 // bit either way.
 TEST_F(ContactRest, FlatImpulsesGiveTheFramesOfTheContactsPath) {
-  const std::vector<box_at> discs = forty_discs();
-  bool first = true;
+  const std::string text = boxes_on_floor(forty_discs(), 0.5, 1.0);
   auto frames_of = [&](bool flat, int32_t& impulse_frames) {
-    if (!first) {
-      set_current_model(nullptr);
-      free_world(handle);
-      handle = new_world();
-    }
-    first = false;
-    EXPECT_EQ(read(boxes_on_floor(discs, 0.5, 1.0)), 0);
-    world* w = world_of_handle(handle);
-    w->solver.use_flat_impulses = flat;
-    std::vector<double> all;
-    run_frames(150, [&](int32_t, int32_t code, const std::vector<double>& frame) {
-      EXPECT_EQ(code, 0);
-      all.insert(all.end(), frame.begin(), frame.end());
-      const object_list& started = w->the_stepper->start_contacts();
+    return all_frames(text, 150, [&](force_solver& s) { s.use_flat_impulses = flat; }, [&](world& w) {
+      const object_list& started = w.the_stepper->start_contacts();
       bool impulses = false;
       for (int32_t i = 0; i < started.count(); ++i) {
         const constraint& c = *started.at<constraint>(i);
@@ -221,15 +235,28 @@ TEST_F(ContactRest, FlatImpulsesGiveTheFramesOfTheContactsPath) {
       }
       if (impulses) ++impulse_frames;
     });
-    return all;
   };
   int32_t flat_impulses = 0, contacts_impulses = 0;
   const std::vector<double> flat = frames_of(true, flat_impulses);
   const std::vector<double> through_contacts = frames_of(false, contacts_impulses);
   EXPECT_GT(flat_impulses, 20);
   EXPECT_EQ(flat_impulses, contacts_impulses);
-  ASSERT_EQ(flat.size(), through_contacts.size());
-  EXPECT_EQ(std::memcmp(flat.data(), through_contacts.data(), flat.size() * sizeof(double)), 0);
+  EXPECT_TRUE(same_bits(flat, through_contacts));
+}
+
+// The sweeps visit a pile's rows along their chains through the bodies, not
+// in the order of their numbers: rows through one body keep their order, so
+// every frame is the same to the bit either way, for discs landing in a box
+// (rows of one pair each, to the walls too) and a settling pyramid (boxes
+// whose corner contacts bound their friction together).
+TEST_F(ContactRest, SweepsAlongChainsGiveTheFramesOfTheNumberedOrder) {
+  for (const std::string& text :
+       {boxes_on_floor(forty_discs(), 0.5, 1.0), boxes_on_floor(pyramid_of_twenty(), 0.6)}) {
+    auto frames_of = [&](bool chains) {
+      return all_frames(text, 150, [&](force_solver& s) { s.use_chain_order = chains; }, [](world&) {});
+    };
+    EXPECT_TRUE(same_bits(frames_of(true), frames_of(false)));
+  }
 }
 
 // A pyramid of 14 rows touching at the start holds more contacts than its
