@@ -63,12 +63,17 @@ vec2 centre_of(shape_holder* s) {
 
 namespace {
 
-// The kept contacts of the detection in progress, if any.
+// The kept contacts of the detection in progress, if any, and the spare
+// ones: kept contacts of pairs the pass has gone by without a contact.
 object_list* kept_for_detection = nullptr;
+object_list* spare_for_detection = nullptr;
 
 struct detection_scope {
-  explicit detection_scope(object_list& kept) { kept_for_detection = &kept; }
-  ~detection_scope() { kept_for_detection = nullptr; }
+  detection_scope(object_list& kept, object_list& spare) {
+    kept_for_detection = &kept;
+    spare_for_detection = &spare;
+  }
+  ~detection_scope() { kept_for_detection = spare_for_detection = nullptr; }
   detection_scope(const detection_scope&) = delete;
   detection_scope& operator=(const detection_scope&) = delete;
 };
@@ -83,14 +88,56 @@ void fetch_ahead(const void* object) {
   for (std::size_t offset = 0; offset < bytes; offset += cache_line) __builtin_prefetch(at + offset);
 }
 
-// A kept contact, or null when none is left. Kept contacts have gone cold by
-// the time a detection takes them again (the step's solves ran between), so
-// each take fetches the contact after the next one, and the drives of the
-// next one (whose object the take before fetched), while this one is set up.
-// Inline: every contact a detection makes takes one.
-[[gnu::always_inline]] inline constraint* take_kept_contact() {
+// Where the pair pass makes the contacts of bodies a and b: it visits the
+// pairs in increasing order of their earlier, then their later list index.
+uint64_t pass_place(const body_base* a, const body_base* b) {
+  const auto i = static_cast<uint32_t>(a->list_index), j = static_cast<uint32_t>(b->list_index);
+  return i < j ? uint64_t{i} << 32 | j : uint64_t{j} << 32 | i;
+}
+
+// Where the pass made a kept contact (a contact without bodies first).
+uint64_t pass_place(const constraint& c) {
+  body_base *a, *b;
+  const_cast<constraint&>(c).points_of(0, a, b);
+  return a && b ? pass_place(a, b) : 0;
+}
+
+// The next kept contact, or null when none is left.
+constraint* top_kept() {
+  const object_list* kept = kept_for_detection;
+  return kept != nullptr && kept->count() > 0 ? kept->at<constraint>(kept->count() - 1) : nullptr;
+}
+
+// Whether c is a contact of two circles that the pass made before place
+// (below) or after it (above). Only these are told apart: a circles contact
+// made again in place takes no new set-up, and where a contact set gains or
+// loses a contact, those after it should still find their own objects.
+bool circles_before(const constraint& c, uint64_t place) {
+  return c.contact_kind == contact_circles && pass_place(c) < place;
+}
+bool circles_after(const constraint& c, uint64_t place) {
+  return c.contact_kind == contact_circles && pass_place(c) > place;
+}
+
+// The next kept contact after the circles contacts of pairs before place,
+// which go to the spare ones while they have room.
+constraint* next_kept(uint64_t place) {
   object_list* kept = kept_for_detection;
-  if (kept == nullptr || kept->count() == 0) return nullptr;
+  object_list* spare = spare_for_detection;
+  while (kept != nullptr && kept->count() > 0 && spare->count() < spare->capacity() &&
+         circles_before(*top_kept(), place)) {
+    spare->append(kept->pop());
+  }
+  return top_kept();
+}
+
+// Takes the next kept contact. Kept contacts have gone cold by the time a
+// detection takes them again (the step's solves ran between), so each take
+// fetches the contact after the next one, and the drives of the next one
+// (whose object the take before fetched), while this one is set up. Inline:
+// every contact a detection makes takes one.
+[[gnu::always_inline]] inline constraint* pop_kept() {
+  object_list* kept = kept_for_detection;
   auto* c = static_cast<constraint*>(kept->pop());
   if (kept->count() > 1) fetch_ahead<sizeof(constraint)>(kept->at(kept->count() - 2));
   if (kept->count() > 0) {
@@ -102,11 +149,31 @@ void fetch_ahead(const void* object) {
   return c;
 }
 
-// A clean contact in c: a kept one reset in place with its own points and
-// drives (as clean as a new one), else a new one. c holds a kept one before
-// it is reset, so that a failure of the caller's section releases it.
-void take_contact(constraint*& c) {
-  c = take_kept_contact();
+// The kept contact for the pair at place when the next kept one is a
+// circles contact: the next kept one after those of earlier pairs, but a
+// spare one (or null for a new one) instead of one of a later pair.
+[[gnu::noinline]] constraint* take_kept_among_circles(uint64_t place) {
+  constraint* next = next_kept(place);
+  if (next != nullptr && !circles_after(*next, place)) return pop_kept();
+  object_list* spare = spare_for_detection;
+  return spare->count() > 0 ? static_cast<constraint*>(spare->pop()) : nullptr;
+}
+
+// A kept contact for the pair at place, or null for a new one.
+[[gnu::always_inline]] inline constraint* take_kept_contact(uint64_t place) {
+  const constraint* next = top_kept();
+  if (next == nullptr && (spare_for_detection == nullptr || spare_for_detection->count() == 0))
+    return nullptr;
+  if (next != nullptr && next->contact_kind != contact_circles) return pop_kept();
+  return take_kept_among_circles(place);
+}
+
+// A clean contact in c for bodies a and b: a kept one reset in place with its
+// own points and drives (as clean as a new one), else a new one. c holds a
+// kept one before it is reset, so that a failure of the caller's section
+// releases it.
+void take_contact(constraint*& c, const body_base* a, const body_base* b) {
+  c = take_kept_contact(pass_place(a, b));
   if (c == nullptr) {
     c = static_cast<constraint*>(new_engine_object(object_type::contact));
     return;
@@ -115,25 +182,24 @@ void take_contact(constraint*& c) {
   c->reset(object_type::contact);
 }
 
-// Whether the next kept contact was set up last as the contact of circles a
-// and b (its first body a), which nothing but a reset and a set-up changes.
-bool next_kept_holds_circles(body_base* a, body_base* b) {
-  const object_list* kept = kept_for_detection;
-  if (kept == nullptr || kept->count() == 0) return false;
-  const constraint& c = *kept->at<constraint>(kept->count() - 1);
-  return c.contact && c.contact_kind == contact_circles && !c.geometry_given && !c.chained &&
-         c.index_i == 0 && c.index_j == 0 && c.attached_vars == nullptr &&
-         c.embedded_pair.a == &a->reference_point && c.embedded_pair.b == &b->reference_point;
+// Whether c was set up last as the contact of circles a and b (its first
+// body a), which nothing but a reset and a set-up changes.
+bool holds_circles(const constraint* c, body_base* a, body_base* b) {
+  return c != nullptr && c->contact && c->contact_kind == contact_circles && !c->geometry_given &&
+         !c->chained && c->index_i == 0 && c->index_j == 0 && c->attached_vars == nullptr &&
+         c->embedded_pair.a == &a->reference_point && c->embedded_pair.b == &b->reference_point;
 }
 
 }  // namespace
 
-constraint* add_contact(object_list& contacts, body_base* a, body_base* b, int32_t i, int32_t j,
-                        const double* data, constraint* previous, int32_t kind) {
+// Out of line: inlined into its callers it keeps more in memory there.
+[[gnu::noinline]] constraint* add_contact(object_list& contacts, body_base* a, body_base* b,
+                                          int32_t i, int32_t j, const double* data,
+                                          constraint* previous, int32_t kind) {
   constraint* entry = nullptr;
   guarded_pass_on(
       [&] {
-        take_contact(entry);
+        take_contact(entry, a, b);
         entry->setup_contact(a, b, i, j, data, previous, kind);
         contacts.append(entry);
       },
@@ -149,11 +215,13 @@ namespace {
 // contact places no point of its own: a kept contact that holds it already
 // is made again in place without a new set-up.
 void add_circles_contact(object_list& contacts, body_base* a, body_base* b) {
-  if (!next_kept_holds_circles(a, b)) {
+  // The next kept contact is the one most often; those of pairs the pass
+  // has gone by are set aside only when it is not.
+  if (!holds_circles(top_kept(), a, b) && !holds_circles(next_kept(pass_place(a, b)), a, b)) {
     add_contact(contacts, a, b, 0, 0, nullptr, nullptr, contact_circles);
     return;
   }
-  constraint* entry = take_kept_contact();
+  constraint* entry = pop_kept();
   guarded_pass_on(
       [&] {
         entry->renew_circles_contact(a, b);
@@ -179,11 +247,22 @@ void collision_state::prepare(world_model& model) {
 
 void collision_state::find_contacts(world_model& model, object_list& contacts) {
   sort_all(model.bodies.count());
-  const detection_scope scope(kept_contacts_);
-  new_searches_.clear();
-  last_search_at_ = 0;
-  pair_pass(model.bodies, contacts);
-  last_searches_.swap(new_searches_);
+  // Room for every kept contact among the spare ones; where none can be
+  // had, those that find none are taken in their order.
+  const int32_t objects = spare_contacts_.count() + kept_contacts_.count();
+  if (spare_contacts_.capacity() < objects)
+    guarded([&] { spare_contacts_.reserve(objects + spare_kept); }, [] {});
+  {
+    const detection_scope scope(kept_contacts_, spare_contacts_);
+    new_searches_.clear();
+    last_search_at_ = 0;
+    pair_pass(model.bodies, contacts);
+    last_searches_.swap(new_searches_);
+  }
+  // The kept contacts of pairs after the last contact are spare ones now:
+  // the next detection's kept contacts are those of the next list kept.
+  while (kept_contacts_.count() > 0 && spare_contacts_.count() < spare_contacts_.capacity())
+    spare_contacts_.append(kept_contacts_.pop());
 }
 
 // Kept last first: detections take the kept contacts from the end, so that
@@ -207,8 +286,10 @@ void collision_state::keep_contacts(object_list& contacts) {
 }
 
 void collision_state::release_kept_contacts() {
-  while (kept_contacts_.count() > 0) release_engine_object(static_cast<model_object*>(kept_contacts_.pop()));
-  kept_contacts_.free();
+  for (object_list* list : {&kept_contacts_, &spare_contacts_}) {
+    while (list->count() > 0) release_engine_object(static_cast<model_object*>(list->pop()));
+    list->free();
+  }
 }
 
 void collision_state::build_allowed_pairs(world_model& model) {

@@ -152,6 +152,9 @@ class collision_state {
   bit_matrix candidates_;
   int32_t initial_sort_ = 0;
   object_list kept_contacts_;
+  // Kept contacts that the last detections passed by, for contacts that
+  // none of the kept ones held.
+  object_list spare_contacts_;
   // The last detection's rectangle searches and this one's, both in the
   // order the pair pass visits the pairs, and where the look-up stands.
   std::vector<kept_search> last_searches_, new_searches_;

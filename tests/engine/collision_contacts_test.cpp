@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -244,6 +245,70 @@ TEST_F(Contacts, AKeptContactOfOtherCirclesIsSetUpAnew) {
   release_engine_object(again.at<model_object>(0));
   again.free();
   kept.free();
+}
+
+// Where a row of touching discs loses its first contact and gains it back,
+// the contacts after it still take the objects that held their pairs, and
+// each is the contact a detection with nothing kept makes.
+TEST_F(Contacts, ContactsAfterOneGainedOrLostTakeTheirOwnObjects) {
+  ASSERT_EQ(read(world_text({{3, true, 0.4, 0, 0, 5, 0},
+                             {4, true, 0.4, 0, 0.38, 5, 0},
+                             {5, true, 0.4, 0, 0.76, 5, 0},
+                             {6, true, 0.4, 0, 1.14, 5, 0}})),
+            0);
+  world& w = *world_of_handle(handle);
+  w.reset_run();
+  auto pair_of = [](constraint* c) {
+    body_base *a = nullptr, *b = nullptr;
+    c->points_of(0, a, b);
+    return std::pair{a->id, b->id};
+  };
+  // The objects of the last detection's contacts, by their bodies' ids.
+  std::map<std::pair<int32_t, int32_t>, void*> object_of;
+  // A detection after one with the list kept, against one with nothing kept.
+  auto check_again = [&](const char* what, int32_t expected) {
+    std::map<std::pair<int32_t, int32_t>, void*> last;
+    last.swap(object_of);
+    object_list again, fresh;
+    w.collisions.find_contacts(model(), again);
+    w.collisions.find_contacts(model(), fresh);
+    ASSERT_EQ(again.count(), expected) << what;
+    ASSERT_EQ(fresh.count(), expected) << what;
+    for (int32_t k = 0; k < again.count(); ++k) {
+      constraint &c = *again.at<constraint>(k), &n = *fresh.at<constraint>(k);
+      const auto pair = pair_of(&c);
+      if (last.count(pair) != 0) {
+        EXPECT_EQ(last[pair], &c) << what << " " << k;
+      }
+      object_of[pair] = &c;
+      EXPECT_TRUE(c.same_first_points(n)) << what << " " << k;
+      EXPECT_EQ(c.separation(0).x, n.separation(0).x) << what << " " << k;
+      EXPECT_EQ(c.contact_point().x, n.contact_point().x) << what << " " << k;
+      for (int32_t d = 0; d < c.drive_count; ++d) {
+        EXPECT_EQ(c.drives[d]->solved, 0) << what << " " << k;
+        EXPECT_EQ(c.drives[d]->impulse, 0.0) << what << " " << k;
+        EXPECT_EQ(c.drives[d]->sub_kind, n.drives[d]->sub_kind) << what << " " << k;
+        c.drives[d]->force = c.drives[d]->impulse = 7.5;  // what a step leaves in a contact
+        c.drives[d]->solved = 1;
+      }
+    }
+    w.collisions.keep_contacts(again);
+    for (int32_t k = 0; k < fresh.count(); ++k) release_engine_object(fresh.at<model_object>(k));
+    fresh.free();
+    again.free();
+  };
+  auto place = [&](int32_t id, double x) {
+    object<body_base>(id)->set_state(body_state{{x, 5, 0}, {0, 0, 0}});
+  };
+  check_again("all touching", 3);
+  check_again("all touching again", 3);
+  place(3, -3);
+  check_again("the first contact lost", 2);
+  place(3, 0);
+  check_again("the first contact gained", 3);
+  place(6, 1.14 + 3);
+  place(4, 0.37);
+  check_again("the last contact lost, the others moved", 2);
 }
 
 // A detection again takes a pair's last search only while the corners are
