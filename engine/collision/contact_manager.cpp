@@ -1,5 +1,7 @@
 #include "collision/contact_manager.h"
 
+#include <algorithm>
+
 #include "base/engine_error.h"
 #include "objects/body_base.h"
 #include "objects/constraint.h"
@@ -86,7 +88,7 @@ bool contact_manager::body_is_free(int32_t i) const {
 }
 
 body_link* contact_manager::add_link(int32_t a, int32_t b, int32_t attachment, bool front,
-                                     constraint* c) {
+                                     constraint* c, body_link* before) {
   auto* link = static_cast<body_link*>(take_pool_record(links_pool));
   ++link_changes_;
   link->body_index = a;
@@ -97,6 +99,18 @@ body_link* contact_manager::add_link(int32_t a, int32_t b, int32_t attachment, b
   if (front) {
     link->next = head(a);
     heads_.set(a, link);
+    return link;
+  }
+  if (before != nullptr) {
+    link->next = before;
+    if (before == first_back(a)) first_back_.set(a, link);
+    if (before == head(a)) {
+      heads_.set(a, link);
+      return link;
+    }
+    body_link* previous = head(a);
+    while (previous->next != before) previous = previous->next;
+    previous->next = link;
     return link;
   }
   body_link* last = first_back(a);
@@ -205,6 +219,7 @@ void contact_manager::pass_links_to(const object_list& entries, int32_t count) {
 // body's contact links follow its other links in the entries' order, the
 // front ones before them in the reverse order.
 void contact_manager::relink_from(const object_list& entries, int32_t first, int32_t records) {
+  if (relink_changes(entries, first, records)) return;
   contact_record removed;
   while (contact_records_.count() > records) {
     contact_records_.pop(&removed);
@@ -215,6 +230,123 @@ void contact_manager::relink_from(const object_list& entries, int32_t first, int
   for (int32_t e = first; e < entries.count(); ++e) pairs += entries.at<constraint>(e)->point_count();
   contact_records_.reserve(pairs);
   for (int32_t e = first; e < entries.count(); ++e) link_pairs(*entries.at<constraint>(e), true);
+}
+
+namespace {
+
+// The place of a pair of bodies (by index) in the order of the pair pass.
+uint64_t place_of(int32_t i, int32_t j) {
+  const auto a = static_cast<uint32_t>(i), b = static_cast<uint32_t>(j);
+  return a < b ? uint64_t{a} << 32 | b : uint64_t{b} << 32 | a;
+}
+
+}  // namespace
+
+// relink_from with the links of the attached records that join the bodies
+// of the entries in their order kept in place (passed to those entries):
+// each entry from first on is matched with the next records (after those of
+// other entries, which are removed, when they join bodies earlier in the
+// order of the pair pass); the links of the other entries are made before
+// the next entry's kept or new link on each body, from the last entry back,
+// so that every list is as relink_from makes it. False, with nothing
+// changed, where a record or an entry lies at the front.
+bool contact_manager::relink_changes(const object_list& entries, int32_t first, int32_t records) {
+  const int32_t old_count = contact_records_.count(), n = entries.count();
+  const contact_record* record = attached_records();
+  for (int32_t r = records; r < old_count; ++r)
+    if (record[r].front) return false;
+  // Each entry's first matched record, -1 for a new entry.
+  match_.assign(static_cast<size_t>(n - first), -1);
+  kept_.assign(static_cast<size_t>(old_count - records), 0);
+  int32_t r = records, pairs = records;
+  auto unit_end = [&](int32_t at) {  // the end of the records of one owner from at
+    int32_t end = at + 1;
+    while (end < old_count && record[end].owner == record[at].owner && record[end].attachment > 0) ++end;
+    return end;
+  };
+  for (int32_t e = first; e < n; ++e) {
+    constraint& c = *entries.at<constraint>(e);
+    if (c.classifies_none_up_to_4()) return false;
+    const int32_t count = c.point_count();
+    pairs += count;
+    body_base *b1, *b2;
+    c.points_of(0, b1, b2);
+    const uint64_t place = place_of(index_of(b1), index_of(b2));
+    while (r < old_count) {
+      const int32_t end = unit_end(r);
+      bool same = end - r == count;
+      for (int32_t k = 0; k < count && same; ++k) {
+        c.points_of(k, b1, b2);
+        same = record[r + k].attachment == k && record[r + k].first == index_of(b1) &&
+               record[r + k].second == index_of(b2);
+      }
+      if (same) {
+        match_[e - first] = r;
+        for (int32_t k = r; k < end; ++k) kept_[k - records] = 1;
+        r = end;
+        break;
+      }
+      if (place_of(record[r].first, record[r].second) >= place) break;
+      r = end;
+    }
+  }
+  // Everything the relinking takes is had before anything changes.
+  contact_records_.reserve(std::max(pairs, old_count));
+  placed_.resize(static_cast<size_t>(pairs - records));
+  before_links_.assign(static_cast<size_t>(body_count + 1), nullptr);
+  // The records that are not kept go with their links; the kept ones move
+  // up (match_ then names their new places).
+  std::vector<int32_t>& moved_to = kept_;
+  int32_t to = records;
+  contact_record* all = attached_records();
+  for (int32_t from = records; from < old_count; ++from) {
+    if (kept_[from - records]) {
+      moved_to[from - records] = to;
+      all[to++] = all[from];
+      continue;
+    }
+    moved_to[from - records] = -1;
+    remove_link(all[from].first, all[from].second, all[from].owner);
+    remove_link(all[from].second, all[from].first, all[from].owner);
+  }
+  contact_record removed;
+  while (contact_records_.count() > to) contact_records_.pop(&removed);
+  // From the last entry back: the kept records pass to their entries, the
+  // new entries' links go before the next links on their bodies. Every
+  // pair is recorded before its links are made.
+  bool passed = false;
+  int32_t at = pairs - records;
+  for (int32_t e = n - 1; e >= first; --e) {
+    constraint& c = *entries.at<constraint>(e);
+    const int32_t count = c.point_count();
+    at -= count;
+    const int32_t kept_at = match_[e - first] < 0 ? -1 : moved_to[match_[e - first] - records];
+    for (int32_t k = count - 1; k >= 0; --k) {
+      contact_record* now;
+      if (kept_at >= 0) {
+        now = attached_records() + kept_at + k;
+        passed = passed || now->owner != &c;
+        now->owner = now->links[0]->owner = now->links[1]->owner = &c;
+      } else {
+        body_base *b1, *b2;
+        c.points_of(k, b1, b2);
+        const contact_record made{&c, k, index_of(b1), index_of(b2), 0, {nullptr, nullptr}};
+        const int32_t slot = contact_records_.count();
+        contact_records_.append(&made);
+        now = attached_records() + slot;
+        now->links[1] = add_link(now->second, now->first, k, false, &c, before_links_[now->second]);
+        now->links[0] = add_link(now->first, now->second, k, false, &c, before_links_[now->first]);
+      }
+      before_links_[now->second] = now->links[1];
+      before_links_[now->first] = now->links[0];
+      placed_[at + k] = *now;
+    }
+  }
+  if (passed) ++owner_passes_;
+  // The records in the entries' order.
+  while (contact_records_.count() > records) contact_records_.pop(&removed);
+  for (const contact_record& p : placed_) contact_records_.append(&p);
+  return true;
 }
 
 bool contact_manager::same_set_standing(const object_list& entries) const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "base/handle_list.h"
 #include "base/object_list.h"
@@ -55,7 +56,10 @@ class contact_manager {
            entries.stamp() == standing_stamp_;
   }
   void detach_contacts();
-  body_link* add_link(int32_t a, int32_t b, int32_t attachment, bool front, constraint* c);
+  // A link from body a to body b: at the front of a's list, else before
+  // `before` (a link behind a's front ones) or last.
+  body_link* add_link(int32_t a, int32_t b, int32_t attachment, bool front, constraint* c,
+                      body_link* before = nullptr);
   void remove_link(int32_t a, int32_t b, constraint* c);
 
   // Appends island after island to the two lists, each closed by a null
@@ -101,6 +105,7 @@ class contact_manager {
   // The first count entries' links and records pass to them.
   void pass_links_to(const object_list& entries, int32_t count);
   void relink_from(const object_list& entries, int32_t first, int32_t records);
+  bool relink_changes(const object_list& entries, int32_t first, int32_t records);
   // Links both directions of every pair of c; recorded, as one of the
   // attached contact set.
   void link_pairs(constraint& c, bool recorded);
@@ -137,6 +142,12 @@ class contact_manager {
   object_list kept_bodies_;
   object_list kept_links_;
   handle_list contact_records_{sizeof(contact_record)};
+  // relink_changes' work: each entry's matched record, which records are
+  // kept (then where they move), the records in the entries' order, and by
+  // body index the next link on each body (null where none is).
+  std::vector<int32_t> match_, kept_;
+  std::vector<contact_record> placed_;
+  std::vector<body_link*> before_links_;
   uint64_t attached_setups_ = 0;
   const object_list* standing_list_ = nullptr;
   uint64_t standing_stamp_ = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -197,14 +198,27 @@ TEST_F(ContactManager, ChangedSetLinksAsANewAttachmentWould) {
   take_bodies();
   using bodies_pair = std::pair<body_base*, body_base*>;
   const bodies_pair ug{upper, ground}, lg{lower, ground}, ul{upper, lower};
-  const std::vector<std::pair<std::vector<bodies_pair>, std::vector<bodies_pair>>> cases = {
+  std::vector<std::pair<std::vector<bodies_pair>, std::vector<bodies_pair>>> cases = {
       {{ug, lg, ul}, {ug, lg, ug}},  // the last entry other
       {{ug, lg, ul}, {ug, ul, lg, ug}},  // one entry inserted
       {{ug, lg}, {ug, lg, ul}},  // one entry more
       {{ug, lg, ul}, {ug}},  // fewer entries
       {{ug, lg, ul}, {lg, ug, ul}},  // the first entry other
       {{ug, lg}, {ug, lg}},  // the same bodies: the links pass on
+      {{ul, ug, lg}, {ul, lg}},  // an entry between others gone
+      {{ul, lg}, {ul, ug, lg}},  // an entry between others new
+      {{ul, ug, lg, ug}, {ug, ul, lg, lg, ug}},  // kept ones between new ones
+      {{}, {ug, ul}},  // all new
   };
+  // And sets of any order, which the pair pass never gives.
+  std::mt19937 random(7);
+  const bodies_pair any[] = {ug, lg, ul};
+  auto some = [&] {
+    std::vector<bodies_pair> set(random() % 6);
+    for (bodies_pair& p : set) p = any[random() % 3];
+    return set;
+  };
+  for (int k = 0; k < 100; ++k) cases.emplace_back(some(), some());
   auto fill = [](object_list& list, const std::vector<bodies_pair>& pairs) {
     for (const bodies_pair& p : pairs) {
       auto* c = static_cast<constraint*>(new_engine_object(object_type::contact));
