@@ -535,7 +535,9 @@ bool drives_solved(const constraint& c) {
 // position, of the same sub-kind) into drives of `to` that hold none yet.
 // Inline with the match: every detection's entries take them.
 void carry_solved_forces(constraint& to, const constraint& from) {
-  for (int32_t k = 0; k < std::min(to.drive_count, from.drive_count); ++k) {
+  // The count read once: what the loop stores cannot change it.
+  const int32_t drives = std::min(to.drive_count, from.drive_count);
+  for (int32_t k = 0; k < drives; ++k) {
     drive& mine = *to.drives[k];
     const drive& theirs = *from.drives[k];
     if (mine.sub_kind != theirs.sub_kind) continue;
