@@ -249,9 +249,13 @@ uint64_t place_of(int32_t i, int32_t j) {
 // order of the pair pass); the links of the other entries are made before
 // the next entry's kept or new link on each body, from the last entry back,
 // so that every list is as relink_from makes it. False, with nothing
-// changed, where a record or an entry lies at the front.
+// changed, where nothing can be kept or a record or an entry lies at the
+// front.
 bool contact_manager::relink_changes(const object_list& entries, int32_t first, int32_t records) {
   const int32_t old_count = contact_records_.count(), n = entries.count();
+  // Without records or without entries past the first ones there is
+  // nothing to keep.
+  if (records == old_count || first == n) return false;
   const contact_record* record = attached_records();
   for (int32_t r = records; r < old_count; ++r)
     if (record[r].front) return false;
