@@ -265,7 +265,8 @@ bool contact_manager::relink_changes(const object_list& entries, int32_t first, 
   int32_t r = records, pairs = records;
   auto unit_end = [&](int32_t at) {  // the end of the records of one owner from at
     int32_t end = at + 1;
-    while (end < old_count && record[end].owner == record[at].owner && record[end].attachment > 0) ++end;
+    while (end < old_count && record[end].owner == record[at].owner && record[end].attachment > 0)
+      ++end;
     return end;
   };
   for (int32_t e = first; e < n; ++e) {
