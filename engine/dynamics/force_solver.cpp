@@ -928,15 +928,22 @@ bool force_solver::take_body_inertia() {
   return same_groups;
 }
 
+inline int32_t force_solver::side_terms_at(const island_plan& p, int32_t slot, const body_base* root) {
+  return slot * coupling_term_count + (p.slot_roots[slot] == root ? 0 : 3);
+}
+
 void force_solver::place_sides(bool same_groups) {
   island_plan& p = *plan;
   const size_t slots = variables.count() + p.slot_variables.size();
   const auto* const slot_roots = slot_first_bodies.data();
   if (same_groups && std::equal(slot_roots, slot_roots + slots, p.slot_roots.begin(), p.slot_roots.end())) return;
-  // A slot's terms of side 0 where the body is in its first body's group.
-  auto terms_at = [&](int32_t slot, const body_base* root) {
-    return slot * coupling_term_count + (slot_first_bodies[slot] == root ? 0 : 3);
-  };
+  p.slot_roots.assign(slot_roots, slot_roots + slots);
+  for (coupling_run& run : p.runs) run.own_at = side_terms_at(p, run.own, p.body_roots[run.body]);
+  p.sides_stamp = ++last_sides_stamp;
+}
+
+void force_solver::place_sums() {
+  island_plan& p = *plan;
   const int32_t n = variables.count();
   // Each step's sum goes to the diagonal's list or the pairs': both are
   // sized for every step, written through, then cut to what they took.
@@ -945,18 +952,16 @@ void force_solver::place_sides(bool same_groups) {
   coupling_sum* diagonal = p.diagonal_sums.data();
   coupling_sum* pair = p.pair_sums.data();
   const coupling_step* step = p.steps.data();
-  for (coupling_run& run : p.runs) {
+  for (const coupling_run& run : p.runs) {
     const body_base* root = p.body_roots[run.body];
-    run.own_at = terms_at(run.own, root);
     for (const coupling_step* const end = p.steps.data() + run.end; step != end; ++step) {
       coupling_sum*& sum = step->target < n ? diagonal : pair;
-      *sum++ = {step->target, terms_at(step->slot, root), run.own_at, 2 * run.body};
+      *sum++ = {step->target, side_terms_at(p, step->slot, root), run.own_at, 2 * run.body};
     }
   }
   p.diagonal_sums.resize(static_cast<size_t>(diagonal - p.diagonal_sums.data()));
   p.pair_sums.resize(static_cast<size_t>(pair - p.pair_sums.data()));
-  p.slot_roots.assign(slot_roots, slot_roots + slots);
-  p.sides_stamp = ++last_sides_stamp;
+  p.sums_stamp = p.sides_stamp;
 }
 
 void force_solver::assemble(contact_manager& manager, bool terms_taken) {
@@ -981,6 +986,7 @@ void force_solver::assemble(contact_manager& manager, bool terms_taken) {
     largest = fill_body_rows<true>(n);
   } else {
     std::fill(values, values + n, 0.0);
+    take_placed_sums();
     add_couplings(p.diagonal_sums, values);
     for (int32_t i = 0; i < n; ++i) largest = with_diagonal_entry(i, values[i], largest);
   }
@@ -1007,6 +1013,7 @@ const double* force_solver::pair_entries() {
   double* pairs = entry_values.data() + variables.count();
   if (!pairs_summed) {
     std::fill_n(pairs, plan->pattern.size(), 0.0);
+    take_placed_sums();
     add_couplings(plan->pair_sums, entry_values.data());
     pairs_summed = true;
   }
@@ -1271,6 +1278,7 @@ int32_t force_solver::solve_from_entries(int32_t k) {
   if (!build_work_band(k, true) || coupling_slots.empty()) return 1;
   const island_plan& p = *plan;
   if (band_sums_stamp != p.sides_stamp) {
+    take_placed_sums();
     band_sums = p.pair_sums;
     for (coupling_sum& sum : band_sums) sum.target = coupling_slots[sum.target - k];
     band_sums_stamp = p.sides_stamp;

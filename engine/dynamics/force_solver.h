@@ -296,7 +296,9 @@ class force_solver {
     // The steps as sums, those of the diagonal apart from those of the
     // pairs, in the steps' order.
     std::vector<coupling_sum> diagonal_sums, pair_sums;
-    int64_t sides_stamp = 0;  // of the placement the sums are of
+    // The placement of the runs' sides, and the one the sums are of (found
+    // when first asked for: the sweeps in body space read none of them).
+    int64_t sides_stamp = 0, sums_stamp = 0;
     // The rigid groups of each slot's first body for which the runs and
     // sums know their sides, and of each body as last taken (empty: none).
     std::vector<body_base*> slot_roots, body_roots;
@@ -576,10 +578,19 @@ class force_solver {
   // unless it keeps them: answers whether the groups are those its sides
   // were placed for.
   bool take_body_inertia();
-  // Points the plan's runs and sums at the terms of the sides their bodies
-  // are on, unless they are there for the groups of take_slot_terms and the
-  // bodies' groups are the same.
+  // Points the plan's runs at the terms of the sides their bodies are on,
+  // unless they are there for the groups of take_slot_terms and the bodies'
+  // groups are the same.
   void place_sides(bool same_groups);
+  // Where a slot's terms of the side a body of group root is on start in
+  // slot_terms, for the groups the sides are placed for: side 0's where the
+  // body is in the slot's first body's group.
+  static int32_t side_terms_at(const island_plan& p, int32_t slot, const body_base* root);
+  // The plan's sums for the placement of its sides, found unless they are.
+  void take_placed_sums() {
+    if (plan->sums_stamp != plan->sides_stamp) place_sums();
+  }
+  void place_sums();
   // Adds each sum's coupling to values[target].
   void add_couplings(const std::vector<coupling_sum>& sums, double* values);
   // The pairs' entries of the last assembly, summed on the first request.
