@@ -611,7 +611,7 @@ void force_solver::index_by_owner(int32_t n) {
       next += c.solver_count;
       c.solver_count = 0;
     }
-    owner_index[c.solver_first + c.solver_count++] = {&c, i};
+    owner_index[c.solver_first + c.solver_count++] = {&c, i, variable_entries.at<body_link>(i)->attachment};
   }
 }
 
@@ -753,27 +753,28 @@ void force_solver::walk_links(contact_manager& manager) {
     }
     return walked;
   };
+  int32_t* const reached_by = reached.data();
   for (int32_t i = 0; i < n; ++i) {
     auto* own = variable_entries.at<body_link>(i);
     constraint& c = *own->owner;
-    auto couple_through = [&](body_base& body) {
+    auto couple_through = [&, i](body_base& body) {
       const walked_body& walked = body_visit(manager.index_of(&body), body);
       for (int32_t l = walked.first; l < walked.end; ++l) {
-        const island_link& link = island_links[l];
+        const island_link link = island_links[l];
         for (const owner_entry* at = link.first; at != link.end && at->number <= i; ++at) {
           const int32_t j = at->number;
           // A drive reached at another attachment than its own (a
           // constraint of several pairs) takes its terms there.
           int32_t slot = j;
-          if (link.attachment != variable_entries.at<body_link>(j)->attachment) {
+          if (link.attachment != at->attachment) {
             slot = n + static_cast<int32_t>(p.slot_variables.size());
             p.slot_variables.push_back(j);
             p.slot_attachments.push_back(link.attachment);
           }
           // The target is the column until the pattern is sorted.
           p.steps.push_back({slot, j});
-          if (j < i && reached[j] != i) {
-            reached[j] = i;
+          if (j < i && reached_by[j] != i) {
+            reached_by[j] = i;
             p.pattern.push_back({i, j});
           }
         }
@@ -813,9 +814,8 @@ void force_solver::target_row(size_t row_pattern, size_t row_runs) {
   // once.
   sort_distinct(p.pattern.data() + row_pattern, p.pattern.data() + p.pattern.size(),
                 [](const auto& x, const auto& y) { return x.second < y.second; });
-  for (size_t k = row_pattern; k < p.pattern.size(); ++k) {
-    column_entries[p.pattern[k].second] = n + static_cast<int32_t>(k);
-  }
+  int32_t* const entries = column_entries.data();
+  for (size_t k = row_pattern; k < p.pattern.size(); ++k) entries[p.pattern[k].second] = n + static_cast<int32_t>(k);
   // The steps that stay with the diagonal are counted run by run.
   int32_t k = row_runs == 0 ? 0 : p.runs[row_runs - 1].end;
   for (size_t run = row_runs; run < p.runs.size(); ++run) {
@@ -823,7 +823,7 @@ void force_solver::target_row(size_t row_pattern, size_t row_runs) {
     for (; k < p.runs[run].end; ++k) {
       coupling_step& step = p.steps[k];
       if (step.target != own) {
-        step.target = column_entries[step.target];
+        step.target = entries[step.target];
       } else {
         diagonal_steps += step.slot == own ? 1 : 2;
       }

@@ -182,12 +182,12 @@ class force_solver {
   int32_t* listed_rows = nullptr;     // where each row's list starts in coupled_columns (and W)
   int32_t* listed_offsets = nullptr;
   int32_t* row_starts = nullptr;  // LU work storage: each row's first non-zero column
-  // The variables grouped by constraint, each group in increasing number: a
-  // link finds its constraint's variables where the constraint records them
-  // under the assembly's stamp.
+  // The variables grouped by constraint, each group in increasing number,
+  // with the attachment of each one's link: a link finds its constraint's
+  // variables where the constraint records them under the assembly's stamp.
   struct owner_entry {
     constraint* owner;
-    int32_t number;
+    int32_t number, attachment;
   };
   owner_entry* owner_index = nullptr;
   int64_t assembly_stamp = 0;
