@@ -149,6 +149,8 @@ void force_solver::release() {
   plans.clear();
   flat_plans.clear();
   joint_passes.clear();
+  kept_rows.clear();
+  rows_island = -1;
   held_pins_ = false;
   plan = nullptr;
   collected_version = 0;
@@ -242,6 +244,9 @@ void force_solver::solve(const object_list& links, int64_t links_version, contac
   solved_islands.clear();
   held_pins_ = false;
   for_each_island(links, links_version, true, [&](int32_t n, int32_t first, int32_t last) {
+    // The island's own body rows, before its right sides (which tell its
+    // visiting order whether its friction bounds changed).
+    take_island_rows(static_cast<int32_t>(plan - plans.data()));
     joint_pass* pass = fitting_joint_pass(mode);
     const bool by_pass = pass != nullptr && take_joint_sides(*pass, manager, at_start);
     solved_islands.push_back({first, last, by_pass});
@@ -1648,6 +1653,29 @@ struct force_solver::body_row_products {
     }
   }
 };
+
+void force_solver::take_island_rows(int32_t island) {
+  if (!keep_island_rows || island == rows_island) return;
+  if (kept_rows.size() <= static_cast<size_t>(island)) kept_rows.resize(static_cast<size_t>(island) + 1);
+  // The rows in use go back to their island's place, whose rows (none that
+  // any plan stands for) then come in use for the island's to replace them.
+  if (rows_island >= 0) swap_body_rows(kept_rows[rows_island]);
+  swap_body_rows(kept_rows[island]);
+  rows_island = island;
+}
+
+void force_solver::swap_body_rows(kept_body_rows& kept) {
+  std::swap(body_rows, kept.rows);
+  std::swap(body_motion, kept.motions);
+  std::swap(body_rows_version, kept.version);
+  std::swap(body_rows_fit, kept.fit);
+  std::swap(body_row_runs, kept.runs);
+  std::swap(body_row_sides, kept.sides);
+  std::swap(body_row_sides_stamp, kept.sides_stamp);
+  std::swap(sweep_order, kept.order);
+  std::swap(sweep_order_stands, kept.order_stands);
+  std::swap(sweep_order_ends, kept.order_ends);
+}
 
 bool force_solver::find_body_row_runs(int32_t n) {
   const island_plan& p = *plan;

@@ -116,6 +116,9 @@ class force_solver {
   // Whether the sweeps visit body rows in the order of their chains rather
   // than of their numbers (tests compare the two).
   bool use_chain_order = true;
+  // Whether each island keeps its body rows while another's are in use
+  // rather than finding them again at its turn (tests compare the two).
+  bool keep_island_rows = true;
 
   // Records the pattern of A's first n rows and columns, for a caller that
   // fills A itself (assembly records it as it goes).
@@ -483,6 +486,25 @@ class force_solver {
   std::vector<int32_t> last_visit;
   bool sweep_order_stands = false;
   int32_t sweep_order_ends[3] = {};
+  // The body rows (their bodies, motion, runs, sides and visiting order) of
+  // each island of the solves but the one whose rows are in use, kept while
+  // another's are: the islands of a pile take turns at every evaluation,
+  // and each finds its rows again only when its own plan changes.
+  struct kept_body_rows {
+    std::vector<body_row> rows;
+    std::vector<motion> motions;
+    int64_t version = 0;
+    bool fit = false;
+    std::vector<int32_t> runs;
+    std::vector<body_row_side> sides;
+    int64_t sides_stamp = 0;
+    std::vector<int32_t> order;
+    bool order_stands = false;
+    int32_t order_ends[3] = {};
+  };
+  std::vector<kept_body_rows> kept_rows;
+  // The island whose body rows are in use (-1: none of the kept ones).
+  int32_t rows_island = -1;
 
  private:
   // Collects island after island of links into the plans, and when
@@ -674,6 +696,11 @@ class force_solver {
   // coupling is not a sum over two bodies of those terms (a drive reached at
   // another attachment, a row through more bodies or one body twice).
   bool list_body_rows(int32_t n);
+  // Puts the island's kept body rows in use, keeping those in use for their
+  // island (an island solved before: its rows may still stand).
+  void take_island_rows(int32_t island);
+  // Exchanges the body rows in use with kept.
+  void swap_body_rows(kept_body_rows& kept);
   // The rows' bodies and runs from the plan's runs; false as above.
   bool find_body_row_runs(int32_t n);
   // The rows' sides from their runs, for the plan's placement of sides.
