@@ -1077,11 +1077,14 @@ void force_solver::solve_system(int32_t n, bool warn) {
 
 void force_solver::prepare_friction_data(int32_t n) {
   const int32_t e = mode_ends[0], end_one_sided = mode_ends[2];
+  std::fill_n(friction_partner, e, -1);
+  std::fill(friction_partner + end_one_sided, friction_partner + n, -1);
+  // The friction states and the partners' counts are the linear solves' and
+  // the active-set search's: the program method reads neither.
+  if (program_decides(n)) return;
   std::fill_n(partner_count, n, 0);
   std::fill_n(friction_state, end_one_sided, 0);
   std::fill(friction_state + end_one_sided, friction_state + n, friction_stick);
-  std::fill_n(friction_partner, e, -1);
-  std::fill(friction_partner + end_one_sided, friction_partner + n, -1);
   for (int32_t i = e; i < end_one_sided; ++i) {
     if (friction_partner[i] >= 0) ++partner_count[friction_partner[i]];
   }
