@@ -140,6 +140,7 @@ void force_solver::free_storage() {
   free_block(owner_index);
   owner_index = nullptr;
   band.release();
+  band_pattern_size = -1;
   capacity = 0;
 }
 
@@ -1183,6 +1184,7 @@ bool force_solver::build_work_band(int32_t k, bool plain) {
     return band_pays;
   }
   band_version = 0;
+  band_pattern_size = -1;
   for (int32_t i = 0; i < variables.count(); ++i) work_position[i] = -1;
   for (int32_t p = 0; p < k; ++p) work_position[order[p]] = p;
   band.begin_pattern(k);
@@ -1210,18 +1212,28 @@ bool force_solver::build_work_band(int32_t k, bool plain) {
 }
 
 void force_solver::find_plain_band(int32_t k) {
-  band.begin_pattern(k);
-  for (int32_t p = 0; p < k; ++p) {
-    for (int32_t c = 0; c < pattern_count[p]; ++c) {
-      if (coupling_pattern[p][c] > p) band.couple(p, coupling_pattern[p][c]);
+  const island_plan& plan_now = *plan;
+  // The numbering and the pair entries' slots follow from the coupling
+  // pattern alone (the plan's pairs in their order): another plan of the
+  // pattern they were found for, such as a like island of a few contacts,
+  // keeps them.
+  const bool same_pattern = pattern_version == plan_now.version && band_pattern_size == k && band_pattern == plan_now.pattern;
+  if (!(reuse_band_numbering && same_pattern)) {
+    band.begin_pattern(k);
+    for (int32_t p = 0; p < k; ++p) {
+      for (int32_t c = 0; c < pattern_count[p]; ++c) {
+        if (coupling_pattern[p][c] > p) band.couple(p, coupling_pattern[p][c]);
+      }
     }
+    band_pays = band.order();
+    coupling_slots.clear();
+    if (band_pays && band.paired()) find_coupling_slots();
+    band_pattern_size = k;
+    band_pattern = plan_now.pattern;
   }
-  band_pays = band.order();
-  band_version = plan->version;
+  band_version = plan_now.version;
   ++band_orders;
-  coupling_slots.clear();
   band_sums_stamp = 0;
-  if (band_pays && band.paired()) find_coupling_slots();
 }
 
 int32_t force_solver::solve_work_system(int32_t k) {

@@ -119,6 +119,9 @@ class force_solver {
   // Whether each island keeps its body rows while another's are in use
   // rather than finding them again at its turn (tests compare the two).
   bool keep_island_rows = true;
+  // Whether a plan whose pattern is that of the band's numbering keeps the
+  // numbering rather than finding it anew (tests compare the two).
+  bool reuse_band_numbering = true;
 
   // Records the pattern of A's first n rows and columns, for a caller that
   // fills A itself (assembly records it as it goes).
@@ -373,6 +376,10 @@ class force_solver {
   // found for (0: none).
   int64_t band_version = 0;
   bool band_pays = false;
+  // The size and pattern pairs of the plain system the band's numbering was
+  // last found for, while no other system's has replaced it (size -1: none).
+  int32_t band_pattern_size = -1;
+  std::vector<std::pair<int32_t, int32_t>> band_pattern;
   // Counts the numberings found for plans' bands.
   int64_t band_orders = 0;
   // For a band of pairs found for a plan: each pair entry's slot in the

@@ -279,6 +279,18 @@ TEST_F(ContactRest, KeptRowsOfTwoPilesGiveTheFramesOfRowsFoundAtEachTurn) {
   EXPECT_TRUE(same_bits(kept, frames_of(false)));
 }
 
+// Discs landing in a box make many islands of one or two contacts, most of
+// whose plans share a coupling pattern with the island solved before them:
+// those that keep the band's numbering give every frame to the bit as when
+// each finds it anew.
+TEST_F(ContactRest, IslandsOfOnePatternKeepingTheBandGiveTheFramesOfBandsFoundAnew) {
+  const std::string text = boxes_on_floor(forty_discs(), 0.5, 1.0);
+  auto frames_of = [&](bool reuse) {
+    return all_frames(text, 150, [&](force_solver& s) { s.reuse_band_numbering = reuse; }, [](world&) {});
+  };
+  EXPECT_TRUE(same_bits(frames_of(true), frames_of(false)));
+}
+
 // A pyramid of 14 rows touching at the start holds more contacts than its
 // linear program copes with at once: its bodies are held all the same, and
 // no frame calls the stack inconsistent.
