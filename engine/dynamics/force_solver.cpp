@@ -140,6 +140,7 @@ void force_solver::free_storage() {
   free_block(owner_index);
   owner_index = nullptr;
   band.release();
+  band_pattern_size = -1;
   capacity = 0;
 }
 
@@ -149,6 +150,8 @@ void force_solver::release() {
   plans.clear();
   flat_plans.clear();
   joint_passes.clear();
+  kept_rows.clear();
+  rows_island = -1;
   held_pins_ = false;
   plan = nullptr;
   collected_version = 0;
@@ -242,6 +245,9 @@ void force_solver::solve(const object_list& links, int64_t links_version, contac
   solved_islands.clear();
   held_pins_ = false;
   for_each_island(links, links_version, true, [&](int32_t n, int32_t first, int32_t last) {
+    // The island's own body rows, before its right sides (which tell its
+    // visiting order whether its friction bounds changed).
+    take_island_rows(static_cast<int32_t>(plan - plans.data()));
     joint_pass* pass = fitting_joint_pass(mode);
     const bool by_pass = pass != nullptr && take_joint_sides(*pass, manager, at_start);
     solved_islands.push_back({first, last, by_pass});
@@ -611,7 +617,7 @@ void force_solver::index_by_owner(int32_t n) {
       next += c.solver_count;
       c.solver_count = 0;
     }
-    owner_index[c.solver_first + c.solver_count++] = {&c, i};
+    owner_index[c.solver_first + c.solver_count++] = {&c, i, variable_entries.at<body_link>(i)->attachment};
   }
 }
 
@@ -753,27 +759,28 @@ void force_solver::walk_links(contact_manager& manager) {
     }
     return walked;
   };
+  int32_t* const reached_by = reached.data();
   for (int32_t i = 0; i < n; ++i) {
     auto* own = variable_entries.at<body_link>(i);
     constraint& c = *own->owner;
-    auto couple_through = [&](body_base& body) {
+    auto couple_through = [&, i](body_base& body) {
       const walked_body& walked = body_visit(manager.index_of(&body), body);
       for (int32_t l = walked.first; l < walked.end; ++l) {
-        const island_link& link = island_links[l];
+        const island_link link = island_links[l];
         for (const owner_entry* at = link.first; at != link.end && at->number <= i; ++at) {
           const int32_t j = at->number;
           // A drive reached at another attachment than its own (a
           // constraint of several pairs) takes its terms there.
           int32_t slot = j;
-          if (link.attachment != variable_entries.at<body_link>(j)->attachment) {
+          if (link.attachment != at->attachment) {
             slot = n + static_cast<int32_t>(p.slot_variables.size());
             p.slot_variables.push_back(j);
             p.slot_attachments.push_back(link.attachment);
           }
           // The target is the column until the pattern is sorted.
           p.steps.push_back({slot, j});
-          if (j < i && reached[j] != i) {
-            reached[j] = i;
+          if (j < i && reached_by[j] != i) {
+            reached_by[j] = i;
             p.pattern.push_back({i, j});
           }
         }
@@ -813,9 +820,8 @@ void force_solver::target_row(size_t row_pattern, size_t row_runs) {
   // once.
   sort_distinct(p.pattern.data() + row_pattern, p.pattern.data() + p.pattern.size(),
                 [](const auto& x, const auto& y) { return x.second < y.second; });
-  for (size_t k = row_pattern; k < p.pattern.size(); ++k) {
-    column_entries[p.pattern[k].second] = n + static_cast<int32_t>(k);
-  }
+  int32_t* const entries = column_entries.data();
+  for (size_t k = row_pattern; k < p.pattern.size(); ++k) entries[p.pattern[k].second] = n + static_cast<int32_t>(k);
   // The steps that stay with the diagonal are counted run by run.
   int32_t k = row_runs == 0 ? 0 : p.runs[row_runs - 1].end;
   for (size_t run = row_runs; run < p.runs.size(); ++run) {
@@ -823,7 +829,7 @@ void force_solver::target_row(size_t row_pattern, size_t row_runs) {
     for (; k < p.runs[run].end; ++k) {
       coupling_step& step = p.steps[k];
       if (step.target != own) {
-        step.target = column_entries[step.target];
+        step.target = entries[step.target];
       } else {
         diagonal_steps += step.slot == own ? 1 : 2;
       }
@@ -928,15 +934,22 @@ bool force_solver::take_body_inertia() {
   return same_groups;
 }
 
+inline int32_t force_solver::side_terms_at(const island_plan& p, int32_t slot, const body_base* root) {
+  return slot * coupling_term_count + (p.slot_roots[slot] == root ? 0 : 3);
+}
+
 void force_solver::place_sides(bool same_groups) {
   island_plan& p = *plan;
   const size_t slots = variables.count() + p.slot_variables.size();
   const auto* const slot_roots = slot_first_bodies.data();
   if (same_groups && std::equal(slot_roots, slot_roots + slots, p.slot_roots.begin(), p.slot_roots.end())) return;
-  // A slot's terms of side 0 where the body is in its first body's group.
-  auto terms_at = [&](int32_t slot, const body_base* root) {
-    return slot * coupling_term_count + (slot_first_bodies[slot] == root ? 0 : 3);
-  };
+  p.slot_roots.assign(slot_roots, slot_roots + slots);
+  for (coupling_run& run : p.runs) run.own_at = side_terms_at(p, run.own, p.body_roots[run.body]);
+  p.sides_stamp = ++last_sides_stamp;
+}
+
+void force_solver::place_sums() {
+  island_plan& p = *plan;
   const int32_t n = variables.count();
   // Each step's sum goes to the diagonal's list or the pairs': both are
   // sized for every step, written through, then cut to what they took.
@@ -945,18 +958,16 @@ void force_solver::place_sides(bool same_groups) {
   coupling_sum* diagonal = p.diagonal_sums.data();
   coupling_sum* pair = p.pair_sums.data();
   const coupling_step* step = p.steps.data();
-  for (coupling_run& run : p.runs) {
+  for (const coupling_run& run : p.runs) {
     const body_base* root = p.body_roots[run.body];
-    run.own_at = terms_at(run.own, root);
     for (const coupling_step* const end = p.steps.data() + run.end; step != end; ++step) {
       coupling_sum*& sum = step->target < n ? diagonal : pair;
-      *sum++ = {step->target, terms_at(step->slot, root), run.own_at, 2 * run.body};
+      *sum++ = {step->target, side_terms_at(p, step->slot, root), run.own_at, 2 * run.body};
     }
   }
   p.diagonal_sums.resize(static_cast<size_t>(diagonal - p.diagonal_sums.data()));
   p.pair_sums.resize(static_cast<size_t>(pair - p.pair_sums.data()));
-  p.slot_roots.assign(slot_roots, slot_roots + slots);
-  p.sides_stamp = ++last_sides_stamp;
+  p.sums_stamp = p.sides_stamp;
 }
 
 void force_solver::assemble(contact_manager& manager, bool terms_taken) {
@@ -981,6 +992,7 @@ void force_solver::assemble(contact_manager& manager, bool terms_taken) {
     largest = fill_body_rows<true>(n);
   } else {
     std::fill(values, values + n, 0.0);
+    take_placed_sums();
     add_couplings(p.diagonal_sums, values);
     for (int32_t i = 0; i < n; ++i) largest = with_diagonal_entry(i, values[i], largest);
   }
@@ -1007,6 +1019,7 @@ const double* force_solver::pair_entries() {
   double* pairs = entry_values.data() + variables.count();
   if (!pairs_summed) {
     std::fill_n(pairs, plan->pattern.size(), 0.0);
+    take_placed_sums();
     add_couplings(plan->pair_sums, entry_values.data());
     pairs_summed = true;
   }
@@ -1065,11 +1078,14 @@ void force_solver::solve_system(int32_t n, bool warn) {
 
 void force_solver::prepare_friction_data(int32_t n) {
   const int32_t e = mode_ends[0], end_one_sided = mode_ends[2];
+  std::fill_n(friction_partner, e, -1);
+  std::fill(friction_partner + end_one_sided, friction_partner + n, -1);
+  // The friction states and the partners' counts are the linear solves' and
+  // the active-set search's: the program method reads neither.
+  if (program_decides(n)) return;
   std::fill_n(partner_count, n, 0);
   std::fill_n(friction_state, end_one_sided, 0);
   std::fill(friction_state + end_one_sided, friction_state + n, friction_stick);
-  std::fill_n(friction_partner, e, -1);
-  std::fill(friction_partner + end_one_sided, friction_partner + n, -1);
   for (int32_t i = e; i < end_one_sided; ++i) {
     if (friction_partner[i] >= 0) ++partner_count[friction_partner[i]];
   }
@@ -1168,6 +1184,7 @@ bool force_solver::build_work_band(int32_t k, bool plain) {
     return band_pays;
   }
   band_version = 0;
+  band_pattern_size = -1;
   for (int32_t i = 0; i < variables.count(); ++i) work_position[i] = -1;
   for (int32_t p = 0; p < k; ++p) work_position[order[p]] = p;
   band.begin_pattern(k);
@@ -1195,18 +1212,28 @@ bool force_solver::build_work_band(int32_t k, bool plain) {
 }
 
 void force_solver::find_plain_band(int32_t k) {
-  band.begin_pattern(k);
-  for (int32_t p = 0; p < k; ++p) {
-    for (int32_t c = 0; c < pattern_count[p]; ++c) {
-      if (coupling_pattern[p][c] > p) band.couple(p, coupling_pattern[p][c]);
+  const island_plan& plan_now = *plan;
+  // The numbering and the pair entries' slots follow from the coupling
+  // pattern alone (the plan's pairs in their order): another plan of the
+  // pattern they were found for, such as a like island of a few contacts,
+  // keeps them.
+  const bool same_pattern = pattern_version == plan_now.version && band_pattern_size == k && band_pattern == plan_now.pattern;
+  if (!(reuse_band_numbering && same_pattern)) {
+    band.begin_pattern(k);
+    for (int32_t p = 0; p < k; ++p) {
+      for (int32_t c = 0; c < pattern_count[p]; ++c) {
+        if (coupling_pattern[p][c] > p) band.couple(p, coupling_pattern[p][c]);
+      }
     }
+    band_pays = band.order();
+    coupling_slots.clear();
+    if (band_pays && band.paired()) find_coupling_slots();
+    band_pattern_size = k;
+    band_pattern = plan_now.pattern;
   }
-  band_pays = band.order();
-  band_version = plan->version;
+  band_version = plan_now.version;
   ++band_orders;
-  coupling_slots.clear();
   band_sums_stamp = 0;
-  if (band_pays && band.paired()) find_coupling_slots();
 }
 
 int32_t force_solver::solve_work_system(int32_t k) {
@@ -1271,6 +1298,7 @@ int32_t force_solver::solve_from_entries(int32_t k) {
   if (!build_work_band(k, true) || coupling_slots.empty()) return 1;
   const island_plan& p = *plan;
   if (band_sums_stamp != p.sides_stamp) {
+    take_placed_sums();
     band_sums = p.pair_sums;
     for (coupling_sum& sum : band_sums) sum.target = coupling_slots[sum.target - k];
     band_sums_stamp = p.sides_stamp;
@@ -1640,6 +1668,29 @@ struct force_solver::body_row_products {
     }
   }
 };
+
+void force_solver::take_island_rows(int32_t island) {
+  if (!keep_island_rows || island == rows_island) return;
+  if (kept_rows.size() <= static_cast<size_t>(island)) kept_rows.resize(static_cast<size_t>(island) + 1);
+  // The rows in use go back to their island's place, whose rows (none that
+  // any plan stands for) then come in use for the island's to replace them.
+  if (rows_island >= 0) swap_body_rows(kept_rows[rows_island]);
+  swap_body_rows(kept_rows[island]);
+  rows_island = island;
+}
+
+void force_solver::swap_body_rows(kept_body_rows& kept) {
+  std::swap(body_rows, kept.rows);
+  std::swap(body_motion, kept.motions);
+  std::swap(body_rows_version, kept.version);
+  std::swap(body_rows_fit, kept.fit);
+  std::swap(body_row_runs, kept.runs);
+  std::swap(body_row_sides, kept.sides);
+  std::swap(body_row_sides_stamp, kept.sides_stamp);
+  std::swap(sweep_order, kept.order);
+  std::swap(sweep_order_stands, kept.order_stands);
+  std::swap(sweep_order_ends, kept.order_ends);
+}
 
 bool force_solver::find_body_row_runs(int32_t n) {
   const island_plan& p = *plan;

@@ -116,6 +116,12 @@ class force_solver {
   // Whether the sweeps visit body rows in the order of their chains rather
   // than of their numbers (tests compare the two).
   bool use_chain_order = true;
+  // Whether each island keeps its body rows while another's are in use
+  // rather than finding them again at its turn (tests compare the two).
+  bool keep_island_rows = true;
+  // Whether a plan whose pattern is that of the band's numbering keeps the
+  // numbering rather than finding it anew (tests compare the two).
+  bool reuse_band_numbering = true;
 
   // Records the pattern of A's first n rows and columns, for a caller that
   // fills A itself (assembly records it as it goes).
@@ -182,12 +188,12 @@ class force_solver {
   int32_t* listed_rows = nullptr;     // where each row's list starts in coupled_columns (and W)
   int32_t* listed_offsets = nullptr;
   int32_t* row_starts = nullptr;  // LU work storage: each row's first non-zero column
-  // The variables grouped by constraint, each group in increasing number: a
-  // link finds its constraint's variables where the constraint records them
-  // under the assembly's stamp.
+  // The variables grouped by constraint, each group in increasing number,
+  // with the attachment of each one's link: a link finds its constraint's
+  // variables where the constraint records them under the assembly's stamp.
   struct owner_entry {
     constraint* owner;
-    int32_t number;
+    int32_t number, attachment;
   };
   owner_entry* owner_index = nullptr;
   int64_t assembly_stamp = 0;
@@ -296,7 +302,9 @@ class force_solver {
     // The steps as sums, those of the diagonal apart from those of the
     // pairs, in the steps' order.
     std::vector<coupling_sum> diagonal_sums, pair_sums;
-    int64_t sides_stamp = 0;  // of the placement the sums are of
+    // The placement of the runs' sides, and the one the sums are of (found
+    // when first asked for: the sweeps in body space read none of them).
+    int64_t sides_stamp = 0, sums_stamp = 0;
     // The rigid groups of each slot's first body for which the runs and
     // sums know their sides, and of each body as last taken (empty: none).
     std::vector<body_base*> slot_roots, body_roots;
@@ -368,6 +376,10 @@ class force_solver {
   // found for (0: none).
   int64_t band_version = 0;
   bool band_pays = false;
+  // The size and pattern pairs of the plain system the band's numbering was
+  // last found for, while no other system's has replaced it (size -1: none).
+  int32_t band_pattern_size = -1;
+  std::vector<std::pair<int32_t, int32_t>> band_pattern;
   // Counts the numberings found for plans' bands.
   int64_t band_orders = 0;
   // For a band of pairs found for a plan: each pair entry's slot in the
@@ -481,6 +493,25 @@ class force_solver {
   std::vector<int32_t> last_visit;
   bool sweep_order_stands = false;
   int32_t sweep_order_ends[3] = {};
+  // The body rows (their bodies, motion, runs, sides and visiting order) of
+  // each island of the solves but the one whose rows are in use, kept while
+  // another's are: the islands of a pile take turns at every evaluation,
+  // and each finds its rows again only when its own plan changes.
+  struct kept_body_rows {
+    std::vector<body_row> rows;
+    std::vector<motion> motions;
+    int64_t version = 0;
+    bool fit = false;
+    std::vector<int32_t> runs;
+    std::vector<body_row_side> sides;
+    int64_t sides_stamp = 0;
+    std::vector<int32_t> order;
+    bool order_stands = false;
+    int32_t order_ends[3] = {};
+  };
+  std::vector<kept_body_rows> kept_rows;
+  // The island whose body rows are in use (-1: none of the kept ones).
+  int32_t rows_island = -1;
 
  private:
   // Collects island after island of links into the plans, and when
@@ -576,10 +607,19 @@ class force_solver {
   // unless it keeps them: answers whether the groups are those its sides
   // were placed for.
   bool take_body_inertia();
-  // Points the plan's runs and sums at the terms of the sides their bodies
-  // are on, unless they are there for the groups of take_slot_terms and the
-  // bodies' groups are the same.
+  // Points the plan's runs at the terms of the sides their bodies are on,
+  // unless they are there for the groups of take_slot_terms and the bodies'
+  // groups are the same.
   void place_sides(bool same_groups);
+  // Where a slot's terms of the side a body of group root is on start in
+  // slot_terms, for the groups the sides are placed for: side 0's where the
+  // body is in the slot's first body's group.
+  static int32_t side_terms_at(const island_plan& p, int32_t slot, const body_base* root);
+  // The plan's sums for the placement of its sides, found unless they are.
+  void take_placed_sums() {
+    if (plan->sums_stamp != plan->sides_stamp) place_sums();
+  }
+  void place_sums();
   // Adds each sum's coupling to values[target].
   void add_couplings(const std::vector<coupling_sum>& sums, double* values);
   // The pairs' entries of the last assembly, summed on the first request.
@@ -663,6 +703,11 @@ class force_solver {
   // coupling is not a sum over two bodies of those terms (a drive reached at
   // another attachment, a row through more bodies or one body twice).
   bool list_body_rows(int32_t n);
+  // Puts the island's kept body rows in use, keeping those in use for their
+  // island (an island solved before: its rows may still stand).
+  void take_island_rows(int32_t island);
+  // Exchanges the body rows in use with kept.
+  void swap_body_rows(kept_body_rows& kept);
   // The rows' bodies and runs from the plan's runs; false as above.
   bool find_body_row_runs(int32_t n);
   // The rows' sides from their runs, for the plan's placement of sides.

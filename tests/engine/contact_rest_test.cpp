@@ -259,6 +259,38 @@ TEST_F(ContactRest, SweepsAlongChainsGiveTheFramesOfTheNumberedOrder) {
   }
 }
 
+// A pyramid and the three lower rows of another, far apart, are two
+// islands, each solved from its own body rows while the other's are kept:
+// every frame is the same to the bit as when each island finds its rows,
+// their sides and their order again at its turn.
+TEST_F(ContactRest, KeptRowsOfTwoPilesGiveTheFramesOfRowsFoundAtEachTurn) {
+  std::vector<box_at> boxes = pyramid_of_twenty();
+  for (box_at& b : boxes) b.x -= 8;
+  for (size_t i = 0; i < 15; ++i) boxes.push_back({boxes[i].x + 16, boxes[i].y, boxes[i].side});
+  const std::string text = boxes_on_floor(boxes, 0.6);
+  size_t last_islands = 0;
+  auto frames_of = [&](bool keep) {
+    return all_frames(text, 150, [&](force_solver& s) { s.keep_island_rows = keep; },
+                      [&](world& w) { last_islands = w.solver.solved_islands.size(); });
+  };
+  const std::vector<double> kept = frames_of(true);
+  // Each pile one island by the end.
+  EXPECT_EQ(last_islands, 2u);
+  EXPECT_TRUE(same_bits(kept, frames_of(false)));
+}
+
+// Discs landing in a box make many islands of one or two contacts, most of
+// whose plans share a coupling pattern with the island solved before them:
+// those that keep the band's numbering give every frame to the bit as when
+// each finds it anew.
+TEST_F(ContactRest, IslandsOfOnePatternKeepingTheBandGiveTheFramesOfBandsFoundAnew) {
+  const std::string text = boxes_on_floor(forty_discs(), 0.5, 1.0);
+  auto frames_of = [&](bool reuse) {
+    return all_frames(text, 150, [&](force_solver& s) { s.reuse_band_numbering = reuse; }, [](world&) {});
+  };
+  EXPECT_TRUE(same_bits(frames_of(true), frames_of(false)));
+}
+
 // A pyramid of 14 rows touching at the start holds more contacts than its
 // linear program copes with at once: its bodies are held all the same, and
 // no frame calls the stack inconsistent.
