@@ -248,6 +248,10 @@ vec2 point::world_position() {
 
 void point::refresh_levels(int32_t level) {
   if (take_fixed_levels(*this, level)) return;
+  refresh_other_levels(level);
+}
+
+void point::refresh_other_levels(int32_t level) {
   // A steady point fixed on any other body alone at its centre of mass (a
   // fixed one, one that formulas move) takes them in one pass as well.
   if (refresh == 0 && (follows_body || local_fixed) && body != nullptr && body->alone_at_centre()) {
