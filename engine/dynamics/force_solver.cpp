@@ -453,8 +453,9 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
       return;
     }
     const double friction_side = friction->contact_force_side(levels, gains, c);
-    keep_side(paired_end, friction_side, c);
-    keep_coefficients(paired_end++, *friction);
+    double kinetic = 0.0;
+    friction->friction_coefficients(static_coefficient[paired_end], kinetic);
+    keep_side(paired_end++, friction_side, kinetic);
   };
   for (int32_t i = 0; i < n;) {
     // The friction variables taken with their normals are passed over: they
