@@ -427,12 +427,6 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
     companion[i] = c;
     largest = larger(largest, std::fabs(side));
   };
-  // A friction variable's coefficients, its kinetic one as its companion.
-  auto keep_coefficients = [&](int32_t i, drive& d) {
-    double kinetic = 0.0;
-    d.friction_coefficients(static_coefficient[i], kinetic);
-    companion[i] = kinetic;
-  };
   // Both classes list the contacts' drives in the order of collection: the
   // friction variables from the class's first on are those of the one-sided
   // contacts in their order while they match. For forces, a contact normal
@@ -452,6 +446,7 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
       pairing = false;
       return;
     }
+    // Its kinetic coefficient is its companion.
     const double friction_side = friction->contact_force_side(levels, gains, c);
     double kinetic = 0.0;
     friction->friction_coefficients(static_coefficient[paired_end], kinetic);
@@ -495,7 +490,13 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
     }
     friction_partner[i] = partners[i].second;
   }
-  for (int32_t i = paired_end; i < n; ++i) keep_coefficients(i, *variables.at<drive>(i));
+  // The friction variables' coefficients, the kinetic one as the companion
+  // (the contacts' taken with their normals have theirs).
+  for (int32_t i = paired_end; i < n; ++i) {
+    double kinetic = 0.0;
+    variables.at<drive>(i)->friction_coefficients(static_coefficient[i], kinetic);
+    companion[i] = kinetic;
+  }
 }
 
 // Inline: every force solve asks it, and its answer stands while the plan
