@@ -425,8 +425,6 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
   // The largest right side, in a local: a member would be stored and loaded
   // again around every drive's call.
   double largest = 0.0;
-  // The variables of one constraint follow each other and read its summed
-  // levels, taken once for them.
   // Contacts' drives are one-sided or friction variables, which follow the
   // equalities: an island of joints alone takes no contact gains.
   const contact_gains gains = mode_ends[0] < n ? contact_gains(current_model()->settings) : contact_gains();
@@ -435,19 +433,50 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
     companion[i] = c;
     largest = larger(largest, std::fabs(side));
   };
+  // Both classes list the contacts' drives in the order of collection: the
+  // friction variables from the class's first on are those of the one-sided
+  // contacts in their order while they match. For forces, a contact normal
+  // takes its friction variable's side and coefficients with its own, from
+  // its pair's levels taken once; paired_end is the first friction variable
+  // not taken so.
+  int32_t paired_end = mode_ends[2];
+  bool pairing = mode == 1;
+  auto take_contact = [&](int32_t i, drive& d) {
+    const pair_levels levels = d.owner->summed_levels(1);
+    double c = 0.0;
+    const double side = d.contact_force_side(levels, gains, c);
+    keep_side(i, side, c);
+    drive* friction = pairing && i < mode_ends[2] ? d.owner->contact_friction_drive() : nullptr;
+    if (friction == nullptr) return;
+    if (paired_end >= n || variables.at<drive>(paired_end) != friction) {
+      pairing = false;
+      return;
+    }
+    // Its kinetic coefficient is its companion.
+    const double friction_side = friction->contact_force_side(levels, gains, c);
+    double kinetic = 0.0;
+    friction->friction_coefficients(static_coefficient[paired_end], kinetic);
+    keep_side(paired_end++, friction_side, kinetic);
+  };
   for (int32_t i = 0; i < n;) {
+    // The friction variables taken with their normals are passed over: they
+    // are all contacts', so no constraint's variables lie on both sides.
+    if (i == mode_ends[2]) {
+      i = paired_end;
+      if (i == n) break;
+    }
     drive& first = *variables.at<drive>(i);
     constraint* owner = first.owner;
     // A contact's drives (all of its constraint's) are variables of
-    // different classes: each takes its force side alone, from levels built
-    // where they are read (in registers, only those it reads).
+    // different classes: each takes its force side alone (a normal with its
+    // friction's), from levels built where they are read (in registers, only
+    // those it reads).
     if (first.contact && mode == 1) {
-      double c = 0.0;
-      const double side = first.contact_force_side(owner->summed_levels(mode), gains, c);
-      keep_side(i, side, c);
-      ++i;
+      take_contact(i++, first);
       continue;
     }
+    // The variables of one constraint follow each other and read its summed
+    // levels, taken once for them.
     const pair_levels levels = owner->summed_levels(mode);
     for (; i < n && variables.at<drive>(i)->owner == owner; ++i) {
       double c = 0.0;
@@ -467,7 +496,9 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
     }
     friction_partner[i] = partners[i].second;
   }
-  for (int32_t i = mode_ends[2]; i < n; ++i) {
+  // The friction variables' coefficients, the kinetic one as the companion
+  // (the contacts' taken with their normals have theirs).
+  for (int32_t i = paired_end; i < n; ++i) {
     double kinetic = 0.0;
     variables.at<drive>(i)->friction_coefficients(static_coefficient[i], kinetic);
     companion[i] = kinetic;

@@ -160,7 +160,10 @@ class body_base : public model_object {
   // Whether the body is free and plain: its own rigid group, its reference
   // at its centre of mass, moved by no formula. Its state, frame and
   // accelerations are then its own values, read straight.
-  bool plain_free() const { return !root_ && motion_mode == 0 && !offset_flag && !next_; }
+  bool plain_free() const { return motion_mode == 0 && alone_at_centre(); }
+  // Whether the body is its own rigid group with its reference at its
+  // centre of mass, however it moves.
+  bool alone_at_centre() const { return !root_ && !offset_flag && !next_; }
   // Pose and velocity of the formulas now. Inline: a body that formulas
   // move takes them at every evaluation.
   vec3 formula_pose() { return {position_x.value(), position_y.value(), position_angle.value()}; }

@@ -189,8 +189,11 @@ class constraint : public model_object {
   drive* chain_end_drive() const {
     if (!contact) return nullptr;
     if (next_contact) return chain_end_;
-    return drive_count >= 2 ? drives[1] : nullptr;
+    return contact_friction_drive();
   }
+  // A contact's own friction drive (null when it has none, or for other
+  // constraints). Inline: the solver asks every contact at every solve.
+  drive* contact_friction_drive() const { return contact && drive_count >= 2 ? drives[1] : nullptr; }
   void release_contact_points();
   void setup_contact(body_base* a, body_base* b, int32_t i, int32_t j, const double* geometry,
                      constraint* previous, int32_t type);

@@ -45,12 +45,13 @@ vec3 point_velocity_at(body_base* body, const vec3& offset, bool reference) {
   return {v.x - v.angle * offset.y, v.y + v.angle * offset.x, v.angle};
 }
 
-// The levels of a body's reference point on a free body, at its centre of
-// mass: the body's own values.
-bool take_reference_levels(point& p, body_base& on, int32_t level) {
+// The levels of a body's reference point on a body alone at its centre of
+// mass: the body's own values, its velocity v as the body answers it (a
+// free body's state, the rates of the formulas that move it).
+[[gnu::always_inline]] inline bool take_reference_levels(point& p, body_base& on, const vec3& v, int32_t level) {
   p.world = on.pose();
   p.centre = {0, 0, 0};
-  p.velocity = on.state_.velocity;
+  p.velocity = v;
   p.world_cache.mark(epochs.state);
   p.velocity_cache.mark(epochs.state);
   if (level < 2) return true;
@@ -59,24 +60,31 @@ bool take_reference_levels(point& p, body_base& on, int32_t level) {
   return true;
 }
 
-// refresh_fixed_levels, inline in refresh_levels.
-[[gnu::always_inline]] inline bool take_fixed_levels(point& p, int32_t level) {
-  body_base* const on = p.body;
-  if (on == nullptr || p.refresh != 0 || !on->plain_free()) return false;
-  if (p.follows_body) return take_reference_levels(p, *on, level);
+// The levels of a steady point fixed on a body alone at its centre of mass,
+// of velocity v as the body answers it, in one pass; false, with nothing
+// computed, for a point at a position of formulas. Each value is the one
+// its request alone computes, built from the ones before as they stand.
+[[gnu::always_inline]] inline bool take_levels_on(point& p, body_base& on, const vec3& v, int32_t level) {
+  if (p.follows_body) return take_reference_levels(p, on, v, level);
   if (!p.local_fixed) return false;
-  const vec3 v = on->state_.velocity;
   vec3 pose, offset, velocity;
-  fixed_point_levels(on->reference_frame(), on->pose(), v, p.local, pose, offset, velocity);
+  fixed_point_levels(on.reference_frame(), on.pose(), v, p.local, pose, offset, velocity);
   p.world = pose;
   p.centre = offset;
   p.velocity = velocity;
   p.world_cache.mark(epochs.state);
   p.velocity_cache.mark(epochs.state);
   if (level < 2) return true;
-  p.acceleration = fixed_point_acceleration(offset, v.angle, on->acceleration());
+  p.acceleration = fixed_point_acceleration(offset, v.angle, on.acceleration());
   p.acceleration_cache.mark(epochs.force);
   return true;
+}
+
+// refresh_fixed_levels, inline in refresh_levels.
+[[gnu::always_inline]] inline bool take_fixed_levels(point& p, int32_t level) {
+  body_base* const on = p.body;
+  if (on == nullptr || p.refresh != 0 || !on->plain_free()) return false;
+  return take_levels_on(p, *on, on->state_.velocity, level);
 }
 
 }  // namespace
@@ -240,6 +248,16 @@ vec2 point::world_position() {
 
 void point::refresh_levels(int32_t level) {
   if (take_fixed_levels(*this, level)) return;
+  refresh_other_levels(level);
+}
+
+void point::refresh_other_levels(int32_t level) {
+  // A steady point fixed on any other body alone at its centre of mass (a
+  // fixed one, one that formulas move) takes them in one pass as well.
+  if (refresh == 0 && (follows_body || local_fixed) && body != nullptr && body->alone_at_centre()) {
+    take_levels_on(*this, *body, body->velocity(), level);
+    return;
+  }
   world_pose();
   world_velocity();
   if (level >= 2) world_acceleration();

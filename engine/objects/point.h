@@ -122,6 +122,10 @@ class point : public model_object {
   const vec3& refresh_velocity();
   const vec3& refresh_acceleration();
   void refresh_levels(int32_t level);
+  // refresh_levels of a point that is not fixed on a free body. Apart, so
+  // that the fixed points' pass saves and restores only the registers it
+  // uses.
+  [[gnu::noinline]] void refresh_other_levels(int32_t level);
   void keep(epoch_cache& cache, uint64_t now) const;
   bool at_body_reference() const;
   // Step 5 of the kinematics (the others are the point's file's own).

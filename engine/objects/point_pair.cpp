@@ -120,7 +120,7 @@ const vec3& point_pair::separation() {
   return sep;
 }
 
-vec2 point_pair::edge_direction() {
+[[gnu::always_inline]] inline vec2 point_pair::edge_direction() {
   return pair_edge_direction(plane_part(a->world_pose()), third->world_position());
 }
 

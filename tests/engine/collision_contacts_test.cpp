@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <random>
@@ -469,6 +470,78 @@ TEST_F(Contacts, TheRectangleSearchAnswersAsTheGeneralSearch) {
     if (c.touching) {
       EXPECT_TRUE(same_answer(general, rectangles)) << c.what;
     }
+    clear_world(handle);
+  }
+}
+
+// The force solver's right sides and friction inputs of an island of
+// contacts, each variable's as its drive answers it alone: contacts of discs
+// (one frictionless), a square's two linked edge contacts (the second without
+// a friction drive), and in the second case a described friction drive on a
+// line between two discs, which the friction class lists among the contacts'.
+TEST_F(Contacts, TheSolversSidesOfContactsAreEachDrivesOwn) {
+  auto body = [](int32_t id, const char* shape, double x, double y, vec3 v, double friction) {
+    char t[300];
+    std::snprintf(t, sizeof t,
+                  "%d %s\n  1200  2 24  %.17g %.17g 0  %.17g %.17g %.17g  1 0.01  0 0  %g %g 0.2 0  0 0 0  0  0 0 0\n-1\n",
+                  id, shape, x, y, v.x, v.y, v.angle, friction, friction);
+    return std::string(t);
+  };
+  const char* plank = "1203  2 4  4 0.2  0 0";
+  const char* square = "1203  2 4  0.4 0.4  0 0";
+  const char* disc = "1202  2 4  0.2 0  0 0";
+  const std::string bodies =
+      "0\n0 41  2 24  2.0 0.001 3 0 0.05 0.01 0 1 0 0.05 1 1 0.05 7 0  0 0 0 0 0 0 0 0\n-1\n" +
+      body(1, plank, 0, -0.1, {0, 0, 0}, 0.5) + body(2, square, -1, 0.199, {0.15, -0.02, 0}, 0.5) +
+      body(3, disc, 0, 0.099, {0, -0.05, 1.7}, 0.5) + body(4, disc, 0.199, 0.0995, {0, 0, 0}, 0) +
+      body(5, disc, 0.398, 0.0992, {0.3, -0.01, -0.5}, 0.4) +
+      "90 1802  2 4  0 0 0 0\n  1800  2 9  1 -1  0 0 0 0  5 1 2 3 4 5\n-1\n";
+  const std::string described =
+      "30 1500  2 6  3 0 0 0  0 0\n-1\n31 1500  2 6  5 0 0 0  0 0\n-1\n"
+      "32 1310  2 0  -1 0 0 1 0 0 0 0  0 0 0 0  2 30 31  1  2 3 1 0.1  0 0 0 0 0 0 0\n-1\n";
+  for (const bool with_described : {false, true}) {
+    ASSERT_EQ(read(bodies + (with_described ? described : "")), 0);
+    // A frame run first: the run and its settings are ready.
+    std::vector<uint8_t> history(QLENG_HISTORY_HEADER_BYTES + 4 * 128 * 8, 0);
+    int32_t status[13];
+    ASSERT_EQ(run_world(handle, nullptr, history.data(), static_cast<int32_t>(history.size()), nullptr, nullptr,
+                        status),
+              0);
+    set_current_model(&model());
+    world& w = *world_of_handle(handle);
+    object_list list;
+    w.find_contacts(list);
+    object_list& links = w.prepare_contact_phase(list);
+    force_solver& s = w.solver;
+    s.solve(links, 0, w.contacts, 1, false, false);
+    // Solved again over sides that are no number: each is written anew.
+    const int32_t n = s.variables.count();
+    for (int32_t i = 0; i < n; ++i) s.rhs[i] = s.companion[i] = s.static_coefficient[i] = quiet_nan;
+    s.solve(links, 0, w.contacts, 1, false, false);
+    ASSERT_EQ(s.variables.count(), n);
+    int32_t contact_frictions = 0;
+    for (int32_t i = 0; i < n; ++i) {
+      drive& d = *s.variables.at<drive>(i);
+      double companion = 0.0;
+      const double side = d.right_hand_side(1, companion, 0);
+      EXPECT_EQ(s.rhs[i], side) << with_described << " " << i;
+      if (i < s.mode_ends[2]) {
+        EXPECT_EQ(s.companion[i], companion) << with_described << " " << i;
+        continue;
+      }
+      double static_coefficient = 0.0, kinetic = 0.0;
+      d.friction_coefficients(static_coefficient, kinetic);
+      EXPECT_EQ(s.static_coefficient[i], static_coefficient) << with_described << " " << i;
+      EXPECT_EQ(s.companion[i], kinetic) << with_described << " " << i;
+      contact_frictions += d.contact;
+    }
+    // Every kind of contact is there: the discs' and the square's with the
+    // plank, the discs' with each other, the frictionless disc's without.
+    EXPECT_EQ(s.mode_ends[2] - s.mode_ends[0], 7);
+    EXPECT_EQ(contact_frictions, 3);
+    EXPECT_EQ(n - s.mode_ends[2], with_described ? 4 : 3);
+    for (int32_t k = 0; k < list.count(); ++k) release_engine_object(list.at<model_object>(k));
+    list.free();
     clear_world(handle);
   }
 }

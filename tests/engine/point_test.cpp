@@ -86,6 +86,57 @@ TEST_F(Points, LevelsTakenTogetherFollowRigidBodyKinematics) {
   }
 }
 
+// Points on bodies that are not free take their levels in one pass as
+// their requests one by one take them, wherever the body's reference is its
+// centre of mass: the body's reference point and a point fixed on it, on a
+// body that formulas of the time move and on a fixed one.
+using FixedBodyPoints = engine_world;
+
+TEST_F(FixedBodyPoints, LevelsTakenTogetherAreThoseTakenOneByOne) {
+  ASSERT_EQ(read_and_link("0\n"
+                          "7 1202  2 4  0.8 0  0 0\n  1200  2 24  \"0.5*t\" \"t*t\" \"0.3*t*t*t\"  0 0 0  1 1  0 0  "
+                          "0 0 0 0  0 0 0  3  0 0 0\n-1\n"
+                          "8 1202  2 4  0.8 0  0 0\n  1200  2 24  0.4 -0.2 0.3  0 0 0  1 1  0 0  0 0 0 0  0 0 0  1  "
+                          "0 0 0\n-1\n"
+                          "17 1500  2 6  7 0.3 -0.1 0.2  0 0\n-1\n18 1500  2 6  8 0.3 -0.1 0.2  0 0\n-1\n"),
+            0);
+  model().set_time(0.7);
+  const struct {
+    int32_t body, point;  // point 0: the body's reference point
+  } cases[] = {{7, 17}, {7, 0}, {8, 18}, {8, 0}};
+  for (const auto& k : cases) {
+    auto* on = object<body_base>(k.body);
+    ASSERT_NE(on->motion_mode, 0) << k.body;
+    on->reset_from_formulas();
+    point& p = k.point == 0 ? on->reference_point : *object<point>(k.point);
+    p.local_position();  // its constant offsets, read once, stand from here on
+    advance_state_epoch();
+    p.update_levels(2);
+    const vec3 world = p.world, velocity = p.velocity, acceleration = p.acceleration;
+    auto expect_same = [&](const vec3& taken, const vec3& asked, const char* what) {
+      EXPECT_EQ(taken.x, asked.x) << k.point << " " << what;
+      EXPECT_EQ(taken.y, asked.y) << k.point << " " << what;
+      EXPECT_EQ(taken.angle, asked.angle) << k.point << " " << what;
+    };
+    // A new state: each request alone computes its value again.
+    advance_state_epoch();
+    expect_same(world, p.world_pose(), "pose");
+    expect_same(velocity, p.world_velocity(), "velocity");
+    expect_same(acceleration, p.world_acceleration(), "acceleration");
+    if (k.point != 0) continue;
+    // The formulas' values at the time, and their rates.
+    const vec3 expected_world = k.body == 7 ? vec3{0.35, 0.49, 0.3 * 0.343} : vec3{0.4, -0.2, 0.3};
+    const vec3 expected_velocity = k.body == 7 ? vec3{0.5, 1.4, 0.9 * 0.49} : vec3{0, 0, 0};
+    auto expect_near = [&](const vec3& taken, const vec3& expected, const char* what) {
+      EXPECT_NEAR(taken.x, expected.x, 1e-12) << k.body << " " << what;
+      EXPECT_NEAR(taken.y, expected.y, 1e-12) << k.body << " " << what;
+      EXPECT_NEAR(taken.angle, expected.angle, 1e-12) << k.body << " " << what;
+    };
+    expect_near(world, expected_world, "pose");
+    expect_near(velocity, expected_velocity, "velocity");
+  }
+}
+
 // A state loaded again keeps what was derived from it, but its forces are
 // new, and a new velocity is a new state.
 TEST_F(Points, StateLoadedAgainTakesNewForcesAndVelocity) {
