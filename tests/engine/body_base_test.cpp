@@ -106,6 +106,7 @@ TEST_F(Bodies, ForcesGiveAccelerationAndTorqueAboutTheCentre) {
     rect->set_state(next);
   }
   EXPECT_NEAR(rect->pose().x, v0 * v0 * std::sin(2 * launch) / g, 0.02);
+  EXPECT_NEAR(t, 2 * v0 * std::sin(launch) / g, 2 * h);  // time of flight
 }
 
 // A new state always clears the forces; a new pose moves the frame and the
