@@ -492,7 +492,7 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
     const drive* end = variables.at<drive>(i)->owner->chain_end_drive();
     if (partners[i].first != end) {
       partners[i] = {end, end == nullptr ? -1 : number_of(end)};
-      sweep_order_stands = false;
+      row_set.order_stands = false;
     }
     friction_partner[i] = partners[i].second;
   }
@@ -837,7 +837,7 @@ void force_solver::walk_links(contact_manager& manager) {
   p.rows_listed = false;
   // The walk may change what a plan of this version wrote.
   if (written_version == p.version) written_version = 0;
-  if (body_rows_version == p.version) body_rows_version = 0;
+  if (row_set.version == p.version) row_set.version = 0;
   p.walked = true;
 }
 
@@ -1684,7 +1684,7 @@ struct force_solver::body_row_products {
   force_solver& solver;
   double product(int32_t i, const double*) const { return solver.body_row_times_forces(i); }
   void changed(int32_t i, double change) {
-    const force_solver::body_row& row = solver.body_rows[i];
+    const force_solver::body_row& row = solver.row_set.rows[i];
     for (int32_t k = 0; k < 2; ++k) {
       motion& m = *row.motion_of[k];
       m.xy += row.response[k].xy * change;
@@ -1693,7 +1693,7 @@ struct force_solver::body_row_products {
   }
   // The forces were all multiplied by scale: so is the bodies' motion.
   void scaled(double scale) {
-    for (motion& m : solver.body_motion) {
+    for (motion& m : solver.row_set.motions) {
       m.xy *= scale;
       m.turn *= scale;
     }
@@ -1705,22 +1705,11 @@ void force_solver::take_island_rows(int32_t island) {
   if (kept_rows.size() <= static_cast<size_t>(island)) kept_rows.resize(static_cast<size_t>(island) + 1);
   // The rows in use go back to their island's place, whose rows (none that
   // any plan stands for) then come in use for the island's to replace them.
-  if (rows_island >= 0) swap_body_rows(kept_rows[rows_island]);
-  swap_body_rows(kept_rows[island]);
+  // (Exchanged whole, their lists keep their storage: the rows' pointers at
+  // their bodies' motion stay good.)
+  if (rows_island >= 0) std::swap(row_set, kept_rows[rows_island]);
+  std::swap(row_set, kept_rows[island]);
   rows_island = island;
-}
-
-void force_solver::swap_body_rows(kept_body_rows& kept) {
-  std::swap(body_rows, kept.rows);
-  std::swap(body_motion, kept.motions);
-  std::swap(body_rows_version, kept.version);
-  std::swap(body_rows_fit, kept.fit);
-  std::swap(body_row_runs, kept.runs);
-  std::swap(body_row_sides, kept.sides);
-  std::swap(body_row_sides_stamp, kept.sides_stamp);
-  std::swap(sweep_order, kept.order);
-  std::swap(sweep_order_stands, kept.order_stands);
-  std::swap(sweep_order_ends, kept.order_ends);
 }
 
 bool force_solver::find_body_row_runs(int32_t n) {
@@ -1729,47 +1718,47 @@ bool force_solver::find_body_row_runs(int32_t n) {
   // A row of one body takes its second entry at a body of no motion past
   // the plan's, with terms 0.
   const int32_t still = static_cast<int32_t>(p.bodies.size());
-  body_rows.assign(n, body_row{{}, {}, {still, still}, {}});
-  body_row_runs.assign(2 * static_cast<size_t>(n), -1);
+  row_set.rows.assign(n, body_row{{}, {}, {still, still}, {}});
+  row_set.runs.assign(2 * static_cast<size_t>(n), -1);
   for (size_t at = 0; at < p.runs.size(); ++at) {
     const coupling_run& run = p.runs[at];
-    body_row& row = body_rows[run.own];
+    body_row& row = row_set.rows[run.own];
     const int32_t k = row.body[0] == still ? 0 : 1;
     if (row.body[k] != still || row.body[0] == run.body) return false;
     row.body[k] = run.body;
-    body_row_runs[2 * run.own + k] = static_cast<int32_t>(at);
+    row_set.runs[2 * run.own + k] = static_cast<int32_t>(at);
   }
   // The rows point at their bodies' motion, which keeps its size while they
   // stand.
-  size_to(body_motion, p.bodies.size() + 1);
-  for (body_row& row : body_rows) {
-    for (int32_t k = 0; k < 2; ++k) row.motion_of[k] = &body_motion[row.body[k]];
+  size_to(row_set.motions, p.bodies.size() + 1);
+  for (body_row& row : row_set.rows) {
+    for (int32_t k = 0; k < 2; ++k) row.motion_of[k] = &row_set.motions[row.body[k]];
   }
   return true;
 }
 
 void force_solver::place_body_row_sides(int32_t n) {
   const island_plan& p = *plan;
-  body_row_sides.assign(2 * static_cast<size_t>(n), body_row_side{-1, 0});
+  row_set.sides.assign(2 * static_cast<size_t>(n), body_row_side{-1, 0});
   for (int32_t i = 0; i < n; ++i) {
     for (int32_t k = 0; k < 2; ++k) {
-      const int32_t at = body_row_runs[2 * i + k];
-      if (at >= 0) body_row_sides[2 * i + k] = {p.runs[at].own_at, 2 * body_rows[i].body[k]};
+      const int32_t at = row_set.runs[2 * i + k];
+      if (at >= 0) row_set.sides[2 * i + k] = {p.runs[at].own_at, 2 * row_set.rows[i].body[k]};
     }
   }
-  body_row_sides_stamp = p.sides_stamp;
+  row_set.sides_stamp = p.sides_stamp;
 }
 
 bool force_solver::body_rows_fit_plan(int32_t n) {
   const island_plan& p = *plan;
-  if (body_rows_version != p.version) {
-    body_rows_fit = find_body_row_runs(n);
-    body_rows_version = p.version;
-    sweep_order_stands = false;
-    body_row_sides_stamp = 0;
+  if (row_set.version != p.version) {
+    row_set.fit = find_body_row_runs(n);
+    row_set.version = p.version;
+    row_set.order_stands = false;
+    row_set.sides_stamp = 0;
   }
-  if (body_rows_fit && body_row_sides_stamp != p.sides_stamp) place_body_row_sides(n);
-  return body_rows_fit;
+  if (row_set.fit && row_set.sides_stamp != p.sides_stamp) place_body_row_sides(n);
+  return row_set.fit;
 }
 
 template <bool sum_diagonal>
@@ -1778,9 +1767,9 @@ double force_solver::fill_body_rows(int32_t n) {
   double largest = 0.0;
   const double* slots = slot_terms.data();
   const double* inertia = plan->inertia.data();
-  const body_row_side* side = body_row_sides.data();
+  const body_row_side* side = row_set.sides.data();
   for (int32_t i = 0; i < n; ++i, side += 2) {
-    body_row& row = body_rows[i];
+    body_row& row = row_set.rows[i];
     [[maybe_unused]] double sum = 0.0;
     // Each of the two sides in turn, written out: a loop would count them.
     auto fill_side = [&](int32_t k) {
@@ -1800,9 +1789,9 @@ double force_solver::fill_body_rows(int32_t n) {
   }
   // Rows of the other sign are negated: so are their terms and responses.
   for (int32_t i = mode_ends[1]; i < mode_ends[2]; ++i) {
-    body_row& row = body_rows[i];
+    body_row& row = row_set.rows[i];
     for (int32_t k = 0; k < 2; ++k) {
-      if (body_row_sides[2 * i + k].terms_at >= 0) row.negate_side(k);
+      if (row_set.sides[2 * i + k].terms_at >= 0) row.negate_side(k);
     }
   }
   return largest;
@@ -1818,7 +1807,7 @@ bool force_solver::list_body_rows(int32_t n) {
 }
 
 void force_solver::accumulate_body_motion(int32_t n) {
-  std::fill(body_motion.begin(), body_motion.end(), motion{});
+  std::fill(row_set.motions.begin(), row_set.motions.end(), motion{});
   body_row_products rows{*this};
   // A force of 0 adds a zero, which leaves the motion as it is (a sum that
   // starts at +0 never turns -0): cheaper than a test of each force.
@@ -1826,7 +1815,7 @@ void force_solver::accumulate_body_motion(int32_t n) {
 }
 
 inline double force_solver::body_row_times_forces(int32_t i) const {
-  const body_row& row = body_rows[i];
+  const body_row& row = row_set.rows[i];
   const motion& v = *row.motion_of[0];
   const motion& w = *row.motion_of[1];
   // Each side's x term times x, plus y's, plus turn's, the two sides added.
@@ -1861,15 +1850,15 @@ bool force_solver::complementarity_sweeps(int32_t n, int32_t e, int32_t m, int32
 
 const int32_t* force_solver::body_row_order(int32_t n, int32_t e, int32_t m) {
   const int32_t ends[3] = {e, m, n};
-  if (sweep_order_stands && std::equal(ends, ends + 3, sweep_order_ends)) return sweep_order.data();
-  size_to(sweep_order, static_cast<size_t>(n));
+  if (row_set.order_stands && std::equal(ends, ends + 3, row_set.order_ends)) return row_set.order.data();
+  size_to(row_set.order, static_cast<size_t>(n));
   size_to(sweep_levels, static_cast<size_t>(n));
   order_class_by_chains(0, e, e, m);
   order_class_by_chains(e, m, e, m);
   order_class_by_chains(m, n, e, m);
-  sweep_order_stands = true;
-  std::copy_n(ends, 3, sweep_order_ends);
-  return sweep_order.data();
+  row_set.order_stands = true;
+  std::copy_n(ends, 3, row_set.order_ends);
+  return row_set.order.data();
 }
 
 void force_solver::order_class_by_chains(int32_t from, int32_t to, int32_t e, int32_t m) {
@@ -1877,10 +1866,10 @@ void force_solver::order_class_by_chains(int32_t from, int32_t to, int32_t e, in
   // and, for a one-sided row that bounds a friction variable, the last visit
   // adding to the same bound, numbered past the bodies by that variable.
   const int32_t still = static_cast<int32_t>(plan->bodies.size());
-  last_visit.assign(static_cast<size_t>(still) + 1 + static_cast<size_t>(sweep_order.size()), -1);
+  last_visit.assign(static_cast<size_t>(still) + 1 + static_cast<size_t>(row_set.order.size()), -1);
   int32_t longest = 0;
   for (int32_t i = from; i < to; ++i) {
-    int32_t waits[3] = {body_rows[i].body[0], body_rows[i].body[1], -1};
+    int32_t waits[3] = {row_set.rows[i].body[0], row_set.rows[i].body[1], -1};
     if (i >= e && i < m && friction_partner[i] >= 0) waits[2] = still + 1 + friction_partner[i];
     int32_t level = 0;
     for (int32_t w : waits) {
@@ -1896,7 +1885,7 @@ void force_solver::order_class_by_chains(int32_t from, int32_t to, int32_t e, in
   for (int32_t i = from; i < to; ++i) ++level_counts[sweep_levels[i] + 1];
   level_counts[0] = from;
   for (size_t l = 1; l < level_counts.size(); ++l) level_counts[l] += level_counts[l - 1];
-  for (int32_t i = from; i < to; ++i) sweep_order[level_counts[sweep_levels[i]]++] = i;
+  for (int32_t i = from; i < to; ++i) row_set.order[level_counts[sweep_levels[i]]++] = i;
 }
 
 template <class Rows>

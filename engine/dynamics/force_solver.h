@@ -441,7 +441,7 @@ class force_solver {
     side_pairs terms;
     motion response[2];
     int32_t body[2];
-    motion* motion_of[2];  // the bodies' entries of body_motion, set as the rows' bodies are found
+    motion* motion_of[2];  // the bodies' entries of the set's motions, set as the rows' bodies are found
     // Side k's terms, and the response through a body of those inverses of
     // mass and moment.
     void set_side(int32_t k, const double* side_terms, double inverse_mass, double inverse_moment) {
@@ -457,47 +457,19 @@ class force_solver {
       response[k] = {-response[k].xy, -response[k].turn};
     }
   };
-  std::vector<body_row> body_rows;
-  std::vector<motion> body_motion;  // per plan body and the still one
-  // Whether the system being solved comes from the plan's assembly (so that
-  // body rows can be listed), and whether they are listed for it.
-  bool assembled_from_plan = false;
-  bool body_rows_listed = false;
-  std::vector<double> inverse_diagonal;
-  // Per one-sided variable of the sweeps: the entry of r its force adds to.
-  std::vector<double*> normal_entries;
-  // The plan version whose rows' bodies body_rows holds (0: none), whether
-  // its coupling fits them, and each row's runs at its two bodies (-1: none):
-  // the bodies and signs stay with the plan, the terms change at every
-  // evaluation.
-  int64_t body_rows_version = 0;
-  bool body_rows_fit = false;
-  std::vector<int32_t> body_row_runs;
   // Each row's two sides as the listing reads them: where the terms lie in
-  // slot_terms (-1: no body) and the body's inertia in the plan's, for the
-  // sides placed at body_row_sides_stamp.
+  // slot_terms (-1: no body) and the body's inertia in the plan's.
   struct body_row_side {
     int32_t terms_at, inertia_at;
   };
-  std::vector<body_row_side> body_row_sides;
-  int64_t body_row_sides_stamp = 0;
-  // Whether the last assembly listed the body rows and summed A's diagonal
-  // from them (taking the sweeps' diagonal with it).
-  bool rows_assembled = false;
-  // The order in which the sweeps visit the body rows of each class, with
-  // its work lists; whether it stands for the listed rows' bodies and the
-  // friction bounds, and the class ends it was found for.
-  std::vector<int32_t> sweep_order;
-  std::vector<int32_t> sweep_levels;
-  std::vector<int32_t> level_counts;
-  std::vector<int32_t> last_visit;
-  bool sweep_order_stands = false;
-  int32_t sweep_order_ends[3] = {};
-  // The body rows (their bodies, motion, runs, sides and visiting order) of
-  // each island of the solves but the one whose rows are in use, kept while
-  // another's are: the islands of a pile take turns at every evaluation,
-  // and each finds its rows again only when its own plan changes.
-  struct kept_body_rows {
+  // An island's body rows: the rows, their bodies' motion (per plan body and
+  // the still one), the plan version whose rows' bodies they hold (0: none),
+  // whether its coupling fits them, each row's runs at its two bodies (-1:
+  // none), its sides as placed at sides_stamp (the bodies and signs stay
+  // with the plan, the terms change at every evaluation), and the order in
+  // which the sweeps visit them: whether it stands for the rows' bodies and
+  // the friction bounds, and the class ends it was found for.
+  struct body_row_set {
     std::vector<body_row> rows;
     std::vector<motion> motions;
     int64_t version = 0;
@@ -509,7 +481,26 @@ class force_solver {
     bool order_stands = false;
     int32_t order_ends[3] = {};
   };
-  std::vector<kept_body_rows> kept_rows;
+  // The rows in use.
+  body_row_set row_set;
+  // Whether the system being solved comes from the plan's assembly (so that
+  // body rows can be listed), and whether they are listed for it.
+  bool assembled_from_plan = false;
+  bool body_rows_listed = false;
+  std::vector<double> inverse_diagonal;
+  // Per one-sided variable of the sweeps: the entry of r its force adds to.
+  std::vector<double*> normal_entries;
+  // Whether the last assembly listed the body rows and summed A's diagonal
+  // from them (taking the sweeps' diagonal with it).
+  bool rows_assembled = false;
+  // The work lists of the visiting order.
+  std::vector<int32_t> sweep_levels;
+  std::vector<int32_t> level_counts;
+  std::vector<int32_t> last_visit;
+  // The body rows of each island of the solves but the one whose rows are in
+  // use, kept while another's are: the islands of a pile take turns at every
+  // evaluation, and each finds its rows again only when its own plan changes.
+  std::vector<body_row_set> kept_rows;
   // The island whose body rows are in use (-1: none of the kept ones).
   int32_t rows_island = -1;
 
@@ -696,7 +687,7 @@ class force_solver {
   // a sweep takes is taken as it would be in the order of the numbers, and
   // neighbouring visits rarely wait on each other.
   const int32_t* body_row_order(int32_t n, int32_t e, int32_t m);
-  // Orders the rows from to to within sweep_order.
+  // Orders the rows from to to within the set's order.
   void order_class_by_chains(int32_t from, int32_t to, int32_t e, int32_t m);
   // From the assembly plan: each variable's terms at each body it couples
   // through, as the sweeps in body space read them; false when the plan's
@@ -706,8 +697,6 @@ class force_solver {
   // Puts the island's kept body rows in use, keeping those in use for their
   // island (an island solved before: its rows may still stand).
   void take_island_rows(int32_t island);
-  // Exchanges the body rows in use with kept.
-  void swap_body_rows(kept_body_rows& kept);
   // The rows' bodies and runs from the plan's runs; false as above.
   bool find_body_row_runs(int32_t n);
   // The rows' sides from their runs, for the plan's placement of sides.
