@@ -336,7 +336,7 @@ void constraint::unlink() {
 }
 
 void constraint::reset(int32_t code) {
-  ++setups;
+  set_up_at = ++setups;
   if (code != object_type::contact || !contact) ++described_setups;
   enable[0] = enable[1] = 1;
   kind = one_sided = contact = 0;
@@ -675,16 +675,21 @@ void constraint::place_internal(int32_t n, body_base* on, const frame& to_body, 
 }
 
 void constraint::renew_circles_contact(body_base* a, body_base* b) {
-  ++setups;
+  // The same bodies as at the last set-up: what the drives took of them
+  // since then stands.
+  const uint64_t kept_since = set_up_at;
+  const drive::value_stamps taken[2] = {drives[0]->taken_values(), drives[1]->taken_values()};
+  set_up_at = ++setups;
   clear_step_state(object_type::contact);
   init_contact_drives();
+  for (int32_t i = 0; i < 2; ++i) drives[i]->keep_values(taken[i], kept_since);
   link_friction(a, b, nullptr);
 }
 
 void constraint::setup_contact(body_base* a, body_base* b, int32_t i, int32_t j, const double* g,
                                constraint* previous, int32_t type) {
   if (!contact) return;
-  ++setups;
+  set_up_at = ++setups;
   link_friction(a, b, previous);
   body_base* ground = ground_of(*current_model());
   auto on_ground = [&](int32_t n, double x, double y, double angle) {

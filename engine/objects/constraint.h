@@ -73,6 +73,10 @@ class constraint : public model_object {
   // (one of the world description): such a constraint still in its place
   // after no new count is the one it was, whatever contacts came and went.
   static inline uint64_t described_setups = 0;
+  // The count of setups this constraint's last reset or contact set-up
+  // took: its bodies stand from then on, and so do values that its drives
+  // take of them later (their stamps, the count at the time, reach it).
+  uint64_t set_up_at = 0;
 
   static bool is_force_kind(int32_t kind);
   static bool is_frame_kind(int32_t kind);
@@ -199,7 +203,8 @@ class constraint : public model_object {
                      constraint* previous, int32_t type);
   // Makes a kept contact, set up last as the contact of circles a and b
   // (which places no point), again as a reset and setup_contact would: what
-  // its step changed cleared, its drives and friction taken anew.
+  // its step changed cleared, its drives and friction taken anew, the values
+  // its drives took of the same bodies kept.
   void renew_circles_contact(body_base* a, body_base* b);
 
   int32_t kind = 0;

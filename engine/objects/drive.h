@@ -55,6 +55,19 @@ class drive : public model_object {
   void drop_sub_objects() override;
 
   void init(int32_t kind, int32_t sub_kind, int32_t component, constraint* owner, double target);
+  // The stamps of the values a contact drive took of its owner's bodies
+  // (friction coefficients, normal values), which init clears.
+  struct value_stamps {
+    uint64_t coefficients, normal;
+  };
+  value_stamps taken_values() const { return {coefficients_at, normal_values_at}; }
+  // Gives back the values of stamps taken since its owner's set-up at since
+  // to a drive made anew, as taken at the owner's set-up now: the owner is
+  // a contact renewed for the same bodies.
+  void keep_values(const value_stamps& taken, uint64_t since) {
+    if (taken.coefficients >= since) coefficients_at = owner->set_up_at;
+    if (taken.normal >= since) normal_values_at = owner->set_up_at;
+  }
   void register_target(world_model& model);
   void set_owner(constraint* c) { owner = c; }
   void target_levels(double& value, double& rate, double& accel);
@@ -114,7 +127,7 @@ class drive : public model_object {
   // Inline while kept: the solver takes them for every friction drive at
   // every solve.
   void friction_coefficients(double& static_coefficient, double& kinetic_coefficient) {
-    if (contact && coefficients_at == constraint::setups) {
+    if (contact && coefficients_at >= owner->set_up_at) {
       static_coefficient = kept_coefficients[0];
       kinetic_coefficient = kept_coefficients[1];
       return;
@@ -166,10 +179,11 @@ class drive : public model_object {
   // step, its rate and the time it was solved at, in working.
   static constexpr int32_t held_feedback = 0, held_rate = 1, held_time = 2;
   double working[4] = {0, 0, 0, 0};
-  // A contact's friction coefficients (static, kinetic), kept while no
-  // constraint was reset or set up since (the count of constraint::setups
-  // they were taken at; 0: none kept): its bodies stand till then, and
-  // coefficients that hold no formula with them.
+  // A contact's friction coefficients (static, kinetic), kept while its
+  // owner was not set up for other bodies since (the count of
+  // constraint::setups they were taken at, which reaches the owner's
+  // set_up_at while they stand; 0: none kept): coefficients that hold no
+  // formula stand with the bodies.
   double kept_coefficients[2] = {0, 0};
   uint64_t coefficients_at = 0;
   // A contact normal's values of its first bodies, kept in the same way:
@@ -196,7 +210,7 @@ class drive : public model_object {
     // there would leave it carrying nothing, and resting bodies would sink
     // step by step. It holds the separation it has by its rate feedback
     // instead.
-    if (normal_values_at != constraint::setups) keep_normal_values();
+    if (normal_values_at < owner->set_up_at) keep_normal_values();
     const double ep = tx[0] - P;
     const bool holds_rest = ep < 0 && normal_restitution(gains.variable_step) > 0;
     const double k1 = (P > 0 ? gains.apart_position : gains.position) * (ep >= 0 ? 0.4 : 1.0);

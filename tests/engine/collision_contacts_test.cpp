@@ -248,6 +248,68 @@ TEST_F(Contacts, AKeptContactOfOtherCirclesIsSetUpAnew) {
   kept.free();
 }
 
+// A circles contact made again in place for the same bodies keeps what its
+// drives took of them (friction coefficients, least elasticity), as a new
+// set-up would take them again; one set up anew for other bodies takes
+// theirs, and a formula's value is taken at every request all the same.
+TEST_F(Contacts, AContactMadeAgainInPlaceKeepsWhatItsDrivesTookOfItsBodies) {
+  std::string text = world_text({{3, true, 0.4, 0, 0, 5, 0}, {4, true, 0.4, 0, 0.38, 5, 0},
+                                 {5, true, 0.4, 0, 3, 5, 0}});
+  const std::string values = "0.5 0.5 0.2";  // static, kinetic friction and elasticity
+  text.replace(text.rfind(values), values.size(), "0.9 \"0.1 + t\" 0.1");
+  ASSERT_EQ(read(text), 0);
+  world& w = *world_of_handle(handle);
+  w.reset_run();
+  // What the solver asks of a contact's drives: the friction coefficients,
+  // the normal's side (which takes the elasticity), each as kept after.
+  struct asked {
+    double static_coefficient, kinetic, elasticity;
+    bool kept;
+  };
+  auto ask = [](constraint& c) {
+    drive &normal = *c.drives[0], &friction = *c.drives[1];
+    double s = 0, k = 0, companion = 0;
+    friction.friction_coefficients(s, k);
+    normal.right_hand_side(1, companion, 0);
+    return asked{s, k, normal.kept_elasticity, friction.coefficients_at >= c.set_up_at};
+  };
+  auto expect = [](const asked& got, const asked& want, const char* what) {
+    EXPECT_EQ(got.static_coefficient, want.static_coefficient) << what;
+    EXPECT_EQ(got.kinetic, want.kinetic) << what;
+    EXPECT_EQ(got.elasticity, want.elasticity) << what;
+    EXPECT_EQ(got.kept, want.kept) << what;
+  };
+  object_list list;
+  auto detect_again = [&] {
+    void* const object = list.at(0);
+    w.collisions.keep_contacts(list);
+    w.collisions.find_contacts(model(), list);
+    EXPECT_EQ(list.count(), 1);
+    EXPECT_EQ(list.at(0), object) << "the kept object";
+    return list.at<constraint>(0);
+  };
+  w.collisions.find_contacts(model(), list);
+  ASSERT_EQ(list.count(), 1);
+  expect(ask(*list.at<constraint>(0)), {0.5, 0.5, 0.2, true}, "3 and 4");
+  constraint* c = detect_again();
+  const drive& friction = *c->drives[1];
+  EXPECT_GE(friction.coefficients_at, c->set_up_at) << "kept over the renewal";
+  EXPECT_GE(c->drives[0]->normal_values_at, c->set_up_at) << "kept over the renewal";
+  expect(ask(*c), {0.5, 0.5, 0.2, true}, "3 and 4 again");
+  object<body_base>(4)->set_state(body_state{{6, 5, 0}, {0, 0, 0}});
+  object<body_base>(5)->set_state(body_state{{-0.38, 5, 0}, {0, 0, 0}});
+  c = detect_again();
+  EXPECT_LT(c->drives[0]->normal_values_at, c->set_up_at) << "set up anew for 3 and 5";
+  expect(ask(*c), {0.5, 0.1, 0.1, false}, "3 and 5");
+  for (const double t : {0.3, 0.6, 0.2}) {
+    model().set_time(t);
+    c = detect_again();
+    expect(ask(*c), {0.5, std::min(0.5, 0.1 + t), 0.1, false}, "3 and 5 again");
+  }
+  for (int32_t k = 0; k < list.count(); ++k) release_engine_object(list.at<model_object>(k));
+  list.free();
+}
+
 // Where a row of touching discs loses its first contact and gains it back,
 // the contacts after it still take the objects that held their pairs, and
 // each is the contact a detection with nothing kept makes.
