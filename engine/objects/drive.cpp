@@ -162,6 +162,10 @@ double drive::restitution_factor(int32_t start) {
   if (kind == drive_velocity) return 1;
   if (kind != drive_position) return 0;
   const bool variable = settings().variable_step != 0;
+  if (is_limit() && contact) {
+    if (normal_values_at < owner->set_up_at) keep_normal_values();
+    return normal_restitution(variable, start);
+  }
   if (is_limit()) {
     body_base *a, *b;
     owner->points_of(0, a, b);

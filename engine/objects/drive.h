@@ -212,7 +212,7 @@ class drive : public model_object {
     // instead.
     if (normal_values_at < owner->set_up_at) keep_normal_values();
     const double ep = tx[0] - P;
-    const bool holds_rest = ep < 0 && normal_restitution(gains.variable_step) > 0;
+    const bool holds_rest = ep < 0 && normal_restitution(gains.variable_step, 0) > 0;
     const double k1 = (P > 0 ? gains.apart_position : gains.position) * (ep >= 0 ? 0.4 : 1.0);
     const double k2 = P > 0 ? gains.apart_rate : gains.rate;
     const double result = ea + (k1 * (holds_rest ? 0 : ep) + k2 * ev);
@@ -222,13 +222,13 @@ class drive : public model_object {
     }
     return result;
   }
-  // A contact normal's limit_restitution at a step's start, its bodies'
-  // elasticity as kept (asked of them when a formula gives it).
-  double normal_restitution(bool variable_step) {
+  // A contact normal's limit_restitution, its bodies' elasticity as kept
+  // (asked of them when a formula gives it), its values kept already.
+  double normal_restitution(bool variable_step, int32_t start) {
     if (variable_step || kept_elasticity != kept_elasticity) {
       body_base *a, *b;
       owner->points_of(0, a, b);
-      return limit_restitution(variable_step, 0, a, b);
+      return limit_restitution(variable_step, start, a, b);
     }
     return 1 + kept_elasticity;
   }

@@ -233,6 +233,41 @@ TEST_F(Drives, ContactNormalHoldsByItsBodiesElasticity) {
   release_engine_object(contact);
 }
 
+// A contact's impulse restitutes by 1 plus its bodies' least elasticity: it
+// follows a formula of their elasticity at each request, and a constant one
+// of each setup.
+TEST_F(Drives, ContactImpulseRestitutesByItsBodiesElasticity) {
+  std::string world = two_bodies();
+  const std::string second_values = "0.6 0.3 0.5";  // static, kinetic friction and elasticity of body 2
+  world.replace(world.find(second_values), second_values.size(), "0.6 0.3 \"t - 2\"");
+  ASSERT_EQ(read_and_link(world), 0);
+  model().settings.variable_step = 0;
+  auto* contact = static_cast<constraint*>(new_engine_object(1302));
+  auto* a = object<body_base>(1);
+  auto* b = object<body_base>(2);
+  place_second({1, 0, 0}, {-1, 0, 0});  // touching, closing at 1
+  auto impulse_rhs = [&] {
+    double companion = 0;
+    return contact->drives[0]->right_hand_side(2, companion, 1);
+  };
+  contact->setup_contact(a, b, 0, 0, nullptr, nullptr, contact_circles);
+  const struct {
+    double time, restitution;  // body 1's elasticity is 0.5
+  } rows[] = {{0.25, 1 - 1.75}, {1.5, 1 - 0.5}, {2.75, 1.5}, {2.3, 1 + (2.3 - 2)}};
+  for (const auto& r : rows) {
+    model().set_time(r.time);
+    EXPECT_DOUBLE_EQ(impulse_rhs(), r.restitution * 1) << r.time;
+  }
+  b->elasticity.set_constant(-3);
+  contact->setup_contact(a, b, 0, 0, nullptr, nullptr, contact_circles);
+  EXPECT_DOUBLE_EQ(impulse_rhs(), -2.0);
+  b->elasticity.set_constant(0.25);
+  contact->setup_contact(a, b, 0, 0, nullptr, nullptr, contact_circles);
+  EXPECT_DOUBLE_EQ(impulse_rhs(), 1.25);
+  EXPECT_DOUBLE_EQ(impulse_rhs(), 1.25);
+  release_engine_object(contact);
+}
+
 TEST_F(Drives, TargetsFollowTheirFormulas) {
   const struct {
     int32_t kind;
