@@ -479,8 +479,11 @@ void force_solver::build_right_sides(contact_manager& manager, int32_t mode, boo
     // levels, taken once for them.
     const pair_levels levels = owner->summed_levels(mode);
     for (; i < n && variables.at<drive>(i)->owner == owner; ++i) {
+      drive& d = *variables.at<drive>(i);
       double c = 0.0;
-      const double side = variables.at<drive>(i)->right_hand_side(mode, c, at_start ? 1 : 0, levels);
+      const int32_t start = at_start ? 1 : 0;
+      const double side = mode == 2 ? d.impulse_side(levels, gains.variable_step, start, c)
+                                    : d.right_hand_side(mode, c, start, levels);
       keep_side(i, side, c);
     }
   }

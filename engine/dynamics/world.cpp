@@ -446,6 +446,7 @@ double smallest_impact(const world_settings& s) {
 bool world::links_ask_impulses(object_list& links, bool at_start) {
   solver.plan_islands(links, links_version_);
   const double smallest = smallest_impact(settings());
+  const bool variable_step = settings().variable_step != 0;
   bool asks = false;
   const constraint* levels_of = nullptr;
   pair_levels levels;
@@ -455,7 +456,7 @@ bool world::links_ask_impulses(object_list& links, bool at_start) {
     if (levels_of != &c) levels = c.summed_levels(solve_impulses_mode);
     levels_of = &c;
     double companion = 1.0;
-    const double b = d.right_hand_side(solve_impulses_mode, companion, at_start ? 1 : 0, levels);
+    const double b = d.impulse_side(levels, variable_step, at_start ? 1 : 0, companion);
     const double wanted = d.sub_kind == variable_equality ? std::fabs(b)
                           : d.sub_kind == variable_other_sign ? -b
                                                               : b;

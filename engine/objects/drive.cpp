@@ -162,10 +162,6 @@ double drive::restitution_factor(int32_t start) {
   if (kind == drive_velocity) return 1;
   if (kind != drive_position) return 0;
   const bool variable = settings().variable_step != 0;
-  if (is_limit() && contact) {
-    if (normal_values_at < owner->set_up_at) keep_normal_values();
-    return normal_restitution(variable, start);
-  }
   if (is_limit()) {
     body_base *a, *b;
     owner->points_of(0, a, b);
@@ -246,6 +242,7 @@ double drive::right_hand_side(int32_t mode, double& companion, int32_t start) {
 double drive::right_hand_side(int32_t mode, double& companion, int32_t start, const pair_levels& levels) {
   if (mode != 1 && mode != 2) return 0;
   if (mode == 1 && contact) return contact_force_side(levels, contact_gains(settings()), companion);
+  if (mode == 2 && contact) return contact_impulse_side(levels, settings().variable_step != 0, start, companion);
   double tx = 0, tv = 0, ta = 0;
   levels_of_target(*this, tx, tv, ta);
   const double V = component_of(levels.rate, component);

@@ -124,6 +124,28 @@ class drive : public model_object {
     formula_levels(target, 1, rate);
     return rate[1] - levels.acceleration.y + gains.friction * (rate[0] - levels.rate.y);
   }
+  // A contact drive's right-hand side for impulses (mode 2): its rate error,
+  // the normal's restituted by its bodies' elasticity as kept. Always
+  // inline: the solver takes it for every contact drive at every impulse
+  // solve.
+  [[gnu::always_inline]] double contact_impulse_side(const pair_levels& levels, bool variable_step, int32_t start,
+                                                     double& companion) {
+    companion = 1;
+    double t[3];
+    if (sub_kind == drive_friction) {
+      // A velocity drive's target is its rate; it restitutes by 1.
+      formula_levels(target, 1, t);
+      return t[0] - levels.rate.y;
+    }
+    formula_levels(target, 2, t);
+    if (normal_values_at < owner->set_up_at) keep_normal_values();
+    return normal_restitution(variable_step, start) * (t[1] - levels.rate.x);
+  }
+  // right_hand_side for impulses (mode 2), a contact drive's inline.
+  double impulse_side(const pair_levels& levels, bool variable_step, int32_t start, double& companion) {
+    return contact ? contact_impulse_side(levels, variable_step, start, companion)
+                   : right_hand_side(2, companion, start, levels);
+  }
   // Inline while kept: the solver takes them for every friction drive at
   // every solve.
   void friction_coefficients(double& static_coefficient, double& kinetic_coefficient) {

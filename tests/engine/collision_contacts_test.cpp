@@ -602,6 +602,28 @@ TEST_F(Contacts, TheSolversSidesOfContactsAreEachDrivesOwn) {
     EXPECT_EQ(s.mode_ends[2] - s.mode_ends[0], 7);
     EXPECT_EQ(contact_frictions, 3);
     EXPECT_EQ(n - s.mode_ends[2], with_described ? 4 : 3);
+    // For impulses each contact drive's side is its target rate less its
+    // rate, times its restitution factor (its bodies' elasticity asked of
+    // them); every other drive's is its own answer.
+    for (const bool at_start : {false, true}) {
+      s.solve(links, 0, w.contacts, 2, at_start, false);
+      ASSERT_EQ(s.variables.count(), n);
+      for (int32_t i = 0; i < n; ++i) {
+        drive& d = *s.variables.at<drive>(i);
+        const int32_t start = at_start ? 1 : 0;
+        double expected = 0.0;
+        if (d.contact) {
+          double value = 0, rate = 0, accel = 0;
+          d.target_levels(value, rate, accel);
+          const vec3 v = d.owner->total_separation_rate();
+          expected = d.restitution_factor(start) * (rate - (d.component == component_first ? v.x : v.y));
+        } else {
+          double companion = 0.0;
+          expected = d.right_hand_side(2, companion, start);
+        }
+        EXPECT_EQ(s.rhs[i], expected) << with_described << " " << at_start << " " << i;
+      }
+    }
     for (int32_t k = 0; k < list.count(); ++k) release_engine_object(list.at<model_object>(k));
     list.free();
     clear_world(handle);
