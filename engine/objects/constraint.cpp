@@ -319,13 +319,13 @@ void constraint::unlink() {
 }
 
 [[gnu::always_inline]] inline void constraint::link_friction(body_base* a, body_base* b,
-                                                            constraint* previous) {
+                                                            constraint* previous, bool frictional) {
   next_contact = previous;
   if (previous) set_aside_friction_drive();
   auto frictionless = [](body_base* body) {
     return formula_now(body->static_friction) == 0 && formula_now(body->kinetic_friction) == 0;
   };
-  if (frictionless(a) || frictionless(b)) {
+  if (!frictional && (frictionless(a) || frictionless(b))) {
     if (next_contact)
       next_contact = nullptr;
     else
@@ -679,18 +679,21 @@ void constraint::renew_circles_contact(body_base* a, body_base* b) {
   // since then stands.
   const uint64_t kept_since = set_up_at;
   const drive::value_stamps taken[2] = {drives[0]->taken_values(), drives[1]->taken_values()};
+  // Friction of the bodies found at the last set-up (the friction drive
+  // kept), in coefficients kept since (constants): they have it still.
+  const bool frictional = drive_count == 2 && taken[1].coefficients >= kept_since;
   set_up_at = ++setups;
   clear_step_state(object_type::contact);
   init_contact_drives();
   for (int32_t i = 0; i < 2; ++i) drives[i]->keep_values(taken[i], kept_since);
-  link_friction(a, b, nullptr);
+  link_friction(a, b, nullptr, frictional);
 }
 
 void constraint::setup_contact(body_base* a, body_base* b, int32_t i, int32_t j, const double* g,
                                constraint* previous, int32_t type) {
   if (!contact) return;
   set_up_at = ++setups;
-  link_friction(a, b, previous);
+  link_friction(a, b, previous, false);
   body_base* ground = ground_of(*current_model());
   auto on_ground = [&](int32_t n, double x, double y, double angle) {
     internal[n]->body = ground;

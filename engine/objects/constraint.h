@@ -296,8 +296,9 @@ class constraint : public model_object {
   void set_aside_friction_drive();
   // The contact chained behind previous (when both bodies have friction),
   // its friction drive set aside when it has none of its own, and the
-  // chain's end drive.
-  void link_friction(body_base* a, body_base* b, constraint* previous);
+  // chain's end drive. Bodies known to have friction (frictional) are not
+  // asked again.
+  void link_friction(body_base* a, body_base* b, constraint* previous, bool frictional);
   // What a step leaves in a constraint (its results, engaged drives, solver
   // listing, pair caches and model fields) cleared.
   void clear_step_state(int32_t code);

@@ -254,8 +254,9 @@ TEST_F(Contacts, AKeptContactOfOtherCirclesIsSetUpAnew) {
 // theirs, and a formula's value is taken at every request all the same.
 TEST_F(Contacts, AContactMadeAgainInPlaceKeepsWhatItsDrivesTookOfItsBodies) {
   std::string text = world_text({{3, true, 0.4, 0, 0, 5, 0}, {4, true, 0.4, 0, 0.38, 5, 0},
-                                 {5, true, 0.4, 0, 3, 5, 0}});
+                                 {5, true, 0.4, 0, 3, 5, 0}, {6, true, 0.4, 0, 9, 5, 0}});
   const std::string values = "0.5 0.5 0.2";  // static, kinetic friction and elasticity
+  text.replace(text.rfind(values), values.size(), "0 0 0.2");  // body 6: frictionless
   text.replace(text.rfind(values), values.size(), "0.9 \"0.1 + t\" 0.1");
   ASSERT_EQ(read(text), 0);
   world& w = *world_of_handle(handle);
@@ -296,6 +297,8 @@ TEST_F(Contacts, AContactMadeAgainInPlaceKeepsWhatItsDrivesTookOfItsBodies) {
   EXPECT_GE(friction.coefficients_at, c->set_up_at) << "kept over the renewal";
   EXPECT_GE(c->drives[0]->normal_values_at, c->set_up_at) << "kept over the renewal";
   expect(ask(*c), {0.5, 0.5, 0.2, true}, "3 and 4 again");
+  EXPECT_EQ(c->drive_count, 2) << "its friction drive kept";
+  EXPECT_EQ(c->chain_end_drive(), c->drives[1]);
   object<body_base>(4)->set_state(body_state{{6, 5, 0}, {0, 0, 0}});
   object<body_base>(5)->set_state(body_state{{-0.38, 5, 0}, {0, 0, 0}});
   c = detect_again();
@@ -305,6 +308,15 @@ TEST_F(Contacts, AContactMadeAgainInPlaceKeepsWhatItsDrivesTookOfItsBodies) {
     model().set_time(t);
     c = detect_again();
     expect(ask(*c), {0.5, std::min(0.5, 0.1 + t), 0.1, false}, "3 and 5 again");
+  }
+  // A frictionless body: no friction drive, made again or anew.
+  object<body_base>(5)->set_state(body_state{{3, 5, 0}, {0, 0, 0}});
+  object<body_base>(6)->set_state(body_state{{0.38, 5, 0}, {0, 0, 0}});
+  for (int32_t k = 0; k < 3; ++k) {
+    c = detect_again();
+    ask(*c);
+    EXPECT_EQ(c->drive_count, 1) << k;
+    EXPECT_EQ(c->chain_end_drive(), nullptr) << k;
   }
   for (int32_t k = 0; k < list.count(); ++k) release_engine_object(list.at<model_object>(k));
   list.free();
