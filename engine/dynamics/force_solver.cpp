@@ -1535,7 +1535,7 @@ void force_solver::program_method(int32_t n, int32_t e, int32_t f, int32_t g) {
   const int32_t m = e + f;
   if (g > 0) {
     if (!warm_start) std::fill(forces, forces + n, 0.0);
-    for (int32_t i = e; i < m; ++i) forces[i] = std::fmax(forces[i], 0.0);
+    for (int32_t i = e; i < m; ++i) forces[i] = larger(0.0, forces[i]);
     if (warm_start) {
       const bool unsettled = complementarity_sweeps(n, e, m, warm_limit());
       if (step_start_solve) plan->start_unsettled = unsettled;
@@ -1569,7 +1569,7 @@ bool force_solver::sweep_rounds(int32_t n, int32_t e, int32_t m, int32_t rounds)
 bool force_solver::normal_program(int32_t e, int32_t f) {
   const int32_t m = e + f;
   const bool feasible = solve_program(e, f) != simplex_infeasible;
-  for (int32_t i = e; i < m; ++i) forces[i] = std::fmax(forces[i], 0.0);
+  for (int32_t i = e; i < m; ++i) forces[i] = larger(0.0, forces[i]);
   return feasible;
 }
 
