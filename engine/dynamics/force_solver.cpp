@@ -905,6 +905,10 @@ void force_solver::write_coupling() {
   take_plan_pattern();
   const double* value = pair_entries();
   for (const auto& [i, j] : p.pattern) coupling[i][j] = coupling[j][i] = *value++;
+  // The sweeps' diagonal is the assembly's while A's entries are pending.
+  if (rows_assembled) {
+    for (int32_t i = 0, n = variables.count(); i < n; ++i) coupling[i][i] = work_solution[i];
+  }
 }
 
 // Inline: every solve from the plan asks it, and the pattern stands while
@@ -1783,7 +1787,7 @@ double force_solver::fill_body_rows(int32_t n) {
     fill_side(0);
     fill_side(1);
     if constexpr (sum_diagonal) {
-      largest = with_diagonal_entry(i, sum, largest);
+      largest = larger(largest, std::fabs(sum));
       take_diagonal_entry(i, sum);
     }
   }

@@ -369,7 +369,10 @@ class force_solver {
   // Whether the entries off A's diagonal are not yet in A: the assembly
   // sums and writes the diagonal, and sums the pairs' entries when the
   // listed rows or a reader of A ask for them (pair_entries,
-  // write_coupling), so that sweeps in body space never sum them.
+  // write_coupling), so that sweeps in body space never sum them. An
+  // assembly from the body rows leaves its diagonal to that writing too
+  // (it keeps it as the sweeps' diagonal): A's rows lie far apart, and the
+  // sweeps read none of them.
   bool coupling_pending = false;
   bool pairs_summed = false;
   // The plan version whose full, plain work system the band's numbering was
@@ -491,7 +494,8 @@ class force_solver {
   // Per one-sided variable of the sweeps: the entry of r its force adds to.
   std::vector<double*> normal_entries;
   // Whether the last assembly listed the body rows and summed A's diagonal
-  // from them (taking the sweeps' diagonal with it).
+  // from them, as the sweeps' diagonal (A takes it when its entries are
+  // written).
   bool rows_assembled = false;
   // The work lists of the visiting order.
   std::vector<int32_t> sweep_levels;
@@ -578,8 +582,9 @@ class force_solver {
   // The pattern's rows into the plan's row lists, unless listed since the
   // walk.
   void list_plan_rows();
-  // Makes A's entries off the diagonal those of the last assembly, where
-  // they are still pending.
+  // Makes A's entries off the diagonal (and the diagonal, after an
+  // assembly from the body rows) those of the last assembly, where they are
+  // still pending.
   void write_coupling();
   // Makes the coupling pattern the plan's.
   void take_plan_pattern();
@@ -706,8 +711,9 @@ class force_solver {
   bool body_rows_fit_plan(int32_t n);
   // Each side's terms and response into the body rows, and with
   // sum_diagonal the sum of the row's sides' couplings with themselves into
-  // A's diagonal (as with_diagonal_entry) and the sweeps' diagonal (as
-  // take_diagonal); the largest magnitude of A's diagonal (0 without).
+  // the sweeps' diagonal (as take_diagonal), which A's diagonal is written
+  // from with its other entries; the largest magnitude of A's diagonal (0
+  // without).
   template <bool sum_diagonal>
   double fill_body_rows(int32_t n);
   // Writes A's diagonal entry i; the larger of largest and its magnitude.
