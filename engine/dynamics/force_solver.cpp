@@ -946,7 +946,7 @@ bool force_solver::take_slot_terms() {
       flat.take_source(*variables.at<drive>(v), attachment);
     }
   }
-  flat.slot_terms(slot_terms.data(), slot_first_bodies.data());
+  flat.slot_terms(slot_terms.data(), slot_first_bodies.data(), true);
   return take_body_inertia();
 }
 
