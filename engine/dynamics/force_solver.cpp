@@ -189,7 +189,6 @@ void force_solver::ensure_capacity(int32_t n) {
         for (int32_t i = 0; i < n; ++i) identity[i] = i;
         variables.reserve(n);
         variable_entries.reserve(n);
-        written_count = 0;
         written_pairs.clear();
         written_version = 0;
         band_version = pattern_version = 0;
@@ -924,9 +923,8 @@ void force_solver::write_plan_pattern() {
   pattern_version = p.version;
 }
 
-void force_solver::clear_written(int32_t n) {
+void force_solver::clear_written() {
   for (const auto& [i, j] : written_pairs) coupling[i][j] = coupling[j][i] = 0.0;
-  for (int32_t i = n; i < written_count; ++i) coupling[i][i] = 0.0;
 }
 
 bool force_solver::take_slot_terms() {
@@ -1010,9 +1008,8 @@ void force_solver::assemble(contact_manager& manager, bool terms_taken) {
   if (!plan->walked) walk_links(manager);
   const island_plan& p = *plan;
   if (written_version != p.version) {
-    clear_written(n);
+    clear_written();
     written_pairs.clear();
-    written_count = n;
     written_version = p.version;
   }
   place_sides(terms_taken ? take_body_inertia() : take_slot_terms());

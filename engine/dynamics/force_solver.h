@@ -360,11 +360,12 @@ class force_solver {
   // The plan version whose variables the list of variables holds (0: none),
   // so that a kept island lists them once.
   int64_t listed_version = 0;
-  // A outside these entries (and the diagonal of the first written_count
-  // rows) is 0: an assembly of another plan than written_version's clears
-  // what the last one wrote, one of the same plan writes over it.
+  // A off its diagonal is 0 outside these entries: an assembly of another
+  // plan than written_version's clears what the last one wrote, one of the
+  // same plan writes over it. (The diagonal is the island's own for its
+  // variables, which every reader of A stays within: what lies past them
+  // is never read, and is left as it is.)
   std::vector<std::pair<int32_t, int32_t>> written_pairs;
-  int32_t written_count = 0;
   int64_t written_version = 0;
   // Whether the entries off A's diagonal are not yet in A: the assembly
   // sums and writes the diagonal, and sums the pairs' entries when the
@@ -576,9 +577,8 @@ class force_solver {
   // row_pattern) and points the row's steps (from the run row_runs) at
   // their entries.
   void target_row(size_t row_pattern, size_t row_runs);
-  // Makes A 0 where the last assembly wrote it, but for the diagonal of the
-  // first n rows, which the next one writes.
-  void clear_written(int32_t n);
+  // Makes A 0 where the last assembly wrote it off the diagonal.
+  void clear_written();
   // The pattern's rows into the plan's row lists, unless listed since the
   // walk.
   void list_plan_rows();
