@@ -165,6 +165,7 @@ bool flat_plan::sources_stand(int64_t contents) {
 void flat_plan::start_sources(int64_t contents) {
   sources_.contents = contents;
   sources_.sources.clear();
+  sources_.groups_kept = false;
 }
 
 void flat_plan::take_source(drive& d, int32_t attachment) {
@@ -173,7 +174,10 @@ void flat_plan::take_source(drive& d, int32_t attachment) {
   sources_.sources.push_back({pair, d.component == component_second, d.component == component_angle, &d, attachment});
 }
 
-void flat_plan::slot_terms(double* terms, body_base** first_groups) const {
+void flat_plan::slot_terms(double* terms, body_base** first_groups, bool keep_groups) {
+  const bool groups_kept = keep_groups && sources_.groups_kept && sources_.groups_setups == constraint::setups;
+  if (!groups_kept) sources_.first_groups.resize(sources_.sources.size());
+  body_base** kept_group = sources_.first_groups.data();
   // The pair whose terms the last slot took: they stand for the slots after
   // it of the same pair (a joint's or a contact's drives follow each other).
   const point_pair* taken = nullptr;
@@ -191,11 +195,17 @@ void flat_plan::slot_terms(double* terms, body_base** first_groups) const {
         source.pair->coupling_terms(source.second, terms);
         taken = source.pair;
       }
-      body_base* first = source.pair->body_a();
-      *first_groups++ = first ? first->root() : nullptr;
+      if (!groups_kept) {
+        body_base* first = source.pair->body_a();
+        *kept_group = first ? first->root() : nullptr;
+      }
+      *first_groups++ = *kept_group;
     }
     terms += coupling_term_count;
+    ++kept_group;
   }
+  sources_.groups_kept = true;
+  sources_.groups_setups = constraint::setups;
 }
 
 }  // namespace qleng

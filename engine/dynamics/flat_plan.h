@@ -44,10 +44,13 @@ class flat_plan {
   // links and drives as contents names them, else take_source is given
   // each slot in turn from slot 0; slot_terms then writes each slot's terms
   // (coupling_term_count apart) and its first attached body's rigid group.
+  // With keep_groups, the groups of the pairs' slots are kept while no
+  // constraint is set up (a pair joins other bodies only when its
+  // constraint is); else they are found anew (tests compare the two).
   bool sources_stand(int64_t contents);
   void start_sources(int64_t contents);
   void take_source(drive& d, int32_t attachment);
-  void slot_terms(double* terms, body_base** first_groups) const;
+  void slot_terms(double* terms, body_base** first_groups, bool keep_groups);
 
  private:
   struct flat_link {
@@ -94,10 +97,15 @@ class flat_plan {
     drive* d;
     int32_t attachment;
   };
-  // The sources taken for some contents (0: none).
+  // The sources taken for some contents (0: none), and whether the first
+  // groups of their pairs are kept, as the count of constraint setups stood
+  // at groups_setups.
   struct source_set {
     int64_t contents = 0;
     std::vector<slot_source> sources;
+    std::vector<body_base*> first_groups;
+    bool groups_kept = false;
+    uint64_t groups_setups = 0;
   };
   // The sources in use and those before them.
   source_set sources_, sources_before_;

@@ -189,7 +189,6 @@ void force_solver::ensure_capacity(int32_t n) {
         for (int32_t i = 0; i < n; ++i) identity[i] = i;
         variables.reserve(n);
         variable_entries.reserve(n);
-        written_count = 0;
         written_pairs.clear();
         written_version = 0;
         band_version = pattern_version = 0;
@@ -908,6 +907,10 @@ void force_solver::write_coupling() {
   take_plan_pattern();
   const double* value = pair_entries();
   for (const auto& [i, j] : p.pattern) coupling[i][j] = coupling[j][i] = *value++;
+  // The sweeps' diagonal is the assembly's while A's entries are pending.
+  if (rows_assembled) {
+    for (int32_t i = 0, n = variables.count(); i < n; ++i) coupling[i][i] = work_solution[i];
+  }
 }
 
 // Inline: every solve from the plan asks it, and the pattern stands while
@@ -923,9 +926,8 @@ void force_solver::write_plan_pattern() {
   pattern_version = p.version;
 }
 
-void force_solver::clear_written(int32_t n) {
+void force_solver::clear_written() {
   for (const auto& [i, j] : written_pairs) coupling[i][j] = coupling[j][i] = 0.0;
-  for (int32_t i = n; i < written_count; ++i) coupling[i][i] = 0.0;
 }
 
 bool force_solver::take_slot_terms() {
@@ -945,7 +947,7 @@ bool force_solver::take_slot_terms() {
       flat.take_source(*variables.at<drive>(v), attachment);
     }
   }
-  flat.slot_terms(slot_terms.data(), slot_first_bodies.data());
+  flat.slot_terms(slot_terms.data(), slot_first_bodies.data(), true);
   return take_body_inertia();
 }
 
@@ -1009,9 +1011,8 @@ void force_solver::assemble(contact_manager& manager, bool terms_taken) {
   if (!plan->walked) walk_links(manager);
   const island_plan& p = *plan;
   if (written_version != p.version) {
-    clear_written(n);
+    clear_written();
     written_pairs.clear();
-    written_count = n;
     written_version = p.version;
   }
   place_sides(terms_taken ? take_body_inertia() : take_slot_terms());
@@ -1538,7 +1539,7 @@ void force_solver::program_method(int32_t n, int32_t e, int32_t f, int32_t g) {
   const int32_t m = e + f;
   if (g > 0) {
     if (!warm_start) std::fill(forces, forces + n, 0.0);
-    for (int32_t i = e; i < m; ++i) forces[i] = std::fmax(forces[i], 0.0);
+    for (int32_t i = e; i < m; ++i) forces[i] = larger(0.0, forces[i]);
     if (warm_start) {
       const bool unsettled = complementarity_sweeps(n, e, m, warm_limit());
       if (step_start_solve) plan->start_unsettled = unsettled;
@@ -1572,7 +1573,7 @@ bool force_solver::sweep_rounds(int32_t n, int32_t e, int32_t m, int32_t rounds)
 bool force_solver::normal_program(int32_t e, int32_t f) {
   const int32_t m = e + f;
   const bool feasible = solve_program(e, f) != simplex_infeasible;
-  for (int32_t i = e; i < m; ++i) forces[i] = std::fmax(forces[i], 0.0);
+  for (int32_t i = e; i < m; ++i) forces[i] = larger(0.0, forces[i]);
   return feasible;
 }
 
@@ -1786,7 +1787,7 @@ double force_solver::fill_body_rows(int32_t n) {
     fill_side(0);
     fill_side(1);
     if constexpr (sum_diagonal) {
-      largest = with_diagonal_entry(i, sum, largest);
+      largest = larger(largest, std::fabs(sum));
       take_diagonal_entry(i, sum);
     }
   }

@@ -360,16 +360,20 @@ class force_solver {
   // The plan version whose variables the list of variables holds (0: none),
   // so that a kept island lists them once.
   int64_t listed_version = 0;
-  // A outside these entries (and the diagonal of the first written_count
-  // rows) is 0: an assembly of another plan than written_version's clears
-  // what the last one wrote, one of the same plan writes over it.
+  // A off its diagonal is 0 outside these entries: an assembly of another
+  // plan than written_version's clears what the last one wrote, one of the
+  // same plan writes over it. (The diagonal is the island's own for its
+  // variables, which every reader of A stays within: what lies past them
+  // is never read, and is left as it is.)
   std::vector<std::pair<int32_t, int32_t>> written_pairs;
-  int32_t written_count = 0;
   int64_t written_version = 0;
   // Whether the entries off A's diagonal are not yet in A: the assembly
   // sums and writes the diagonal, and sums the pairs' entries when the
   // listed rows or a reader of A ask for them (pair_entries,
-  // write_coupling), so that sweeps in body space never sum them.
+  // write_coupling), so that sweeps in body space never sum them. An
+  // assembly from the body rows leaves its diagonal to that writing too
+  // (it keeps it as the sweeps' diagonal): A's rows lie far apart, and the
+  // sweeps read none of them.
   bool coupling_pending = false;
   bool pairs_summed = false;
   // The plan version whose full, plain work system the band's numbering was
@@ -491,7 +495,8 @@ class force_solver {
   // Per one-sided variable of the sweeps: the entry of r its force adds to.
   std::vector<double*> normal_entries;
   // Whether the last assembly listed the body rows and summed A's diagonal
-  // from them (taking the sweeps' diagonal with it).
+  // from them, as the sweeps' diagonal (A takes it when its entries are
+  // written).
   bool rows_assembled = false;
   // The work lists of the visiting order.
   std::vector<int32_t> sweep_levels;
@@ -572,14 +577,14 @@ class force_solver {
   // row_pattern) and points the row's steps (from the run row_runs) at
   // their entries.
   void target_row(size_t row_pattern, size_t row_runs);
-  // Makes A 0 where the last assembly wrote it, but for the diagonal of the
-  // first n rows, which the next one writes.
-  void clear_written(int32_t n);
+  // Makes A 0 where the last assembly wrote it off the diagonal.
+  void clear_written();
   // The pattern's rows into the plan's row lists, unless listed since the
   // walk.
   void list_plan_rows();
-  // Makes A's entries off the diagonal those of the last assembly, where
-  // they are still pending.
+  // Makes A's entries off the diagonal (and the diagonal, after an
+  // assembly from the body rows) those of the last assembly, where they are
+  // still pending.
   void write_coupling();
   // Makes the coupling pattern the plan's.
   void take_plan_pattern();
@@ -706,8 +711,9 @@ class force_solver {
   bool body_rows_fit_plan(int32_t n);
   // Each side's terms and response into the body rows, and with
   // sum_diagonal the sum of the row's sides' couplings with themselves into
-  // A's diagonal (as with_diagonal_entry) and the sweeps' diagonal (as
-  // take_diagonal); the largest magnitude of A's diagonal (0 without).
+  // the sweeps' diagonal (as take_diagonal), which A's diagonal is written
+  // from with its other entries; the largest magnitude of A's diagonal (0
+  // without).
   template <bool sum_diagonal>
   double fill_body_rows(int32_t n);
   // Writes A's diagonal entry i; the larger of largest and its magnitude.

@@ -6,6 +6,7 @@
 // levels once per force epoch) while the pair's points are steady.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -89,7 +90,9 @@ class point_pair : public model_object {
   static bool force_to_apply(const double local[3]) {
     const double x = local[0], y = local[1], angle = local[2];
     if (std::fabs(x) > 1e200 || std::fabs(y) > 1e200 || std::fabs(angle) > 1e200) post_warning(code_pair_kinematics);
-    return !(x == 0 && y == 0 && angle == 0);
+    // Some component is not 0 (a NaN is not): some bit past the signs is set.
+    const uint64_t bits = std::bit_cast<uint64_t>(x) | std::bit_cast<uint64_t>(y) | std::bit_cast<uint64_t>(angle);
+    return (bits << 1) != 0;
   }
   // Whether the lever arms are those of this state (the solver's assembly
   // took them), so that a force takes them as they stand.

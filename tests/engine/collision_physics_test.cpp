@@ -155,12 +155,13 @@ TEST_F(CollisionRun, BlockOnAnInclineSticksOrSlidesByItsFriction) {
 
 // Four blocks in a row on the slippery slope (friction 0.1 < tan 0.3), the
 // lowest one tied by a rope of length 1 to a fixed point up the slope, taut
-// at the start: the rope holds the row that its friction lets slide, each
-// block resting on the one below. The rope's force is of the other sign,
-// solved by the sweeps together with the row's contacts.
-TEST_F(CollisionRun, RopeUpASlipperySlopeHoldsTheRowOfBlocksItsFrictionCannot) {
-  const double theta = 0.3, c = std::cos(theta), s = std::sin(theta);
-  const double lowest_x = -0.059252, lowest_y = 0.191545;  // the fixture's block
+// at the start. The rope's force is of the other sign, solved by the sweeps
+// together with the row's contacts.
+const double slope = 0.3;
+const double lowest_x = -0.059252, lowest_y = 0.191545;  // the fixture's block
+
+std::string rope_up_slippery_slope() {
+  const double c = std::cos(slope), s = std::sin(slope);
   std::string text = engine_fixture("incline_slippery.txt");
   text.replace(text.find("2  1 2"), 6, "5  1 2 3 4 5");
   char line[400];
@@ -176,7 +177,14 @@ TEST_F(CollisionRun, RopeUpASlipperySlopeHoldsTheRowOfBlocksItsFrictionCannot) {
                 "30 1500  2 6  2 0 0 0  0 0\n-1\n31 1500  2 6  0 %.17g %.17g 0  0 0\n-1\n"
                 "32 1310  2 0  -1 0 0 1 0 0 0 0  0 0 0 0  2 31 30  1  1 2 0 1  0 0 0 0 0 0 0\n-1\n",
                 lowest_x + c, lowest_y + s);
-  ASSERT_EQ(read(text + line), 0);
+  return text + line;
+}
+
+// The rope holds the row that its friction lets slide, each block resting on
+// the one below.
+TEST_F(CollisionRun, RopeUpASlipperySlopeHoldsTheRowOfBlocksItsFrictionCannot) {
+  const double c = std::cos(slope), s = std::sin(slope);
+  ASSERT_EQ(read(rope_up_slippery_slope()), 0);
   run_frames(150, 5, [](const vec3&) {});
   for (int32_t id = 2; id <= 5; ++id) {  // each where it started
     const vec3 p = object<body_base>(id)->pose();
@@ -184,6 +192,25 @@ TEST_F(CollisionRun, RopeUpASlipperySlopeHoldsTheRowOfBlocksItsFrictionCannot) {
     EXPECT_NEAR(p.x, lowest_x + 0.2002 * k * c, 2e-3) << id;
     EXPECT_NEAR(p.y, lowest_y + 0.2002 * k * s, 2e-3) << id;
   }
+  clear_world(handle);
+}
+
+// The rope's sign turns its variable's rows of A before the sweeps, so A is
+// written after an assembly from the row's body rows, which keeps A's
+// diagonal as the sweeps' diagonal till then: A takes it with the other
+// entries, at every such writing.
+TEST_F(CollisionRun, RopeUpASlipperySlopeWritesTheBodyRowsDiagonalIntoA) {
+  ASSERT_EQ(read(rope_up_slippery_slope()), 0);
+  const force_solver& solver = world_of_handle(handle)->solver;
+  int32_t written = 0;
+  run_frames(150, 5, [&](const vec3&) {
+    if (!solver.rows_assembled || solver.coupling_pending) return;
+    ++written;
+    for (int32_t i = 0; i < solver.variables.count(); ++i) {
+      EXPECT_EQ(solver.coupling[i][i], solver.work_solution[i]) << i;
+    }
+  });
+  EXPECT_GT(written, 100);
   clear_world(handle);
 }
 

@@ -12,6 +12,8 @@
 #include "engine_world_fixture.h"
 #include "objects/constraint.h"
 #include "objects/drive.h"
+#include "objects/point_coupling.h"
+#include "objects/point_pair.h"
 
 namespace qleng {
 namespace {
@@ -289,6 +291,34 @@ TEST_F(ContactRest, IslandsOfOnePatternKeepingTheBandGiveTheFramesOfBandsFoundAn
     return all_frames(text, 150, [&](force_solver& s) { s.reuse_band_numbering = reuse; }, [](world&) {});
   };
   EXPECT_TRUE(same_bits(frames_of(true), frames_of(false)));
+}
+
+// A contact set up anew may join its pair to other bodies: a flat plan keeps
+// its slots' first groups while no constraint is set up, and finds them from
+// the pairs again after a setup.
+TEST_F(ContactRest, FlatPlanFindsItsSlotGroupsAgainAfterASetup) {
+  all_frames(boxes_on_floor(pyramid_of_twenty(), 0.6), 5, [](force_solver&) {}, [](world&) {});
+  force_solver& solver = world_of_handle(handle)->solver;
+  const force_solver::island_plan& plan = solver.plans[0];
+  flat_plan& flat = solver.flat_plans[0];
+  ASSERT_TRUE(flat.sources_stand(plan.contents));
+  const size_t slots = plan.drives.size() + plan.slot_variables.size();
+  std::vector<double> terms(slots * coupling_term_count);
+  auto groups = [&](bool keep) {
+    std::vector<body_base*> first_groups(slots);
+    flat.slot_terms(terms.data(), first_groups.data(), keep);
+    return first_groups;
+  };
+  const std::vector<body_base*> before = groups(true);
+  // The first slot's pair joins its bodies the other way round.
+  point_pair& pair = *plan.drives[0]->owner->pairs[0];
+  std::swap(pair.a, pair.b);
+  EXPECT_EQ(groups(true), before);
+  ++constraint::setups;
+  const std::vector<body_base*> after = groups(true);
+  EXPECT_NE(after, before);
+  EXPECT_EQ(after, groups(false));
+  std::swap(pair.a, pair.b);
 }
 
 // A pyramid of 14 rows touching at the start holds more contacts than its
