@@ -54,13 +54,13 @@ class force_solver {
   // list and its links' owners: the same version, the same links (0: none).
   void solve(const object_list& links, int64_t links_version, contact_manager& manager, int32_t mode,
              bool at_start, bool warn);
-  // At a later stage of a step (the feedback held), solves the one island
-  // of the last force solve again from the stage's state records (by the
+  // At a step's start or a later stage of it, solves the one island of the
+  // last force solve again from the evaluation's state records (by the
   // bodies' list indices) and the accelerations of the bodies' forces
   // before the solve, when the joint pass took it and its links stand
   // (links_version as then): the drives take their forces, and the solved
   // forces' sums on the bodies of the list are added to applied. False,
-  // with nothing handed on, when the general solve is to take the stage.
+  // with nothing handed on, when the general solve is to take it.
   bool solve_held_pins(int64_t links_version, contact_manager& manager, const double* states,
                        const vec3* accelerations, vec3* applied);
   // Whether the last solve leaves one for solve_held_pins: it was of

@@ -186,7 +186,7 @@ bool joint_pass::take_held_sides(const double* states, const vec3* accelerations
     entry.velocity = &entry.own_velocity;
     entry.acceleration = &accelerations[entry.record];
   }
-  // A later stage is never at the run's start.
+  // The run's start is the general path's.
   return joint_sides<false>(false, rhs, companion, terms, largest);
 }
 

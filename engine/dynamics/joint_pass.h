@@ -42,13 +42,14 @@ class joint_pass {
   // plain (welded, moved by formulas, placed anew): the general path then
   // takes the evaluation.
   bool take_sides(bool at_start, double* rhs, double* companion, double* terms, double& largest);
-  // The same at a later stage of a step, whose right sides hold their
-  // feedback, from the stage's state records (state_record doubles for
-  // each body of the model's list, by list index) and the accelerations
-  // of the bodies' forces before the solve (by list index), in place of
-  // the bodies' own states: the bodies keep what they hold. The bodies and
-  // points are as the last take_sides found them, taking the pass: in a
-  // run without formulas nothing changes them between the two.
+  // The same after the run's start, at a step's start or a later stage
+  // (whose right sides hold their feedback), from the evaluation's state
+  // records (state_record doubles for each body of the model's list, by
+  // list index) and the accelerations of the bodies' forces before the
+  // solve (by list index), in place of the bodies' own states: the bodies
+  // keep what they hold. The bodies and points are as the last take_sides
+  // found them, taking the pass: in a run without formulas nothing changes
+  // them between the two.
   bool take_held_sides(const double* states, const vec3* accelerations, double* rhs, double* companion,
                        double* terms, double& largest);
   // The rest of the coupling terms of the last take_sides (their

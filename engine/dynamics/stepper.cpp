@@ -48,7 +48,7 @@ void stepper_host::retire_contacts(object_list& contacts) { release_contact_list
 
 bool stepper_host::detection_reads_state() { return true; }
 
-bool stepper_host::evaluate_held_stage(object_list&, double, const double*, double*) { return false; }
+bool stepper_host::evaluate_from_records(object_list&, double, const double*, double*) { return false; }
 
 bool stepper_host::impacts_possible(object_list&, bool) { return true; }
 
@@ -485,6 +485,8 @@ void stepper::check_limits(int32_t slot, bool first) {
 void stepper::start(double t0) {
   current = 0;
   rates_slot = -1;
+  // A run started or resumed takes its first evaluations in general.
+  host_->from_records_possible = false;
   store_slot(0);
   release_contact_list(current_contacts());
   detect_contacts(0, current_contacts(), t0);
@@ -494,27 +496,28 @@ void stepper::start(double t0) {
 }
 
 void stepper::evaluate(int32_t from, int32_t to, object_list& contacts, double t, bool first) {
-  solve_at(from, to, contacts, t, first, false);
+  solve_at(from, to, contacts, t, first, false, false);
 }
 
 void stepper::evaluate_stage(int32_t slot, double t) {
-  solve_at(slot, slot, start_contacts(), t, false, true);
+  solve_at(slot, slot, start_contacts(), t, false, true, true);
 }
 
 void stepper::solve_at(int32_t from, int32_t to, object_list& contacts, double t, bool first,
-                       bool held) {
+                       bool held, bool from_records) {
   settings().hold_feedback = held ? 1 : 0;
   host_->set_time(t);
-  // A stage that the host evaluates from its slot straight counts as an
+  // An evaluation that the host takes from its slot straight counts as an
   // evaluation as one that loads the slot does.
   next_evaluation();
-  if (held && to == from && host_->held_stages_possible &&
-      host_->evaluate_held_stage(contacts, t, states[from], derivatives[to])) {
+  // The bodies moved by formulas leave their own states with their rates;
+  // the others' records are those of slot from.
+  if (to != from) std::copy_n(states[from], state_doubles(), states[to]);
+  if (from_records && host_->from_records_possible &&
+      host_->evaluate_from_records(contacts, t, states[to], derivatives[to])) {
     return;
   }
   host_->load_states(states[from]);
-  // The bodies moved by formulas leave their own states with their rates.
-  if (to != from) std::copy_n(states[from], state_doubles(), states[to]);
   host_->solve_forces(contacts, t, first);
   store_accelerations(to);
 }
@@ -525,7 +528,7 @@ void stepper::evaluate_start(int32_t from, int32_t to, object_list& contacts, do
                        std::fabs(rates_step - settings().current_step) <= same_step * rates_step;
   rates_slot = -1;
   if (!carried) {
-    evaluate(from, to, contacts, t, true);
+    solve_at(from, to, contacts, t, true, false, true);
   } else if (to != from) {
     copy_slot(from, to);
   }

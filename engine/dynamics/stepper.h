@@ -53,14 +53,16 @@ class stepper_host {
   // With the bodies in the state to evaluate: applies constraint and contact
   // forces, leaving every body's acceleration.
   virtual void solve_forces(object_list& contacts, double t, bool first) = 0;
-  // At a later stage of a step (the feedback held), with the time set: the
-  // evaluation of the state records states into the derivative records
-  // derivatives straight, without loading the bodies, which keep what they
-  // hold; false, with nothing written, when the stage takes the general
-  // evaluation. By default it does. Asked only while held_stages_possible:
-  // the host's last force solve left a world it may take so.
-  virtual bool evaluate_held_stage(object_list& contacts, double t, const double* states, double* derivatives);
-  bool held_stages_possible = false;
+  // At a step's start or a later stage of it (the feedback held), with the
+  // time and the feedback's setting set: the evaluation of the state records
+  // states into the derivative records derivatives straight, without
+  // loading the bodies, which keep what they hold; false, with nothing
+  // written, when the evaluation takes the general path. By default it
+  // does. Asked only while from_records_possible: the host's last force
+  // solve left a world it may take so, and no start of the stepper came
+  // after it.
+  virtual bool evaluate_from_records(object_list& contacts, double t, const double* states, double* derivatives);
+  bool from_records_possible = false;
   // Whether the last solve_forces may stand for a later one of the same
   // state at the same time and step: no formula could read what changes
   // between the two, and the solve met no singular system whose warning
@@ -203,7 +205,11 @@ class stepper : public model_object {
   // slot into its rates, from start_contacts: the constraints' stabilising
   // feedback stays that of the step's start.
   void evaluate_stage(int32_t slot, double t);
-  void solve_at(int32_t from, int32_t to, object_list& contacts, double t, bool first, bool held);
+  // The evaluation of slot from's state into slot to's rates; held: at a
+  // later stage of a step. A step's start and a later stage (from_records)
+  // may be taken by the host from the state records straight.
+  void solve_at(int32_t from, int32_t to, object_list& contacts, double t, bool first, bool held,
+                bool from_records);
   // Slot to = slot y + the weighted sum of the slots' derivatives.
   template <int32_t Count>
   void combine(int32_t to, int32_t y, const int32_t (&slots)[Count], const double (&weights)[Count]);

@@ -340,11 +340,12 @@ void world::solve_forces(object_list& entries, double t, bool first) {
     solve_phase(links, solve_forces_mode, t == 0.0, first);
     apply_link_results(links, solve_forces_mode);
   }
-  held_stages_possible = solver.held_pins_ready() && take_held_bodies();
+  from_records_possible = solver.held_pins_ready() && take_held_bodies();
 }
 
-// What a held stage reads of the bodies is what a force solve reads of
-// them, the same for every state while the run has no formulas: the bodies
+// What an evaluation from the records reads of the bodies is what a force
+// solve reads of them, the same for every state while the run has no
+// formulas: the bodies
 // free and plain, the inverses of their mass and moment, and their constant
 // forces and the accelerations these give (a new state's forces are none,
 // the constant ones are added to them).
@@ -386,9 +387,9 @@ inline vec3 world::held_acceleration(const vec3& force, size_t i) const {
 // The joints' solved forces are added to the constant ones, and each
 // acceleration is the body's forces times the inverses of its mass and
 // moment, as the bodies would take them.
-bool world::evaluate_held_stage(object_list& entries, double t, const double* states, double* derivatives) {
-  // The stepper asks only while the last force solve left held stages
-  // possible; solve_held_pins tests that its island stands.
+bool world::evaluate_from_records(object_list& entries, double t, const double* states, double* derivatives) {
+  // The stepper asks only while the last force solve left evaluations from
+  // the records possible; solve_held_pins tests that its island stands.
   if (the_model().formulas.count() != 0 || entries.count() != 0 || !valued_forces_.sums_alone()) return false;
   held_forces_ = held_constant_;
   object_list& links = prepare_contact_phase(entries);

@@ -81,11 +81,13 @@ public:
   void merge_contacts() override;
   void set_time(double t) override;
   void solve_forces(object_list& contacts, double t, bool first) override;
-  // Takes a stage whose world has no formulas and no contacts, whose forces
-  // with values are constant, whose bodies were all free and plain with a
-  // positive mass and moment at the last force solve, and whose links are
-  // the one island of pin joints the joint pass took at that solve.
-  bool evaluate_held_stage(object_list& contacts, double t, const double* states, double* derivatives) override;
+  // Takes a step's start or later stage whose world has no formulas and no
+  // contacts, whose forces with values are constant, whose bodies were all
+  // free and plain with a positive mass and moment at the last force solve,
+  // and whose links are the one island of pin joints the joint pass took at
+  // that solve. Nothing reads the bodies before the next general evaluation
+  // loads them (the frame's end, or a detection that reads the state).
+  bool evaluate_from_records(object_list& contacts, double t, const double* states, double* derivatives) override;
   bool evaluation_repeatable() override;
   impact_outcome resolve_impacts(object_list& contacts, bool at_start) override;
   void find_contacts(object_list& contacts) override;
@@ -175,7 +177,7 @@ private:
   int64_t links_version_ = 0;
   int64_t listed_links_ = -1;
   body_base& body_at(int32_t i);
-  // Whether held stages may be evaluated from their state records, with
+  // Whether evaluations may be taken from their state records, with
   // what they read of the bodies (by list index) taken: the constant
   // forces, the accelerations these give, which the joints' right sides
   // read, and the inverses of each body's mass and moment.
@@ -185,7 +187,7 @@ private:
   std::vector<std::pair<double, double>> held_inverses_;
   // The acceleration of force on body i.
   vec3 held_acceleration(const vec3& force, size_t i) const;
-  // A held stage's forces on each body.
+  // The forces on each body of an evaluation from the records.
   std::vector<vec3> held_forces_;
 };
 

@@ -86,18 +86,21 @@ struct evaluation {
 class JointPass : public engine_world {
  protected:
   world& the_world() { return *world_of_handle(handle); }
-  // Runs frames 0 to frames; answers the first code other than 0 (0: none).
+  // Runs frames 0 to frames into history; answers the first code other
+  // than 0 (0: none).
   int32_t run_frames(int32_t frames) {
-    std::vector<uint8_t> buffer(QLENG_HISTORY_HEADER_BYTES + (frames + 1) * 256 * 8, 0);
+    history.assign(QLENG_HISTORY_HEADER_BYTES + (frames + 1) * 256 * 8, 0);
     int32_t first = 0;
     for (int32_t n = 0; n <= frames; ++n) {
       int32_t status[13];
       const int32_t code =
-          run_world(handle, nullptr, buffer.data(), static_cast<int32_t>(buffer.size()), nullptr, nullptr, status);
+          run_world(handle, nullptr, history.data(), static_cast<int32_t>(history.size()), nullptr, nullptr, status);
       if (first == 0) first = code;
     }
     return first;
   }
+  // The frames of the last run_frames.
+  std::vector<uint8_t> history;
   // A world of text made afresh and run to frame frames without a warning.
   void run_afresh(const std::string& text, int32_t frames) {
     TearDown();
@@ -113,18 +116,23 @@ class JointPass : public engine_world {
     model().settings.hold_feedback = held ? 1 : 0;
     w.load_states(states.data());
     w.solve_forces(no_contacts, model().time(), false);
-    evaluation e;
-    for (const drive* d : w.solver.plans.at(0).drives) {
-      e.forces.push_back(d->force);
-      e.kept_feedback.insert(e.kept_feedback.end(), {d->working[drive::held_feedback],
-                                                     d->working[drive::held_rate], d->working[drive::held_time]});
-    }
+    evaluation e = drive_values();
     const object_list& bodies = model().bodies;
     for (int32_t i = 0; i < bodies.count(); ++i) {
       const vec3& a = bodies.at<body_base>(i)->acceleration();
       e.accelerations.insert(e.accelerations.end(), {a.x, a.y, a.angle});
     }
     e.by_pass = w.solver.solved_islands.at(0).by_pass;
+    return e;
+  }
+  // The forces and kept feedback of the first plan's drives.
+  evaluation drive_values() {
+    evaluation e;
+    for (const drive* d : the_world().solver.plans.at(0).drives) {
+      e.forces.push_back(d->force);
+      e.kept_feedback.insert(e.kept_feedback.end(), {d->working[drive::held_feedback],
+                                                     d->working[drive::held_rate], d->working[drive::held_time]});
+    }
     return e;
   }
   void TearDown() override {
@@ -194,12 +202,13 @@ const std::string hanging_bar =
     "601 1310  2 0  0 0 0 1 0 0 0 0  0 0 0 0  1 203  1  0 0 1 -9.81  0 0 0 0 0 0 0\n-1\n" +
     pin_record(602, 105, 201, pin_drives);
 
-// A later stage of a step, evaluated from its state records alone, gives
-// the accelerations and forces the general evaluation (which loads the
-// bodies) gives for the same state after the same step start, on a chain
-// and on a loop of pins; a tree of pins, whose band the paired elimination
-// does not take, leaves its stages to the general evaluation. Whole runs
-// with and without the stages from the records end in the same states.
+// A step's start and a later stage, evaluated from their state records
+// alone, give the accelerations, forces and kept feedback the general
+// evaluation (which loads the bodies) gives for the same state after the
+// same evaluation, on a chain and on a loop of pins, the bodies holding
+// another state; a tree of pins, whose band the paired elimination does not
+// take, leaves them to the general evaluation. Whole runs with and without
+// the evaluations from the records end in the same states.
 TEST_F(JointPass, HeldStagesFromTheRecordsGiveTheGeneralValues) {
   struct scene_case {
     const char* name;
@@ -224,30 +233,39 @@ TEST_F(JointPass, HeldStagesFromTheRecordsGiveTheGeneralValues) {
       for (int k = 0; k < 3; ++k) stage[i + k] += 1e-3 * stage[i + 3 + k] + 1e-5 * static_cast<double>(k + 1);
       stage[i + 5] += 0.1;
     }
-    const evaluation at_start = evaluate(start, true, false);
-    ASSERT_TRUE(at_start.by_pass);
-    std::vector<double> derivatives(stage.size() / 2, -1.0);
-    model().settings.hold_feedback = 1;
-    const bool from_records =
-        w.evaluate_held_stage(no_contacts, model().time(), stage.data(), derivatives.data());
-    EXPECT_EQ(from_records, c.from_records);
-    std::vector<double> forces;
-    for (const drive* d : w.solver.plans.at(0).drives) forces.push_back(d->force);
-    const evaluation general = evaluate(stage, true, true);
-    if (from_records) {
-      EXPECT_EQ(derivatives, general.accelerations);
-      EXPECT_EQ(forces, general.forces);
+    ASSERT_TRUE(evaluate(start, true, false).by_pass);
+    // A step's start of the stage's state, then a later stage of the
+    // start's, each after the general evaluation of the other state.
+    for (const bool held : {false, true}) {
+      SCOPED_TRACE(held ? "held" : "start");
+      const std::vector<double>& states = held ? start : stage;
+      std::vector<double> derivatives(states.size() / 2, -1.0);
+      model().settings.hold_feedback = held ? 1 : 0;
+      const bool from_records =
+          w.evaluate_from_records(no_contacts, model().time(), states.data(), derivatives.data());
+      EXPECT_EQ(from_records, c.from_records);
+      const evaluation records = drive_values();
+      const evaluation general = evaluate(states, true, held);
+      if (from_records) {
+        EXPECT_EQ(derivatives, general.accelerations);
+        EXPECT_EQ(records.forces, general.forces);
+        EXPECT_EQ(records.kept_feedback, general.kept_feedback);
+      }
     }
-    // Runs with and without it.
+    // Runs with and without them: every frame's bodies, points and
+    // constraints' values alike.
     std::vector<double> ends[2];
+    std::vector<uint8_t> histories[2];
     for (const bool records : {true, false}) {
       run_afresh(c.text, 0);
       if (HasFatalFailure()) return;
       the_world().solver.use_held_pins = records;
       ASSERT_EQ(run_frames(30), 0);
       ends[records ? 0 : 1] = current_states();
+      histories[records ? 0 : 1] = history;
     }
     EXPECT_EQ(ends[0], ends[1]);
+    EXPECT_TRUE(histories[0] == histories[1]);
   }
 }
 
@@ -276,10 +294,14 @@ TEST_F(JointPass, OtherIslandsTakeTheGeneralPath) {
     if (HasFatalFailure()) return;
     EXPECT_FALSE(the_world().solver.solved_islands.at(0).by_pass);
     EXPECT_GE(the_world().solver.plans.at(0).drives.size(), c.variables);
-    // Nor do their later stages take it from the state records.
+    // Nor do their steps' starts and later stages take it from the state
+    // records.
     std::vector<double> states = current_states(), derivatives(states.size() / 2);
-    model().settings.hold_feedback = 1;
-    EXPECT_FALSE(the_world().evaluate_held_stage(no_contacts, model().time(), states.data(), derivatives.data()));
+    for (const bool held : {false, true}) {
+      model().settings.hold_feedback = held ? 1 : 0;
+      EXPECT_FALSE(
+          the_world().evaluate_from_records(no_contacts, model().time(), states.data(), derivatives.data()));
+    }
   }
 }
 
