@@ -564,8 +564,8 @@ inline bool force_solver::take_joint_sides(joint_pass& pass, contact_manager& ma
   return true;
 }
 
-bool force_solver::solve_held_pins(int64_t links_version, contact_manager& manager, const double* states,
-                                   const vec3* accelerations, vec3* applied) {
+template <class Take, class Give>
+bool force_solver::solve_standing_pins(int64_t links_version, contact_manager& manager, Take take, Give give) {
   // The links as the last solve collected them keep its one island's plan,
   // whose variables, pattern and band stand as it left them: the general
   // solve would take the same island by the same pass.
@@ -579,16 +579,30 @@ bool force_solver::solve_held_pins(int64_t links_version, contact_manager& manag
   joint_pass* pass = fitting_joint_pass(1);
   const int32_t n = variables.count();
   room_for(slot_terms, static_cast<size_t>(n) * coupling_term_count);
-  if (pass == nullptr ||
-      !pass->take_held_sides(states, accelerations, rhs, companion, slot_terms.data(), largest_rhs) ||
-      !solve_joint_blocks(*pass, n)) {
-    return false;
-  }
+  if (pass == nullptr || !take(*pass, slot_terms.data()) || !solve_joint_blocks(*pass, n)) return false;
   met_singular = false;
   warn_of_mass_ratio(manager);
   for (int32_t i = 0; i < n; ++i) variables.at<drive>(i)->store_result(1, forces[i]);
-  pass->apply_forces(applied);
+  give(*pass);
   return true;
+}
+
+bool force_solver::solve_held_pins(int64_t links_version, contact_manager& manager, const double* states,
+                                   const vec3* accelerations, vec3* applied) {
+  return solve_standing_pins(
+      links_version, manager,
+      [&](joint_pass& pass, double* terms) {
+        return pass.take_held_sides(states, accelerations, rhs, companion, terms, largest_rhs);
+      },
+      [applied](joint_pass& pass) { pass.apply_forces(applied); });
+}
+
+// Not at the run's start: its right sides are the general path's.
+bool force_solver::solve_loaded_pins(int64_t links_version, contact_manager& manager) {
+  return solve_standing_pins(
+      links_version, manager,
+      [&](joint_pass& pass, double* terms) { return pass.take_sides(false, rhs, companion, terms, largest_rhs); },
+      [](joint_pass& pass) { pass.apply_forces(); });
 }
 
 inline bool force_solver::solve_joint_blocks(joint_pass& pass, int32_t n) {

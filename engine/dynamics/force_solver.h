@@ -63,6 +63,9 @@ class force_solver {
   // with nothing handed on, when the general solve is to take it.
   bool solve_held_pins(int64_t links_version, contact_manager& manager, const double* states,
                        const vec3* accelerations, vec3* applied);
+  // The same with the bodies loaded: the pass reads and checks them as the
+  // general solve does, and hands the forces to them and the constraints.
+  bool solve_loaded_pins(int64_t links_version, contact_manager& manager);
   // Whether the last solve leaves one for solve_held_pins: it was of
   // forces, of one steady island, which the joint pass took.
   bool held_pins_ready() const { return use_held_pins && held_pins_; }
@@ -542,6 +545,10 @@ class force_solver {
   // pairs; false when that band is not the island's or its solve needs more
   // than the paired elimination (the general solve then takes it).
   bool solve_joint_blocks(joint_pass& pass, int32_t n);
+  // The island of the last solve solved again as it stands, its right sides
+  // and slot terms by take(pass, terms), its forces handed on by give(pass).
+  template <class Take, class Give>
+  bool solve_standing_pins(int64_t links_version, contact_manager& manager, Take take, Give give);
   // Assembles and solves the island's n variables (the slot terms taken
   // already when terms_taken).
   void solve_assembled(contact_manager& manager, int32_t n, int32_t mode, bool terms_taken, bool warn);

@@ -326,16 +326,28 @@ object_list& world::prepare_contact_phase(object_list& entries) {
 }
 
 void world::solve_phase(object_list& links, int32_t mode, bool at_start, bool warn) {
+  count_phase();
+  solver.solve(links, links_version_, contacts, mode, at_start, warn);
+}
+
+void world::count_phase() {
   ++statistics.steps;
   ++statistics.total_steps;
-  solver.solve(links, links_version_, contacts, mode, at_start, warn);
 }
 
 void world::apply_link_results(object_list& links, int32_t mode) { solver.apply_solved(links, mode); }
 
 void world::solve_forces(object_list& entries, double t, bool first) {
   valued_forces_.apply(valued_constraints_);
+  const bool standing = from_records_possible && pins_may_stand(entries, t);
   object_list& links = prepare_contact_phase(entries);
+  // While evaluations may be taken from the records, their island is solved
+  // again as it stands from the loaded bodies, without the walk of the
+  // islands; what the last solve found for them stays.
+  if (standing && links.at(0) != nullptr && solver.solve_loaded_pins(links_version_, contacts)) {
+    count_phase();
+    return;
+  }
   if (links.at(0) != nullptr) {
     solve_phase(links, solve_forces_mode, t == 0.0, first);
     apply_link_results(links, solve_forces_mode);
@@ -380,6 +392,11 @@ bool world::take_held_bodies() {
   return listed;
 }
 
+// The joints' right sides at the run's start are the general path's.
+bool world::pins_may_stand(const object_list& entries, double t) {
+  return the_model().formulas.count() == 0 && entries.count() == 0 && valued_forces_.sums_alone() && t != 0.0;
+}
+
 inline vec3 world::held_acceleration(const vec3& force, size_t i) const {
   return body_base::accelerated(force, held_inverses_[i].first, held_inverses_[i].second);
 }
@@ -390,16 +407,14 @@ inline vec3 world::held_acceleration(const vec3& force, size_t i) const {
 bool world::evaluate_from_records(object_list& entries, double t, const double* states, double* derivatives) {
   // The stepper asks only while the last force solve left evaluations from
   // the records possible; solve_held_pins tests that its island stands.
-  if (the_model().formulas.count() != 0 || entries.count() != 0 || !valued_forces_.sums_alone()) return false;
+  if (!pins_may_stand(entries, t)) return false;
   held_forces_ = held_constant_;
   object_list& links = prepare_contact_phase(entries);
-  // The joints' right sides at the run's start are the general path's.
-  if (links.at(0) == nullptr || t == 0.0 ||
+  if (links.at(0) == nullptr ||
       !solver.solve_held_pins(links_version_, contacts, states, held_accelerations_.data(), held_forces_.data())) {
     return false;
   }
-  ++statistics.steps;
-  ++statistics.total_steps;
+  count_phase();
   for (size_t i = 0; i < held_forces_.size(); ++i, derivatives += derivative_record) {
     const vec3 a = held_acceleration(held_forces_[i], i);
     derivatives[0] = a.x;

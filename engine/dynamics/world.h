@@ -63,6 +63,8 @@ public:
   // active_list (and group_list), each closed by a null entry.
   object_list& prepare_contact_phase(object_list& contacts);
   void solve_phase(object_list& links, int32_t mode, bool at_start, bool warn);
+  // Counts a solve phase in the statistics.
+  void count_phase();
 
   // Contact lookups of the world queries, on the contacts at the step start.
   double contact_count_of(int32_t id);
@@ -182,6 +184,10 @@ private:
   // forces, the accelerations these give, which the joints' right sides
   // read, and the inverses of each body's mass and moment.
   bool take_held_bodies();
+  // Whether an evaluation at time t with the contacts entries may solve the
+  // last force solve's island of pins as it stands: no formulas, no
+  // contacts, the forces with values constant, and past the run's start.
+  bool pins_may_stand(const object_list& entries, double t);
   std::vector<vec3> held_constant_;
   std::vector<vec3> held_accelerations_;
   std::vector<std::pair<double, double>> held_inverses_;

@@ -206,9 +206,10 @@ const std::string hanging_bar =
 // alone, give the accelerations, forces and kept feedback the general
 // evaluation (which loads the bodies) gives for the same state after the
 // same evaluation, on a chain and on a loop of pins, the bodies holding
-// another state; a tree of pins, whose band the paired elimination does not
-// take, leaves them to the general evaluation. Whole runs with and without
-// the evaluations from the records end in the same states.
+// another state; so does an evaluation of loaded bodies that solves their
+// island again as it stands. A tree of pins, whose band the paired
+// elimination does not take, leaves them to the general evaluation. Whole
+// runs with and without these end in the same states and histories.
 TEST_F(JointPass, HeldStagesFromTheRecordsGiveTheGeneralValues) {
   struct scene_case {
     const char* name;
@@ -234,6 +235,20 @@ TEST_F(JointPass, HeldStagesFromTheRecordsGiveTheGeneralValues) {
       stage[i + 5] += 0.1;
     }
     ASSERT_TRUE(evaluate(start, true, false).by_pass);
+    // The general solve, through the walk of the islands.
+    auto general_evaluation = [&](const std::vector<double>& states, bool held) {
+      w.solver.use_held_pins = false;
+      const evaluation e = evaluate(states, true, held);
+      w.solver.use_held_pins = true;
+      return e;
+    };
+    // The stage's state with the bodies loaded (a frame's end), its island
+    // solved again as it stands.
+    const evaluation loaded = evaluate(stage, true, false);
+    const evaluation reference = general_evaluation(stage, false);
+    EXPECT_EQ(loaded.accelerations, reference.accelerations);
+    EXPECT_EQ(loaded.forces, reference.forces);
+    EXPECT_EQ(loaded.kept_feedback, reference.kept_feedback);
     // A step's start of the stage's state, then a later stage of the
     // start's, each after the general evaluation of the other state.
     for (const bool held : {false, true}) {
@@ -245,7 +260,7 @@ TEST_F(JointPass, HeldStagesFromTheRecordsGiveTheGeneralValues) {
           w.evaluate_from_records(no_contacts, model().time(), states.data(), derivatives.data());
       EXPECT_EQ(from_records, c.from_records);
       const evaluation records = drive_values();
-      const evaluation general = evaluate(states, true, held);
+      const evaluation general = general_evaluation(states, held);
       if (from_records) {
         EXPECT_EQ(derivatives, general.accelerations);
         EXPECT_EQ(records.forces, general.forces);
