@@ -357,10 +357,9 @@ void world::solve_forces(object_list& entries, double t, bool first) {
 
 // What an evaluation from the records reads of the bodies is what a force
 // solve reads of them, the same for every state while the run has no
-// formulas: the bodies
-// free and plain, the inverses of their mass and moment, and their constant
-// forces and the accelerations these give (a new state's forces are none,
-// the constant ones are added to them).
+// formulas: the bodies free and plain, the inverses of their mass and
+// moment, and their constant forces and the accelerations these give (a new
+// state's forces are none, the constant ones are added to them).
 bool world::take_held_bodies() {
   if (!valued_forces_.sums_alone()) return false;
   const object_list& bodies = the_model().bodies;
