@@ -88,12 +88,8 @@ void fetch_ahead(const void* object) {
   for (std::size_t offset = 0; offset < bytes; offset += cache_line) __builtin_prefetch(at + offset);
 }
 
-// Where the pair pass makes the contacts of bodies a and b: it visits the
-// pairs in increasing order of their earlier, then their later list index.
-uint64_t pass_place(const body_base* a, const body_base* b) {
-  const auto i = static_cast<uint32_t>(a->list_index), j = static_cast<uint32_t>(b->list_index);
-  return i < j ? uint64_t{i} << 32 | j : uint64_t{j} << 32 | i;
-}
+// Where the pair pass makes the contacts of bodies a and b.
+uint64_t pass_place(const body_base* a, const body_base* b) { return pair_pass_place(a->list_index, b->list_index); }
 
 // Where the pass made a kept contact (a contact without bodies first).
 uint64_t pass_place(const constraint& c) {

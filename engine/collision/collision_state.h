@@ -59,6 +59,14 @@ struct kept_search {
   search_result result{};
 };
 
+// Where the pair pass visits the pair of bodies of list indices i and j,
+// given either way round: in increasing order of the earlier, then the
+// later index.
+inline uint64_t pair_pass_place(int32_t i, int32_t j) {
+  const auto a = static_cast<uint32_t>(i), b = static_cast<uint32_t>(j);
+  return a < b ? uint64_t{a} << 32 | b : uint64_t{b} << 32 | a;
+}
+
 // The most bodies a world can run: the flag matrices of more would not fit
 // one memory block.
 inline constexpr int32_t max_bodies = 512;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/engine_error.h"
+#include "collision/collision_state.h"
 #include "objects/body_base.h"
 #include "objects/constraint.h"
 #include "objects/world_model.h"
@@ -232,16 +233,6 @@ void contact_manager::relink_from(const object_list& entries, int32_t first, int
   for (int32_t e = first; e < entries.count(); ++e) link_pairs(*entries.at<constraint>(e), true);
 }
 
-namespace {
-
-// The place of a pair of bodies (by index) in the order of the pair pass.
-uint64_t place_of(int32_t i, int32_t j) {
-  const auto a = static_cast<uint32_t>(i), b = static_cast<uint32_t>(j);
-  return a < b ? uint64_t{a} << 32 | b : uint64_t{b} << 32 | a;
-}
-
-}  // namespace
-
 // relink_from with the links of the attached records that join the bodies
 // of the entries in their order kept in place (passed to those entries):
 // each entry from first on is matched with the next records (after those of
@@ -276,7 +267,7 @@ bool contact_manager::relink_changes(const object_list& entries, int32_t first, 
     pairs += count;
     body_base *b1, *b2;
     c.points_of(0, b1, b2);
-    const uint64_t place = place_of(index_of(b1), index_of(b2));
+    const uint64_t place = pair_pass_place(index_of(b1), index_of(b2));
     while (r < old_count) {
       const int32_t end = unit_end(r);
       bool same = end - r == count;
@@ -291,7 +282,7 @@ bool contact_manager::relink_changes(const object_list& entries, int32_t first, 
         r = end;
         break;
       }
-      if (place_of(record[r].first, record[r].second) >= place) break;
+      if (pair_pass_place(record[r].first, record[r].second) >= place) break;
       r = end;
     }
   }

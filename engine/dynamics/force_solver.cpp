@@ -1266,7 +1266,8 @@ void force_solver::find_plain_band(int32_t k) {
   // pattern alone (the plan's pairs in their order): another plan of the
   // pattern they were found for, such as a like island of a few contacts,
   // keeps them.
-  const bool same_pattern = pattern_version == plan_now.version && band_pattern_size == k && band_pattern == plan_now.pattern;
+  const bool same_pattern =
+      pattern_version == plan_now.version && band_pattern_size == k && band_pattern == plan_now.pattern;
   if (!(reuse_band_numbering && same_pattern)) {
     band.begin_pattern(k);
     for (int32_t p = 0; p < k; ++p) {
