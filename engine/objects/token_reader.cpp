@@ -1,13 +1,16 @@
 #include "objects/token_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "formula/formula_value.h"
 
@@ -22,10 +25,41 @@ bool is_separator(uint8_t c) {
   return c == '\t' || c == '\f' || c == '\r' || c == ' ' || c == ',' || c == ':' || c == ';';
 }
 
-bool is_bare_char(uint8_t c) {
-  if (std::isdigit(c)) return true;
-  const int lower = std::tolower(c);
-  return lower != 0 && std::strchr("+-.einf", lower) != nullptr;
+// The characters of a bare token: digits and those of signs, decimal points,
+// exponents, "inf" and "nan", in either case. A table, so that a token reads
+// the same under every character locale.
+constexpr std::array<bool, 256> bare_chars = [] {
+  std::array<bool, 256> table{};
+  for (const char c : std::string_view("0123456789+-.einfEINF")) table[static_cast<uint8_t>(c)] = true;
+  return table;
+}();
+
+bool is_bare_char(uint8_t c) { return bare_chars[c]; }
+
+// strtod and strtol of a token: a token that from_chars reads whole has the
+// value they give (both round to nearest), so they are asked only of what
+// it does not read whole (a "+" sign, a range error, hexadecimal, trailing
+// characters).
+double token_double(const char* token, char** end) {
+  const char* last = token + std::strlen(token);
+  double value = 0.0;
+  const auto [ptr, ec] = std::from_chars(token, last, value);
+  if (ec == std::errc{} && ptr == last) {
+    *end = const_cast<char*>(last);
+    return value;
+  }
+  return std::strtod(token, end);
+}
+
+long token_long(const char* token, char** end) {
+  const char* last = token + std::strlen(token);
+  long value = 0;
+  const auto [ptr, ec] = std::from_chars(token, last, value, 10);
+  if (ec == std::errc{} && ptr == last) {
+    *end = const_cast<char*>(last);
+    return value;
+  }
+  return std::strtol(token, end, 10);
 }
 
 std::string exponent_form(double value) {
@@ -87,24 +121,32 @@ void token_reader::skip_comment() {
   line = first_line;
 }
 
+// The separators and line ends before a token, counted in locals: the
+// member stores would otherwise be read again after every byte.
 void token_reader::skip_separators() {
-  while (!at_data_end()) {
-    const uint8_t c = text[position];
-    if (is_separator(c)) {
-      ++position;
-    } else if (c == '\n') {
-      ++position;
-      ++line;
-    } else if (c == '/') {
-      ++position;
-      if (!at_end() && text[position] == '*') {
-        ++position;
-        skip_comment();
+  for (;;) {
+    int32_t at = position, lines = 0;
+    while (at < length) {
+      const uint8_t c = text[at];
+      if (is_separator(c)) {
+        ++at;
+      } else if (c == '\n') {
+        ++at;
+        ++lines;
       } else {
-        record_error(1006);
+        break;
       }
+    }
+    position = at;
+    line += lines;
+    // The end of the data, its end byte or a token.
+    if (at >= length || text[at] != '/') return;
+    ++position;
+    if (!at_end() && text[position] == '*') {
+      ++position;
+      skip_comment();
     } else {
-      return;
+      record_error(1006);
     }
   }
 }
@@ -136,17 +178,18 @@ void token_reader::read_quoted() {
   token[n] = '\0';
 }
 
+// A token of more than longest_token characters keeps its first ones.
 void token_reader::read_bare() {
-  int32_t n = 0;
-  while (!at_data_end() && is_bare_char(text[position])) {
-    if (n == longest_token) {
-      record_error(1012);
-      while (!at_data_end() && is_bare_char(text[position])) ++position;
-      break;
-    }
-    token[n++] = static_cast<char>(text[position++]);
+  int32_t end = position;
+  while (end < length && is_bare_char(text[end])) ++end;
+  int32_t n = end - position;
+  if (n > longest_token) {
+    record_error(1012);
+    n = longest_token;
   }
+  std::memcpy(token, text + position, static_cast<size_t>(n));
   token[n] = '\0';
+  position = end;
 }
 
 const char* token_reader::read_string() {
@@ -192,7 +235,7 @@ int32_t token_reader::read_integer() {
   read_string();
   char* end = nullptr;
   errno = 0;
-  const long value = std::strtol(token, &end, 10);
+  const long value = token_long(token, &end);
   if (end == token || errno == ERANGE || value < INT32_MIN || value > INT32_MAX) {
     record_error(1002);
     return 0;
@@ -212,7 +255,7 @@ double token_reader::read_double() {
   }
   read_string();
   char* end = nullptr;
-  const double value = std::strtod(token, &end);
+  const double value = token_double(token, &end);
   if (end == token || !std::isfinite(value)) {
     record_error(1001);
     return 0.0;
@@ -349,7 +392,7 @@ formula_field token_reader::read_formula() {
     read_string();
     if (token[0] == '\0') return field;
     char* end = nullptr;
-    const double value = std::strtod(token, &end);
+    const double value = token_double(token, &end);
     if (end != token && *end == '\0') {
       if (std::isfinite(value)) field.constant = value;
       else record_error(1001);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -105,6 +108,45 @@ TEST(TokenReader, NumbersThatDoNotConvert) {
   token_reader c = text_reader("99999999999");
   c.read_integer();
   EXPECT_EQ(c.error, code_bad_integer);
+}
+
+// Every number token reads as the C library reads it in the "C" locale, to
+// the bit, and is refused where it is: signs, exponents, round-off at the
+// ends of the range, partial numbers and overflow.
+TEST(TokenReader, NumbersReadAsTheLibraryReadsThem) {
+  const char* const tokens[] = {"0", "-0", "+2", "17", "-2147483648", "2147483648", "0.1", ".5", "5.", "-.5e-3",
+                                "1e", "12e5", "1.7976931348623157e308", "1e999", "-1e-400",
+                                "2.2250738585072011e-308", "4.9406564584124654e-324", "1e-310",
+                                "123456789012345678901234567890", "0.30000000000000004441", "9007199254740993",
+                                "inf", "-inf", "1.5.5", "--1", "e5"};
+  for (const char* t : tokens) {
+    SCOPED_TRACE(t);
+    char* end = nullptr;
+    const double expected = std::strtod(t, &end);
+    const bool real_ok = end != t && std::isfinite(expected);
+    token_reader real = text_reader(t);
+    const double got = real.read_double();
+    EXPECT_EQ(real.error, real_ok ? 0 : code_bad_real);
+    if (real_ok) {
+      EXPECT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(expected));
+    }
+    token_reader formula = text_reader(t);
+    const formula_field field = formula.read_formula();
+    const bool whole = end != t && *end == '\0';
+    EXPECT_EQ(field.is_formula, !whole);
+    if (whole && real_ok) {
+      EXPECT_EQ(std::bit_cast<uint64_t>(field.constant), std::bit_cast<uint64_t>(expected));
+    }
+    errno = 0;
+    const long integer = std::strtol(t, &end, 10);
+    const bool integer_ok = end != t && errno != ERANGE && integer >= INT32_MIN && integer <= INT32_MAX;
+    token_reader whole_number = text_reader(t);
+    const int32_t read = whole_number.read_integer();
+    EXPECT_EQ(whole_number.error, integer_ok ? 0 : code_bad_integer);
+    if (integer_ok) {
+      EXPECT_EQ(read, integer);
+    }
+  }
 }
 
 TEST(TokenReader, SkippedFields) {
