@@ -36,30 +36,28 @@ constexpr std::array<bool, 256> bare_chars = [] {
 
 bool is_bare_char(uint8_t c) { return bare_chars[c]; }
 
-// strtod and strtol of a token: a token that from_chars reads whole has the
-// value they give (both round to nearest), so they are asked only of what
-// it does not read whole (a "+" sign, a range error, hexadecimal, trailing
-// characters).
-double token_double(const char* token, char** end) {
+// strtod or strtol (library) of a token: a token that from_chars reads whole
+// has the value they give (both round to nearest), so they are asked only of
+// what it does not read whole (a "+" sign, a range error, hexadecimal,
+// trailing characters).
+template <class Number, class Library>
+Number token_number(const char* token, char** end, Library library) {
   const char* last = token + std::strlen(token);
-  double value = 0.0;
+  Number value{};
   const auto [ptr, ec] = std::from_chars(token, last, value);
   if (ec == std::errc{} && ptr == last) {
     *end = const_cast<char*>(last);
     return value;
   }
-  return std::strtod(token, end);
+  return library(token, end);
+}
+
+double token_double(const char* token, char** end) {
+  return token_number<double>(token, end, [](const char* t, char** e) { return std::strtod(t, e); });
 }
 
 long token_long(const char* token, char** end) {
-  const char* last = token + std::strlen(token);
-  long value = 0;
-  const auto [ptr, ec] = std::from_chars(token, last, value, 10);
-  if (ec == std::errc{} && ptr == last) {
-    *end = const_cast<char*>(last);
-    return value;
-  }
-  return std::strtol(token, end, 10);
+  return token_number<long>(token, end, [](const char* t, char** e) { return std::strtol(t, e, 10); });
 }
 
 std::string exponent_form(double value) {
