@@ -26,8 +26,8 @@ bool is_separator(uint8_t c) {
 }
 
 // The characters of a bare token: digits and those of signs, decimal points,
-// exponents, "inf" and "nan", in either case. A table, so that a token reads
-// the same under every character locale.
+// exponents and "inf", in either case. A table, so that a token reads the
+// same under every character locale.
 constexpr std::array<bool, 256> bare_chars = [] {
   std::array<bool, 256> table{};
   for (const char c : std::string_view("0123456789+-.einfEINF")) table[static_cast<uint8_t>(c)] = true;
